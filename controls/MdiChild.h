@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+// A child window of the main window. The main window creates it, puts it into its client
+// area (not yet shown) and calls Load(); a window that refuses (permission, a failed query)
+// returns false and is destroyed without ever being shown. Activate() runs every time the
+// window becomes the active child, the first showing included.
+class MdiChild : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    virtual bool Load() { return true; }
+    virtual void Activate() {}
+
+signals:
+    // The window asks to be closed (the toolbar's 关闭, a cancel button).
+    void closeRequested();
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ResultTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// One connection to one database, in the dialect of one engine. Everything engine-specific
+// (SQL quoting, error codes, locking and busy handling, backup, integrity check) lives behind
+// this interface; nothing above it knows which engine it talks to.
+//
+// Every method throws DbError on failure.
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+
+    virtual void open(const QString& path) = 0;
+    // Makes a new, empty database at a path where no file exists yet (":memory:" for one that
+    // lives only as long as the connection) and opens it.
+    virtual void createNew(const QString& path) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual QString path() const = 0;
+
+    // Runs a statement and fetches its whole result; the statement is finished before this
+    // returns, so no lock outlives the call.
+    virtual std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) = 0;
+    // Runs a statement that returns no rows; returns the number of rows it changed.
+    virtual qint64 execute(const QString& sql, const QVariantList& params) = 0;
+    // Several statements separated by ";" with no parameters (schema scripts).
+    virtual void executeScript(const QString& sql) = 0;
+    // The key the database assigned to the last row inserted on this connection.
+    virtual qint64 lastInsertKey() = 0;
+
+    // A transaction that takes the write lock at once, so that two writers never both read
+    // and then fail to write.
+    virtual void beginWrite() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    virtual QString quoteIdentifier(const QString& name) const = 0;
+    // The column that identifies a row of the table, empty when it has none.
+    virtual QString primaryKeyOf(const QString& table) = 0;
+
+    struct ObjectInfo {
+        QString name;
+        bool isView = false;
+        QStringList columns;
+    };
+    // Every table and view of the database with its columns, in definition order.
+    virtual QList<ObjectInfo> schemaObjects() = 0;
+    // Empty when the engine finds the file sound, otherwise its report.
+    virtual QString integrityCheck() = 0;
+    // A consistent copy of the open database at the target path, also while other computers
+    // write to it. The target is replaced only once the copy is complete and checked.
+    virtual void backupTo(const QString& target) = 0;
+};
+
+std::unique_ptr<Engine> createSqliteEngine();

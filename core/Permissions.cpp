@@ -1,0 +1,33 @@
+#include "Permissions.h"
+
+#include "Session.h"
+
+bool Allowed(Gate gate, int level)
+{
+    switch (gate) {
+    case Gate::UserManagement:
+    case Gate::ToolbarDelete:
+        return level == 1;
+    case Gate::RecordWindows:
+        // Only ordinary users are turned away; the load step reads the level as a number.
+        return level != 3;
+    }
+    return false;
+}
+
+bool Allowed(Gate gate)
+{
+    return Allowed(gate, CurrentLevelNumber());
+}
+
+QString RefusalText(Gate gate)
+{
+    switch (gate) {
+    case Gate::ToolbarDelete:
+        return QStringLiteral("你没有权限删除");
+    case Gate::UserManagement:
+    case Gate::RecordWindows:
+        break;
+    }
+    return QStringLiteral("权限不足,无法完成此动作!");
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ResultTable.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class clsCurrentDb;
+class RecordSet;
+using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+// Column = value conditions joined by "and". Values are values, never parsed from text.
+using Conditions = QList<QPair<QString, QVariant>>;
+
+// A result fetched whole from the database: the row count is exact at once, the statement is
+// finished, and rows can be changed, added and deleted through it when it comes from one
+// table with a key. Clones share the rows; each has its own current row and filter.
+//
+// Positions count among the rows that pass the filter. BOF and EOF are the positions before
+// the first and after the last row; an empty result is at both.
+//
+// Writes go to the database at once (Update, Delete) inside one transaction and change the
+// rows held here only after the database accepted them; a failure throws DbError and leaves
+// both as they were.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class EditMode { None, Editing, Adding };
+
+    int RecordCount() const;
+    // EOF is a macro of the C library, hence the prefix.
+    bool atEOF() const;
+    bool atBOF() const;
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    // 0-based position of the current row among the visible rows; -1 at BOF or EOF.
+    int AbsolutePosition() const;
+    void setAbsolutePosition(int position);
+
+    int FieldCount() const;
+    QString FieldName(int col) const;
+    // Position of a column by name, without regard to letter case; -1 when absent.
+    int FieldIndex(const QString& name) const;
+    // The value of a column of the current row (with pending assignments); null when empty.
+    // Throws DbError for an unknown column or when there is no current row.
+    QVariant Fields(int col) const;
+    QVariant Fields(const QString& name) const;
+    // Assigns a column of the current row (or of the new row after AddNew); Update writes it.
+    void setField(int col, const QVariant& value);
+    void setField(const QString& name, const QVariant& value);
+
+    void AddNew();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    EditMode editMode() const { return m_editMode; }
+
+    void setFilter(const Conditions& conditions);
+    void clearFilter() { setFilter({}); }
+    const Conditions& filter() const { return m_filter; }
+
+    RecordSetPtr Clone() const;
+
+    // 1 while open, 0 once closed (ADO's adStateOpen / adStateClosed).
+    int State() const { return m_open ? 1 : 0; }
+    void Close();
+
+    bool isUpdatable() const;
+    QString baseTable() const;
+
+    // Read access by visible position, for grids; no current-row change.
+    QVariant valueAt(int position, int col) const;
+    ResultTable::Kind kindAt(int position, int col) const;
+    QString textAt(int position, int col) const;
+    const ResultTable& table() const;
+
+signals:
+    void currentChanged(int position);
+    void aboutToReset();
+    void reset();
+    void aboutToInsertRow(int position);
+    void rowInserted(int position);
+    void aboutToRemoveRow(int position);
+    void rowRemoved(int position);
+    void rowChanged(int position);
+
+private:
+    friend class clsCurrentDb;
+
+    struct Shared {
+        std::unique_ptr<ResultTable> table;
+        std::vector<int> live; // physical rows not deleted, in result order
+        quint64 generation = 0;
+        QString baseTable;     // empty: read-only
+        int keyColumn = -1;
+    };
+
+    RecordSet(std::shared_ptr<Shared> shared, std::weak_ptr<clsCurrentDb> db);
+    static RecordSetPtr create(std::unique_ptr<ResultTable> table, const QString& baseTable, int keyColumn,
+                               std::weak_ptr<clsCurrentDb> db);
+
+    const std::vector<int>& rows() const;
+    int physicalRow() const; // of the current row; throws without one
+    void requireOpen() const;
+    void requireUpdatable() const;
+    std::shared_ptr<clsCurrentDb> database() const;
+    void setPosition(int position);
+    void commitPendingEdit();
+    int columnOrThrow(const QString& name) const;
+    std::unique_ptr<ResultTable> reread(clsCurrentDb& db, const QVariant& key) const;
+
+    std::shared_ptr<Shared> m_shared;
+    std::weak_ptr<clsCurrentDb> m_db;
+    Conditions m_filter;
+    mutable std::vector<int> m_visible;       // physical rows passing the filter
+    mutable quint64 m_visibleGeneration = ~quint64(0);
+    int m_pos = -1;                           // -1 BOF, RecordCount() EOF
+    bool m_open = true;
+    EditMode m_editMode = EditMode::None;
+    std::map<int, QVariant> m_edit;
+};

@@ -1,0 +1,233 @@
+#include "ResultTable.h"
+
+#include <cstring>
+
+ResultTable::ResultTable(QVector<Column> columns)
+    : m_columns(std::move(columns))
+    , m_cols(size_t(m_columns.size()))
+{
+}
+
+int ResultTable::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int ResultTable::appendRow()
+{
+    for (auto& c : m_cols) {
+        c.kinds.push_back(Kind::Null);
+        c.words.push_back(0);
+    }
+    return m_rows++;
+}
+
+void ResultTable::setNull(int row, int col)
+{
+    setSlot(row, col, Kind::Null, 0);
+}
+
+void ResultTable::setInt(int row, int col, qint64 v)
+{
+    setSlot(row, col, Kind::Int, quint64(v));
+}
+
+void ResultTable::setReal(int row, int col, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    setSlot(row, col, Kind::Real, bits);
+}
+
+void ResultTable::setText(int row, int col, const char* utf8, qsizetype len)
+{
+    if (quint64(len) >= kMaxInlineLength) {
+        m_large.emplace_back(utf8, len);
+        // Long texts keep the Text kind; the top bit of the slot marks them.
+        setSlot(row, col, Kind::Text, (quint64(1) << 63) | quint64(m_large.size() - 1));
+        return;
+    }
+    const quint64 offset = m_arena.size();
+    m_arena.insert(m_arena.end(), utf8, utf8 + len);
+    setSlot(row, col, Kind::Text, (offset << 24) | quint64(len));
+}
+
+void ResultTable::setDate(int row, int col, const QDate& d)
+{
+    if (!d.isValid())
+        return setNull(row, col);
+    setSlot(row, col, Kind::Date, quint64(d.toJulianDay()));
+}
+
+void ResultTable::setDateTime(int row, int col, const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return setNull(row, col);
+    setSlot(row, col, Kind::DateTime, quint64(dt.toMSecsSinceEpoch()));
+}
+
+void ResultTable::setBlob(int row, int col, const QByteArray& b)
+{
+    m_large.push_back(b);
+    setSlot(row, col, Kind::Blob, quint64(m_large.size() - 1));
+}
+
+void ResultTable::setValue(int row, int col, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return setNull(row, col);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return setInt(row, col, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return setReal(row, col, v.toDouble());
+    case QMetaType::QDate:
+        return setDate(row, col, v.toDate());
+    case QMetaType::QDateTime:
+        return setDateTime(row, col, v.toDateTime());
+    case QMetaType::QByteArray:
+        return setBlob(row, col, v.toByteArray());
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return setText(row, col, utf8.constData(), utf8.size());
+    }
+    }
+}
+
+qint64 ResultTable::intAt(int row, int col) const
+{
+    switch (kind(row, col)) {
+    case Kind::Int:
+        return qint64(m_cols[col].words[row]);
+    case Kind::Real:
+        return qint64(realAt(row, col));
+    default:
+        return value(row, col).toLongLong();
+    }
+}
+
+double ResultTable::realAt(int row, int col) const
+{
+    const quint64 bits = m_cols[col].words[row];
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+double ResultTable::numberAt(int row, int col) const
+{
+    switch (kind(row, col)) {
+    case Kind::Int:
+        return double(qint64(m_cols[col].words[row]));
+    case Kind::Real:
+        return realAt(row, col);
+    default:
+        return value(row, col).toDouble();
+    }
+}
+
+QByteArray ResultTable::bytesAt(int row, int col) const
+{
+    const quint64 slot = m_cols[col].words[row];
+    if (kind(row, col) == Kind::Blob)
+        return m_large[slot];
+    if (slot >> 63)
+        return m_large[slot & ~(quint64(1) << 63)];
+    const quint64 offset = slot >> 24;
+    const quint64 len = slot & kMaxInlineLength;
+    return QByteArray::fromRawData(m_arena.data() + offset, qsizetype(len));
+}
+
+QString ResultTable::textAt(int row, int col) const
+{
+    switch (kind(row, col)) {
+    case Kind::Null:
+        return {};
+    case Kind::Text: {
+        const QByteArray b = bytesAt(row, col);
+        return QString::fromUtf8(b.constData(), b.size());
+    }
+    default:
+        return value(row, col).toString();
+    }
+}
+
+QVariant ResultTable::value(int row, int col) const
+{
+    const quint64 slot = m_cols[col].words[row];
+    switch (kind(row, col)) {
+    case Kind::Null:
+        return {};
+    case Kind::Int:
+        return QVariant(qlonglong(slot));
+    case Kind::Real:
+        return QVariant(realAt(row, col));
+    case Kind::Text:
+        return QVariant(textAt(row, col));
+    case Kind::Date:
+        return QVariant(QDate::fromJulianDay(qint64(slot)));
+    case Kind::DateTime:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(qint64(slot)));
+    case Kind::Blob:
+        return QVariant(QByteArray(bytesAt(row, col)));
+    }
+    return {};
+}
+
+static bool isNumeric(const QVariant& v, double* out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        *out = v.toDouble();
+        return true;
+    case QMetaType::QString: {
+        bool ok = false;
+        *out = v.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ResultTable::matches(int row, int col, const QVariant& v) const
+{
+    const bool wantNull = !v.isValid() || v.isNull();
+    const Kind k = kind(row, col);
+    if (k == Kind::Null || wantNull)
+        return k == Kind::Null && wantNull;
+    if (k == Kind::Int || k == Kind::Real) {
+        double want;
+        return isNumeric(v, &want) && numberAt(row, col) == want;
+    }
+    if (k == Kind::Date && v.typeId() == QMetaType::QDate)
+        return value(row, col).toDate() == v.toDate();
+    return textAt(row, col).compare(v.toString(), Qt::CaseInsensitive) == 0;
+}
+
+void ResultTable::copyRow(int row, const ResultTable& from, int fromRow)
+{
+    for (int c = 0; c < columnCount() && c < from.columnCount(); ++c)
+        setValue(row, c, from.value(fromRow, c));
+}

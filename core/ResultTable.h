@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+// The rows of one result, fetched whole and stored compactly: a kind byte and an 8-byte slot
+// per cell, with all texts in one UTF-8 arena. A million rows of nine columns take about
+// 80 MB plus their texts, against several hundred MB as one QVariant per cell; a text becomes
+// a QString only when somebody reads it.
+class ResultTable
+{
+public:
+    enum class Kind : quint8 { Null, Int, Real, Text, Date, DateTime, Blob };
+
+    struct Column {
+        QString name;     // as the statement names it
+        QString table;    // base table the value comes from, empty for expressions
+        QString origin;   // column of that table
+        QString declType; // declared type of that column
+    };
+
+    explicit ResultTable(QVector<Column> columns);
+
+    const QVector<Column>& columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return m_rows; }
+    // The position of a column by name, without regard to letter case; -1 when absent.
+    int indexOf(const QString& name) const;
+
+    // Appends a row of nulls and returns its index.
+    int appendRow();
+    void setNull(int row, int col);
+    void setInt(int row, int col, qint64 v);
+    void setReal(int row, int col, double v);
+    void setText(int row, int col, const char* utf8, qsizetype len);
+    void setDate(int row, int col, const QDate& d);
+    void setDateTime(int row, int col, const QDateTime& dt);
+    void setBlob(int row, int col, const QByteArray& b);
+    // Stores a value of any of the kinds above (a QString becomes text, QDate a date...).
+    void setValue(int row, int col, const QVariant& v);
+
+    Kind kind(int row, int col) const { return m_cols[col].kinds[row]; }
+    bool isNull(int row, int col) const { return kind(row, col) == Kind::Null; }
+    qint64 intAt(int row, int col) const;
+    double realAt(int row, int col) const;
+    double numberAt(int row, int col) const; // Int or Real as double
+    QString textAt(int row, int col) const;
+    QVariant value(int row, int col) const;
+    // The engine's kind of equality for Filter: numbers by value, texts without regard to
+    // letter case, a null equal to nothing but a null.
+    bool matches(int row, int col, const QVariant& v) const;
+
+    // Copies one row of another table with the same columns into row `row` of this one.
+    void copyRow(int row, const ResultTable& from, int fromRow);
+
+private:
+    struct Cells {
+        std::vector<Kind> kinds;
+        std::vector<quint64> words;
+    };
+    static constexpr quint64 kMaxInlineLength = (quint64(1) << 24) - 1;
+
+    void setSlot(int row, int col, Kind k, quint64 slot)
+    {
+        m_cols[col].kinds[row] = k;
+        m_cols[col].words[row] = slot;
+    }
+    QByteArray bytesAt(int row, int col) const;
+
+    QVector<Column> m_columns;
+    std::vector<Cells> m_cols;
+    std::vector<char> m_arena;        // texts of up to 16 MB, packed as offset << 24 | length
+    std::vector<QByteArray> m_large;  // longer texts and blobs, the slot is the index
+    int m_rows = 0;
+};

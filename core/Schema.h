@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Schema {
+
+// The statements that create every table, index and saved query of a database of this
+// program (data/schema.sql, built into the program).
+QString sql();
+
+// The tables and views with their columns, as a database made from sql() has them.
+const QList<Engine::ObjectInfo>& expectedObjects();
+
+// Tables and views of the schema that the database lacks (names match without regard to
+// letter case).
+QStringList missingObjects(Engine& engine);
+// Everything of the schema that the database lacks: objects and columns ("tblExam.Mark").
+QStringList problems(Engine& engine);
+
+// A new database file with the schema. Refuses to overwrite an existing file.
+void createDatabase(const QString& path);
+
+} // namespace Schema

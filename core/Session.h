@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Values of the one login of this run of the program. The login window sets the first three
+// once; nothing changes them afterwards (another user logs in by restarting the program).
+struct Session {
+    bool LoginSucceeded = false;
+    QString CurrentUserName;  // as typed in the login window
+    QString CurrentUserLevel; // "1", "2" or "3"
+    // The student number that the search window leaves for the student records window,
+    // which reads it once when it loads and clears it.
+    QString SelectedStudentNo;
+};
+
+Session& session();
+// The level as a number; 0 when nobody is logged in.
+int CurrentLevelNumber();

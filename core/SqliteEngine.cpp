@@ -1,0 +1,497 @@
+#include "DbError.h"
+#include "Engine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// A shared file on a network share is the normal case for this program, and SQLite's
+// write-ahead log needs all its users on one host. So the file keeps a rollback journal,
+// every write takes the lock at once (BEGIN IMMEDIATE) and a writer that still finds the
+// file locked waits up to this long before the connection retries the whole transaction.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kStatementCacheSize = 48;
+
+DbError::Kind kindOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Kind::Busy;
+    case SQLITE_CONSTRAINT:
+        return DbError::Kind::Constraint;
+    case SQLITE_READONLY:
+        return DbError::Kind::ReadOnly;
+    case SQLITE_FULL:
+        return DbError::Kind::Full;
+    case SQLITE_NOTADB:
+        return DbError::Kind::NotADatabase;
+    case SQLITE_CANTOPEN:
+        return DbError::Kind::CannotOpen;
+    default:
+        return DbError::Kind::Other;
+    }
+}
+
+bool isDateType(const QString& declType)
+{
+    return declType.contains(QLatin1String("DATE"), Qt::CaseInsensitive)
+        || declType.contains(QLatin1String("TIME"), Qt::CaseInsensitive);
+}
+
+class SqliteEngine final : public Engine
+{
+public:
+    ~SqliteEngine() override { close(); }
+
+    void open(const QString& path) override
+    {
+        close();
+        // An absolute path never starts with "file:", so it is never taken as a URI.
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!QFileInfo(absolute).isFile())
+            throw DbError(DbError::Kind::CannotOpen, QStringLiteral("数据库文件不存在: %1").arg(absolute));
+        const QByteArray name = QFile::encodeName(absolute);
+        int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            // A file we may only read is still worth showing; writes then fail with the
+            // engine's "readonly database" message.
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw DbError(kindOf(rc), msg, rc);
+        }
+        m_path = absolute;
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        try {
+            // The first read tells whether this is a database at all.
+            query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+            pragma("PRAGMA synchronous = FULL");
+            pragma("PRAGMA cache_size = -65536");
+            pragma("PRAGMA temp_store = MEMORY");
+            // A copy of the file may have been switched to a write-ahead log elsewhere; that
+            // is unsafe on a share. Leaving it is not fatal (another copy may have it open).
+            pragma("PRAGMA journal_mode = DELETE");
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    void createNew(const QString& path) override
+    {
+        close();
+        const bool memory = path == QLatin1String(":memory:");
+        const QString absolute = memory ? path : QFileInfo(path).absoluteFilePath();
+        if (!memory && QFileInfo::exists(absolute))
+            throw DbError(DbError::Kind::CannotOpen, QStringLiteral("文件已经存在, 不会覆盖: %1").arg(absolute));
+        const QByteArray name = memory ? QByteArray(":memory:") : QFile::encodeName(absolute);
+        const int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw DbError(kindOf(rc), msg, rc);
+        }
+        m_path = absolute;
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        pragma("PRAGMA journal_mode = DELETE");
+    }
+
+    void close() override
+    {
+        if (!m_db)
+            return;
+        for (sqlite3_stmt* s : std::as_const(m_cache))
+            sqlite3_finalize(s);
+        m_cache.clear();
+        m_cacheOrder.clear();
+        m_primaryKeys.clear();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+
+    bool isOpen() const override { return m_db != nullptr; }
+    QString path() const override { return m_path; }
+
+    std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) override
+    {
+        Prepared stmt(*this, sql);
+        bind(stmt.get(), params, sql);
+        sqlite3_stmt* s = stmt.get();
+        const int n = sqlite3_column_count(s);
+        QVector<ResultTable::Column> cols;
+        cols.reserve(n);
+        QVector<bool> dateCol(n);
+        for (int i = 0; i < n; ++i) {
+            ResultTable::Column c;
+            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+            c.table = QString::fromUtf8(nullToEmpty(sqlite3_column_table_name(s, i)));
+            c.origin = QString::fromUtf8(nullToEmpty(sqlite3_column_origin_name(s, i)));
+            c.declType = QString::fromUtf8(nullToEmpty(sqlite3_column_decltype(s, i)));
+            dateCol[i] = isDateType(c.declType);
+            cols.push_back(c);
+        }
+        auto table = std::make_unique<ResultTable>(std::move(cols));
+        for (;;) {
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(rc, sql);
+            const int row = table->appendRow();
+            for (int i = 0; i < n; ++i)
+                readCell(s, i, dateCol[i], *table, row);
+        }
+        return table;
+    }
+
+    qint64 execute(const QString& sql, const QVariantList& params) override
+    {
+        Prepared stmt(*this, sql);
+        bind(stmt.get(), params, sql);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            fail(rc, sql);
+        return sqlite3_changes64(m_db);
+    }
+
+    void executeScript(const QString& sql) override
+    {
+        requireOpen();
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_free(err);
+            throw DbError(kindOf(rc), msg, rc, sql);
+        }
+    }
+
+    qint64 lastInsertKey() override
+    {
+        requireOpen();
+        return sqlite3_last_insert_rowid(m_db);
+    }
+
+    void beginWrite() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
+    void commit() override { execute(QStringLiteral("COMMIT"), {}); }
+    void rollback() override
+    {
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
+
+    QString quoteIdentifier(const QString& name) const override
+    {
+        QString q = name;
+        q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + q + QLatin1Char('"');
+    }
+
+    QString primaryKeyOf(const QString& table) override
+    {
+        const QString lower = table.toLower();
+        auto it = m_primaryKeys.constFind(lower);
+        if (it != m_primaryKeys.cend())
+            return *it;
+        QString key;
+        int keys = 0;
+        const auto info = query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), {table});
+        for (int r = 0; r < info->rowCount(); ++r) {
+            if (info->intAt(r, 1) > 0) {
+                key = info->textAt(r, 0);
+                ++keys;
+            }
+        }
+        if (keys != 1)
+            key.clear(); // a table with a compound key cannot be addressed by one value
+        m_primaryKeys.insert(lower, key);
+        return key;
+    }
+
+    QList<ObjectInfo> schemaObjects() override
+    {
+        QList<ObjectInfo> out;
+        const auto objects = query(QStringLiteral("SELECT name, type FROM sqlite_master "
+                                                  "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' "
+                                                  "ORDER BY rowid"),
+                                   {});
+        for (int r = 0; r < objects->rowCount(); ++r) {
+            ObjectInfo o;
+            o.name = objects->textAt(r, 0);
+            o.isView = objects->textAt(r, 1) == QLatin1String("view");
+            const auto cols = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {o.name});
+            for (int c = 0; c < cols->rowCount(); ++c)
+                o.columns << cols->textAt(c, 0);
+            out << o;
+        }
+        return out;
+    }
+
+    QString integrityCheck() override
+    {
+        const auto result = query(QStringLiteral("PRAGMA integrity_check"), {});
+        QStringList lines;
+        for (int r = 0; r < result->rowCount(); ++r)
+            lines << result->textAt(r, 0);
+        if (lines == QStringList{QStringLiteral("ok")})
+            return {};
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    void backupTo(const QString& target) override
+    {
+        requireOpen();
+        // VACUUM INTO reads the database in one read transaction, so the copy is consistent
+        // even while other computers write; the online-backup API would restart at every
+        // foreign write and might never finish. It needs a target that does not exist and
+        // does not sync it, hence the temporary name, the check and the rename.
+        const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
+        const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(::getpid());
+        QFile::remove(temp);
+        try {
+            execute(QStringLiteral("VACUUM INTO ?"), {temp});
+            verifyAndSync(temp);
+            std::error_code ec;
+            std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                                    QFile::encodeName(absoluteTarget).toStdString(), ec);
+            if (ec)
+                throw DbError(DbError::Kind::Other, QString::fromLocal8Bit(ec.message().c_str()));
+        } catch (...) {
+            QFile::remove(temp);
+            throw;
+        }
+    }
+
+private:
+    // A prepared statement borrowed from the cache (or made for this call), reset and
+    // returned to the cache when the call ends, so that no statement stays half-stepped.
+    class Prepared
+    {
+    public:
+        Prepared(SqliteEngine& e, const QString& sql)
+            : m_engine(e)
+            , m_sql(sql)
+        {
+            m_stmt = e.acquire(sql);
+        }
+        ~Prepared() { m_engine.release(m_sql, m_stmt); }
+        sqlite3_stmt* get() const { return m_stmt; }
+
+    private:
+        SqliteEngine& m_engine;
+        QString m_sql;
+        sqlite3_stmt* m_stmt;
+    };
+
+    static const char* nullToEmpty(const char* s) { return s ? s : ""; }
+
+    void requireOpen() const
+    {
+        if (!m_db)
+            throw DbError(DbError::Kind::NotConnected, QStringLiteral("数据库连接没有打开"));
+    }
+
+    void pragma(const char* sql)
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+        sqlite3_free(err);
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            fail(rc, QString::fromLatin1(sql));
+    }
+
+    [[noreturn]] void fail(int rc, const QString& sql)
+    {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        throw DbError(kindOf(rc), msg, rc, sql);
+    }
+
+    sqlite3_stmt* acquire(const QString& sql)
+    {
+        requireOpen();
+        if (sqlite3_stmt* cached = m_cache.take(sql)) {
+            m_cacheOrder.removeOne(sql);
+            return cached;
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                                          &tail);
+        if (rc != SQLITE_OK)
+            fail(rc, sql);
+        if (!s)
+            throw DbError(DbError::Kind::Other, QStringLiteral("空语句"), 0, sql);
+        // One call runs one statement: text after it would otherwise be silently ignored.
+        for (const char* p = tail; p && *p; ++p) {
+            if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+                sqlite3_finalize(s);
+                throw DbError(DbError::Kind::Other, QStringLiteral("一次只能执行一条语句"), 0, sql);
+            }
+        }
+        return s;
+    }
+
+    void release(const QString& sql, sqlite3_stmt* s)
+    {
+        if (!s)
+            return;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (!m_db || m_cache.contains(sql)) {
+            sqlite3_finalize(s);
+            return;
+        }
+        m_cache.insert(sql, s);
+        m_cacheOrder.append(sql);
+        while (m_cacheOrder.size() > kStatementCacheSize)
+            sqlite3_finalize(m_cache.take(m_cacheOrder.takeFirst()));
+    }
+
+    void bind(sqlite3_stmt* s, const QVariantList& params, const QString& sql)
+    {
+        const int expected = sqlite3_bind_parameter_count(s);
+        if (expected != params.size()) {
+            throw DbError(DbError::Kind::Other,
+                          QStringLiteral("语句需要 %1 个参数, 却给了 %2 个").arg(expected).arg(params.size()), 0, sql);
+        }
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            const int pos = i + 1;
+            int rc;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(s, pos);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Long:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                    rc = sqlite3_bind_int64(s, pos, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(s, pos, v.toDouble());
+                    break;
+                case QMetaType::QDate:
+                    rc = bindText(s, pos, v.toDate().toString(Qt::ISODate));
+                    break;
+                case QMetaType::QDateTime:
+                    rc = bindText(s, pos, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob64(s, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default:
+                    rc = bindText(s, pos, v.toString());
+                    break;
+                }
+            }
+            if (rc != SQLITE_OK)
+                fail(rc, sql);
+        }
+    }
+
+    static int bindText(sqlite3_stmt* s, int pos, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text64(s, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+
+    static void readCell(sqlite3_stmt* s, int i, bool dateColumn, ResultTable& t, int row)
+    {
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_NULL:
+            return;
+        case SQLITE_INTEGER:
+            return t.setInt(row, i, sqlite3_column_int64(s, i));
+        case SQLITE_FLOAT:
+            return t.setReal(row, i, sqlite3_column_double(s, i));
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(s, i);
+            return t.setBlob(row, i, QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(s, i)));
+        }
+        default: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            const int len = sqlite3_column_bytes(s, i);
+            if (dateColumn && (len == 10 || len == 19)) {
+                const QString text = QString::fromLatin1(p, len);
+                if (len == 10) {
+                    const QDate d = QDate::fromString(text, Qt::ISODate);
+                    if (d.isValid())
+                        return t.setDate(row, i, d);
+                } else {
+                    const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    if (dt.isValid())
+                        return t.setDateTime(row, i, dt);
+                }
+            }
+            return t.setText(row, i, p, len);
+        }
+        }
+    }
+
+    void verifyAndSync(const QString& file)
+    {
+        sqlite3* copy = nullptr;
+        const QByteArray name = QFile::encodeName(file);
+        int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr);
+        QString verdict;
+        if (rc == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            rc = sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &s, nullptr);
+            if (rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+                verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            else
+                verdict = QString::fromUtf8(sqlite3_errmsg(copy));
+            sqlite3_finalize(s);
+        } else {
+            verdict = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+        sqlite3_close_v2(copy);
+        if (verdict != QLatin1String("ok"))
+            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件检查失败: %1").arg(verdict));
+        QFile f(file);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件无法写入磁盘: %1").arg(f.errorString()));
+    }
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QHash<QString, sqlite3_stmt*> m_cache;
+    QStringList m_cacheOrder;
+    QHash<QString, QString> m_primaryKeys;
+};
+
+} // namespace
+
+std::unique_ptr<Engine> createSqliteEngine()
+{
+    return std::make_unique<SqliteEngine>();
+}

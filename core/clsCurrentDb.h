@@ -1,0 +1,75 @@
+#pragma once
+
+#include "RecordSet.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class Engine;
+
+// The program's one connection to its database. CurrentDb() makes it on first use and
+// connects it; OpenRecordset and ExeSql take every value as a bound parameter, and throw
+// DbError with the engine's words when the engine refuses.
+//
+// Writes run in a transaction that takes the write lock at once; when another computer holds
+// the lock for longer than the engine waits, the whole transaction is run again a few times
+// before the failure reaches the caller.
+class clsCurrentDb : public std::enable_shared_from_this<clsCurrentDb>
+{
+public:
+    // Without a path the database is found with GetDatabasePath at every Connect.
+    clsCurrentDb();
+    explicit clsCurrentDb(const QString& fixedPath);
+    ~clsCurrentDb();
+    clsCurrentDb(const clsCurrentDb&) = delete;
+    clsCurrentDb& operator=(const clsCurrentDb&) = delete;
+
+    // Opens the connection; a file that is not a database of this program is refused with
+    // DbError (NotADatabase or NotOurSchema) and leaves the connection closed.
+    void Connect();
+    void Disconnect();
+    bool IsConnected() const;
+    // Path of the open database (empty when not connected).
+    QString DatabasePath() const;
+
+    // A statement (values as `?` parameters) or the bare name of a table or saved query.
+    // Spaces around it and every ";" in it are removed first. Connects when not connected.
+    RecordSetPtr OpenRecordset(const QString& statement, const QVariantList& params = {}, int cursorType = 1,
+                               int lockType = 3);
+    // Runs one statement that returns no rows, unchanged; returns the rows it changed.
+    qint64 ExeSql(const QString& statement, const QVariantList& params = {});
+    // Runs `work` as one transaction: all of it is committed or none. Nested calls join the
+    // outer transaction. `work` may run more than once when the file is busy, so it must only
+    // talk to the database (keep in-memory changes until Transaction returns).
+    void Transaction(const std::function<void()>& work);
+    // The first column of the first row, or null when there is no row.
+    QVariant Scalar(const QString& statement, const QVariantList& params = {});
+
+    // The connected engine (connecting first); throws DbError when that fails.
+    Engine& engine();
+
+private:
+    QString m_fixedPath;
+    std::unique_ptr<Engine> m_engine;
+};
+
+// The one connection object of the program, created (and connected) on first use. A failed
+// connect leaves it unconnected; the next OpenRecordset or ExeSql tries again and throws.
+clsCurrentDb& CurrentDb();
+std::shared_ptr<clsCurrentDb> CurrentDbPtr();
+// Points CurrentDb at a given file instead of looking for one (the tool, tests, benchmarks).
+void UseDatabaseFile(const QString& path);
+// Releases CurrentDb, closing its connection; a later use makes a new one.
+void CloseDatabase();
+
+// The full path of the database: Data.mdb beside the program, else the remembered path,
+// else asked for until the user names an existing file (an empty answer ends the program).
+QString GetDatabasePath();
+// The example shown in the input box when nothing is known yet.
+QString ExampleDatabasePath();
+
+// A consistent copy of a database file, also while other computers write to it.
+void BackupDatabaseFile(const QString& databasePath, const QString& target);

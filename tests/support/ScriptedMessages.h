@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Answers every message box, input box and end of the program of the code under test from a
+// script, and records what was asked. Installed while the object lives.
+class ScriptedMessages
+{
+public:
+    struct Box {
+        QString prompt;
+        int style;
+        QString title;
+    };
+
+    ScriptedMessages();
+    ~ScriptedMessages();
+
+    // The answers of the next boxes, in order; an unscripted box gets the safe answer
+    // (OK, Cancel, No).
+    void answer(int code) { m_answers << code; }
+    // The texts of the next input boxes; an unscripted one is cancelled (empty text).
+    void input(const QString& text) { m_inputs << text; }
+
+    const QList<Box>& boxes() const { return m_boxes; }
+    QStringList prompts() const;
+    QString lastPrompt() const { return m_boxes.isEmpty() ? QString() : m_boxes.last().prompt; }
+    int lastStyle() const { return m_boxes.isEmpty() ? -1 : m_boxes.last().style; }
+    void clear() { m_boxes.clear(); }
+
+    struct Input {
+        QString prompt;
+        QString title;
+        QString text; // pre-filled
+    };
+    const QList<Input>& inputBoxes() const { return m_inputBoxes; }
+
+    // Whether EndProgram was called, and with which code. EndProgram then throws
+    // ProgramEnded, which a test catches where the program would have stopped.
+    bool ended() const { return m_ended; }
+    int endCode() const { return m_endCode; }
+
+private:
+    QList<int> m_answers;
+    QStringList m_inputs;
+    QList<Box> m_boxes;
+    QList<Input> m_inputBoxes;
+    bool m_ended = false;
+    int m_endCode = 0;
+};

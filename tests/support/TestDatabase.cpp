@@ -1,0 +1,68 @@
+#include "TestDatabase.h"
+
+#include "Engine.h"
+#include "Schema.h"
+#include "Settings.h"
+#include "clsCurrentDb.h"
+
+#include <QDir>
+#include <QTest>
+
+TestDatabase::TestDatabase(const QString& sql)
+{
+    if (!m_dir.isValid())
+        qFatal("no temporary folder");
+    Schema::createDatabase(path());
+    if (!sql.isEmpty())
+        exec(sql);
+    SetProgramFolderForTesting(m_dir.path());
+    UseDatabaseFile(path());
+}
+
+TestDatabase::~TestDatabase()
+{
+    CloseDatabase();
+    SetProgramFolderForTesting({});
+}
+
+QString TestDatabase::folder() const
+{
+    return QDir::toNativeSeparators(m_dir.path()) + QDir::separator();
+}
+
+QString TestDatabase::path() const
+{
+    return folder() + QStringLiteral("Data.mdb");
+}
+
+QString TestDatabase::settingsPath() const
+{
+    return folder() + QStringLiteral("UserDefault.ini");
+}
+
+void TestDatabase::exec(const QString& sql) const
+{
+    auto engine = createSqliteEngine();
+    engine->open(path());
+    engine->executeScript(sql);
+}
+
+QString TestDatabase::smallSchoolSql()
+{
+    return QStringLiteral(R"SQL(
+INSERT INTO tblYear (年级名称) VALUES ('初一'), ('初二');
+INSERT INTO tblClass (班级名称) VALUES ('一班'), ('二班');
+INSERT INTO tblSubject (科目) VALUES ('语文'), ('数学');
+INSERT INTO tblExamInfo (考试名称) VALUES ('期中'), ('期末');
+INSERT INTO tblStudent (学号, 名字, 性别, 年龄, ClassID, YearID, 出生年月日) VALUES
+  ('1001', '张三', '男', 13, 1, 1, '2011-03-04'),
+  ('1002', '李四', '女', 13, 1, 1, '2011-05-06'),
+  ('1003', '王五', '男', 14, 1, 1, NULL),
+  ('1004', '赵六', '女', 13, 2, 1, '2011-01-02'),
+  ('2001', '钱七', '男', 14, 1, 2, '2010-07-08');
+INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES
+  (1, 1, 1, 90), (2, 1, 1, 85), (3, 1, 1, 80), (4, 1, 1, 85.5), (5, 1, 1, 70),
+  (1, 2, 1, 60), (2, 2, 1, 95.5), (3, 2, 1, 75),
+  (1, 1, 2, 88), (2, 1, 2, 92), (3, 1, 2, 79);
+)SQL");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh database made from the schema in a temporary folder, which also stands in as the
+// program folder (so UserDefault.ini and Data.mdb "beside the program" live there).
+// CurrentDb points at it while the object lives.
+class TestDatabase
+{
+public:
+    // `sql`: statements run after the schema (the fixture of one test).
+    explicit TestDatabase(const QString& sql = {});
+    ~TestDatabase();
+
+    QString folder() const; // ends with a separator
+    QString path() const;   // the database file
+    QString settingsPath() const;
+    // Runs statements on the database, outside CurrentDb.
+    void exec(const QString& sql) const;
+
+    // A few grades, classes, subjects, exams and students with marks, for tests that need a
+    // small school rather than a particular fixture.
+    static QString smallSchoolSql();
+
+private:
+    QTemporaryDir m_dir;
+};
