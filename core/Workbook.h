@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class RecordSet;
+
+// Writes the rows of a result set into a new .xlsx file: row r of the sheet holds the r-th row
+// that passes the result's filter, column c its c-th column, with no heading row. Numbers are
+// numeric cells, dates are date cells with a date format, texts are strings and an empty
+// value leaves its cell empty. The result's current row does not move.
+//
+// The sheet takes at most MaxRows rows. A longer result gets its first MaxRows rows written
+// and the report says how many were left out; the caller must tell the user.
+namespace Workbook {
+
+constexpr int MaxRows = 32767;
+constexpr int MaxColumns = 16384; // the last column of a sheet, XFD
+
+struct Report {
+    int rowsWritten = 0;
+    int rowsNotWritten = 0; // rows past MaxRows, not in the file
+    // Empty when the file was written; otherwise what went wrong, and no file is left behind.
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+Report write(const RecordSet& rs, const QString& path);
+
+} // namespace Workbook
