@@ -1,14 +1,66 @@
 #include "Banner.h"
+#include "PlaceholderWindow.h"
+#include "VeltraneApplication.h"
+#include "WindowSupport.h"
+#include "frmLogin.h"
+#include "mdiFrm.h"
 
-#include <QApplication>
-#include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+// A stand-in for a window that is not built yet: its caption and its load gate.
+mdiFrm::Factory placeholder(const QString& caption, std::optional<Gate> gate = std::nullopt)
+{
+    return [caption, gate](QWidget* parent) { return new PlaceholderWindow(caption, gate, parent); };
+}
+
+// ===== The child windows of the main window ========================================
+// One line per window: its object name (the menus and ShowChildWindow open it by this name)
+// and a factory that makes it. Replace a placeholder by the real window here, e.g.
+//     mdiFrm::registerWindow(QStringLiteral("frmClass"), [](QWidget* p) { return new frmClass(p); });
+// Record windows check Gate::RecordWindows in their own Load().
+void registerChildWindows()
+{
+    mdiFrm::registerWindow(QStringLiteral("frmUser"), placeholder(QStringLiteral("系统用户设置")));
+    mdiFrm::registerWindow(QStringLiteral("frmStudent"), placeholder(QStringLiteral("学员信息录入"), Gate::RecordWindows));
+    mdiFrm::registerWindow(QStringLiteral("frmFind"), placeholder(QStringLiteral("学员信息查找")));
+    mdiFrm::registerWindow(QStringLiteral("frmClass"), placeholder(QStringLiteral("班级信息管理"), Gate::RecordWindows));
+    mdiFrm::registerWindow(QStringLiteral("frmExamInfo"), placeholder(QStringLiteral("考试信息管理"), Gate::RecordWindows));
+    mdiFrm::registerWindow(QStringLiteral("frmYear"), placeholder(QStringLiteral("年级信息管理"), Gate::RecordWindows));
+    mdiFrm::registerWindow(QStringLiteral("frmSubject"), placeholder(QStringLiteral("科目信息管理"), Gate::RecordWindows));
+    mdiFrm::registerWindow(QStringLiteral("frmExam"), placeholder(QStringLiteral("考试信息管理"), Gate::RecordWindows));
+    mdiFrm::registerWindow(QStringLiteral("frmViewExam"), placeholder(QStringLiteral("成绩查询")));
+    mdiFrm::registerWindow(QStringLiteral("frmViewBjZf"), placeholder(QStringLiteral("总成绩查看分析")));
+    mdiFrm::registerWindow(QStringLiteral("frmViewBjPM"), placeholder(QStringLiteral("班级总成绩查看分析")));
+    mdiFrm::registerWindow(QStringLiteral("frmViewBjhz"), placeholder(QStringLiteral("总成绩年组查看分析")));
+}
+// ===================================================================================
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel placeholder(AppBanner());
-    placeholder.setWindowTitle(AppBanner());
-    placeholder.resize(480, 120);
-    placeholder.show();
+    VeltraneApplication app(argc, argv);
+    app.setApplicationName(AppTitle());
+    app.setApplicationVersion(AppVersion());
+
+    // Qt's own standard buttons and dialogs in Chinese (确定, 取消, 是(&Y), 否(&N)).
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslations);
+
+    InstallDialogHandlers();
+    registerChildWindows();
+
+    frmLogin login;
+    login.Load();
+    if (login.exec() != QDialog::Accepted)
+        return 0;
+
+    mdiFrm main;
+    main.showMaximized();
     return app.exec();
 }

@@ -24,6 +24,20 @@ public:
     // grid is empty or has no current row.
     std::optional<QString> ColumnText(int column) const;
 
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void followRecordSet(int position);
+
+    RecordSetModel* m_model;
+    QMetaObject::Connection m_follow;
+    bool m_syncing = false;       // the grid is following the result set, or the other way round
+    bool m_modelChanging = false; // rows are being inserted or removed, or the model is reset
+    bool m_pendingRowColChange = false;
+
 signals:
     // The current cell moved to another row or column.
     void RowColChange();

@@ -6,6 +6,9 @@
 // area (not yet shown) and calls Load(); a window that refuses (permission, a failed query)
 // returns false and is destroyed without ever being shown. Activate() runs every time the
 // window becomes the active child, the first showing included.
+//
+// Load() typically starts with CheckPermission(Gate::RecordWindows) where the window is one
+// of the record windows, and ends with FillMdiClient(this).
 class MdiChild : public QWidget
 {
     Q_OBJECT
@@ -14,6 +17,10 @@ public:
 
     virtual bool Load() { return true; }
     virtual void Activate() {}
+
+    // Closes the window: raises closeRequested, then closes the frame that holds it inside
+    // the main window (or the window itself when it has no frame).
+    void CloseWindow();
 
 signals:
     // The window asks to be closed (the toolbar's 关闭, a cancel button).

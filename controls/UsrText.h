@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QVariantMap>
 #include <QWidget>
 
 class QLineEdit;
@@ -13,8 +14,13 @@ class UsrText : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE setText USER true)
+    Q_PROPERTY(int isStyle READ isStyle WRITE setIsStyle)
+    Q_PROPERTY(QColor isColorGetFocus READ isColorGetFocus WRITE setIsColorGetFocus)
+    Q_PROPERTY(bool isChangeColorGetFocus READ isChangeColorGetFocus WRITE setIsChangeColorGetFocus)
+    Q_PROPERTY(bool isNumber READ isNumber WRITE setIsNumber)
 public:
     explicit UsrText(QWidget* parent = nullptr);
+    ~UsrText() override;
 
     // 0: Enter moves on; 1: select all on focus; 2: both; other: neither.
     int isStyle() const;
@@ -43,6 +49,22 @@ public:
     void setAlignment(int a);
 
     QLineEdit* lineEdit() const;
+
+    // The control's saved settings under their keys ("BackColor", "ForeColor", "Enabled",
+    // "Font", "Appearance", "Alignment", "Text", "isStyle", "isColorGetFocus", "IsNumber",
+    // "isChangeColorGetFocus"); a key missing from `saved` takes its default ("Text1" for
+    // Text, the system window colours, the host's font...).
+    void ReadProperties(const QVariantMap& saved);
+    QVariantMap WriteProperties() const;
+
+    // The system colour for window backgrounds, which the box returns to when it loses the focus.
+    static QColor SystemWindowColor();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     // Arguments passed by reference may be changed by the host (a key press set to 0 is

@@ -13,6 +13,7 @@ class usrBar : public QWidget
     Q_OBJECT
 public:
     explicit usrBar(QWidget* parent = nullptr);
+    ~usrBar() override;
 
     // The delete confirmation: true at once for an empty text, otherwise asks
     // "您确定要删除 " + text + " 的信息?" (Yes/No) and returns false only for No.
@@ -23,6 +24,11 @@ public:
     void AddNewEnable();
 
     QPushButton* button(const QString& objectName) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void AddNew();

@@ -14,6 +14,7 @@ class usrCombo : public QWidget
     Q_PROPERTY(QString Text READ Text WRITE setText USER true)
 public:
     explicit usrCombo(QWidget* parent = nullptr);
+    ~usrCombo() override;
 
     QString DataSource() const;             // default "Select 年级名称 from tblYear"
     void setDataSource(const QString& statement);
@@ -25,6 +26,14 @@ public:
     void DataShow();
 
     QComboBox* comboBox() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void Click();

@@ -1,0 +1,412 @@
+#include "UsrText.h"
+
+#include "Banner.h"
+#include "KeyEvents.h"
+#include "WindowSupport.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+
+// The inner text box. It is the one that takes the focus and the keys; everything it sees is
+// handed to the UsrText rules before (or instead of) the line edit's own handling.
+class TextBox : public QLineEdit
+{
+public:
+    TextBox(UsrText* owner, std::function<int(int)> keyRule, std::function<void(bool)> focusChange)
+        : QLineEdit(owner)
+        , m_owner(owner)
+        , m_keyRule(std::move(keyRule))
+        , m_focusChange(std::move(focusChange))
+    {
+        setObjectName(QStringLiteral("txtText1"));
+        setMouseTracking(true); // MouseMove is raised without a button too
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        if (countsAsFieldChange(e->reason()))
+            m_focusChange(true);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        if (countsAsFieldChange(e->reason()))
+            m_focusChange(false);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        int code = KeyEvents::keyCode(e);
+        int shift = KeyEvents::shiftState(e->modifiers());
+        emit m_owner->KeyDown(code, shift);
+        if (code == 0) {
+            e->accept(); // the host swallowed the key
+            return;
+        }
+        const int typed = KeyEvents::typedCharacter(e);
+        if (typed == 0) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        const int kept = m_keyRule(typed);
+        e->accept();
+        if (kept == 0)
+            return;
+        if (kept != typed) {
+            typeCharacter(kept);
+            return;
+        }
+        // Enter types nothing and stays here (it neither reaches a dialog's default button
+        // nor the window); the queued Tab does the moving.
+        if (typed == KeyEvents::Enter)
+            return;
+        QLineEdit::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        int code = KeyEvents::keyCode(e);
+        int shift = KeyEvents::shiftState(e->modifiers());
+        emit m_owner->KeyUp(code, shift);
+        if (code == 0) {
+            e->accept();
+            return;
+        }
+        QLineEdit::keyReleaseEvent(e);
+    }
+
+    // Characters that an input method commits are typed characters too.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        if (e->commitString().isEmpty()) {
+            QLineEdit::inputMethodEvent(e);
+            return;
+        }
+        QString accepted;
+        for (const QChar c : e->commitString()) {
+            const int kept = m_keyRule(c.unicode());
+            if (kept != 0 && kept != KeyEvents::Enter && kept != KeyEvents::Backspace)
+                accepted += QChar(char16_t(kept));
+        }
+        QInputMethodEvent filtered(e->preeditString(), e->attributes());
+        filtered.setCommitString(accepted, e->replacementStart(), e->replacementLength());
+        QLineEdit::inputMethodEvent(&filtered);
+        e->accept();
+    }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        raiseMouse(e, &UsrText::MouseDown, e->button());
+        QLineEdit::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        raiseMouse(e, &UsrText::MouseMove, e->buttons());
+        QLineEdit::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        raiseMouse(e, &UsrText::MouseUp, e->button());
+        QLineEdit::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            emit m_owner->Click();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        emit m_owner->DblClick();
+        QLineEdit::mouseDoubleClickEvent(e);
+    }
+
+private:
+    // Switching to another program, or a context menu opening, leaves the field where it is.
+    static bool countsAsFieldChange(Qt::FocusReason r)
+    {
+        return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+    }
+
+    void typeCharacter(int code)
+    {
+        if (code == KeyEvents::Backspace)
+            backspace();
+        else if (code != KeyEvents::Enter)
+            insert(QString(QChar(char16_t(code))));
+    }
+
+    void raiseMouse(QMouseEvent* e, void (UsrText::*signal)(int&, int&, float&, float&), Qt::MouseButtons buttons)
+    {
+        int button = KeyEvents::mouseButtons(buttons);
+        int shift = KeyEvents::shiftState(e->modifiers());
+        float x = float(e->position().x());
+        float y = float(e->position().y());
+        (m_owner->*signal)(button, shift, x, y);
+    }
+
+    UsrText* m_owner;
+    std::function<int(int)> m_keyRule;
+    std::function<void(bool)> m_focusChange;
+};
+
+const QColor kDefaultFocusColor(236, 231, 222); // 14608364 in the red-low-byte numbering
+
+bool isDigitCharacter(int code)
+{
+    return (code >= '0' && code <= '9') || code == '.' || code == KeyEvents::Enter || code == KeyEvents::Backspace;
+}
+
+} // namespace
+
+class UsrText::Private
+{
+public:
+    UsrText* q;
+    TextBox* box = nullptr;
+    int style = 2;
+    QColor focusColor = kDefaultFocusColor;
+    bool changeColor = true;
+    bool number = false;
+
+    // The rule for one typed character; returns the character to type, 0 for none.
+    int keyRule(int code)
+    {
+        const bool enter = code == KeyEvents::Enter;
+        if (enter && (style == 0 || style == 2))
+            KeyEvents::postTab();
+        if (enter)
+            emit q->EnterClick();
+        emit q->KeyPress(code);
+        // A character the host already cancelled is not refused a second time.
+        if (number && code != 0 && !isDigitCharacter(code)) {
+            ShowMessageTitled(QStringLiteral("该控件只能允许输入数字"), MsgStyle::Plain, AppTitle());
+            code = 0;
+        }
+        return code;
+    }
+
+    void focusChanged(bool in)
+    {
+        if (changeColor)
+            setBase(in ? focusColor : SystemWindowColor());
+        if (in) {
+            if (style == 1 || style == 2)
+                box->selectAll();
+            else
+                box->deselect(); // the line edit itself selects all when tabbed into
+            emit q->GotFocus();
+        } else {
+            emit q->LostFocus();
+        }
+    }
+
+    void setBase(const QColor& c)
+    {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, c);
+        box->setPalette(p);
+    }
+};
+
+UsrText::UsrText(QWidget* parent)
+    : QWidget(parent)
+    , d(new Private{this})
+{
+    d->box = new TextBox(this, [this](int c) { return d->keyRule(c); }, [this](bool in) { d->focusChanged(in); });
+    setFocusProxy(d->box);
+    setMinimumHeight(TwipsToPixelsY(300, this));
+    d->box->setGeometry(rect());
+}
+
+UsrText::~UsrText()
+{
+    delete d;
+}
+
+int UsrText::isStyle() const
+{
+    return d->style;
+}
+
+void UsrText::setIsStyle(int style)
+{
+    d->style = style;
+}
+
+QColor UsrText::isColorGetFocus() const
+{
+    return d->focusColor;
+}
+
+void UsrText::setIsColorGetFocus(const QColor& c)
+{
+    d->focusColor = c;
+}
+
+bool UsrText::isChangeColorGetFocus() const
+{
+    return d->changeColor;
+}
+
+void UsrText::setIsChangeColorGetFocus(bool on)
+{
+    d->changeColor = on;
+}
+
+bool UsrText::isNumber() const
+{
+    return d->number;
+}
+
+void UsrText::setIsNumber(bool on)
+{
+    d->number = on;
+}
+
+QString UsrText::Text() const
+{
+    return d->box->text();
+}
+
+void UsrText::setText(const QString& text)
+{
+    d->box->setText(text);
+}
+
+QColor UsrText::BackColor() const
+{
+    return d->box->palette().color(QPalette::Base);
+}
+
+void UsrText::setBackColor(const QColor& c)
+{
+    d->setBase(c);
+}
+
+QColor UsrText::ForeColor() const
+{
+    return d->box->palette().color(QPalette::Text);
+}
+
+void UsrText::setForeColor(const QColor& c)
+{
+    QPalette p = d->box->palette();
+    p.setColor(QPalette::Text, c);
+    d->box->setPalette(p);
+}
+
+bool UsrText::Enabled() const
+{
+    return d->box->isEnabledTo(this);
+}
+
+void UsrText::setEnabledState(bool on)
+{
+    d->box->setEnabled(on);
+}
+
+QFont UsrText::Font() const
+{
+    return d->box->font();
+}
+
+void UsrText::setFontValue(const QFont& f)
+{
+    d->box->setFont(f);
+}
+
+int UsrText::Appearance() const
+{
+    return d->box->hasFrame() ? 1 : 0;
+}
+
+void UsrText::setAppearance(int a)
+{
+    d->box->setFrame(a != 0);
+}
+
+int UsrText::Alignment() const
+{
+    const Qt::Alignment h = d->box->alignment() & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignRight)
+        return 1;
+    if (h & Qt::AlignHCenter)
+        return 2;
+    return 0;
+}
+
+void UsrText::setAlignment(int a)
+{
+    Qt::Alignment h = Qt::AlignLeft;
+    if (a == 1)
+        h = Qt::AlignRight;
+    else if (a == 2)
+        h = Qt::AlignHCenter;
+    d->box->setAlignment(h | Qt::AlignVCenter);
+}
+
+QLineEdit* UsrText::lineEdit() const
+{
+    return d->box;
+}
+
+void UsrText::ReadProperties(const QVariantMap& saved)
+{
+    const auto value = [&](const char* key, const QVariant& fallback) { return saved.value(QLatin1String(key), fallback); };
+    const QFont hostFont = parentWidget() ? parentWidget()->font() : QApplication::font();
+    setBackColor(value("BackColor", SystemWindowColor()).value<QColor>());
+    setForeColor(value("ForeColor", QApplication::palette().color(QPalette::Text)).value<QColor>());
+    setEnabledState(value("Enabled", true).toBool());
+    setFontValue(value("Font", hostFont).value<QFont>());
+    setAppearance(value("Appearance", 1).toInt());
+    setAlignment(value("Alignment", 0).toInt());
+    setText(value("Text", QStringLiteral("Text1")).toString());
+    setIsStyle(value("isStyle", 2).toInt());
+    setIsColorGetFocus(value("isColorGetFocus", kDefaultFocusColor).value<QColor>());
+    setIsNumber(value("IsNumber", false).toBool());
+    setIsChangeColorGetFocus(value("isChangeColorGetFocus", true).toBool());
+}
+
+QVariantMap UsrText::WriteProperties() const
+{
+    return {
+        {QStringLiteral("BackColor"), BackColor()},
+        {QStringLiteral("ForeColor"), ForeColor()},
+        {QStringLiteral("Enabled"), Enabled()},
+        {QStringLiteral("Font"), Font()},
+        {QStringLiteral("Appearance"), Appearance()},
+        {QStringLiteral("Alignment"), Alignment()},
+        {QStringLiteral("Text"), Text()},
+        {QStringLiteral("isStyle"), isStyle()},
+        {QStringLiteral("isColorGetFocus"), isColorGetFocus()},
+        {QStringLiteral("IsNumber"), isNumber()},
+        {QStringLiteral("isChangeColorGetFocus"), isChangeColorGetFocus()},
+    };
+}
+
+QColor UsrText::SystemWindowColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+
+QSize UsrText::sizeHint() const
+{
+    const QSize inner = d->box->sizeHint();
+    return {inner.width(), qMax(inner.height(), minimumHeight())};
+}
+
+QSize UsrText::minimumSizeHint() const
+{
+    const QSize inner = d->box->minimumSizeHint();
+    return {inner.width(), qMax(inner.height(), minimumHeight())};
+}
+
+void UsrText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    d->box->setGeometry(rect());
+}

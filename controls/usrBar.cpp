@@ -1,0 +1,198 @@
+#include "usrBar.h"
+
+#include "Banner.h"
+#include "MdiChild.h"
+#include "WindowSupport.h"
+
+#include <QPushButton>
+
+namespace {
+
+struct ButtonSpec {
+    const char* name;
+    const char* caption;
+};
+
+// Left to right at an 840-twip pitch, each 735 x 300 twips.
+const ButtonSpec kButtons[] = {
+    {"IsBAddNew", "新增"}, {"IsBEdit", "编辑"}, {"IsBDelData", "删除"},
+    {"IsBSave", "保存"},   {"IsBCancel", "取消"}, {"IsBClose", "关闭"},
+};
+constexpr int kPitch = 840;
+constexpr int kButtonWidth = 735;
+constexpr int kButtonHeight = 300;
+constexpr int kCloseLeft = 5 * kPitch;
+
+} // namespace
+
+class usrBar::Private
+{
+public:
+    usrBar* q;
+    QPushButton* add = nullptr;
+    QPushButton* edit = nullptr;
+    QPushButton* del = nullptr;
+    QPushButton* save = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* close = nullptr;
+    int state = 0;
+    bool saveResult = false;
+    bool addLocked = false;
+
+    // Raises one event. A database failure inside the host's handler is shown and stops the
+    // click there, so the toolbar keeps the state the host failed in.
+    bool raise(void (usrBar::*signal)())
+    {
+        return GuardDb(QString(), [&] { (q->*signal)(); });
+    }
+
+    void browse()
+    {
+        add->setEnabled(true);
+        edit->setEnabled(true);
+        del->setEnabled(true);
+        save->setEnabled(false);
+        cancel->setEnabled(true);
+        state = 0;
+    }
+
+    void beginChange(int newState)
+    {
+        state = newState;
+        add->setEnabled(false);
+        edit->setEnabled(false);
+        del->setEnabled(false);
+        save->setEnabled(true);
+    }
+
+    void onAdd()
+    {
+        if (!raise(&usrBar::AddNew))
+            return;
+        if (addLocked) {
+            add->setEnabled(false);
+            return;
+        }
+        beginChange(1);
+    }
+
+    void onCancel()
+    {
+        if (!raise(&usrBar::Cancel))
+            return;
+        browse();
+    }
+
+    void onDelete()
+    {
+        if (!CheckPermission(Gate::ToolbarDelete))
+            return;
+        if (!raise(&usrBar::DelData))
+            return;
+        save->setEnabled(false);
+    }
+
+    void onEdit()
+    {
+        if (!raise(&usrBar::Edit))
+            return;
+        beginChange(2);
+    }
+
+    void onSave()
+    {
+        if (!raise(&usrBar::Save))
+            return;
+        if (saveResult)
+            browse();
+    }
+
+    void onClose()
+    {
+        if (!raise(&usrBar::CloseForm))
+            return;
+        // A child of the main window closes its frame; any other host closes itself.
+        for (QWidget* w = q->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* child = qobject_cast<MdiChild*>(w)) {
+                child->CloseWindow();
+                return;
+            }
+        }
+        q->window()->close();
+    }
+};
+
+usrBar::usrBar(QWidget* parent)
+    : QWidget(parent)
+    , d(new Private{this})
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    QPushButton** made[] = {&d->add, &d->edit, &d->del, &d->save, &d->cancel, &d->close};
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(kButtons[i].caption), this);
+        b->setObjectName(QLatin1String(kButtons[i].name));
+        b->setFont(font);
+        b->setAutoDefault(false);
+        b->setGeometry(TwipsToPixelsX(i * kPitch, this), 0, TwipsToPixelsX(kButtonWidth, this),
+                       TwipsToPixelsY(kButtonHeight, this));
+        *made[i] = b;
+    }
+    d->save->setEnabled(false);
+    connect(d->add, &QPushButton::clicked, this, [this] { d->onAdd(); });
+    connect(d->edit, &QPushButton::clicked, this, [this] { d->onEdit(); });
+    connect(d->del, &QPushButton::clicked, this, [this] { d->onDelete(); });
+    connect(d->save, &QPushButton::clicked, this, [this] { d->onSave(); });
+    connect(d->cancel, &QPushButton::clicked, this, [this] { d->onCancel(); });
+    connect(d->close, &QPushButton::clicked, this, [this] { d->onClose(); });
+
+    // The toolbar hugs its buttons whatever size the host gives it: the close button's right
+    // edge by its height plus 5 twips (4935 x 305).
+    setFixedSize(sizeHint());
+}
+
+usrBar::~usrBar()
+{
+    delete d;
+}
+
+bool usrBar::DelInfo(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    const int answer = ShowMessage(QStringLiteral("您确定要删除 ") + text + QStringLiteral(" 的信息?"),
+                                   MsgStyle::QuestionYesNo);
+    return answer != MsgAnswer::No;
+}
+
+void usrBar::SaveStatic(bool ok)
+{
+    d->saveResult = ok;
+}
+
+int usrBar::CurrentSate() const
+{
+    return d->state;
+}
+
+void usrBar::AddNewEnable()
+{
+    d->addLocked = true;
+}
+
+QPushButton* usrBar::button(const QString& objectName) const
+{
+    return findChild<QPushButton*>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+QSize usrBar::sizeHint() const
+{
+    return {TwipsToPixelsX(kCloseLeft, this) + TwipsToPixelsX(kButtonWidth, this),
+            TwipsToPixelsY(kButtonHeight, this) + TwipsToPixelsY(5, this)};
+}
+
+void usrBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ApplyTitleBanner();
+}

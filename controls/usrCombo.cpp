@@ -1,0 +1,207 @@
+#include "usrCombo.h"
+
+#include "Banner.h"
+#include "Format.h"
+#include "KeyEvents.h"
+#include "Session.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+class usrCombo::Private
+{
+public:
+    usrCombo* q;
+    QComboBox* combo = nullptr;
+    QString dataSource = QStringLiteral("Select 年级名称 from tblYear");
+    bool asking = false;
+
+    // Leaving the field: a text that no entry contains (the entries joined, each followed by
+    // "|", searched as one text) is offered for adding.
+    void left()
+    {
+        QString all;
+        for (int i = 0; i < combo->count(); ++i)
+            all += combo->itemText(i) + QLatin1Char('|');
+        if (all.contains(combo->currentText()) || asking)
+            return;
+        asking = true;
+        const int answer = ShowMessage(QStringLiteral("输入数据不数据库中不存在 是否要加入?"), MsgStyle::QuestionYesNo);
+        asking = false;
+        if (answer == MsgAnswer::Yes)
+            emit q->NoDataOpenForm();
+    }
+
+    bool keyPress(QKeyEvent* e)
+    {
+        int code = KeyEvents::keyCode(e);
+        int shift = KeyEvents::shiftState(e->modifiers());
+        emit q->KeyDown(code, shift);
+        if (code == 0)
+            return true;
+        const int typed = KeyEvents::typedCharacter(e);
+        if (typed == 0)
+            return false;
+        int kept = typed;
+        emit q->KeyPress(kept);
+        if (kept == KeyEvents::Enter) {
+            KeyEvents::postTab();
+            return true; // Enter adds nothing to the list and never reaches a default button
+        }
+        if (kept == 0)
+            return true;
+        if (kept != typed) {
+            if (QLineEdit* edit = combo->lineEdit()) {
+                if (kept == KeyEvents::Backspace)
+                    edit->backspace();
+                else
+                    edit->insert(QString(QChar(char16_t(kept))));
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
+usrCombo::usrCombo(QWidget* parent)
+    : QWidget(parent)
+    , d(new Private{this})
+{
+    d->combo = new QComboBox(this);
+    d->combo->setObjectName(QStringLiteral("Combo1"));
+    d->combo->setEditable(true);
+    d->combo->setInsertPolicy(QComboBox::NoInsert);
+    d->combo->installEventFilter(this);
+    d->combo->lineEdit()->installEventFilter(this);
+    setFocusProxy(d->combo);
+    connect(d->combo, &QComboBox::activated, this, [this] { emit Click(); });
+    setFixedHeight(TwipsToPixelsY(300, this));
+    d->combo->setGeometry(0, 0, width(), height());
+}
+
+usrCombo::~usrCombo()
+{
+    delete d;
+}
+
+QString usrCombo::DataSource() const
+{
+    return d->dataSource;
+}
+
+void usrCombo::setDataSource(const QString& statement)
+{
+    d->dataSource = statement;
+}
+
+bool usrCombo::Enabled() const
+{
+    return d->combo->isEnabledTo(this);
+}
+
+void usrCombo::setEnabledState(bool on)
+{
+    d->combo->setEnabled(on);
+}
+
+QString usrCombo::Text() const
+{
+    return d->combo->currentText();
+}
+
+void usrCombo::setText(const QString& text)
+{
+    d->combo->setEditText(text);
+}
+
+void usrCombo::DataShow()
+{
+    // Nobody logged in yet: there is no list to show (and no database to ask).
+    if (session().CurrentUserName.isEmpty())
+        return;
+    GuardDb(QStringLiteral("读取下拉列表"), [this] {
+        auto rs = CurrentDb().OpenRecordset(d->dataSource, {}, 1, 3);
+        QStringList entries;
+        while (!rs->atEOF() && !rs->atBOF()) {
+            const QString text = DefaultText(rs->Fields(0));
+            if (!text.isEmpty())
+                entries << text;
+            rs->MoveNext();
+        }
+        rs->Close();
+        d->combo->clear();
+        d->combo->addItems(entries);
+        d->combo->setCurrentIndex(-1);
+        d->combo->setEditText(QString());
+    });
+}
+
+QComboBox* usrCombo::comboBox() const
+{
+    return d->combo;
+}
+
+QSize usrCombo::sizeHint() const
+{
+    return {d->combo->sizeHint().width(), TwipsToPixelsY(300, this)};
+}
+
+QSize usrCombo::minimumSizeHint() const
+{
+    return {d->combo->minimumSizeHint().width(), TwipsToPixelsY(300, this)};
+}
+
+void usrCombo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Showing again after the window system restored the window is not a new showing.
+    if (!event->spontaneous())
+        DataShow();
+}
+
+void usrCombo::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    d->combo->setGeometry(0, 0, width(), height());
+}
+
+bool usrCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->combo) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return d->keyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            int code = KeyEvents::keyCode(k);
+            int shift = KeyEvents::shiftState(k->modifiers());
+            emit KeyUp(code, shift);
+            return code == 0;
+        }
+        case QEvent::FocusIn: {
+            const auto r = static_cast<QFocusEvent*>(event)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+                emit GotFocus();
+            break;
+        }
+        case QEvent::FocusOut: {
+            const auto r = static_cast<QFocusEvent*>(event)->reason();
+            // The drop-down list opening, or another program taking over, is not leaving.
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible()) {
+                emit LostFocus();
+                d->left();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == d->combo->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+        emit DblClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}

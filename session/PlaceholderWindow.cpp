@@ -1,0 +1,26 @@
+#include "PlaceholderWindow.h"
+
+#include "WindowSupport.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+PlaceholderWindow::PlaceholderWindow(const QString& caption, std::optional<Gate> gate, QWidget* parent)
+    : MdiChild(parent)
+    , m_gate(gate)
+{
+    setWindowTitle(caption);
+    auto* label = new QLabel(caption + QStringLiteral("\n\n此窗口尚在建设中。"), this);
+    label->setObjectName(QStringLiteral("lblPlaceholder"));
+    label->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+}
+
+bool PlaceholderWindow::Load()
+{
+    if (m_gate && !CheckPermission(*m_gate))
+        return false;
+    FillMdiClient(this);
+    return true;
+}
