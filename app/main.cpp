@@ -6,6 +6,7 @@
 #include "mdiFrm.h"
 
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QTranslator>
 
 namespace {
@@ -61,6 +62,9 @@ int main(int argc, char** argv)
         return 0;
 
     mdiFrm main;
+    // Where no window manager maximises (a bare X server), the window still fills the screen.
+    if (const QScreen* screen = main.screen())
+        main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     return app.exec();
 }

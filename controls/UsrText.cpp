@@ -32,13 +32,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override
     {
         QLineEdit::focusInEvent(e);
-        if (countsAsFieldChange(e->reason()))
-            m_focusChange(true);
+        m_focusChange(true);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QLineEdit::focusOutEvent(e);
-        if (countsAsFieldChange(e->reason()))
+        // Switching to another program, or a context menu opening, leaves the field where it is.
+        if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
             m_focusChange(false);
     }
 
@@ -125,12 +125,6 @@ protected:
     }
 
 private:
-    // Switching to another program, or a context menu opening, leaves the field where it is.
-    static bool countsAsFieldChange(Qt::FocusReason r)
-    {
-        return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
-    }
-
     void typeCharacter(int code)
     {
         if (code == KeyEvents::Backspace)
@@ -171,6 +165,7 @@ public:
     QColor focusColor = kDefaultFocusColor;
     bool changeColor = true;
     bool number = false;
+    bool inside = false; // the field has the focus (also while its window is in the background)
 
     // The rule for one typed character; returns the character to type, 0 for none.
     int keyRule(int code)
@@ -191,6 +186,9 @@ public:
 
     void focusChanged(bool in)
     {
+        if (in == inside)
+            return; // the window coming back to the front gives the focus back, not anew
+        inside = in;
         if (changeColor)
             setBase(in ? focusColor : SystemWindowColor());
         if (in) {

@@ -188,7 +188,7 @@ QPushButton* usrBar::button(const QString& objectName) const
 QSize usrBar::sizeHint() const
 {
     return {TwipsToPixelsX(kCloseLeft, this) + TwipsToPixelsX(kButtonWidth, this),
-            TwipsToPixelsY(kButtonHeight, this) + TwipsToPixelsY(5, this)};
+            TwipsToPixelsY(kButtonHeight + 5, this)};
 }
 
 void usrBar::showEvent(QShowEvent* event)

@@ -19,6 +19,7 @@ public:
     QComboBox* combo = nullptr;
     QString dataSource = QStringLiteral("Select 年级名称 from tblYear");
     bool asking = false;
+    bool inside = false; // the field has the focus (also while its window is in the background)
 
     // Leaving the field: a text that no entry contains (the entries joined, each followed by
     // "|", searched as one text) is offered for adding.
@@ -182,19 +183,21 @@ bool usrCombo::eventFilter(QObject* watched, QEvent* event)
             emit KeyUp(code, shift);
             return code == 0;
         }
-        case QEvent::FocusIn: {
-            const auto r = static_cast<QFocusEvent*>(event)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+        case QEvent::FocusIn:
+            if (!d->inside) {
+                d->inside = true;
                 emit GotFocus();
+            }
             break;
-        }
         case QEvent::FocusOut: {
             const auto r = static_cast<QFocusEvent*>(event)->reason();
             // The drop-down list opening, or another program taking over, is not leaving.
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible()) {
-                emit LostFocus();
+            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || !d->inside)
+                break;
+            d->inside = false;
+            emit LostFocus();
+            if (isVisible())
                 d->left();
-            }
             break;
         }
         default:

@@ -1,0 +1,234 @@
+// The record toolbar: every transition of its three states, events raised before the state
+// changes, the save verdict, the delete gate and question, closing its host, its fixed size.
+
+#include "Banner.h"
+#include "DbError.h"
+#include "MdiChild.h"
+#include "ScriptedMessages.h"
+#include "Session.h"
+#include "WindowSupport.h"
+#include "usrBar.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QStringList kButtons{QStringLiteral("IsBAddNew"), QStringLiteral("IsBEdit"),   QStringLiteral("IsBDelData"),
+                           QStringLiteral("IsBSave"),   QStringLiteral("IsBCancel"), QStringLiteral("IsBClose")};
+
+// "1" for an enabled button, "0" for a disabled one, in the toolbar's order.
+QString enabledPattern(const usrBar& bar)
+{
+    QString s;
+    for (const QString& name : kButtons)
+        s += bar.button(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+} // namespace
+
+class TestUsrBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { session().CurrentUserLevel = QStringLiteral("1"); }
+    void cleanup() { session() = Session(); }
+
+    void buttons()
+    {
+        usrBar bar;
+        const QStringList captions{QStringLiteral("新增"), QStringLiteral("编辑"), QStringLiteral("删除"),
+                                   QStringLiteral("保存"), QStringLiteral("取消"), QStringLiteral("关闭")};
+        for (int i = 0; i < kButtons.size(); ++i) {
+            QPushButton* b = bar.findChild<QPushButton*>(kButtons[i]);
+            QVERIFY2(b, qPrintable(kButtons[i]));
+            QCOMPARE(b->text(), captions[i]);
+            QCOMPARE(b->x(), TwipsToPixelsX(840 * i, &bar));
+        }
+        QCOMPARE(bar.CurrentSate(), 0);
+    }
+
+    void transitions_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("enabled"); // 新增 编辑 删除 保存 取消 关闭
+
+        QTest::newRow("start") << QStringList{} << 0 << "111011";
+        QTest::newRow("cancel at start") << QStringList{"cancel"} << 0 << "111011";
+        QTest::newRow("add") << QStringList{"add"} << 1 << "000111";
+        QTest::newRow("edit") << QStringList{"edit"} << 2 << "000111";
+        QTest::newRow("add, cancel") << QStringList{"add", "cancel"} << 0 << "111011";
+        QTest::newRow("edit, cancel") << QStringList{"edit", "cancel"} << 0 << "111011";
+        QTest::newRow("add, refused save") << QStringList{"add", "save:no"} << 1 << "000111";
+        QTest::newRow("add, refused, saved") << QStringList{"add", "save:no", "save:yes"} << 0 << "111011";
+        QTest::newRow("edit, saved") << QStringList{"edit", "save:yes"} << 0 << "111011";
+        QTest::newRow("edit, refused save") << QStringList{"edit", "save:no"} << 2 << "000111";
+        QTest::newRow("save without verdict") << QStringList{"add", "save"} << 1 << "000111";
+        QTest::newRow("delete") << QStringList{"delete"} << 0 << "111011";
+        QTest::newRow("add locked") << QStringList{"lock", "add"} << 0 << "011011";
+        QTest::newRow("add locked, edit") << QStringList{"lock", "add", "edit"} << 2 << "000111";
+    }
+    void transitions()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(int, state);
+        QFETCH(QString, enabled);
+        ScriptedMessages messages;
+        usrBar bar;
+        int verdict = -1; // -1: the host does not call SaveStatic
+        connect(&bar, &usrBar::Save, this, [&] {
+            if (verdict >= 0)
+                bar.SaveStatic(verdict == 1);
+        });
+        for (const QString& c : clicks) {
+            if (c == QLatin1String("lock")) {
+                bar.AddNewEnable();
+                continue;
+            }
+            verdict = c == QLatin1String("save:yes") ? 1 : c == QLatin1String("save:no") ? 0 : -1;
+            const QString name = c.section(QLatin1Char(':'), 0, 0);
+            const QString button = name == QLatin1String("add")      ? QStringLiteral("IsBAddNew")
+                                   : name == QLatin1String("edit")   ? QStringLiteral("IsBEdit")
+                                   : name == QLatin1String("delete") ? QStringLiteral("IsBDelData")
+                                   : name == QLatin1String("save")   ? QStringLiteral("IsBSave")
+                                                                     : QStringLiteral("IsBCancel");
+            QVERIFY2(bar.button(button)->isEnabled(), qPrintable(c));
+            bar.button(button)->click();
+        }
+        QCOMPARE(bar.CurrentSate(), state);
+        QCOMPARE(enabledPattern(bar), enabled);
+        QVERIFY(messages.boxes().isEmpty());
+    }
+
+    void hostSeesTheOldState()
+    {
+        usrBar bar;
+        QStringList seen;
+        connect(&bar, &usrBar::AddNew, this, [&] { seen << QStringLiteral("AddNew %1").arg(bar.CurrentSate()); });
+        connect(&bar, &usrBar::Edit, this, [&] { seen << QStringLiteral("Edit %1").arg(bar.CurrentSate()); });
+        connect(&bar, &usrBar::Cancel, this, [&] { seen << QStringLiteral("Cancel %1").arg(bar.CurrentSate()); });
+        connect(&bar, &usrBar::Save, this, [&] {
+            seen << QStringLiteral("Save %1 %2").arg(bar.CurrentSate()).arg(bar.button(QStringLiteral("IsBSave"))->isEnabled());
+            bar.SaveStatic(true);
+        });
+        bar.button(QStringLiteral("IsBAddNew"))->click();
+        bar.button(QStringLiteral("IsBSave"))->click();
+        bar.button(QStringLiteral("IsBEdit"))->click();
+        bar.button(QStringLiteral("IsBSave"))->click();
+        bar.button(QStringLiteral("IsBEdit"))->click();
+        bar.button(QStringLiteral("IsBCancel"))->click();
+        QCOMPARE(seen, (QStringList{"AddNew 0", "Save 1 1", "Edit 0", "Save 2 1", "Edit 0", "Cancel 2"}));
+    }
+
+    void deleteGate_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("2") << "2" << false;
+        QTest::newRow("3") << "3" << false;
+        QTest::newRow("nobody") << "" << false;
+    }
+    void deleteGate()
+    {
+        QFETCH(QString, level);
+        QFETCH(bool, allowed);
+        session().CurrentUserLevel = level;
+        ScriptedMessages messages;
+        usrBar bar;
+        QSignalSpy deleted(&bar, &usrBar::DelData);
+        bar.button(QStringLiteral("IsBDelData"))->click();
+        QCOMPARE(deleted.count(), allowed ? 1 : 0);
+        if (allowed) {
+            QVERIFY(messages.boxes().isEmpty());
+        } else {
+            QCOMPARE(messages.prompts(), QStringList{QStringLiteral("你没有权限删除")});
+            QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+            QCOMPARE(messages.boxes().last().title, AppBanner());
+        }
+        QCOMPARE(enabledPattern(bar), QStringLiteral("111011"));
+    }
+
+    void deleteQuestion()
+    {
+        ScriptedMessages messages;
+        usrBar bar;
+        QVERIFY(bar.DelInfo(QString()));
+        QVERIFY(messages.boxes().isEmpty());
+
+        messages.answer(MsgAnswer::No);
+        QVERIFY(!bar.DelInfo(QStringLiteral("名称:一班")));
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("您确定要删除 名称:一班 的信息?"));
+        QCOMPARE(messages.lastStyle(), MsgStyle::QuestionYesNo);
+        messages.answer(MsgAnswer::Yes);
+        QVERIFY(bar.DelInfo(QStringLiteral("名称:一班")));
+    }
+
+    void fixedSize()
+    {
+        usrBar bar;
+        const QSize expected(TwipsToPixelsX(4200, &bar) + TwipsToPixelsX(735, &bar),
+                             TwipsToPixelsY(305, &bar));
+        bar.show();
+        bar.resize(900, 400);
+        QCOMPARE(bar.size(), expected);
+        bar.resize(10, 10);
+        QCOMPARE(bar.size(), expected);
+        QCOMPARE(PixelsToTwipsX(bar.width(), &bar), 4935);
+    }
+
+    void closeClosesTheHost()
+    {
+        // A child of the main window: CloseForm, then its frame closes.
+        QMdiArea area;
+        auto* host = new MdiChild;
+        auto* bar = new usrBar(host);
+        QMdiSubWindow* frame = area.addSubWindow(host);
+        area.show();
+        frame->show();
+        QStringList seen;
+        connect(bar, &usrBar::CloseForm, this, [&] { seen << QStringLiteral("CloseForm %1").arg(frame->isVisible()); });
+        connect(host, &MdiChild::closeRequested, this, [&] { seen << QStringLiteral("closeRequested"); });
+        bar->button(QStringLiteral("IsBEdit"))->click();
+        bar->button(QStringLiteral("IsBClose"))->click();
+        QCOMPARE(seen, (QStringList{"CloseForm 1", "closeRequested"}));
+        QVERIFY(!frame->isVisible());
+
+        // Any other window closes itself.
+        QWidget window;
+        auto* bar2 = new usrBar(&window);
+        window.show();
+        bar2->button(QStringLiteral("IsBClose"))->click();
+        QVERIFY(!window.isVisible());
+    }
+
+    void showingBringsTheBanner()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("班级信息管理"));
+        new usrBar(&window);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("班级信息管理-") + AppBanner());
+    }
+
+    void failedHandlerKeepsTheState()
+    {
+        ScriptedMessages messages;
+        usrBar bar;
+        connect(&bar, &usrBar::Save, this, [] { throw DbError(DbError::Kind::Constraint, QStringLiteral("UNIQUE constraint failed")); });
+        bar.button(QStringLiteral("IsBAddNew"))->click();
+        bar.button(QStringLiteral("IsBSave"))->click();
+        QCOMPARE(bar.CurrentSate(), 1);
+        QCOMPARE(messages.boxes().size(), 1);
+        QVERIFY(messages.lastPrompt().contains(QStringLiteral("UNIQUE constraint failed")));
+    }
+};
+
+QTEST_MAIN(TestUsrBar)
+#include "tst_usrbar.moc"
