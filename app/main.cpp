@@ -1,8 +1,12 @@
 #include "Banner.h"
+#include "NameListWindow.h"
 #include "PlaceholderWindow.h"
 #include "VeltraneApplication.h"
 #include "WindowSupport.h"
+#include "frmFind.h"
 #include "frmLogin.h"
+#include "frmStudent.h"
+#include "frmUser.h"
 #include "mdiFrm.h"
 
 #include <QLibraryInfo>
@@ -24,13 +28,14 @@ mdiFrm::Factory placeholder(const QString& caption, std::optional<Gate> gate = s
 // Record windows check Gate::RecordWindows in their own Load().
 void registerChildWindows()
 {
-    mdiFrm::registerWindow(QStringLiteral("frmUser"), placeholder(QStringLiteral("系统用户设置")));
-    mdiFrm::registerWindow(QStringLiteral("frmStudent"), placeholder(QStringLiteral("学员信息录入"), Gate::RecordWindows));
-    mdiFrm::registerWindow(QStringLiteral("frmFind"), placeholder(QStringLiteral("学员信息查找")));
-    mdiFrm::registerWindow(QStringLiteral("frmClass"), placeholder(QStringLiteral("班级信息管理"), Gate::RecordWindows));
-    mdiFrm::registerWindow(QStringLiteral("frmExamInfo"), placeholder(QStringLiteral("考试信息管理"), Gate::RecordWindows));
-    mdiFrm::registerWindow(QStringLiteral("frmYear"), placeholder(QStringLiteral("年级信息管理"), Gate::RecordWindows));
-    mdiFrm::registerWindow(QStringLiteral("frmSubject"), placeholder(QStringLiteral("科目信息管理"), Gate::RecordWindows));
+    mdiFrm::registerWindow(QStringLiteral("frmUser"), [](QWidget* p) { return new frmUser(p); });
+    mdiFrm::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) { return new frmStudent(p); });
+    mdiFrm::registerWindow(QStringLiteral("frmFind"), [](QWidget* p) { return new frmFind(p); });
+    // The four name lists are one window class, told apart by its table of kinds.
+    for (const NameListWindow::Kind& kind : NameListWindow::kinds()) {
+        const QString name = kind.formName;
+        mdiFrm::registerWindow(name, [name](QWidget* p) { return NameListWindow::create(name, p); });
+    }
     mdiFrm::registerWindow(QStringLiteral("frmExam"), placeholder(QStringLiteral("考试信息管理"), Gate::RecordWindows));
     mdiFrm::registerWindow(QStringLiteral("frmViewExam"), placeholder(QStringLiteral("成绩查询")));
     mdiFrm::registerWindow(QStringLiteral("frmViewBjZf"), placeholder(QStringLiteral("总成绩查看分析")));

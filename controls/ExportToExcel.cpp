@@ -1,0 +1,109 @@
+#include "ExportToExcel.h"
+
+#include "Banner.h"
+#include "Workbook.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+namespace {
+
+WorkbookOpener& opener()
+{
+    static WorkbookOpener o;
+    return o;
+}
+
+bool openWithDesktop(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// Reserves a name no other export (of this or another copy of the program) uses: pressing the
+// button twice gives two workbooks.
+QString reserveWorkbookName(QString* error)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    // Qt gives an empty path when the configured temporary folder does not exist.
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        *error = QStringLiteral("找不到临时文件夹, 无法创建工作簿 (请检查 TMPDIR 设置)");
+        return {};
+    }
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("打印明细-%1-XXXXXX.xlsx")
+                                                  .arg(QDateTime::currentDateTime().toString(
+                                                      QStringLiteral("yyyyMMdd-HHmmss")))));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        *error = QStringLiteral("无法在临时文件夹 %1 中创建工作簿: %2")
+                     .arg(QDir::toNativeSeparators(folder), file.errorString());
+        return {};
+    }
+    return file.fileName();
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void SetWorkbookOpener(WorkbookOpener o)
+{
+    opener() = std::move(o);
+}
+
+void ExportToExcel(RecordSetPtr rs)
+{
+    if (!rs || rs->State() == 0 || rs->RecordCount() == 0)
+        return;
+
+    QString error;
+    const QString path = reserveWorkbookName(&error);
+    if (path.isEmpty()) {
+        ShowMessage(error, MsgStyle::Information);
+        return;
+    }
+
+    Workbook::Report report;
+    {
+        WaitCursor wait;
+        report = Workbook::write(*rs, path);
+    }
+    if (!report.ok()) {
+        QFile::remove(path);
+        ShowMessage(QStringLiteral("无法生成工作簿: %1").arg(report.error), MsgStyle::Information);
+        return;
+    }
+    const QString shown = QDir::toNativeSeparators(path);
+    if (report.rowsNotWritten > 0)
+        ShowMessage(QStringLiteral("表格共有 %1 行, 工作表最多只能容纳 %2 行: 只写入了前 %2 行, 其余 %3 行没有写入.")
+                        .arg(report.rowsWritten + report.rowsNotWritten)
+                        .arg(report.rowsWritten)
+                        .arg(report.rowsNotWritten),
+                    MsgStyle::Information);
+
+    const WorkbookOpener& open = opener() ? opener() : WorkbookOpener(openWithDesktop);
+    if (!open(path))
+        ShowMessage(QStringLiteral("没有找到可以打开 .xlsx 工作簿的电子表格程序.\n工作簿已保存在: %1").arg(shown),
+                    MsgStyle::Information);
+}

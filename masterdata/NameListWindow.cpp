@@ -1,0 +1,218 @@
+#include "NameListWindow.h"
+
+#include "Banner.h"
+#include "DbError.h"
+#include "Format.h"
+#include "Helpers.h"
+#include "Placement.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+#include "usrBar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
+#include <QStyle>
+
+namespace {
+
+// Sizes of the design, in twips.
+constexpr int kDesignWidth = 8235;
+constexpr int kDesignHeight = 5355;
+constexpr int kListLeft = 240;
+constexpr int kListRightMargin = 500;
+constexpr int kListBottomMargin = 1000;
+
+const QString kKeyPrefix = QStringLiteral("a");
+
+} // namespace
+
+const QList<NameListWindow::Kind>& NameListWindow::kinds()
+{
+    static const QList<Kind> all{
+        {QStringLiteral("frmClass"), QStringLiteral("班级信息管理"), QStringLiteral("tblClass"),
+         QStringLiteral("班级名称"), QStringLiteral("txtClassName"), QStringLiteral("ClassName"),
+         QStringLiteral("班级名称"), QStringLiteral("您选择的班级信息重复")},
+        {QStringLiteral("frmSubject"), QStringLiteral("科目信息管理"), QStringLiteral("tblSubject"),
+         QStringLiteral("科目"), QStringLiteral("txtClassName"), QStringLiteral("SubjectName"),
+         QStringLiteral("科目名称"), QStringLiteral("您选择的科目信息重复")},
+        {QStringLiteral("frmYear"), QStringLiteral("年级信息管理"), QStringLiteral("tblYear"),
+         QStringLiteral("年级名称"), QStringLiteral("txtYearName"), QStringLiteral("YearName"),
+         QStringLiteral("年级名称"), QStringLiteral("您选择的年级信息重复")},
+        {QStringLiteral("frmExamInfo"), QStringLiteral("考试信息管理"), QStringLiteral("tblExamInfo"),
+         QStringLiteral("考试名称"), QStringLiteral("txtExamInfoName"), QStringLiteral("ExamInfoName"),
+         QStringLiteral("考试名称"), QStringLiteral("您选择的考试信息重复")},
+    };
+    return all;
+}
+
+NameListWindow* NameListWindow::create(const QString& formName, QWidget* parent)
+{
+    for (const Kind& k : kinds())
+        if (k.formName == formName)
+            return new NameListWindow(k, parent);
+    return nullptr;
+}
+
+NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
+    : MdiChild(parent)
+    , m_kind(kind)
+{
+    setObjectName(kind.formName);
+    setWindowTitle(kind.caption);
+    setProperty("Tag", QString());
+
+    m_label = new QLabel(kind.label, this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    PlaceTwips(m_label, 120, 120);
+    m_label->adjustSize();
+
+    m_nameBox = new QLineEdit(kind.initialText, this);
+    m_nameBox->setObjectName(kind.nameBox);
+    m_nameBox->setProperty("Tag", QStringLiteral("1"));
+    PlaceTwips(m_nameBox, 1200, 120, 1815, 270);
+
+    m_bar = new usrBar(this);
+    m_bar->setObjectName(QStringLiteral("usrBar1"));
+    PlaceTwips(m_bar, 3120, 120);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lvw"));
+    // Entries carry only a small icon and a text: a list of small icons shows them fully.
+    m_list->setViewMode(QListView::ListMode);
+    m_list->setFlow(QListView::TopToBottom);
+    m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setIconSize(QSize(16, 16));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    PlaceTwips(m_list, kListLeft, 960, kDesignWidth - kListRightMargin, kDesignHeight - 960 - kListBottomMargin);
+
+    // The design's tab order: name box, toolbar, list.
+    setTabOrder(m_nameBox, m_bar);
+    setTabOrder(m_bar, m_list);
+
+    connect(m_list, &QListWidget::itemClicked, this, &NameListWindow::onItemClicked);
+    connect(m_bar, &usrBar::AddNew, this, &NameListWindow::onAddNew);
+    connect(m_bar, &usrBar::DelData, this, &NameListWindow::onDelData);
+    connect(m_bar, &usrBar::Save, this, &NameListWindow::onSave);
+
+    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+}
+
+bool NameListWindow::Load()
+{
+    if (!CheckPermission(Gate::RecordWindows))
+        return false;
+    FillMdiClient(this);
+    // A list that cannot be read leaves nothing to maintain: the window does not open.
+    return GuardDb(QStringLiteral("读取") + m_kind.label, [this] { ListViewLoadData(); });
+}
+
+void NameListWindow::ListViewLoadData()
+{
+    m_list->clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * From ") + m_kind.table);
+    const int idColumn = rs->FieldIndex(QStringLiteral("ID"));
+    const int nameColumn = rs->FieldIndex(m_kind.nameColumn);
+    QSet<QString> keys;
+    while (!rs->atEOF() && !rs->atBOF()) {
+        const QVariant id = rs->Fields(idColumn);
+        const QString key = kKeyPrefix + DefaultText(id);
+        // A row that cannot be an entry (no key, or a key already listed) is left out.
+        if (!id.isNull() && !keys.contains(key)) {
+            keys.insert(key);
+            auto* item = new QListWidgetItem(icon, DefaultText(rs->Fields(nameColumn)), m_list);
+            item->setData(Qt::UserRole, key);
+        }
+        rs->MoveNext();
+    }
+    rs->Close();
+}
+
+QString NameListWindow::selectedRecordId() const
+{
+    return property("Tag").toString();
+}
+
+void NameListWindow::reload()
+{
+    GuardDb(QStringLiteral("读取") + m_kind.label, [this] { ListViewLoadData(); });
+}
+
+void NameListWindow::resizeEvent(QResizeEvent* event)
+{
+    MdiChild::resizeEvent(event);
+    FitBelowToolbar(m_list, this, m_bar, kListLeft);
+}
+
+void NameListWindow::onItemClicked(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    m_nameBox->setText(item->text());
+    QListWidgetItem* selected = m_list->currentItem() ? m_list->currentItem() : item;
+    setProperty("Tag", selected->data(Qt::UserRole).toString().remove(kKeyPrefix));
+}
+
+void NameListWindow::onAddNew()
+{
+    m_nameBox->clear();
+}
+
+void NameListWindow::onDelData()
+{
+    const QString name = m_nameBox->text();
+    if (m_bar->DelInfo(QStringLiteral("名称:") + name)) {
+        GuardDb(QStringLiteral("删除") + m_kind.label, [&] {
+            CurrentDb().ExeSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_kind.table, m_kind.nameColumn),
+                               {name});
+        });
+    }
+    reload();
+}
+
+void NameListWindow::onSave()
+{
+    const int state = m_bar->CurrentSate();
+    if (!CheckRequiredFields(this)) {
+        m_bar->SaveStatic(false);
+        return;
+    }
+    bool backToBrowsing = false;
+    GuardDb(QStringLiteral("保存") + m_kind.label, [&] { backToBrowsing = saveName(state); });
+    m_bar->SaveStatic(backToBrowsing);
+    reload();
+}
+
+bool NameListWindow::saveName(int state)
+{
+    const QString name = m_nameBox->text();
+    if (state == 2) {
+        const QString id = selectedRecordId();
+        if (id.isEmpty()) {
+            ShowMessage(QStringLiteral("请先在列表中单击要修改的名称!"), MsgStyle::Information);
+            return false;
+        }
+        // No duplicate check when renaming: the database's own rules decide.
+        const qint64 changed = CurrentDb().ExeSql(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_kind.table, m_kind.nameColumn),
+            {name, id.toLongLong()});
+        if (changed == 0) {
+            ShowMessage(QStringLiteral("要修改的名称已经不在库中, 请在列表中重新选择!"), MsgStyle::Information);
+            return false;
+        }
+        return true;
+    }
+    if (state == 1) {
+        if (!LookupValue(m_kind.table, QStringLiteral("ID"), {{m_kind.nameColumn, name}}).isNull()) {
+            // Refused, yet the toolbar returns to browsing: a new attempt starts with 新增.
+            ShowMessage(m_kind.duplicateMessage, MsgStyle::Information);
+            return true;
+        }
+        CurrentDb().ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(m_kind.table, m_kind.nameColumn),
+                           {name});
+    }
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MdiChild.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class usrBar;
+
+// The four name-list windows (frmClass, frmSubject, frmYear, frmExamInfo): one design, which
+// shows every row of its table as an entry of the list view "lvw" and adds, renames and
+// deletes names through the record toolbar "usrBar1". They differ only in the values of one
+// row of the table in NameListWindow.cpp.
+class NameListWindow : public MdiChild
+{
+    Q_OBJECT
+public:
+    // The values that make one of the four windows.
+    struct Kind {
+        QString formName;         // object name of the window, "frmClass"
+        QString caption;
+        QString table;
+        QString nameColumn;
+        QString nameBox;          // object name of the name box
+        QString initialText;      // of the name box
+        QString label;            // caption of Label1
+        QString duplicateMessage; // when an added name is already present
+    };
+    // The four windows' values; formName() of each is a name the main window opens.
+    static const QList<Kind>& kinds();
+    // The window for frmClass, frmSubject, frmYear or frmExamInfo; nullptr for another name.
+    static NameListWindow* create(const QString& formName, QWidget* parent = nullptr);
+
+    explicit NameListWindow(const Kind& kind, QWidget* parent = nullptr);
+
+    bool Load() override;
+    // Refills the list from the table. Throws DbError when the table cannot be read.
+    void ListViewLoadData();
+    // The ID of the entry last clicked, as text; empty before any click.
+    QString selectedRecordId() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onItemClicked(QListWidgetItem* item);
+    void onAddNew();
+    void onDelData();
+    void onSave();
+    void reload();
+    // Inserts (adding) or renames (editing); false when nothing was written.
+    bool saveName(int state);
+
+    Kind m_kind;
+    QLabel* m_label;
+    QLineEdit* m_nameBox;
+    usrBar* m_bar;
+    QListWidget* m_list;
+};

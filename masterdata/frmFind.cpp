@@ -1,0 +1,209 @@
+#include "frmFind.h"
+
+#include "Banner.h"
+#include "DataGrid.h"
+#include "Helpers.h"
+#include "Placement.h"
+#include "Session.h"
+#include "UsrText.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDesignWidth = 11745;
+constexpr int kDesignHeight = 6210;
+constexpr int kTop = 120;
+constexpr int kRowHeight = 300;
+const QString kDoingSearch = QStringLiteral("查找学员");
+
+QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, int left, int width)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    PlaceTwips(b, left, kTop - 15, width, kRowHeight + 30);
+    return b;
+}
+
+} // namespace
+
+frmFind::frmFind(QWidget* parent)
+    : MdiChild(parent)
+{
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowTitle(QStringLiteral("学员信息查找"));
+
+    PlaceLabel(this, QStringLiteral("信息"), 120, kTop + 45)->setObjectName(QStringLiteral("lbl"));
+    m_text = new UsrText(this);
+    m_text->setObjectName(QStringLiteral("UsrText1"));
+    m_text->setProperty("Tag", QStringLiteral("1"));
+    m_text->setText(QString());
+    PlaceTwips(m_text, 600, kTop, 1800, kRowHeight);
+
+    m_class = new QComboBox(this);
+    m_class->setObjectName(QStringLiteral("ComClass"));
+    m_class->setEditable(true);
+    m_class->setInsertPolicy(QComboBox::NoInsert);
+    PlaceTwips(m_class, 2520, kTop, 1800, kRowHeight);
+
+    m_filter = addButton(this, QStringLiteral("isButton1"), QStringLiteral("筛选"), 4440, 795);
+
+    auto* group = new QButtonGroup(this);
+    const QString captions[] = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("年龄")};
+    QRadioButton* options[3];
+    for (int i = 0; i < 3; ++i) {
+        options[i] = new QRadioButton(captions[i], this);
+        options[i]->setObjectName(QStringLiteral("OptOp(%1)").arg(i));
+        PlaceTwips(options[i], 5400 + i * 840, kTop, 800, kRowHeight);
+        group->addButton(options[i], i);
+    }
+    m_byNumber = options[0];
+    m_byName = options[1];
+    m_byAge = options[2];
+    m_byNumber->setChecked(true);
+
+    m_find = addButton(this, QStringLiteral("cmdFind"), QStringLiteral("查找"), 8040, 795);
+    m_all = addButton(this, QStringLiteral("cmdAll"), QStringLiteral("全部"), 8955, 795);
+
+    const QString hint = QStringLiteral("双击显示会员对应信息");
+    PlaceLabel(this, hint, 120, 540)->setObjectName(QStringLiteral("Label1"));
+
+    m_dg = new DataGrid(this);
+    m_dg->setObjectName(QStringLiteral("dg"));
+    m_dg->setToolTip(hint);
+    // The window has no resize rule: the grid keeps its designed place and size.
+    PlaceTwips(m_dg, 120, 840, 9495, 5415);
+
+    connect(m_filter, &QPushButton::clicked, this, &frmFind::onFilter);
+    connect(m_find, &QPushButton::clicked, this, &frmFind::onFind);
+    connect(m_all, &QPushButton::clicked, this, [this] { loadAll(); });
+    connect(m_dg, &DataGrid::RowColChange, this, &frmFind::onRowChange);
+    connect(m_dg, &DataGrid::DblClick, this, &frmFind::onDoubleClick);
+
+    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+}
+
+frmFind::~frmFind()
+{
+    if (m_rs)
+        m_rs->Close();
+}
+
+bool frmFind::Load()
+{
+    bool loaded = false;
+    GuardDb(QStringLiteral("读取学员信息"), [this, &loaded] {
+        FillClassComboWithAll(m_class);
+        FillMdiClient(this);
+        ListViewLoadData();
+        loaded = true;
+    });
+    return loaded;
+}
+
+void frmFind::loadAll()
+{
+    // "全部" runs the whole load again; the search text and the option keep their values.
+    GuardDb(QStringLiteral("读取学员信息"), [this] {
+        FillClassComboWithAll(m_class);
+        FillMdiClient(this);
+        ListViewLoadData();
+    });
+}
+
+void frmFind::ListViewLoadData(const QString& where, const QVariantList& params)
+{
+    QString sql = QStringLiteral("SELECT * FROM tblStudent");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    RecordSetPtr next = CurrentDb().OpenRecordset(sql, params);
+    const RecordSetPtr previous = m_rs;
+    m_rs = next;
+    m_dg->setRecordSet(m_rs);
+    if (previous)
+        previous->Close();
+}
+
+void frmFind::addClassCondition(QStringList& where, QVariantList& params) const
+{
+    const QString name = m_class->currentText();
+    if (name == AllClassesText())
+        return;
+    const QVariant classId =
+        LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), name}});
+    if (classId.isNull())
+        return;
+    where << QStringLiteral("ClassID = ?");
+    params << classId;
+}
+
+void frmFind::onFilter()
+{
+    GuardDb(kDoingSearch, [this] {
+        QStringList where;
+        QVariantList params;
+        addClassCondition(where, params);
+        ListViewLoadData(where.join(QStringLiteral(" AND ")), params);
+    });
+}
+
+void frmFind::onFind()
+{
+    if (!CheckRequiredFields(this))
+        return;
+    const QString text = m_text->Text(); // used as typed, not trimmed
+    QStringList where;
+    QVariantList params;
+    if (m_byAge->isChecked()) {
+        bool ok = false;
+        const double age = text.toDouble(&ok);
+        if (!ok || !std::isfinite(age)) {
+            ShowMessage(QStringLiteral("您输入的年龄不是数字,请确认"), MsgStyle::Information);
+            m_text->setFocus();
+            return;
+        }
+        where << QStringLiteral("年龄 = ?");
+        params << age;
+    } else if (m_byName->isChecked()) {
+        where << QStringLiteral("名字 = ?");
+        params << text;
+    } else {
+        // The typed text is a value inside the pattern: it matches anywhere in the number, and
+        // the wildcards % and _ that the user types keep their meaning.
+        where << QStringLiteral("学号 LIKE '%' || ? || '%'");
+        params << text;
+    }
+    GuardDb(kDoingSearch, [&] {
+        QStringList all;
+        QVariantList values;
+        addClassCondition(all, values);
+        all << where;
+        values << params;
+        ListViewLoadData(all.join(QStringLiteral(" AND ")), values);
+    });
+}
+
+void frmFind::onRowChange()
+{
+    if (const std::optional<QString> number = m_dg->ColumnText(1))
+        session().SelectedStudentNo = *number;
+}
+
+void frmFind::onDoubleClick()
+{
+    // Each step that has nothing to work on (an empty grid, no current row) is skipped.
+    m_text->setFocus();
+    if (const std::optional<QString> number = m_dg->ColumnText(1)) {
+        m_text->setText(*number);
+        session().SelectedStudentNo = *number;
+    }
+    ShowChildWindow(QStringLiteral("frmStudent"));
+}

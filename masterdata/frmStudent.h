@@ -1,0 +1,73 @@
+#pragma once
+
+#include "MdiChild.h"
+#include "RecordSet.h"
+
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QPushButton;
+class UsrText;
+class usrBar;
+class usrCombo;
+
+// Student records: the students of tblStudent in the grid "dg", the grid's current row copied
+// into the inputs, and adding, editing and deleting through the record toolbar "usrBar1".
+// Opened with a number left in SelectedStudentNo (by the search window), it shows that one
+// student.
+class frmStudent : public MdiChild
+{
+    Q_OBJECT
+public:
+    explicit frmStudent(QWidget* parent = nullptr);
+
+    bool Load() override;
+    void Activate() override;
+
+    // Copies the grid's current row into the inputs.
+    void LoadData();
+    // Empties the inputs for a new student; the grade keeps its text, the date becomes today.
+    void ClearData();
+
+    RecordSetPtr recordSet() const { return m_rs; }
+    bool isAddingRecord() const { return m_newRecord; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onAddNew();
+    void onCancel();
+    void onEdit();
+    void onDelData();
+    void onSave();
+    // The checks of a save after the required fields; writes the student when they pass.
+    // Returns whether the student was written.
+    bool checkAndSave(int state);
+    // Writes the inputs into the result set (a new row while adding). Throws DbError.
+    void SaveData();
+    void refuseDuplicateNumber(const QString& number);
+    QVariant birthDate() const;
+    void setBirthDate(const QVariant& date);
+
+    RecordSetPtr m_rs;
+    bool m_newRecord = false;
+
+    QGroupBox* m_baseFrame;
+    QGroupBox* m_otherFrame;
+    UsrText* m_number;   // UsrText1 学号
+    QComboBox* m_class;  // ComClass
+    usrCombo* m_year;    // ComYear
+    UsrText* m_name;     // UsrText5 名字
+    UsrText* m_age;      // UsrText2 年龄
+    QComboBox* m_sex;    // usrCombo4 性别
+    UsrText* m_nation;   // UsrText7 民族
+    UsrText* m_phone;    // UsrText3 联系电话
+    UsrText* m_address;  // UsrText10 家庭地址
+    QDateEdit* m_birth;  // DTPicker1 出生年月日
+    UsrText* m_native;   // UsrText4 籍贯
+    QPushButton* m_print; // isButton2
+    usrBar* m_bar;
+    DataGrid* m_dg;
+};

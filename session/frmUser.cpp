@@ -1,0 +1,366 @@
+#include "frmUser.h"
+
+#include "Banner.h"
+#include "DataGrid.h"
+#include "DbError.h"
+#include "Format.h"
+#include "KeyEvents.h"
+#include "Passwords.h"
+#include "UsrText.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSuperAdministrator = QStringLiteral("超级管理员");
+const QString kAdministrator = QStringLiteral("管理员");
+const QString kOrdinaryUser = QStringLiteral("普通用户");
+
+// The editor of a 密码 cell starts empty and hides what is typed; leaving it empty changes
+// nothing, so opening a cell by mistake never replaces a password by the mask.
+class PasswordCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setEchoMode(QLineEdit::Password);
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex&) const override
+    {
+        static_cast<QLineEdit*>(editor)->clear();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QString typed = static_cast<QLineEdit*>(editor)->text();
+        if (!typed.isEmpty())
+            model->setData(index, typed, Qt::EditRole);
+    }
+};
+
+QLabel* addLabel(QWidget* parent, int index, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("lbl(%1)").arg(index));
+    return l;
+}
+
+QLineEdit* addPasswordBox(QWidget* parent, int index)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("txtPws1(%1)").arg(index));
+    e->setEchoMode(QLineEdit::Password);
+    e->setProperty("Tag", QStringLiteral("1"));
+    return e;
+}
+
+QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    // A click does not take the focus from the box being typed in, so leaving that box by a
+    // click on a button runs no check of its own; the buttons run theirs. Tab still reaches them.
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+} // namespace
+
+QString frmUser::PasswordMask()
+{
+    return QStringLiteral("******");
+}
+
+frmUser::frmUser(QWidget* parent)
+    : MdiChild(parent)
+{
+    setObjectName(QStringLiteral("frmUser"));
+    setWindowTitle(QStringLiteral("系统用户设置"));
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->addWidget(frame);
+
+    m_userName = new UsrText(frame);
+    m_userName->setObjectName(QStringLiteral("UsrUserName"));
+    m_userName->setProperty("Tag", QStringLiteral("1"));
+    m_userName->setText(QString());
+    m_password = addPasswordBox(frame, 0);
+    m_password2 = addPasswordBox(frame, 1);
+    m_levelBox = new QComboBox(frame);
+    m_levelBox->setObjectName(QStringLiteral("ComUserLevel"));
+    m_levelBox->setEditable(true);
+    m_levelBox->setInsertPolicy(QComboBox::NoInsert);
+    // "管理员" is accepted when typed but is not offered.
+    m_levelBox->addItems({kOrdinaryUser, kSuperAdministrator});
+    m_levelBox->setEditText(kOrdinaryUser);
+
+    auto* inputs = new QGridLayout;
+    inputs->addWidget(addLabel(frame, 0, QStringLiteral("用户名:")), 0, 0);
+    inputs->addWidget(m_userName, 0, 1);
+    inputs->addWidget(addLabel(frame, 1, QStringLiteral("用户密码:")), 1, 0);
+    inputs->addWidget(m_password, 1, 1);
+    inputs->addWidget(addLabel(frame, 2, QStringLiteral("在输入一次:")), 2, 0);
+    inputs->addWidget(m_password2, 2, 1);
+    inputs->addWidget(addLabel(frame, 3, QStringLiteral("用户级别:")), 3, 0);
+    inputs->addWidget(m_levelBox, 3, 1);
+    inputs->setColumnMinimumWidth(1, 180);
+
+    m_add = addButton(frame, QStringLiteral("IsBAddUser"), QStringLiteral("添加"));
+    m_delete = addButton(frame, QStringLiteral("IsBDel"), QStringLiteral("删除"));
+    m_cancel = addButton(frame, QStringLiteral("IsBCancel"), QStringLiteral("取消"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_delete);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(inputs);
+    left->addLayout(buttons);
+    left->addWidget(addLabel(frame, 4, QStringLiteral("您可以直接修改表格中的密码来更改对应用户的密码!")));
+    left->addStretch();
+
+    auto* explanation = new QLabel(frame);
+    explanation->setObjectName(QStringLiteral("lblLabel1"));
+    explanation->setTextFormat(Qt::PlainText);
+    explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    explanation->setText(QStringList{
+        QStringLiteral("简单说明:"),
+        QStringLiteral("  为保证数据的安全性,该系统采用三种用户级别来判定级别."),
+        QString(),
+        QStringLiteral("  超级管理员 : 添加删除用户,修改删除库中数据,查看数据!"),
+        QStringLiteral("  管理员     : 修改删除数据,查看数据!"),
+        QStringLiteral("  普通用户   : 查看数据!"),
+        QString(),
+        QStringLiteral("(由于系统功能不是很多所以没加入更多的权限设定)"),
+    }.join(u'\n'));
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addSpacing(24);
+    top->addWidget(explanation, 1);
+
+    auto* caption = new QLabel(QStringLiteral("系统用户信息设置"), frame);
+    caption->setObjectName(QStringLiteral("dgUserCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFrameShape(QFrame::StyledPanel);
+    m_grid = new DataGrid(frame);
+    m_grid->setObjectName(QStringLiteral("dgUser"));
+
+    auto* inside = new QVBoxLayout(frame);
+    inside->addLayout(top);
+    inside->addWidget(caption);
+    inside->addWidget(m_grid, 1);
+
+    m_userName->lineEdit()->installEventFilter(this);
+    m_levelBox->installEventFilter(this);
+    m_password->installEventFilter(this);
+    m_password2->installEventFilter(this);
+
+    connect(m_add, &QPushButton::clicked, this, &frmUser::onAdd);
+    connect(m_delete, &QPushButton::clicked, this, &frmUser::onDelete);
+    connect(m_cancel, &QPushButton::clicked, this, &frmUser::onCancel);
+
+    resize(760, 520);
+}
+
+frmUser::~frmUser()
+{
+    m_closing = true;
+    if (m_rs)
+        m_rs->Close();
+}
+
+bool frmUser::Load()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // A fixed border without minimise and maximise buttons.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    }
+    FillMdiClient(this);
+    const bool opened = GuardDb(QStringLiteral("读取用户"), [this] {
+        m_rs = CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser"));
+    });
+    if (!opened)
+        return false;
+    m_grid->setRecordSet(m_rs, {{QStringLiteral("UserName"), QStringLiteral("用户名")},
+                                {QStringLiteral("PassWord"), QStringLiteral("密码")},
+                                {QStringLiteral("UserLevel"), QStringLiteral("用户级别")}});
+    RecordSetModel* model = m_grid->recordSetModel();
+    // The stored value of a password never reaches the screen; a typed one is stored hashed.
+    model->setDisplayOverride(QStringLiteral("PassWord"), [](const QVariant&) { return QVariant(PasswordMask()); });
+    model->setWriteTransform(QStringLiteral("PassWord"),
+                             [](const QVariant& typed) { return QVariant(Passwords::hash(typed.toString())); });
+    // Only passwords can be changed in the grid; names and levels cannot.
+    model->setEditable(QStringLiteral("PassWord"), true);
+    const int passwordColumn = 1;
+    m_grid->setItemDelegateForColumn(passwordColumn, new PasswordCellDelegate(m_grid));
+    return true;
+}
+
+bool frmUser::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool isPasswordBox = watched == m_password || watched == m_password2;
+    if (event->type() == QEvent::KeyPress && (watched == m_levelBox || isPasswordBox)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            KeyEvents::postTab();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn && isPasswordBox) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        // After a click has placed the cursor, not before.
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    }
+    if (event->type() == QEvent::FocusOut && (watched == m_levelBox || watched == m_userName->lineEdit())) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // The combo's own list popping up, or another program or window becoming active,
+        // does not leave the box.
+        const bool leaves = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+        if (leaves && !m_closing && !m_checking && isVisible()) {
+            if (watched == m_levelBox)
+                checkLevel();
+            else
+                checkName();
+        }
+    }
+    return MdiChild::eventFilter(watched, event);
+}
+
+bool frmUser::checkLevel()
+{
+    m_checking = true;
+    const QString text = m_levelBox->currentText();
+    m_level = 0;
+    if (text == kSuperAdministrator)
+        m_level = 1;
+    else if (text == kAdministrator)
+        m_level = 2;
+    else if (text == kOrdinaryUser)
+        m_level = 3;
+    if (m_level == 0) {
+        ShowMessage(QStringLiteral("请选择合法的职位!"), MsgStyle::Information);
+        m_levelBox->setFocus();
+    }
+    m_checking = false;
+    return m_level != 0;
+}
+
+bool frmUser::checkName()
+{
+    m_checking = true;
+    m_nameAcceptable = true;
+    if (m_rs && m_rs->State() != 0) {
+        // Looked up on a clone: the grid keeps showing every user.
+        RecordSetPtr lookup = m_rs->Clone();
+        lookup->setFilter({{QStringLiteral("UserName"), m_userName->Text()}});
+        if (lookup->RecordCount() > 0) {
+            ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
+            m_userName->setFocus();
+            m_nameAcceptable = false;
+        }
+        lookup->Close();
+    }
+    m_checking = false;
+    return m_nameAcceptable;
+}
+
+void frmUser::onAdd()
+{
+    if (m_password->text() != m_password2->text()) {
+        ShowMessage(QStringLiteral("输入的密码二次不一致,请确认!"), MsgStyle::Information);
+        m_password->setFocus();
+        return;
+    }
+    if (!CheckRequiredFields(this))
+        return;
+    if (!checkLevel())
+        return;
+    if (!checkName())
+        return;
+    GuardDb(QStringLiteral("添加用户"), [this] {
+        try {
+            m_rs->AddNew();
+            m_rs->setField(QStringLiteral("UserName"), m_userName->Text());
+            m_rs->setField(QStringLiteral("PassWord"), Passwords::hash(m_password->text()));
+            m_rs->setField(QStringLiteral("UserID"), m_level);
+            m_rs->setField(QStringLiteral("UserLevel"), m_level);
+            m_rs->Update();
+        } catch (const DbError& e) {
+            m_rs->CancelUpdate();
+            if (e.kind() != DbError::Kind::Constraint)
+                throw;
+            // Another computer added the same name meanwhile: the unique index refused it.
+            ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
+            m_userName->setFocus();
+            return;
+        }
+        m_userName->setText(QString());
+        m_password->clear();
+        m_password2->clear();
+    });
+}
+
+bool frmUser::isLastSuperAdministrator(const QString& userName) const
+{
+    const QVariant level =
+        CurrentDb().Scalar(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserName = ?"), {userName});
+    if (level.isNull() || level.toInt() != 1)
+        return false;
+    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1;
+}
+
+void frmUser::onDelete()
+{
+    // Without a current row there is nobody to delete.
+    if (!m_rs || m_rs->State() == 0 || m_rs->AbsolutePosition() < 0)
+        return;
+    GuardDb(QStringLiteral("删除用户"), [this] {
+        const QString name = DefaultText(m_rs->Fields(QStringLiteral("UserName")));
+        const QString refusal = QStringLiteral("不能删除唯一一个超级管理员!");
+        if (isLastSuperAdministrator(name)) {
+            ShowMessage(refusal, MsgStyle::Information);
+            return;
+        }
+        if (ShowMessage(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
+                        MsgStyle::QuestionOkCancel)
+            == MsgAnswer::Cancel)
+            return;
+        // The question may have stood open while another computer deleted the other one.
+        if (isLastSuperAdministrator(name)) {
+            ShowMessage(refusal, MsgStyle::Information);
+            return;
+        }
+        m_rs->Delete();
+    });
+}
+
+void frmUser::onCancel()
+{
+    m_closing = true;
+    CloseWindow();
+}

@@ -1,0 +1,418 @@
+#include "Banner.h"
+#include "DataGrid.h"
+#include "ExportToExcel.h"
+#include "MdiHost.h"
+#include "NameListWindow.h"
+#include "ScriptedMessages.h"
+#include "Session.h"
+#include "TestDatabase.h"
+#include "UsrText.h"
+#include "clsCurrentDb.h"
+#include "frmStudent.h"
+#include "usrBar.h"
+#include "usrCombo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestFrmStudent : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MdiHost> m_host;
+
+    frmStudent* open() { return m_host->open(new frmStudent); }
+    static UsrText* text(QWidget* w, const char* name) { return w->findChild<UsrText*>(QString::fromLatin1(name)); }
+    static QComboBox* combo(QWidget* w, const char* name)
+    {
+        return w->findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+    static usrCombo* grade(QWidget* w) { return w->findChild<usrCombo*>(QStringLiteral("ComYear")); }
+    static QDateEdit* birth(QWidget* w) { return w->findChild<QDateEdit*>(QStringLiteral("DTPicker1")); }
+    static DataGrid* grid(QWidget* w) { return w->findChild<DataGrid*>(QStringLiteral("dg")); }
+    static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
+    static void press(QWidget* w, const char* button) { bar(w)->button(QString::fromLatin1(button))->click(); }
+    static bool hasFocus(QWidget* w)
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    }
+    static int students() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(); }
+    static QVariant stored(const QString& number, const QString& column)
+    {
+        return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblStudent WHERE 学号 = ?").arg(column), {number});
+    }
+    // Every required input filled for a new student of 初二 二班.
+    static void fillNewStudent(QWidget* w, const QString& number)
+    {
+        text(w, "UsrText1")->setText(number);
+        text(w, "UsrText5")->setText(QStringLiteral("孙八"));
+        combo(w, "usrCombo4")->setEditText(QStringLiteral("女"));
+        text(w, "UsrText2")->setText(QStringLiteral("12"));
+        text(w, "UsrText3")->setText(QStringLiteral("13900001111"));
+        text(w, "UsrText10")->setText(QStringLiteral("南京路8号"));
+        text(w, "UsrText7")->setText(QStringLiteral("回"));
+        text(w, "UsrText4")->setText(QStringLiteral("安徽"));
+        birth(w)->setDate(QDate(2012, 9, 1));
+        combo(w, "ComClass")->setEditText(QStringLiteral("二班"));
+        grade(w)->setText(QStringLiteral("初二"));
+    }
+
+private slots:
+    void init()
+    {
+        // Every column filled for the first four students; 王五 has no date of birth.
+        m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql() + QStringLiteral(R"SQL(
+UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路' || ID || '号', 民族 = '汉', 籍贯 = '江苏';
+)SQL"));
+        session() = Session{};
+        session().CurrentUserName = QStringLiteral("admin");
+        session().CurrentUserLevel = QStringLiteral("1");
+        m_host = std::make_unique<MdiHost>();
+        m_host->area().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_host->area()));
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_db.reset();
+    }
+
+    void ordinaryUserIsRefused()
+    {
+        session().CurrentUserLevel = QStringLiteral("3");
+        ScriptedMessages boxes;
+        QVERIFY(!open());
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("权限不足,无法完成此动作!")});
+    }
+
+    void showsAllStudentsAndCopiesTheCurrentRow()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        QVERIFY(w);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("学员信息录入")));
+        QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("frabaseInfo"))->title(), QStringLiteral("基本信息"));
+        QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
+        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
+        for (const char* name : {"UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4"})
+            QCOMPARE(text(w, name)->property("Tag").toString(), QStringLiteral("1"));
+        QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
+        QVERIFY(!text(w, "UsrText5")->isNumber());
+        QCOMPARE(grade(w)->DataSource(), QStringLiteral("Select 年级名称  from tblYear"));
+        QCOMPARE(combo(w, "usrCombo4")->count(), 2);
+
+        QCOMPARE(grid(w)->model()->rowCount(), 5);
+        QCOMPARE(grid(w)->model()->columnCount(), 12);
+        QCOMPARE(text(w, "UsrText1")->Text(), QStringLiteral("1001"));
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("张三"));
+        QCOMPARE(text(w, "UsrText2")->Text(), QStringLiteral("13"));
+        QCOMPARE(text(w, "UsrText10")->Text(), QStringLiteral("北京路1号"));
+        QCOMPARE(combo(w, "usrCombo4")->currentText(), QStringLiteral("男"));
+        QCOMPARE(birth(w)->date(), QDate(2011, 3, 4));
+        QCOMPARE(combo(w, "ComClass")->currentText(), QStringLiteral("一班"));
+        QCOMPARE(combo(w, "ComClass")->count(), 2);
+        QCOMPARE(grade(w)->Text(), QStringLiteral("初一"));
+
+        // Moving in the grid copies that row; a student without a date of birth shows none.
+        grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1));
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("王五"));
+        QCOMPARE(birth(w)->text().trimmed(), QString());
+        grid(w)->setCurrentIndex(grid(w)->model()->index(4, 1));
+        QCOMPARE(grade(w)->Text(), QStringLiteral("初二"));
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    void handedOverNumberShowsThatStudentOnce()
+    {
+        session().SelectedStudentNo = QStringLiteral("1003");
+        frmStudent* w = open();
+        QCOMPARE(grid(w)->model()->rowCount(), 1);
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("王五"));
+        QCOMPARE(session().SelectedStudentNo, QString());
+        w->CloseWindow();
+        QTRY_VERIFY(m_host->area().subWindowList().isEmpty());
+        w = open();
+        QCOMPARE(grid(w)->model()->rowCount(), 5);
+    }
+
+    void addsANewStudentAtTheEnd()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        grade(w)->setText(QStringLiteral("初二"));
+        press(w, "IsBAddNew");
+        QVERIFY(w->isAddingRecord());
+        // ClearData: empty inputs, today's date, the grade keeps its text.
+        QCOMPARE(text(w, "UsrText1")->Text(), QString());
+        QCOMPARE(combo(w, "usrCombo4")->currentText(), QString());
+        QCOMPARE(combo(w, "ComClass")->currentText(), QString());
+        QCOMPARE(birth(w)->date(), QDate::currentDate());
+        QCOMPARE(grade(w)->Text(), QStringLiteral("初二"));
+        QVERIFY(grid(w)->isEnabled());
+
+        fillNewStudent(w, QStringLiteral("3001"));
+        press(w, "IsBSave");
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.prompts().join(u'|')));
+        QCOMPARE(bar(w)->CurrentSate(), 0);
+        QVERIFY(!w->isAddingRecord());
+        QCOMPARE(students(), 6);
+        QCOMPARE(stored(QStringLiteral("3001"), QStringLiteral("名字")).toString(), QStringLiteral("孙八"));
+        QCOMPARE(stored(QStringLiteral("3001"), QStringLiteral("ClassID")).toInt(), 2);
+        QCOMPARE(stored(QStringLiteral("3001"), QStringLiteral("YearID")).toInt(), 2);
+        QCOMPARE(stored(QStringLiteral("3001"), QStringLiteral("年龄")).typeId(), QMetaType::LongLong);
+        QCOMPARE(stored(QStringLiteral("3001"), QStringLiteral("出生年月日")).toString(), QStringLiteral("2012-09-01"));
+        QCOMPARE(stored(QStringLiteral("3001"), QStringLiteral("性别")).toString(), QStringLiteral("女"));
+        // The new row stands at the end of the grid, as its current row; the inputs show it.
+        QCOMPARE(grid(w)->model()->rowCount(), 6);
+        QCOMPARE(grid(w)->ColumnText(1).value_or(QString()), QStringLiteral("3001"));
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("孙八"));
+        QCOMPARE(text(w, "UsrText3")->Text(), QStringLiteral("13900001111"));
+    }
+
+    void refusedSavesWriteNothing_data()
+    {
+        QTest::addColumn<QString>("input");   // object name of the input changed after filling
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");   // input that gets the focus; empty: not checked
+        QTest::newRow("empty name") << "UsrText5" << "" << "必填项,不允许为空!" << "UsrText5";
+        QTest::newRow("empty phone") << "UsrText3" << "" << "必填项,不允许为空!" << "UsrText3";
+        QTest::newRow("unknown class") << "ComClass" << "九班" << "您选择的班级信息错误,请确认" << "";
+        QTest::newRow("empty class") << "ComClass" << "" << "您选择的班级信息错误,请确认" << "";
+        QTest::newRow("number of another student")
+            << "UsrText1" << "1002" << "库中已经存在 1002 学号的信息! 无法保存..." << "UsrText1";
+        QTest::newRow("age that is no number") << "UsrText2" << "1.2.3" << "您输入的年龄不是数字,请确认" << "UsrText2";
+    }
+
+    void refusedSavesWriteNothing()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        press(w, "IsBAddNew");
+        fillNewStudent(w, QStringLiteral("3001"));
+        if (auto* t = w->findChild<UsrText*>(input))
+            t->setText(value);
+        else
+            w->findChild<QComboBox*>(input)->setEditText(value);
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList{message});
+        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        if (!focus.isEmpty())
+            QVERIFY(hasFocus(w->findChild<QWidget*>(focus)));
+        QCOMPARE(students(), 5);
+        // Still adding, the typing kept: correct it and save again.
+        QCOMPARE(bar(w)->CurrentSate(), 1);
+        QVERIFY(w->isAddingRecord());
+        QCOMPARE(text(w, "UsrText4")->Text(), QStringLiteral("安徽"));
+        fillNewStudent(w, QStringLiteral("3001"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(students(), 6);
+    }
+
+    void firstEmptyRequiredInputGetsTheFocus()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        press(w, "IsBAddNew");
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("必填项,不允许为空!")});
+        QVERIFY(hasFocus(text(w, "UsrText1")));
+    }
+
+    void editingChecksOnlyAChangedNumber()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1)); // 李四 1002
+        press(w, "IsBEdit");
+        QVERIFY(!grid(w)->isEnabled());
+        text(w, "UsrText5")->setText(QStringLiteral("李四四"));
+        press(w, "IsBSave");
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(grid(w)->isEnabled());
+        QCOMPARE(stored(QStringLiteral("1002"), QStringLiteral("名字")).toString(), QStringLiteral("李四四"));
+
+        press(w, "IsBEdit");
+        text(w, "UsrText1")->setText(QStringLiteral("1001"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("库中已经存在 1001 学号的信息! 无法保存...")});
+        QCOMPARE(bar(w)->CurrentSate(), 2);
+        QCOMPARE(stored(QStringLiteral("1001"), QStringLiteral("名字")).toString(), QStringLiteral("张三"));
+
+        text(w, "UsrText1")->setText(QStringLiteral("1009"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(stored(QStringLiteral("1009"), QStringLiteral("名字")).toString(), QStringLiteral("李四四"));
+        QVERIFY(stored(QStringLiteral("1002"), QStringLiteral("ID")).isNull());
+        QCOMPARE(students(), 5);
+    }
+
+    // A cancelled addition is over: a later edit changes the row it edits and never appends
+    // a second student with a number already stored.
+    void cancelEndsAnAddition()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        press(w, "IsBAddNew");
+        fillNewStudent(w, QStringLiteral("1001"));
+        press(w, "IsBCancel");
+        QVERIFY(!w->isAddingRecord());
+        QVERIFY(grid(w)->isEnabled());
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("孙八")); // the inputs keep what they show
+
+        grid(w)->setCurrentIndex(grid(w)->model()->index(0, 1)); // 张三 1001
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("张三"));
+        press(w, "IsBEdit");
+        text(w, "UsrText5")->setText(QStringLiteral("张三丰"));
+        press(w, "IsBSave");
+        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(students(), 5);
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE 学号 = '1001'")).toInt(), 1);
+        QCOMPARE(stored(QStringLiteral("1001"), QStringLiteral("名字")).toString(), QStringLiteral("张三丰"));
+
+        // Cancelled with another student's number in the box, then edited: refused.
+        press(w, "IsBAddNew");
+        fillNewStudent(w, QStringLiteral("1002"));
+        press(w, "IsBCancel");
+        grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1)); // 王五 1003
+        press(w, "IsBEdit");
+        text(w, "UsrText1")->setText(QStringLiteral("1002"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("库中已经存在 1002 学号的信息! 无法保存...")});
+        QCOMPARE(students(), 5);
+    }
+
+    void uniqueKeyRefusalIsReportedAsADuplicate()
+    {
+        // Another computer stores the same number between our check and our insert.
+        m_db->exec(QStringLiteral(R"SQL(
+CREATE TRIGGER otherComputer BEFORE INSERT ON tblStudent WHEN NEW.学号 = '4001'
+BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
+)SQL"));
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        press(w, "IsBAddNew");
+        fillNewStudent(w, QStringLiteral("4001"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("库中已经存在 4001 学号的信息! 无法保存...")});
+        QCOMPARE(bar(w)->CurrentSate(), 1);
+        QCOMPARE(students(), 5);
+        QCOMPARE(grid(w)->model()->rowCount(), 5);
+        // The result set is not left half-way in an addition: moving on writes nothing.
+        grid(w)->setCurrentIndex(grid(w)->model()->index(3, 1));
+        QCOMPARE(students(), 5);
+    }
+
+    void unknownGradeLeavesTheKeyEmpty()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        press(w, "IsBAddNew");
+        fillNewStudent(w, QStringLiteral("3002"));
+        grade(w)->setText(QStringLiteral("高三"));
+        press(w, "IsBSave");
+        QCOMPARE(students(), 6);
+        QVERIFY(stored(QStringLiteral("3002"), QStringLiteral("YearID")).isNull());
+        // Such a row shows an empty grade.
+        QCOMPARE(grade(w)->Text(), QString());
+    }
+
+    void editKeepsAMissingDateOfBirthMissing()
+    {
+        frmStudent* w = open();
+        grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1)); // 王五, no date
+        press(w, "IsBEdit");
+        text(w, "UsrText7")->setText(QStringLiteral("满"));
+        press(w, "IsBSave");
+        QCOMPARE(stored(QStringLiteral("1003"), QStringLiteral("民族")).toString(), QStringLiteral("满"));
+        QVERIFY(stored(QStringLiteral("1003"), QStringLiteral("出生年月日")).isNull());
+    }
+
+    void typingIntoTheGridChangesNothing()
+    {
+        frmStudent* w = open();
+        grid(w)->setFocus();
+        grid(w)->setCurrentIndex(grid(w)->model()->index(0, 2));
+        QTest::keyClicks(grid(w), QStringLiteral("xyz"));
+        QTest::keyClick(grid(w), Qt::Key_Return);
+        QCOMPARE(grid(w)->model()->index(0, 2).data().toString(), QStringLiteral("张三"));
+        QCOMPARE(stored(QStringLiteral("1001"), QStringLiteral("名字")).toString(), QStringLiteral("张三"));
+    }
+
+    void deleteAsksWithTheName()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1));
+        press(w, "IsBDelData"); // No
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:李四 的信息?"));
+        QCOMPARE(students(), 5);
+        boxes.answer(MsgAnswer::Yes);
+        press(w, "IsBDelData");
+        QCOMPARE(students(), 4);
+        QVERIFY(stored(QStringLiteral("1002"), QStringLiteral("ID")).isNull());
+        QCOMPARE(grid(w)->model()->rowCount(), 4);
+        QCOMPARE(boxes.boxes().size(), 2);
+    }
+
+    void activationRefillsClassesAndCopiesTheRowAgain()
+    {
+        frmStudent* w = open();
+        NameListWindow* other = m_host->open(NameListWindow::create(QStringLiteral("frmYear")));
+        QVERIFY(other);
+        m_db->exec(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('三班')"));
+        text(w, "UsrText5")->setText(QStringLiteral("改过的"));
+        m_host->activate(w);
+        QCOMPARE(combo(w, "ComClass")->count(), 3);
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("张三"));
+        QCOMPARE(combo(w, "ComClass")->currentText(), QStringLiteral("一班"));
+
+        // While adding, switching away and back keeps what was typed.
+        press(w, "IsBAddNew");
+        fillNewStudent(w, QStringLiteral("3003"));
+        m_host->activate(other);
+        m_host->activate(w);
+        QCOMPARE(text(w, "UsrText1")->Text(), QStringLiteral("3003"));
+        QCOMPARE(combo(w, "ComClass")->currentText(), QStringLiteral("二班"));
+    }
+
+    void printExportsTheGrid()
+    {
+        ScriptedMessages boxes;
+        QStringList opened;
+        SetWorkbookOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
+        frmStudent* w = open();
+        w->findChild<QPushButton*>(QStringLiteral("isButton2"))->click();
+        SetWorkbookOpener({});
+        QCOMPARE(opened.size(), 1);
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), opened[0], QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY(unzip.waitForFinished(30000));
+        const QByteArray xml = unzip.readAllStandardOutput();
+        QCOMPARE(xml.count("<row "), 5);
+        QVERIFY(xml.contains("张三"));
+        QFile::remove(opened[0]);
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFrmStudent)
+#include "tst_frmstudent.moc"

@@ -1,0 +1,273 @@
+#include "Banner.h"
+#include "MdiHost.h"
+#include "NameListWindow.h"
+#include "ScriptedMessages.h"
+#include "Session.h"
+#include "TestDatabase.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+#include "usrBar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestNameList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MdiHost> m_host;
+
+    static NameListWindow::Kind kind(const QString& formName)
+    {
+        for (const auto& k : NameListWindow::kinds())
+            if (k.formName == formName)
+                return k;
+        return {};
+    }
+    NameListWindow* open(const QString& formName) { return m_host->open(NameListWindow::create(formName)); }
+    static QLineEdit* nameBox(NameListWindow* w, const NameListWindow::Kind& k)
+    {
+        return w->findChild<QLineEdit*>(k.nameBox);
+    }
+    static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
+    static void press(QWidget* w, const char* button)
+    {
+        bar(w)->button(QString::fromLatin1(button))->click();
+    }
+    static QListWidget* list(QWidget* w) { return w->findChild<QListWidget*>(QStringLiteral("lvw")); }
+    static QStringList entries(QWidget* w)
+    {
+        QStringList out;
+        for (int i = 0; i < list(w)->count(); ++i)
+            out << list(w)->item(i)->text();
+        return out;
+    }
+    static QListWidgetItem* entry(QWidget* w, const QString& text)
+    {
+        const auto found = list(w)->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static void click(QWidget* w, QListWidgetItem* item)
+    {
+        QListWidget* l = list(w);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
+    }
+    QStringList names(const NameListWindow::Kind& k) const
+    {
+        QStringList out;
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(k.nameColumn, k.table));
+        for (int i = 0; i < rs->RecordCount(); ++i)
+            out << rs->valueAt(i, 0).toString();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql());
+        session().CurrentUserName = QStringLiteral("admin");
+        session().CurrentUserLevel = QStringLiteral("1");
+        m_host = std::make_unique<MdiHost>();
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_db.reset();
+    }
+
+    void everyKind_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("stored"); // in the small school
+        QTest::newRow("frmClass") << "frmClass" << QStringList{"一班", "二班"};
+        QTest::newRow("frmSubject") << "frmSubject" << QStringList{"语文", "数学"};
+        QTest::newRow("frmYear") << "frmYear" << QStringList{"初一", "初二"};
+        QTest::newRow("frmExamInfo") << "frmExamInfo" << QStringList{"期中", "期末"};
+    }
+
+    // Opening, listing, adding and refusing a duplicate, for each of the four windows.
+    void everyKind()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, stored);
+        const NameListWindow::Kind k = kind(form);
+        ScriptedMessages boxes;
+        NameListWindow* w = open(form);
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), form);
+        QVERIFY(w->windowTitle().startsWith(k.caption));
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), k.label);
+        QCOMPARE(nameBox(w, k)->text(), k.initialText);
+        QCOMPARE(nameBox(w, k)->property("Tag").toString(), QStringLiteral("1"));
+        QCOMPARE(entries(w), stored);
+        QCOMPARE(list(w)->item(0)->data(Qt::UserRole).toString(), QStringLiteral("a1"));
+        QCOMPARE(list(w)->item(1)->data(Qt::UserRole).toString(), QStringLiteral("a2"));
+
+        // A name already present (in other letter case the engine counts as the same name).
+        press(w, "IsBAddNew");
+        QCOMPARE(nameBox(w, k)->text(), QString());
+        nameBox(w, k)->setText(stored[1]);
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList{k.duplicateMessage});
+        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(names(k), stored);
+        QCOMPARE(bar(w)->CurrentSate(), 0); // back to browsing; a new try starts with 新增
+
+        press(w, "IsBAddNew");
+        nameBox(w, k)->setText(QStringLiteral("新名字"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(names(k), stored + QStringList{"新名字"});
+        QCOMPARE(entries(w), stored + QStringList{"新名字"});
+        QCOMPARE(bar(w)->CurrentSate(), 0);
+        QCOMPARE(nameBox(w, k)->text(), QStringLiteral("新名字"));
+    }
+
+    void duplicateIgnoresLetterCase()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('Class A')"));
+        ScriptedMessages boxes;
+        NameListWindow* w = open(QStringLiteral("frmClass"));
+        press(w, "IsBAddNew");
+        nameBox(w, kind(QStringLiteral("frmClass")))->setText(QStringLiteral("CLASS a"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您选择的班级信息重复"));
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblClass")).toInt(), 3);
+    }
+
+    void ordinaryUserNeverSeesTheWindow()
+    {
+        session().CurrentUserLevel = QStringLiteral("3");
+        ScriptedMessages boxes;
+        QVERIFY(!open(QStringLiteral("frmYear")));
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("权限不足,无法完成此动作!")});
+        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QVERIFY(m_host->area().subWindowList().isEmpty());
+    }
+
+    void clickSelectsAndEditRenames()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblClass (ID, 班级名称) VALUES (12, '三班')"));
+        ScriptedMessages boxes;
+        NameListWindow* w = open(QStringLiteral("frmClass"));
+        QLineEdit* box = nameBox(w, kind(QStringLiteral("frmClass")));
+        QCOMPARE(w->selectedRecordId(), QString());
+        click(w, entry(w, QStringLiteral("三班")));
+        QCOMPARE(box->text(), QStringLiteral("三班"));
+        QCOMPARE(w->selectedRecordId(), QStringLiteral("12"));
+
+        // Renaming to a name another entry has is accepted; a delete of that name then
+        // removes both rows.
+        press(w, "IsBEdit");
+        box->setText(QStringLiteral("一班"));
+        press(w, "IsBSave");
+        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(bar(w)->CurrentSate(), 0);
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList{"一班", "二班", "一班"}));
+        QCOMPARE(entries(w), (QStringList{"一班", "二班", "一班"}));
+
+        boxes.answer(MsgAnswer::Yes);
+        press(w, "IsBDelData");
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:一班 的信息?"));
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList{"二班"});
+        QCOMPARE(entries(w), QStringList{"二班"});
+        // The box and the selected id keep their values after the delete; a rename of the
+        // deleted entry says so and writes nothing.
+        QCOMPARE(box->text(), QStringLiteral("一班"));
+        QCOMPARE(w->selectedRecordId(), QStringLiteral("12"));
+        press(w, "IsBEdit");
+        box->setText(QStringLiteral("四班"));
+        boxes.clear();
+        press(w, "IsBSave");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("不在库中")));
+        QCOMPARE(bar(w)->CurrentSate(), 2);
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList{"二班"});
+    }
+
+    void editingBeforeAnyPickWritesNothing()
+    {
+        ScriptedMessages boxes;
+        NameListWindow* w = open(QStringLiteral("frmSubject"));
+        QLineEdit* box = nameBox(w, kind(QStringLiteral("frmSubject")));
+        press(w, "IsBEdit");
+        box->setText(QStringLiteral("英语"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("请先在列表中单击要修改的名称!"));
+        QCOMPARE(bar(w)->CurrentSate(), 2); // still editing: pick an entry, then save
+        QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList{"语文", "数学"}));
+
+        click(w, entry(w, QStringLiteral("数学")));
+        box->setText(QStringLiteral("英语"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList{"语文", "英语"}));
+    }
+
+    void emptyNameIsRequiredOnSave()
+    {
+        ScriptedMessages boxes;
+        NameListWindow* w = open(QStringLiteral("frmExamInfo"));
+        press(w, "IsBAddNew");
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("必填项,不允许为空!")});
+        QCOMPARE(bar(w)->CurrentSate(), 1);
+        QCOMPARE(names(kind(QStringLiteral("frmExamInfo"))), (QStringList{"期中", "期末"}));
+    }
+
+    void deleteWithEmptyBoxAsksAndRemovesOnlyEmptyNames()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblYear (年级名称) VALUES (''), (NULL)"));
+        ScriptedMessages boxes;
+        NameListWindow* w = open(QStringLiteral("frmYear"));
+        nameBox(w, kind(QStringLiteral("frmYear")))->clear();
+        press(w, "IsBDelData"); // answered No
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称: 的信息?"));
+        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblYear")).toInt(), 4);
+        boxes.answer(MsgAnswer::Yes);
+        press(w, "IsBDelData");
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblYear")).toInt(), 3);
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblYear WHERE 年级名称 IS NULL")).toInt(), 1);
+    }
+
+    void administratorAddsButCannotDelete()
+    {
+        session().CurrentUserLevel = QStringLiteral("2");
+        ScriptedMessages boxes;
+        NameListWindow* w = open(QStringLiteral("frmClass"));
+        QVERIFY(w);
+        click(w, entry(w, QStringLiteral("一班")));
+        press(w, "IsBDelData");
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("你没有权限删除")});
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList{"一班", "二班"}));
+        press(w, "IsBAddNew");
+        nameBox(w, kind(QStringLiteral("frmClass")))->setText(QStringLiteral("三班"));
+        press(w, "IsBSave");
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList{"一班", "二班", "三班"}));
+    }
+
+    void listFollowsTheWindowSizeAndSurvivesATinyOne()
+    {
+        NameListWindow* w = open(QStringLiteral("frmClass"));
+        QWidget* sub = w->parentWidget();
+        sub->resize(700, 500);
+        QTRY_COMPARE(list(w)->y(), bar(w)->y() + bar(w)->height());
+        QCOMPARE(list(w)->x(), TwipsToPixelsX(240, w));
+        QCOMPARE(list(w)->width(), w->width() - TwipsToPixelsX(500, w));
+        QCOMPARE(list(w)->height(), w->height() - bar(w)->y() - TwipsToPixelsY(1000, w));
+        const QSize before = list(w)->size();
+        w->resize(20, 20);
+        QCOMPARE(list(w)->size(), before); // sizes that would be negative are skipped
+    }
+};
+
+QTEST_MAIN(TestNameList)
+#include "tst_namelist.moc"
