@@ -51,6 +51,8 @@ public:
         QString name;
         bool isView = false;
         QStringList columns;
+        // Why the columns could not be read (a view over a table that is gone); empty if they were.
+        QString error;
     };
     // Every table and view of the database with its columns, in definition order.
     virtual QList<ObjectInfo> schemaObjects() = 0;

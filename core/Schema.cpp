@@ -56,6 +56,10 @@ QStringList problems(Engine& engine)
         }
         if (it->isView != o.isView)
             out << QStringLiteral("%1 应该是%2").arg(o.name, o.isView ? QStringLiteral("查询") : QStringLiteral("表"));
+        if (!it->error.isEmpty()) {
+            out << QStringLiteral("%1 无法使用: %2").arg(o.name, it->error);
+            continue;
+        }
         for (const QString& c : o.columns) {
             bool found = false;
             for (const QString& have : it->columns)
@@ -67,13 +71,15 @@ QStringList problems(Engine& engine)
     return out;
 }
 
-void createDatabase(const QString& path)
+void createDatabase(const QString& path, const std::function<void(Engine&)>& fill)
 {
     auto engine = createSqliteEngine();
     engine->createNew(path);
     try {
         engine->beginWrite();
         engine->executeScript(sql());
+        if (fill)
+            fill(*engine);
         engine->commit();
         engine->close();
     } catch (...) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Schema {
 
 // The statements that create every table, index and saved query of a database of this
@@ -20,7 +22,9 @@ QStringList missingObjects(Engine& engine);
 // Everything of the schema that the database lacks: objects and columns ("tblExam.Mark").
 QStringList problems(Engine& engine);
 
-// A new database file with the schema. Refuses to overwrite an existing file.
-void createDatabase(const QString& path);
+// A new database file with the schema. `fill`, when given, runs in the same transaction (the
+// first rows of a new school), so a failure anywhere leaves no file behind. Refuses to
+// overwrite an existing file.
+void createDatabase(const QString& path, const std::function<void(Engine&)>& fill = {});
 
 } // namespace Schema

@@ -240,9 +240,17 @@ public:
             ObjectInfo o;
             o.name = objects->textAt(r, 0);
             o.isView = objects->textAt(r, 1) == QLatin1String("view");
-            const auto cols = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {o.name});
-            for (int c = 0; c < cols->rowCount(); ++c)
-                o.columns << cols->textAt(c, 0);
+            try {
+                const auto cols = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {o.name});
+                for (int c = 0; c < cols->rowCount(); ++c)
+                    o.columns << cols->textAt(c, 0);
+            } catch (const DbError& e) {
+                // A view whose table was dropped cannot name its columns; say why instead of
+                // failing the whole list.
+                if (!o.isView || e.kind() != DbError::Kind::Other)
+                    throw;
+                o.error = e.message();
+            }
             out << o;
         }
         return out;

@@ -1,0 +1,490 @@
+#include "AdminAccount.h"
+#include "AdminTool.h"
+#include "DbError.h"
+#include "Engine.h"
+#include "Passwords.h"
+#include "Schema.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// The built tool, run as a user would run it; stdin is a pipe (not a terminal).
+Result runTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELTRANE_ADMIN), args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        qFatal("veltrane-admin did not finish");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The tool's library with a terminal whose user types `typed`, one answer per prompt.
+Result runScripted(const QStringList& args, QStringList typed)
+{
+    Result r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    ToolIo io{&out, &err, [] { return true; }, [&typed](const QString&) -> std::optional<QString> {
+                  if (typed.isEmpty())
+                      return std::nullopt;
+                  return typed.takeFirst();
+              }};
+    r.code = AdminTool::run(io, args);
+    return r;
+}
+
+std::unique_ptr<Engine> openDb(const QString& path)
+{
+    auto engine = createSqliteEngine();
+    engine->open(path);
+    return engine;
+}
+
+QVariant scalar(Engine& engine, const QString& sql)
+{
+    return engine.query(sql, {})->value(0, 0);
+}
+
+QByteArray checksum(Engine& engine, const QString& sql)
+{
+    const auto t = engine.query(sql, {});
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int r = 0; r < t->rowCount(); ++r) {
+        for (int c = 0; c < t->columnCount(); ++c)
+            hash.addData(t->value(r, c).toString().toUtf8() + '|');
+    }
+    return hash.result().toHex();
+}
+
+QByteArray schoolChecksum(const QString& path)
+{
+    auto db = openDb(path);
+    return checksum(*db, QStringLiteral("SELECT StudentID, SubjectID, ExamID, Mark FROM tblExam ORDER BY ID"))
+        + checksum(*db, QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+void verifyAdmin(const QString& path, const QString& password)
+{
+    auto db = openDb(path);
+    const auto users = db->query(QStringLiteral("SELECT UserID, UserName, PassWord, UserLevel FROM tblUser"), {});
+    QCOMPARE(users->rowCount(), 1);
+    QCOMPARE(users->value(0, 0).toInt(), 1);
+    QCOMPARE(users->value(0, 1).toString(), QStringLiteral("admin"));
+    QCOMPARE(users->value(0, 3).toInt(), 1);
+    QVERIFY(Passwords::isHashed(users->value(0, 2).toString()));
+    QVERIFY(Passwords::matches(password, users->value(0, 2)));
+    QVERIFY(!Passwords::matches(password + QLatin1Char('x'), users->value(0, 2)));
+}
+
+} // namespace
+
+class TestAdminTool : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_small;         // a demo school made once, with the default seed
+    QString m_smallPassword; // as printed
+
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+
+    // A sound database with an admin, made through the library.
+    QString soundDatabase(const QString& name) const
+    {
+        static const QString stored = Passwords::hash(QStringLiteral("pw"));
+        const QString path = file(name);
+        Schema::createDatabase(path, [](Engine& e) { AdminAccount::add(e, stored); });
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(VELTRANE_ADMIN)));
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_small = m_dir->filePath(QStringLiteral("school.mdb"));
+        const Result r = runTool({QStringLiteral("demo"), m_small});
+        QCOMPARE(r.code, 0);
+        const auto m = QRegularExpression(QStringLiteral("^\\s*密码:\\s*(\\S+)\\s*$"), QRegularExpression::MultilineOption)
+                           .match(r.out);
+        QVERIFY2(m.hasMatch(), qPrintable(r.out));
+        m_smallPassword = m.captured(1);
+        QVERIFY(r.out.contains(QStringLiteral("用户名: admin")));
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("onStdout");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no arguments") << QStringList() << 0 << true << QStringLiteral("veltrane-admin check 路径");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << true << QStringLiteral("veltrane-admin demo 路径");
+        QTest::newRow("a verb's help") << QStringList{"init", "--help"} << 0 << true << QStringLiteral("--password-file");
+        QTest::newRow("unknown verb") << QStringList{"frobnicate", "x"} << 2 << false << QStringLiteral("不认识的命令: frobnicate");
+        QTest::newRow("unknown option") << QStringList{"check", "--fast", "x"} << 2 << false << QStringLiteral("--fast");
+        QTest::newRow("no path") << QStringList{"check"} << 2 << false << QStringLiteral("用法: veltrane-admin check");
+        QTest::newRow("two paths") << QStringList{"init", "a", "b"} << 2 << false << QStringLiteral("用法: veltrane-admin init");
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(bool, onStdout);
+        QFETCH(QString, expected);
+        const Result r = runTool(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2((onStdout ? r.out : r.err).contains(expected), qPrintable(r.out + r.err));
+        QVERIFY(!QFile::exists(QStringLiteral("a")) && !QFile::exists(QStringLiteral("x")));
+    }
+
+    void initWithPasswordFileMakesASoundDatabase()
+    {
+        const QString password = QStringLiteral("Qiu 秋天 2024");
+        writeFile(file(QStringLiteral("pw.txt")), password.toUtf8() + "\r\nsecond line is ignored\n");
+        const QString db = file(QStringLiteral("init.mdb"));
+        const Result r = runTool({QStringLiteral("init"), db, QStringLiteral("--password-file"), file(QStringLiteral("pw.txt"))});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(!r.out.contains(password)); // the password is never echoed
+        verifyAdmin(db, password);
+
+        const Result check = runTool({QStringLiteral("check"), db});
+        QCOMPARE(check.code, 0);
+        QVERIFY(check.out.contains(QStringLiteral("数据库完好")));
+        auto engine = openDb(db);
+        QCOMPARE(scalar(*engine, QStringLiteral("SELECT count(*) FROM tblStudent")).toInt(), 0);
+    }
+
+    void initAndDemoRefuseAnExistingFile_data()
+    {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<bool>("database");
+        QTest::newRow("init over a database") << "init" << true;
+        QTest::newRow("init over another file") << "init" << false;
+        QTest::newRow("demo over a database") << "demo" << true;
+        QTest::newRow("demo over another file") << "demo" << false;
+    }
+
+    void initAndDemoRefuseAnExistingFile()
+    {
+        QFETCH(QString, verb);
+        QFETCH(bool, database);
+        const QString path = database ? soundDatabase(QStringLiteral("existing.mdb")) : file(QStringLiteral("notes.txt"));
+        if (!database)
+            writeFile(path, "not to be lost\n");
+        writeFile(file(QStringLiteral("pw.txt")), "pw\n");
+        const QByteArray before = readAll(path);
+        QStringList args{verb, path};
+        if (verb == QLatin1String("init"))
+            args << QStringLiteral("--password-file") << file(QStringLiteral("pw.txt"));
+        const Result r = runTool(args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("文件已经存在, 不会覆盖")), qPrintable(r.err));
+        QCOMPARE(readAll(path), before);
+        QFile::remove(path);
+    }
+
+    void initWithoutTerminalOrPasswordFileFails()
+    {
+        const QString db = file(QStringLiteral("no-terminal.mdb"));
+        const Result r = runTool({QStringLiteral("init"), db});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("没有终端")) && r.err.contains(QStringLiteral("--password-file")),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(db));
+    }
+
+    void initAsksTwiceAndRefusesBadPasswords_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QByteArray>("passwordFile"); // used when not null
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("typed twice") << QStringList{"s3cret", "s3cret"} << QByteArray() << 0 << QString();
+        QTest::newRow("the two differ") << QStringList{"s3cret", "s3cres"} << QByteArray() << 1 << QStringLiteral("不一致");
+        QTest::newRow("empty") << QStringList{"", ""} << QByteArray() << 1 << QStringLiteral("不能为空");
+        QTest::newRow("input ended") << QStringList{"s3cret"} << QByteArray() << 1 << QStringLiteral("没有输入密码");
+        QTest::newRow("file's first line empty") << QStringList() << QByteArray("\nsecret\n") << 1 << QStringLiteral("空");
+        QTest::newRow("file wins over the terminal") << QStringList{"other", "other"} << QByteArray("s3cret") << 0 << QString();
+    }
+
+    void initAsksTwiceAndRefusesBadPasswords()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QByteArray, passwordFile);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QString db = file(QStringLiteral("asked.mdb"));
+        QStringList args{QStringLiteral("init"), db};
+        if (!passwordFile.isNull()) {
+            writeFile(file(QStringLiteral("pw.txt")), passwordFile);
+            args << QStringLiteral("--password-file") << file(QStringLiteral("pw.txt"));
+        }
+        const Result r = runScripted(args, typed);
+        QCOMPARE(r.code, code);
+        if (code == 0) {
+            verifyAdmin(db, QStringLiteral("s3cret"));
+        } else {
+            QVERIFY2(r.err.contains(message), qPrintable(r.err));
+            QVERIFY(!QFile::exists(db));
+        }
+        QFile::remove(db);
+    }
+
+    void initReadsTheTerminalWithoutEcho()
+    {
+        const QString db = file(QStringLiteral("tty.mdb"));
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            const QByteArray tool = QByteArrayLiteral(VELTRANE_ADMIN);
+            const QByteArray path = QFile::encodeName(db);
+            execl(tool.constData(), tool.constData(), "init", path.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Everything the terminal shows, until the next prompt (or the end).
+        auto readUntil = [master](const QByteArray& marker) {
+            QByteArray seen;
+            while (!seen.contains(marker)) {
+                pollfd p{master, POLLIN, 0};
+                if (poll(&p, 1, 20000) <= 0)
+                    break;
+                char buf[512];
+                const ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                seen.append(buf, n);
+            }
+            return seen;
+        };
+        const QByteArray firstPrompt = readUntil(QStringLiteral("新密码: ").toUtf8());
+        QVERIFY2(firstPrompt.contains(QStringLiteral("新密码: ").toUtf8()), firstPrompt.constData());
+        QCOMPARE(write(master, "typed-secret\n", 13), ssize_t(13));
+        const QByteArray secondPrompt = readUntil(QStringLiteral("再输入一次: ").toUtf8());
+        QCOMPARE(write(master, "typed-secret\n", 13), ssize_t(13));
+        const QByteArray rest = readUntil(QByteArrayLiteral("\x01never"));
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        ::close(master);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(!(firstPrompt + secondPrompt + rest).contains("typed-secret"));
+        QVERIFY(rest.contains(QStringLiteral("已建立数据库").toUtf8()));
+        verifyAdmin(db, QStringLiteral("typed-secret"));
+    }
+
+    void aFailedCreationLeavesNoFile()
+    {
+        // Both verbs build the file in one transaction; here the second admin breaks the
+        // unique user name, after the schema and the first row are written.
+        const QString db = file(QStringLiteral("failed.mdb"));
+        try {
+            Schema::createDatabase(db, [](Engine& e) {
+                AdminAccount::add(e, QStringLiteral("x"));
+                AdminAccount::add(e, QStringLiteral("y"));
+            });
+            QFAIL("a second admin was added");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbError::Kind::Constraint);
+        }
+        QVERIFY(!QFile::exists(db));
+        QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));
+
+        const Result r = runTool({QStringLiteral("demo"), file(QStringLiteral("no/such/folder/x.mdb"))});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库")) && r.err.contains(QStringLiteral("unable to open")),
+                 qPrintable(r.err));
+    }
+
+    void demoHasTheSchoolItPromises()
+    {
+        verifyAdmin(m_small, m_smallPassword);
+        QCOMPARE(runTool({QStringLiteral("check"), m_small}).code, 0);
+
+        auto db = openDb(m_small);
+        auto count = [&](const QString& sql) { return scalar(*db, sql).toLongLong(); };
+        auto names = [&](const QString& sql) {
+            QStringList out;
+            const auto t = db->query(sql, {});
+            for (int r = 0; r < t->rowCount(); ++r)
+                out << t->value(r, 0).toString();
+            return out;
+        };
+        QCOMPARE(names(QStringLiteral("SELECT 年级名称 FROM tblYear ORDER BY ID")),
+                 QStringList({"初一", "初二", "初三"}));
+        QCOMPARE(names(QStringLiteral("SELECT 班级名称 FROM tblClass ORDER BY ID")),
+                 QStringList({"一班", "二班", "三班", "四班"}));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblSubject")), 6);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblExamInfo")), 4);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblStudent")), 480);
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT 学号) FROM tblStudent")), 480);
+        // Forty in every class of every grade.
+        QCOMPARE(names(QStringLiteral("SELECT DISTINCT count(*) FROM tblStudent GROUP BY YearID, ClassID")),
+                 QStringList{"40"});
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT YearID || '/' || ClassID) FROM tblStudent")), 12);
+
+        // Full records: nothing empty, plausible values.
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblStudent WHERE "
+                                      "coalesce(学号, '') = '' OR coalesce(名字, '') = '' OR 性别 NOT IN ('男', '女') "
+                                      "OR 年龄 NOT BETWEEN 11 AND 16 OR length(联系电话) <> 11 "
+                                      "OR coalesce(家庭地址, '') = '' OR coalesce(民族, '') = '' "
+                                      "OR coalesce(籍贯, '') = '' OR date(出生年月日) IS NULL")),
+                 0);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblStudent WHERE 性别 = '女'")) > 150);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblStudent WHERE 民族 <> '汉族'")) > 0);
+
+        // Marks: halves within 0..100, a few gaps, ties within a class.
+        const qint64 marks = count(QStringLiteral("SELECT count(*) FROM tblExam"));
+        const qint64 possible = 480 * 6 * 4;
+        QVERIFY2(marks < possible && marks > possible * 97 / 100, qPrintable(QString::number(marks)));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblExam WHERE Mark NOT BETWEEN 0 AND 100 "
+                                      "OR Mark * 2 <> CAST(Mark * 2 AS INTEGER)")),
+                 0);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblExam WHERE Mark <> CAST(Mark AS INTEGER)")) > 1000);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblExam WHERE Mark < 60")) > 0);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblExam WHERE Mark >= 90")) > 0);
+        const qint64 incomplete = count(QStringLiteral(
+            "SELECT count(*) FROM (SELECT StudentID, ExamID FROM tblExam GROUP BY StudentID, ExamID HAVING count(*) < 6)"));
+        QVERIFY(incomplete > 0);
+        const qint64 sat = count(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT StudentID, ExamID FROM tblExam)"));
+        QVERIFY2(sat < 480 * 4, "nobody was absent from a whole exam");
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM qryExam GROUP BY 考试名称, 科目, 年级名称, "
+                                     "班级名称, Mark HAVING count(*) > 1)"))
+                > 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblExam GROUP BY StudentID, SubjectID, ExamID "
+                                      "HAVING count(*) > 1)")),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM qryExam")), marks);
+    }
+
+    void demoIsDeterministic()
+    {
+        const QString again = file(QStringLiteral("again.mdb"));
+        const QString other = file(QStringLiteral("other.mdb"));
+        const QString seeded = file(QStringLiteral("seeded.mdb"));
+        QCOMPARE(runTool({QStringLiteral("demo"), again}).code, 0);
+        QCOMPARE(runTool({QStringLiteral("demo"), other, QStringLiteral("--seed"), QStringLiteral("7")}).code, 0);
+        QCOMPARE(runTool({QStringLiteral("demo"), seeded, QStringLiteral("--seed=7"), QStringLiteral("--scale"),
+                          QStringLiteral("small")})
+                     .code,
+                 0);
+        QCOMPARE(schoolChecksum(again), schoolChecksum(m_small));
+        QCOMPARE(schoolChecksum(seeded), schoolChecksum(other));
+        QVERIFY(schoolChecksum(other) != schoolChecksum(m_small));
+        // The password is not part of the seed.
+        auto a = openDb(again);
+        auto b = openDb(m_small);
+        QVERIFY(scalar(*a, QStringLiteral("SELECT PassWord FROM tblUser")) != scalar(*b, QStringLiteral("SELECT PassWord FROM tblUser")));
+    }
+
+    void demoRefusesBadOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown scale") << QStringList{"--scale", "huge"} << QStringLiteral("--scale");
+        QTest::newRow("seed not a number") << QStringList{"--seed", "abc"} << QStringLiteral("--seed");
+        QTest::newRow("negative seed") << QStringList{"--seed=-1"} << QStringLiteral("--seed");
+        QTest::newRow("option without value") << QStringList{"--seed"} << QStringLiteral("缺少值");
+        QTest::newRow("option twice") << QStringList{"--seed", "1", "--seed", "2"} << QStringLiteral("只能给一次");
+    }
+
+    void demoRefusesBadOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        const QString db = file(QStringLiteral("bad-options.mdb"));
+        const Result r = runTool(QStringList{QStringLiteral("demo"), db} + options);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!QFile::exists(db));
+    }
+
+    void checkGivesAVerdict_data()
+    {
+        QTest::addColumn<QString>("damage"); // SQL run on a sound copy, or a special case
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("sound") << QString() << 0 << QStringList{"数据库完好"};
+        QTest::newRow("view missing") << QStringLiteral("DROP VIEW qryBjHz") << 1
+                                      << QStringList{"数据库有问题", "缺少查询 qryBjHz"};
+        // The view over the dropped table cannot even name its columns.
+        QTest::newRow("table missing") << QStringLiteral("DROP TABLE tblBjZCJ") << 1
+                                       << QStringList{"缺少表 tblBjZCJ", "qryBj总成绩 无法使用: no such table"};
+        QTest::newRow("column missing") << QStringLiteral("ALTER TABLE tblStudent DROP COLUMN 籍贯") << 1
+                                        << QStringList{"缺少列 tblStudent.籍贯"};
+        QTest::newRow("no super administrator") << QStringLiteral("UPDATE tblUser SET UserLevel = 2") << 1
+                                                << QStringList{"没有超级管理员"};
+        QTest::newRow("not SQLite") << QStringLiteral("text") << 1 << QStringList{"无法检查", "file is not a database"};
+        QTest::newRow("missing file") << QStringLiteral("missing") << 1 << QStringList{"无法检查", "数据库文件不存在"};
+        QTest::newRow("damaged page") << QStringLiteral("damaged") << 1 << QStringList{"完整性检查没有通过", "……还有"};
+    }
+
+    void checkGivesAVerdict()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, code);
+        QFETCH(QStringList, expected);
+        const QString path = file(QStringLiteral("check.mdb"));
+        QFile::remove(path);
+        if (damage == QLatin1String("text")) {
+            writeFile(path, "学号,名字\n1001,张三\n");
+        } else if (damage == QLatin1String("damaged")) {
+            // The demo school with a page in the middle of the marks overwritten.
+            QVERIFY(QFile::copy(m_small, path));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() / 2 + 4096 - (f.size() / 2) % 4096 + 8);
+            f.write(QByteArray(600, '\x5a'));
+        } else if (damage != QLatin1String("missing")) {
+            soundDatabase(QStringLiteral("check.mdb"));
+            if (!damage.isEmpty())
+                openDb(path)->executeScript(damage);
+        }
+        const Result r = runTool({QStringLiteral("check"), path});
+        QCOMPARE(r.code, code);
+        for (const QString& e : expected)
+            QVERIFY2((r.out + r.err).contains(e), qPrintable(r.out + r.err));
+        if (code == 0)
+            QVERIFY(r.err.isEmpty());
+        else
+            QVERIFY(!r.out.contains(QStringLiteral("数据库完好")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdminTool)
+#include "tst_admintool.moc"

@@ -1,0 +1,70 @@
+#include "AdminTool.h"
+
+#include "CheckVerb.h"
+#include "DbError.h"
+#include "DemoVerb.h"
+#include "InitVerb.h"
+
+#include <exception>
+
+namespace AdminTool {
+
+const QList<AdminVerb>& verbs()
+{
+    // One more verb is one more entry here and a file of its own.
+    static const QList<AdminVerb> table{initVerb(), demoVerb(), checkVerb()};
+    return table;
+}
+
+const AdminVerb* find(const QString& name)
+{
+    for (const AdminVerb& v : verbs()) {
+        if (v.name == name)
+            return &v;
+    }
+    return nullptr;
+}
+
+QString usage()
+{
+    QString text = QStringLiteral("veltrane-admin: 管理 Veltrane 的数据库文件\n\n用法:\n");
+    for (const AdminVerb& v : verbs())
+        text += QStringLiteral("  veltrane-admin %1\n      %2\n").arg(v.synopsis, v.summary);
+    text += QStringLiteral("  veltrane-admin --help\n      显示这段说明\n\n"
+                           "退出码: 0 成功, 1 没有完成(文件已存在、数据库出错或有问题), 2 命令行有误\n");
+    return text;
+}
+
+int run(ToolIo& io, const QStringList& args)
+{
+    int code = ExitFailed;
+    if (args.isEmpty() || args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")
+        || args.front() == QLatin1String("help")) {
+        *io.out << usage();
+        code = ExitOk;
+    } else if (const AdminVerb* verb = find(args.front())) {
+        const QStringList rest = args.mid(1);
+        if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
+            *io.out << QStringLiteral("用法: veltrane-admin %1\n    %2\n").arg(verb->synopsis, verb->summary);
+            code = ExitOk;
+        } else {
+            try {
+                code = verb->run(io, rest);
+            } catch (const DbError& e) {
+                *io.err << QStringLiteral("数据库出错: ") << e.message() << Qt::endl;
+                code = ExitFailed;
+            } catch (const std::exception& e) {
+                *io.err << QStringLiteral("出错: ") << QString::fromLocal8Bit(e.what()) << Qt::endl;
+                code = ExitFailed;
+            }
+        }
+    } else {
+        *io.err << QStringLiteral("不认识的命令: %1\n\n").arg(args.front()) << usage();
+        code = ExitUsage;
+    }
+    io.out->flush();
+    io.err->flush();
+    return code;
+}
+
+} // namespace AdminTool

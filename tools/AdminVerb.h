@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ToolIo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The exit codes of veltrane-admin; scripts (./run, the benchmarks) rely on them.
+enum AdminExit {
+    ExitOk = 0,
+    ExitFailed = 1, // the work could not be done: the file exists, the database refused, problems found
+    ExitUsage = 2,  // the command line was wrong, or a password is needed and there is no way to ask
+};
+
+// One verb of the tool: `veltrane-admin NAME ARGS...`. The table of verbs is in AdminTool.cpp.
+struct AdminVerb {
+    QString name;
+    QString synopsis; // the verb's command line, for the usage text
+    QString summary;  // what it does, one line
+    std::function<int(ToolIo& io, const QStringList& args)> run;
+};

@@ -1,0 +1,74 @@
+#include "CheckVerb.h"
+
+#include "DbError.h"
+#include "Engine.h"
+#include "Schema.h"
+#include "ToolMessages.h"
+#include "VerbArguments.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// What the engine and the schema say about the open file; empty when it is sound.
+QStringList findProblems(Engine& engine)
+{
+    QStringList problems;
+    const QString integrity = engine.integrityCheck();
+    if (!integrity.isEmpty()) {
+        // The engine names every damaged cell; the first few say enough.
+        constexpr int kShown = 10;
+        const QStringList lines = integrity.split(QLatin1Char('\n'));
+        problems << QStringLiteral("数据库引擎的完整性检查没有通过:");
+        for (const QString& line : lines.mid(0, kShown))
+            problems << QStringLiteral("  ") + line;
+        if (lines.size() > kShown)
+            problems << QStringLiteral("  ……还有 %1 条").arg(lines.size() - kShown);
+    }
+    problems << Schema::problems(engine);
+    // Nobody could manage users (or, with no user at all, log in) without one. A tblUser
+    // without its columns is already named above.
+    try {
+        const auto admins = engine.query(QStringLiteral("SELECT count(*) FROM tblUser WHERE UserLevel = 1"), {});
+        if (admins->intAt(0, 0) == 0)
+            problems << QStringLiteral("tblUser 里没有超级管理员(级别 1 的用户)");
+    } catch (const DbError&) {
+    }
+    return problems;
+}
+
+int runCheck(ToolIo& io, const QStringList& args)
+{
+    const VerbArguments a(args, {});
+    if (!a.ok() || a.positional().size() != 1)
+        return ToolMessages::usageError(io, QStringLiteral("check"),
+                                        a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
+    const QString path = QFileInfo(a.positional().front()).absoluteFilePath();
+
+    auto engine = createSqliteEngine();
+    QStringList problems;
+    try {
+        engine->open(path);
+        problems = findProblems(*engine);
+    } catch (const DbError& e) {
+        // A file the engine cannot read at all (not a database, damaged beyond reading).
+        *io.err << QStringLiteral("无法检查 %1: %2").arg(path, e.message()) << Qt::endl;
+        return ExitFailed;
+    }
+    if (problems.isEmpty()) {
+        *io.out << QStringLiteral("数据库完好: %1").arg(path) << Qt::endl;
+        return ExitOk;
+    }
+    *io.out << QStringLiteral("数据库有问题: %1").arg(path) << Qt::endl;
+    for (const QString& p : problems)
+        *io.out << QStringLiteral("  ") << p << Qt::endl;
+    return ExitFailed;
+}
+
+} // namespace
+
+AdminVerb checkVerb()
+{
+    return {QStringLiteral("check"), QStringLiteral("check 路径"),
+            QStringLiteral("检查数据库文件: 引擎的完整性检查, 以及所有的表、列和查询是否齐全"), runCheck};
+}

@@ -1,0 +1,57 @@
+#include "InitVerb.h"
+
+#include "AdminAccount.h"
+#include "DbError.h"
+#include "Passwords.h"
+#include "Schema.h"
+#include "ToolMessages.h"
+#include "VerbArguments.h"
+
+#include <QFileInfo>
+
+namespace {
+
+int runInit(ToolIo& io, const QStringList& args)
+{
+    const VerbArguments a(args, {QStringLiteral("password-file")});
+    if (!a.ok() || a.positional().size() != 1)
+        return ToolMessages::usageError(io, QStringLiteral("init"), a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
+    const QString path = QFileInfo(a.positional().front()).absoluteFilePath();
+    // Before the password is asked for: nobody should type it only to be refused.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return ToolMessages::fileExists(io, path);
+
+    QString error;
+    std::optional<QString> password;
+    if (a.has(QStringLiteral("password-file"))) {
+        password = AdminAccount::readPasswordFile(a.value(QStringLiteral("password-file")), &error);
+    } else if (io.hasTerminal()) {
+        password = AdminAccount::askPassword(io, &error);
+    } else {
+        *io.err << QStringLiteral("没有终端可以输入密码: 请在终端里运行, 或用 --password-file 文件 给出密码(文件的第一行).")
+                << Qt::endl;
+        return ExitUsage;
+    }
+    if (!password) {
+        *io.err << error << QStringLiteral(", 没有建立数据库.") << Qt::endl;
+        return ExitFailed;
+    }
+
+    try {
+        const QString stored = Passwords::hash(*password);
+        Schema::createDatabase(path, [&](Engine& engine) { AdminAccount::add(engine, stored); });
+    } catch (const DbError& e) {
+        return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(path), e);
+    }
+    *io.out << QStringLiteral("已建立数据库: %1").arg(path) << Qt::endl
+            << QStringLiteral("用户名 %1 (超级管理员), 密码是刚才设定的那个.").arg(AdminAccount::kUserName) << Qt::endl;
+    return ExitOk;
+}
+
+} // namespace
+
+AdminVerb initVerb()
+{
+    return {QStringLiteral("init"), QStringLiteral("init 路径 [--password-file 文件]"),
+            QStringLiteral("建立一个新的空数据库和超级管理员 admin; 密码在终端输入两次, 或取自文件的第一行"), runInit};
+}

@@ -1,0 +1,96 @@
+#include "ToolIo.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The terminal's settings while echo is off, so that Ctrl+C or a kill does not leave the
+// user's shell without echo.
+struct termios g_saved;
+volatile std::sig_atomic_t g_echoOff = 0;
+
+void restoreAndDie(int sig)
+{
+    if (g_echoOff)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+class EchoOff
+{
+public:
+    EchoOff()
+    {
+        if (tcgetattr(STDIN_FILENO, &g_saved) != 0)
+            return;
+        struct termios quiet = g_saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        m_oldInt = std::signal(SIGINT, restoreAndDie);
+        m_oldTerm = std::signal(SIGTERM, restoreAndDie);
+        m_oldHup = std::signal(SIGHUP, restoreAndDie);
+        g_echoOff = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff()
+    {
+        if (g_echoOff)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+        g_echoOff = 0;
+        std::signal(SIGINT, m_oldInt);
+        std::signal(SIGTERM, m_oldTerm);
+        std::signal(SIGHUP, m_oldHup);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    void (*m_oldInt)(int) = SIG_DFL;
+    void (*m_oldTerm)(int) = SIG_DFL;
+    void (*m_oldHup)(int) = SIG_DFL;
+};
+
+std::optional<QString> readSecretFromTerminal(const QString& prompt)
+{
+    QTextStream& err = *ToolIo::console().err;
+    err << prompt;
+    err.flush();
+    std::string line;
+    bool ended = false;
+    {
+        EchoOff quiet;
+        for (;;) {
+            const int c = std::fgetc(stdin);
+            if (c == EOF) {
+                ended = true;
+                break;
+            }
+            if (c == '\n')
+                break;
+            line.push_back(char(c));
+        }
+    }
+    if (ended) {
+        err << Qt::endl;
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+} // namespace
+
+ToolIo& ToolIo::console()
+{
+    static QTextStream out(stdout);
+    static QTextStream err(stderr);
+    static ToolIo io{&out, &err, [] { return isatty(STDIN_FILENO) == 1; }, readSecretFromTerminal};
+    return io;
+}

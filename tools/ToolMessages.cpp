@@ -1,0 +1,29 @@
+#include "ToolMessages.h"
+
+#include "AdminTool.h"
+#include "AdminVerb.h"
+#include "DbError.h"
+
+namespace ToolMessages {
+
+int usageError(ToolIo& io, const QString& verb, const QString& message)
+{
+    *io.err << message << Qt::endl;
+    if (const AdminVerb* v = AdminTool::find(verb))
+        *io.err << QStringLiteral("用法: veltrane-admin %1").arg(v->synopsis) << Qt::endl;
+    return ExitUsage;
+}
+
+int fileExists(ToolIo& io, const QString& path)
+{
+    *io.err << QStringLiteral("文件已经存在, 不会覆盖: %1").arg(path) << Qt::endl;
+    return ExitFailed;
+}
+
+int dbFailure(ToolIo& io, const QString& what, const DbError& error)
+{
+    *io.err << what << QStringLiteral(": ") << error.message() << Qt::endl;
+    return ExitFailed;
+}
+
+} // namespace ToolMessages

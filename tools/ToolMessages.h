@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ToolIo.h"
+
+#include <QString>
+
+class DbError;
+
+// The messages that several verbs print the same way. Each returns the exit code to end with.
+namespace ToolMessages {
+
+// The mistake, then how the verb is called; ExitUsage.
+int usageError(ToolIo& io, const QString& verb, const QString& message);
+// ExitFailed.
+int fileExists(ToolIo& io, const QString& path);
+// What could not be done, with the engine's own words; ExitFailed.
+int dbFailure(ToolIo& io, const QString& what, const DbError& error);
+
+} // namespace ToolMessages
