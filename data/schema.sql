@@ -74,6 +74,10 @@ CREATE UNIQUE INDEX uqExamMark ON tblExam (StudentID, SubjectID, ExamID);
 -- The whole list of marks comes best mark first.
 CREATE INDEX ixExamRanked ON tblExam (Mark DESC, StudentID, ExamID, SubjectID);
 CREATE INDEX ixExamExamSubject ON tblExam (ExamID, SubjectID, StudentID, Mark);
+-- The rebuilds of the working tables read only these two: the student totals stream this one
+-- in student and exam order without a sort; the class sums read ixExamExamSubject one range
+-- of student keys at a time.
+CREATE INDEX ixExamStudent ON tblExam (StudentID, ExamID, SubjectID, Mark);
 
 -- Working tables, rebuilt by the analysis windows each time they open.
 CREATE TABLE tblStudentHz (
@@ -81,8 +85,9 @@ CREATE TABLE tblStudentHz (
     Mark     REAL,
     ID       INTEGER
 );
-CREATE INDEX ixStudentHzExam ON tblStudentHz (考试名称, Mark DESC, ID);
-CREATE INDEX ixStudentHzStudent ON tblStudentHz (ID);
+-- No index: the rebuild writes every student's total of every exam (about 120,000 rows in a
+-- large school), and an index would cost more there than it saves the analysis, which reads
+-- one exam's rows in a few milliseconds without it.
 
 CREATE TABLE tblBjHz (
     考试名称 TEXT COLLATE NOCASE,

@@ -1,0 +1,41 @@
+#pragma once
+
+// The three working tables of the analysis windows, emptied and refilled when a window opens:
+// tblStudentHz (a student's total per exam), tblBjHz (a class's total and average per exam and
+// subject) and tblBjZCJ (a class's total per exam).
+//
+// Each rebuild runs in one transaction, so another computer reading the table sees either the
+// old rows or the new ones, never a half-filled table. Failures throw DbError and leave the
+// table as it was.
+namespace WorkTables {
+
+enum class Method {
+    // A few INSERT ... SELECT ... GROUP BY statements over the marks.
+    SetBased,
+    // One sum and one insert per row of qry学生参加过的考试 / qr班级参加过的考试, with the
+    // sums of Helpers.h: the reference the set-based statements are tested against, and the
+    // benchmark's baseline. Slow on a large school.
+    PerRow,
+};
+
+// How the class rebuilds find each mark's class. A mark row knows its student, not the class,
+// and sorting a million marks by class is the dominant cost of the plain statement. Students
+// are usually added class by class, so runs of consecutive student IDs share one class; summing
+// each run as one index range avoids the sort. When runs are short, the sort is cheaper.
+enum class ClassPlan {
+    Auto,        // StudentRuns when the average run holds at least 16 students, else Sort
+    StudentRuns,
+    Sort,
+};
+
+void RebuildStudentTotals(Method method = Method::SetBased);
+void RebuildClassSubjects(Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
+// The set-based form stores one row per class and exam; the per-row form one per subject
+// the class has marks in (all with the same total). qryBj总成绩 lists each class once either
+// way.
+void RebuildClassTotals(Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
+
+// The plan Auto takes for the database's current students.
+ClassPlan ChosenPlan();
+
+} // namespace WorkTables

@@ -1,0 +1,265 @@
+#include "DbError.h"
+#include "TestDatabase.h"
+#include "WorkTables.h"
+#include "clsCurrentDb.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+using namespace WorkTables;
+
+namespace {
+
+struct Row {
+    QStringList keys;   // texts and keys, compared exactly
+    QList<QVariant> numbers; // sums and averages
+
+    bool operator<(const Row& o) const { return keys < o.keys; }
+};
+
+// The rows of a statement as a sorted multiset.
+QList<Row> rowsOf(const QString& sql, int keyColumns)
+{
+    const auto rs = CurrentDb().OpenRecordset(sql, {}, 1, 1);
+    QList<Row> rows;
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+        Row row;
+        for (int c = 0; c < rs->FieldCount(); ++c) {
+            if (c < keyColumns)
+                row.keys << rs->valueAt(r, c).toString();
+            else
+                row.numbers << rs->valueAt(r, c);
+        }
+        rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Sums of the same marks in another order may differ in the last bits when the marks are not
+// binary fractions (85.3 is not): for at most a few hundred addends the relative error stays
+// far below 1e-12, which is what qFuzzyCompare allows. Exact sums are compared exactly.
+bool sameNumber(const QVariant& a, const QVariant& b, bool exact)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const double x = a.toDouble(), y = b.toDouble();
+    return x == y || (!exact && qFuzzyCompare(x, y));
+}
+
+void compareRows(const QList<Row>& expected, const QList<Row>& actual, bool exact)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(actual[i].keys, expected[i].keys);
+        for (int n = 0; n < expected[i].numbers.size(); ++n) {
+            if (!sameNumber(expected[i].numbers[n], actual[i].numbers[n], exact))
+                QFAIL(qPrintable(QStringLiteral("row %1 (%2): %3 != %4")
+                                     .arg(i)
+                                     .arg(expected[i].keys.join(QLatin1Char('|')))
+                                     .arg(expected[i].numbers[n].toString(), actual[i].numbers[n].toString())));
+        }
+    }
+}
+
+// A school with the awkward parts of real data: several grades and classes, students added
+// class by class or all mixed up, missing marks, ties, fractions, a few empty marks, a deleted
+// student, class, exam name and subject whose marks stay behind, and marks of unknown keys.
+QString generatedSchool(bool studentsByClass, int fractionDivisor, bool duplicateNames, quint32 seed)
+{
+    QRandomGenerator rnd(seed);
+    QStringList sql;
+    sql << QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一'), ('初二'), ('初三');")
+        << QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('二班'), ('三班'), ('四班');")
+        << QStringLiteral("INSERT INTO tblSubject (科目) VALUES ('语文'), ('数学'), ('英语'), ('物理');")
+        << QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('期中'), ('期末'), ('月考');");
+    if (duplicateNames)
+        sql << QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('期中');") // ID 4
+            << QStringLiteral("INSERT INTO tblSubject (科目) VALUES ('语文');");     // ID 5
+    const int exams = duplicateNames ? 4 : 3;
+    const int subjects = duplicateNames ? 5 : 4;
+
+    struct Student {
+        int grade, klass;
+    };
+    QList<Student> students;
+    for (int g = 1; g <= 3; ++g)
+        for (int c = 1; c <= 4; ++c)
+            for (int n = 0; n < 6 + int(rnd.bounded(4)); ++n)
+                students << Student{g, c};
+    if (!studentsByClass)
+        std::shuffle(students.begin(), students.end(), std::mt19937(seed));
+    int no = 0;
+    for (const auto& s : students)
+        sql << QStringLiteral("INSERT INTO tblStudent (学号, 名字, ClassID, YearID) VALUES ('%1', '学生%1', %2, %3);")
+                   .arg(++no)
+                   .arg(s.klass)
+                   .arg(s.grade);
+
+    for (int e = 1; e <= exams; ++e)
+        for (int j = 1; j <= subjects; ++j)
+            for (int st = 1; st <= no; ++st) {
+                if (rnd.bounded(10) == 0)
+                    continue; // absent
+                // Few distinct values, so that ties are common.
+                const double mark = double(120 + rnd.bounded(60)) * 2 / fractionDivisor;
+                const QString value = rnd.bounded(200) == 0 ? QStringLiteral("NULL") : QString::number(mark, 'g', 17);
+                sql << QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (%1, %2, %3, %4);")
+                           .arg(st)
+                           .arg(j)
+                           .arg(e)
+                           .arg(value);
+            }
+    // Marks of keys that do not exist (any more).
+    sql << QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (9999, 1, 1, 50), (1, 99, 1, 50), (1, 1, 99, 50);")
+        << QStringLiteral("DELETE FROM tblStudent WHERE ID = 5;")          // a gap inside a run
+        << QStringLiteral("UPDATE tblStudent SET ClassID = 77 WHERE ID = 9;") // a class that was never there
+        << QStringLiteral("DELETE FROM tblClass WHERE ID = 4;")
+        << QStringLiteral("DELETE FROM tblExamInfo WHERE ID = 3;")
+        << QStringLiteral("DELETE FROM tblSubject WHERE ID = 4;");
+    return sql.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestWorkTables : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setBasedEqualsPerRow_data()
+    {
+        QTest::addColumn<bool>("byClass");
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<bool>("duplicates");
+        QTest::addColumn<int>("plan");
+        for (int plan : {int(ClassPlan::StudentRuns), int(ClassPlan::Sort), int(ClassPlan::Auto)}) {
+            const QString p = QString::number(plan);
+            QTest::newRow(qPrintable("by class, halves, plan " + p)) << true << 4 << false << plan;
+            QTest::newRow(qPrintable("mixed, halves, plan " + p)) << false << 4 << false << plan;
+            QTest::newRow(qPrintable("by class, tenths, plan " + p)) << true << 20 << false << plan;
+            QTest::newRow(qPrintable("mixed, tenths, duplicate names, plan " + p)) << false << 20 << true << plan;
+            QTest::newRow(qPrintable("by class, halves, duplicate names, plan " + p)) << true << 4 << true << plan;
+        }
+    }
+    void setBasedEqualsPerRow()
+    {
+        QFETCH(bool, byClass);
+        QFETCH(int, divisor);
+        QFETCH(bool, duplicates);
+        QFETCH(int, plan);
+        TestDatabase db(generatedSchool(byClass, divisor, duplicates, 20261222u + quint32(divisor)));
+        const bool exact = divisor == 4; // quarters and halves add up exactly in any order
+        const ClassPlan classPlan = ClassPlan(plan);
+
+        const QString students = QStringLiteral("SELECT 考试名称, ID, Mark FROM tblStudentHz");
+        RebuildStudentTotals(Method::PerRow);
+        const auto expectedStudents = rowsOf(students, 2);
+        RebuildStudentTotals(Method::SetBased);
+        compareRows(expectedStudents, rowsOf(students, 2), exact);
+        QVERIFY(expectedStudents.size() > 100);
+
+        const QString subjects = QStringLiteral("SELECT 考试名称, 科目, ClassID, YearID, Mark, 平均分 FROM tblBjHz");
+        RebuildClassSubjects(Method::PerRow);
+        const auto expectedSubjects = rowsOf(subjects, 4);
+        RebuildClassSubjects(Method::SetBased, classPlan);
+        compareRows(expectedSubjects, rowsOf(subjects, 4), exact);
+        QVERIFY(expectedSubjects.size() > 20);
+
+        // The per-row form stores a class and exam once per subject, the set-based form once.
+        RebuildClassTotals(Method::PerRow);
+        const auto expectedTotals = rowsOf(QStringLiteral("SELECT DISTINCT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3);
+        const auto expectedListed = rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3);
+        QVERIFY(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblBjZCJ")).toInt() > expectedTotals.size());
+        RebuildClassTotals(Method::SetBased, classPlan);
+        compareRows(expectedTotals, rowsOf(QStringLiteral("SELECT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3), exact);
+        compareRows(expectedListed, rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3),
+                    exact);
+    }
+
+    void autoPlanFollowsTheStudents()
+    {
+        {
+            TestDatabase db(generatedSchool(true, 4, false, 1));
+            QCOMPARE(ChosenPlan(), ClassPlan::Sort); // runs of 6 to 9 students
+        }
+        QStringList sql{QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');"),
+                        QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('二班');")};
+        for (int i = 0; i < 64; ++i)
+            sql << QStringLiteral("INSERT INTO tblStudent (学号, ClassID, YearID) VALUES ('%1', %2, 1);").arg(i).arg(i < 32 ? 1 : 2);
+        TestDatabase db(sql.join(QLatin1Char('\n')));
+        QCOMPARE(ChosenPlan(), ClassPlan::StudentRuns);
+        db.exec(QStringLiteral("UPDATE tblStudent SET ClassID = 3 - ClassID WHERE ID % 2 = 0"));
+        QCOMPARE(ChosenPlan(), ClassPlan::Sort);
+    }
+
+    // The sums of the class rebuild, from the examples of the analysis windows.
+    void classSumsOfTheExamples_data()
+    {
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("averageText");
+        QTest::newRow("90 85 80") << "90,85,80" << 255.0 << "85";
+        QTest::newRow("90 86 80") << "90,86,80" << 256.0 << "85.3333333333333";
+    }
+    void classSumsOfTheExamples()
+    {
+        QFETCH(QString, marks);
+        QFETCH(double, total);
+        QFETCH(QString, averageText);
+        QStringList sql{QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');"),
+                        QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班');"),
+                        QStringLiteral("INSERT INTO tblSubject (科目) VALUES ('语文'), ('数学');"),
+                        QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('期中');")};
+        const QStringList list = marks.split(QLatin1Char(','));
+        for (int i = 0; i < list.size(); ++i)
+            sql << QStringLiteral("INSERT INTO tblStudent (学号, ClassID, YearID) VALUES ('%1', 1, 1);").arg(i)
+                << QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (%1, 1, 1, %2), (%1, 2, 1, 1);")
+                       .arg(i + 1)
+                       .arg(list[i]);
+        TestDatabase db(sql.join(QLatin1Char('\n')));
+        for (ClassPlan plan : {ClassPlan::StudentRuns, ClassPlan::Sort}) {
+            RebuildClassSubjects(Method::SetBased, plan);
+            const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT Mark, 平均分 FROM tblBjHz WHERE 科目 = '语文'"));
+            QCOMPARE(rs->RecordCount(), 1);
+            QCOMPARE(rs->Fields(0).toDouble(), total);
+            QCOMPARE(QString::number(rs->Fields(1).toDouble(), 'g', 15), averageText);
+            RebuildClassTotals(Method::SetBased, plan);
+            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblBjZCJ")).toDouble(), total + list.size());
+        }
+    }
+
+    void emptyDatabaseLeavesEmptyTables()
+    {
+        TestDatabase db;
+        db.exec(QStringLiteral("INSERT INTO tblStudentHz VALUES ('旧', 1, 1); INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);"));
+        RebuildStudentTotals();
+        RebuildClassSubjects();
+        RebuildClassTotals();
+        for (const char* table : {"tblStudentHz", "tblBjHz", "tblBjZCJ"})
+            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(), 0);
+    }
+
+    // A rebuild that fails leaves the old rows: readers never see a half-filled table.
+    void failedRebuildKeepsTheOldRows()
+    {
+        TestDatabase db(generatedSchool(true, 4, false, 3));
+        RebuildStudentTotals();
+        const int before = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt();
+        QVERIFY(before > 0);
+        // A rule that refuses the rebuild's insert halfway through its rows.
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblStudentHz WHEN NEW.ID > 20 "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        CloseDatabase();
+        UseDatabaseFile(db.path());
+        QVERIFY_THROWS_EXCEPTION(DbError, RebuildStudentTotals());
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkTables)
+#include "tst_worktables.moc"
