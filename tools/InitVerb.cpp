@@ -44,7 +44,8 @@ int runInit(ToolIo& io, const QStringList& args)
         return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(path), e);
     }
     *io.out << QStringLiteral("已建立数据库: %1").arg(path) << Qt::endl
-            << QStringLiteral("用户名 %1 (超级管理员), 密码是刚才设定的那个.").arg(AdminAccount::kUserName) << Qt::endl;
+            << QStringLiteral("登录 veltrane 时用户名是 %1 (超级管理员), 密码是刚才设定的密码.").arg(AdminAccount::kUserName)
+            << Qt::endl;
     return ExitOk;
 }
 
