@@ -12,7 +12,7 @@ void add(Engine& engine, const QString& storedPassword)
 {
     // UserID holds the level number, as for every user the program adds.
     engine.execute(QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (?, ?, ?, ?)"),
-                   {1, kUserName, storedPassword, 1});
+                   { 1, kUserName, storedPassword, 1 });
 }
 
 QString generatePassword(int length)

@@ -12,7 +12,7 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table{initVerb(), demoVerb(), checkVerb()};
+    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb() };
     return table;
 }
 

@@ -11,13 +11,14 @@
 enum AdminExit {
     ExitOk = 0,
     ExitFailed = 1, // the work could not be done: the file exists, the database refused, problems found
-    ExitUsage = 2,  // the command line was wrong, or a password is needed and there is no way to ask
+    ExitUsage = 2, // the command line was wrong, or a password is needed and there is no way to ask
 };
 
 // One verb of the tool: `veltrane-admin NAME ARGS...`. The table of verbs is in AdminTool.cpp.
-struct AdminVerb {
+struct AdminVerb
+{
     QString name;
     QString synopsis; // the verb's command line, for the usage text
-    QString summary;  // what it does, one line
+    QString summary; // what it does, one line
     std::function<int(ToolIo& io, const QStringList& args)> run;
 };

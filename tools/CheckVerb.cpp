@@ -69,6 +69,6 @@ int runCheck(ToolIo& io, const QStringList& args)
 
 AdminVerb checkVerb()
 {
-    return {QStringLiteral("check"), QStringLiteral("check 路径"),
-            QStringLiteral("检查数据库文件: 引擎的完整性检查, 以及所有的表、列和查询是否齐全"), runCheck};
+    return { QStringLiteral("check"), QStringLiteral("check 路径"),
+             QStringLiteral("检查数据库文件: 引擎的完整性检查, 以及所有的表、列和查询是否齐全"), runCheck };
 }

@@ -64,26 +64,26 @@ const QStringList& streets()
 
 const QStringList& estates()
 {
-    static const QStringList list = split(QStringLiteral(
-        "阳光小区 翠苑小区 锦绣花园 金色家园 东湖小区 书香苑 和谐家园 丽景花园 龙湖小区 春天花园 "
-        "万家小区 教师新村 水岸名居 紫荆苑 幸福里"));
+    static const QStringList list = split(
+        QStringLiteral("阳光小区 翠苑小区 锦绣花园 金色家园 东湖小区 书香苑 和谐家园 丽景花园 龙湖小区 春天花园 "
+                       "万家小区 教师新村 水岸名居 紫荆苑 幸福里"));
     return list;
 }
 
 // The first four lie near the school and are named most often.
 const QStringList& nativePlaces()
 {
-    static const QStringList list = split(QStringLiteral(
-        "河南郑州 河南开封 河南洛阳 河南新乡 河北石家庄 山东济南 山东青岛 山西太原 湖北武汉 湖南长沙 "
-        "安徽合肥 江苏南京 江苏徐州 浙江杭州 陕西西安 四川成都 重庆 北京 天津 上海 广东广州 福建福州 "
-        "江西南昌 黑龙江哈尔滨 吉林长春 辽宁沈阳 甘肃兰州 广西南宁"));
+    static const QStringList list = split(
+        QStringLiteral("河南郑州 河南开封 河南洛阳 河南新乡 河北石家庄 山东济南 山东青岛 山西太原 湖北武汉 湖南长沙 "
+                       "安徽合肥 江苏南京 江苏徐州 浙江杭州 陕西西安 四川成都 重庆 北京 天津 上海 广东广州 福建福州 "
+                       "江西南昌 黑龙江哈尔滨 吉林长春 辽宁沈阳 甘肃兰州 广西南宁"));
     return list;
 }
 
 const QStringList& ethnicMinorities()
 {
-    static const QStringList list =
-        split(QStringLiteral("回族 满族 壮族 蒙古族 土家族 苗族 彝族 藏族 维吾尔族 朝鲜族 侗族 白族"));
+    static const QStringList list
+        = split(QStringLiteral("回族 满族 壮族 蒙古族 土家族 苗族 彝族 藏族 维吾尔族 朝鲜族 侗族 白族"));
     return list;
 }
 
@@ -120,7 +120,8 @@ Student makeStudent(DemoRandom& random, int grade, int classNo, int seat)
 {
     Student s;
     const int cohort = kSchoolYear - grade;
-    s.number = QStringLiteral("%1%2%3").arg(cohort).arg(classNo, 2, 10, QLatin1Char('0')).arg(seat, 2, 10, QLatin1Char('0'));
+    s.number
+        = QStringLiteral("%1%2%3").arg(cohort).arg(classNo, 2, 10, QLatin1Char('0')).arg(seat, 2, 10, QLatin1Char('0'));
 
     const bool boy = random.chance(0.51);
     s.sex = boy ? QStringLiteral("男") : QStringLiteral("女");

@@ -9,7 +9,8 @@ class DemoRandom;
 // office would hold them. Everything comes from the generator, so a seed fixes every record.
 namespace DemoPeople {
 
-struct Student {
+struct Student
+{
     QString number; // 学号
     QString name;
     QString sex; // "男" or "女"

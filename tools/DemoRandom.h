@@ -21,11 +21,7 @@ public:
     // Roughly normal with mean 0 and deviation 1 (sum of twelve uniforms).
     double normal();
 
-    template<typename List>
-    const auto& pick(const List& list)
-    {
-        return list[below(int(list.size()))];
-    }
+    template <typename List> const auto& pick(const List& list) { return list[below(int(list.size()))]; }
 
 private:
     quint64 m_state;

@@ -17,7 +17,8 @@ namespace {
 // Independent sequences drawn from one seed.
 enum Stream : quint64 { StudentStream = 1, AbilityStream, DifficultyStream, MarkStream, GapStream };
 
-struct Shape {
+struct Shape
+{
     int grades;
     int classesPerGrade;
     int studentsPerClass;
@@ -29,27 +30,27 @@ Shape shapeOf(Scale scale)
 {
     switch (scale) {
     case Scale::Small:
-        return {3, 4, 40, 6, 4};
+        return { 3, 4, 40, 6, 4 };
     case Scale::Medium:
-        return {6, 12, 45, 9, 4};
+        return { 6, 12, 45, 9, 4 };
     case Scale::Large:
         break;
     }
-    return {6, 12, 45, 9, 36};
+    return { 6, 12, 45, 9, 36 };
 }
 
 const QStringList& gradeNames()
 {
-    static const QStringList list{QStringLiteral("初一"), QStringLiteral("初二"), QStringLiteral("初三"),
-                                  QStringLiteral("高一"), QStringLiteral("高二"), QStringLiteral("高三")};
+    static const QStringList list { QStringLiteral("初一"), QStringLiteral("初二"), QStringLiteral("初三"),
+                                    QStringLiteral("高一"), QStringLiteral("高二"), QStringLiteral("高三") };
     return list;
 }
 
 QString className(int number)
 {
-    static const QStringList digits{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                    QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
-                                    QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九")};
+    static const QStringList digits { QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                      QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                      QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九") };
     QString n;
     if (number >= 10) {
         n = QStringLiteral("十");
@@ -64,9 +65,9 @@ QString className(int number)
 QStringList subjectNames(int count)
 {
     // The six that every year of the school teaches come first.
-    static const QStringList all{QStringLiteral("语文"), QStringLiteral("数学"), QStringLiteral("英语"),
-                                 QStringLiteral("政治"), QStringLiteral("历史"), QStringLiteral("地理"),
-                                 QStringLiteral("物理"), QStringLiteral("化学"), QStringLiteral("生物")};
+    static const QStringList all { QStringLiteral("语文"), QStringLiteral("数学"), QStringLiteral("英语"),
+                                   QStringLiteral("政治"), QStringLiteral("历史"), QStringLiteral("地理"),
+                                   QStringLiteral("物理"), QStringLiteral("化学"), QStringLiteral("生物") };
     return all.mid(0, count);
 }
 
@@ -74,8 +75,8 @@ QStringList subjectNames(int count)
 // the final of each term), the newest year being DemoPeople::kSchoolYear.
 QStringList examNames(int count)
 {
-    static const QStringList terms{QStringLiteral("上学期"), QStringLiteral("下学期")};
-    static const QStringList kinds{QStringLiteral("月考"), QStringLiteral("期中考试"), QStringLiteral("期末考试")};
+    static const QStringList terms { QStringLiteral("上学期"), QStringLiteral("下学期") };
+    static const QStringList kinds { QStringLiteral("月考"), QStringLiteral("期中考试"), QStringLiteral("期末考试") };
     QStringList all;
     const int years = (count + 5) / 6;
     for (int y = DemoPeople::kSchoolYear - years + 1; y <= DemoPeople::kSchoolYear; ++y) {
@@ -101,13 +102,14 @@ QList<qint64> insertNames(Engine& engine, const QString& table, const QString& c
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column);
     QList<qint64> keys;
     for (const QString& name : names) {
-        engine.execute(sql, {name});
+        engine.execute(sql, { name });
         keys << engine.lastInsertKey();
     }
     return keys;
 }
 
-struct Pupil {
+struct Pupil
+{
     qint64 key;
     int grade;
     int classIndex; // within the grade, from 0
@@ -148,14 +150,14 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
     QStringList classNames;
     for (int c = 1; c <= shape.classesPerGrade; ++c)
         classNames << className(c);
-    const QList<qint64> gradeKeys =
-        insertNames(engine, QStringLiteral("tblYear"), QStringLiteral("年级名称"), gradeNames().mid(0, shape.grades));
-    const QList<qint64> classKeys =
-        insertNames(engine, QStringLiteral("tblClass"), QStringLiteral("班级名称"), classNames);
-    const QList<qint64> subjectKeys =
-        insertNames(engine, QStringLiteral("tblSubject"), QStringLiteral("科目"), subjectNames(shape.subjects));
-    const QList<qint64> examKeys =
-        insertNames(engine, QStringLiteral("tblExamInfo"), QStringLiteral("考试名称"), examNames(shape.exams));
+    const QList<qint64> gradeKeys
+        = insertNames(engine, QStringLiteral("tblYear"), QStringLiteral("年级名称"), gradeNames().mid(0, shape.grades));
+    const QList<qint64> classKeys
+        = insertNames(engine, QStringLiteral("tblClass"), QStringLiteral("班级名称"), classNames);
+    const QList<qint64> subjectKeys
+        = insertNames(engine, QStringLiteral("tblSubject"), QStringLiteral("科目"), subjectNames(shape.subjects));
+    const QList<qint64> examKeys
+        = insertNames(engine, QStringLiteral("tblExamInfo"), QStringLiteral("考试名称"), examNames(shape.exams));
 
     Counts counts;
     counts.grades = gradeKeys.size();
@@ -174,9 +176,10 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
         for (int c = 0; c < shape.classesPerGrade; ++c) {
             for (int seat = 1; seat <= shape.studentsPerClass; ++seat) {
                 const DemoPeople::Student s = DemoPeople::makeStudent(people, g, c + 1, seat);
-                engine.execute(insertStudent, {s.number, s.name, s.sex, s.age, s.phone, s.address, s.ethnicGroup,
-                                               s.nativePlace, s.birthday, classKeys[c], gradeKeys[g]});
-                Pupil p{engine.lastInsertKey(), g, c, abilities.normal(), 0, {}};
+                engine.execute(insertStudent,
+                               { s.number, s.name, s.sex, s.age, s.phone, s.address, s.ethnicGroup, s.nativePlace,
+                                 s.birthday, classKeys[c], gradeKeys[g] });
+                Pupil p { engine.lastInsertKey(), g, c, abilities.normal(), 0, {} };
                 p.trend = abilities.normal();
                 for (int j = 0; j < shape.subjects; ++j)
                     p.aptitude.push_back(abilities.normal());
@@ -197,16 +200,17 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
 
     // A million marks load three times faster into the bare table, with its indexes built
     // afterwards from their own definitions, than through indexes kept up to date row by row.
-    const auto indexes = engine.query(QStringLiteral("SELECT name, sql FROM sqlite_master "
-                                                     "WHERE type = 'index' AND tbl_name = 'tblExam' AND sql IS NOT NULL"),
-                                      {});
+    const auto indexes
+        = engine.query(QStringLiteral("SELECT name, sql FROM sqlite_master "
+                                      "WHERE type = 'index' AND tbl_name = 'tblExam' AND sql IS NOT NULL"),
+                       {});
     for (int r = 0; r < indexes->rowCount(); ++r)
         engine.execute(QStringLiteral("DROP INDEX %1").arg(engine.quoteIdentifier(indexes->textAt(r, 0))), {});
 
     DemoRandom noise(seed, MarkStream);
     DemoRandom gaps(seed, GapStream);
-    const QString insertMark =
-        QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?)");
+    const QString insertMark
+        = QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?)");
     std::vector<bool> absent(pupils.size());
     for (int e = 0; e < shape.exams; ++e) {
         for (size_t i = 0; i < pupils.size(); ++i)
@@ -222,7 +226,7 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
                 const bool unrecorded = gaps.chance(0.004);
                 if (absent[i] || unrecorded)
                     continue;
-                engine.execute(insertMark, {subjectKeys[j], p.key, examKeys[e], plausibleMark(raw)});
+                engine.execute(insertMark, { subjectKeys[j], p.key, examKeys[e], plausibleMark(raw) });
                 ++counts.marks;
             }
         }

@@ -14,16 +14,17 @@ class Engine;
 namespace DemoSchool {
 
 enum class Scale {
-    Small,  // 3 grades x 4 classes x 40 students, 6 subjects, 4 exams: about 11,000 marks
+    Small, // 3 grades x 4 classes x 40 students, 6 subjects, 4 exams: about 11,000 marks
     Medium, // 6 grades x 12 classes x 45 students, 9 subjects, 4 exams: about 115,000 marks
-    Large,  // as Medium with 36 exams: about a million marks
+    Large, // as Medium with 36 exams: about a million marks
 };
 
 std::optional<Scale> scaleFromName(const QString& name); // "small", "medium", "large"
 
 constexpr quint64 kDefaultSeed = 20240901;
 
-struct Counts {
+struct Counts
+{
     qint64 grades = 0;
     qint64 classes = 0;
     qint64 subjects = 0;

@@ -15,11 +15,11 @@ namespace {
 int runDemo(ToolIo& io, const QStringList& args)
 {
     const QString verb = QStringLiteral("demo");
-    const VerbArguments a(args, {QStringLiteral("scale"), QStringLiteral("seed")});
+    const VerbArguments a(args, { QStringLiteral("scale"), QStringLiteral("seed") });
     if (!a.ok() || a.positional().size() != 1)
         return ToolMessages::usageError(io, verb, a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
     const auto scale = DemoSchool::scaleFromName(a.has(QStringLiteral("scale")) ? a.value(QStringLiteral("scale"))
-                                                                               : QStringLiteral("small"));
+                                                                                : QStringLiteral("small"));
     if (!scale)
         return ToolMessages::usageError(io, verb, QStringLiteral("--scale 只能是 small、medium 或 large"));
     quint64 seed = DemoSchool::kDefaultSeed;
@@ -69,7 +69,7 @@ int runDemo(ToolIo& io, const QStringList& args)
 
 AdminVerb demoVerb()
 {
-    return {QStringLiteral("demo"), QStringLiteral("demo 路径 [--scale small|medium|large] [--seed 数字]"),
-            QStringLiteral("建立一个有演示学校的新数据库(同一种子总是同样的数据), 并显示一次 admin 的随机密码"),
-            runDemo};
+    return { QStringLiteral("demo"), QStringLiteral("demo 路径 [--scale small|medium|large] [--seed 数字]"),
+             QStringLiteral("建立一个有演示学校的新数据库(同一种子总是同样的数据), 并显示一次 admin 的随机密码"),
+             runDemo };
 }

@@ -13,9 +13,10 @@ namespace {
 
 int runInit(ToolIo& io, const QStringList& args)
 {
-    const VerbArguments a(args, {QStringLiteral("password-file")});
+    const VerbArguments a(args, { QStringLiteral("password-file") });
     if (!a.ok() || a.positional().size() != 1)
-        return ToolMessages::usageError(io, QStringLiteral("init"), a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
+        return ToolMessages::usageError(io, QStringLiteral("init"),
+                                        a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
     const QString path = QFileInfo(a.positional().front()).absoluteFilePath();
     // Before the password is asked for: nobody should type it only to be refused.
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
@@ -28,7 +29,8 @@ int runInit(ToolIo& io, const QStringList& args)
     } else if (io.hasTerminal()) {
         password = AdminAccount::askPassword(io, &error);
     } else {
-        *io.err << QStringLiteral("没有终端可以输入密码: 请在终端里运行, 或用 --password-file 文件 给出密码(文件的第一行).")
+        *io.err << QStringLiteral(
+            "没有终端可以输入密码: 请在终端里运行, 或用 --password-file 文件 给出密码(文件的第一行).")
                 << Qt::endl;
         return ExitUsage;
     }
@@ -44,7 +46,8 @@ int runInit(ToolIo& io, const QStringList& args)
         return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(path), e);
     }
     *io.out << QStringLiteral("已建立数据库: %1").arg(path) << Qt::endl
-            << QStringLiteral("登录 veltrane 时用户名是 %1 (超级管理员), 密码是刚才设定的密码.").arg(AdminAccount::kUserName)
+            << QStringLiteral("登录 veltrane 时用户名是 %1 (超级管理员), 密码是刚才设定的密码.")
+                   .arg(AdminAccount::kUserName)
             << Qt::endl;
     return ExitOk;
 }
@@ -53,6 +56,7 @@ int runInit(ToolIo& io, const QStringList& args)
 
 AdminVerb initVerb()
 {
-    return {QStringLiteral("init"), QStringLiteral("init 路径 [--password-file 文件]"),
-            QStringLiteral("建立一个新的空数据库和超级管理员 admin; 密码在终端输入两次, 或取自文件的第一行"), runInit};
+    return { QStringLiteral("init"), QStringLiteral("init 路径 [--password-file 文件]"),
+             QStringLiteral("建立一个新的空数据库和超级管理员 admin; 密码在终端输入两次, 或取自文件的第一行"),
+             runInit };
 }

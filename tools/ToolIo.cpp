@@ -91,6 +91,6 @@ ToolIo& ToolIo::console()
 {
     static QTextStream out(stdout);
     static QTextStream err(stderr);
-    static ToolIo io{&out, &err, [] { return isatty(STDIN_FILENO) == 1; }, readSecretFromTerminal};
+    static ToolIo io { &out, &err, [] { return isatty(STDIN_FILENO) == 1; }, readSecretFromTerminal };
     return io;
 }

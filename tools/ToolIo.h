@@ -8,7 +8,8 @@
 
 // Where a verb writes and how it asks for a secret. ToolIo::console() is the process's own
 // (stdout, stderr, the terminal on stdin); tests build one over strings and scripted answers.
-struct ToolIo {
+struct ToolIo
+{
     QTextStream* out = nullptr;
     QTextStream* err = nullptr;
     // Whether a secret can be asked for interactively.

@@ -19,7 +19,8 @@
 
 namespace {
 
-struct Result {
+struct Result
+{
     int code = -1;
     QString out;
     QString err;
@@ -33,8 +34,8 @@ Result runTool(const QStringList& args)
     p.closeWriteChannel();
     if (!p.waitForFinished(120000))
         qFatal("veltrane-admin did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+             QString::fromUtf8(p.readAllStandardError()) };
 }
 
 // The tool's library with a terminal whose user types `typed`, one answer per prompt.
@@ -43,11 +44,12 @@ Result runScripted(const QStringList& args, QStringList typed)
     Result r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    ToolIo io{&out, &err, [] { return true; }, [&typed](const QString&) -> std::optional<QString> {
-                  if (typed.isEmpty())
-                      return std::nullopt;
-                  return typed.takeFirst();
-              }};
+    ToolIo io { &out, &err, [] { return true; },
+                [&typed](const QString&) -> std::optional<QString> {
+                    if (typed.isEmpty())
+                        return std::nullopt;
+                    return typed.takeFirst();
+                } };
     r.code = AdminTool::run(io, args);
     return r;
 }
@@ -115,7 +117,7 @@ class TestAdminTool : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_small;         // a demo school made once, with the default seed
+    QString m_small; // a demo school made once, with the default seed
     QString m_smallPassword; // as printed
 
     QString file(const QString& name) const { return m_dir->filePath(name); }
@@ -135,10 +137,11 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral(VELTRANE_ADMIN)));
         m_dir = std::make_unique<QTemporaryDir>();
         m_small = m_dir->filePath(QStringLiteral("school.mdb"));
-        const Result r = runTool({QStringLiteral("demo"), m_small});
+        const Result r = runTool({ QStringLiteral("demo"), m_small });
         QCOMPARE(r.code, 0);
-        const auto m = QRegularExpression(QStringLiteral("^\\s*密码:\\s*(\\S+)\\s*$"), QRegularExpression::MultilineOption)
-                           .match(r.out);
+        const auto m
+            = QRegularExpression(QStringLiteral("^\\s*密码:\\s*(\\S+)\\s*$"), QRegularExpression::MultilineOption)
+                  .match(r.out);
         QVERIFY2(m.hasMatch(), qPrintable(r.out));
         m_smallPassword = m.captured(1);
         QVERIFY(r.out.contains(QStringLiteral("用户名: admin")));
@@ -151,12 +154,17 @@ private slots:
         QTest::addColumn<bool>("onStdout");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no arguments") << QStringList() << 0 << true << QStringLiteral("veltrane-admin check 路径");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << true << QStringLiteral("veltrane-admin demo 路径");
-        QTest::newRow("a verb's help") << QStringList{"init", "--help"} << 0 << true << QStringLiteral("--password-file");
-        QTest::newRow("unknown verb") << QStringList{"frobnicate", "x"} << 2 << false << QStringLiteral("不认识的命令: frobnicate");
-        QTest::newRow("unknown option") << QStringList{"check", "--fast", "x"} << 2 << false << QStringLiteral("--fast");
-        QTest::newRow("no path") << QStringList{"check"} << 2 << false << QStringLiteral("用法: veltrane-admin check");
-        QTest::newRow("two paths") << QStringList{"init", "a", "b"} << 2 << false << QStringLiteral("用法: veltrane-admin init");
+        QTest::newRow("--help") << QStringList { "--help" } << 0 << true << QStringLiteral("veltrane-admin demo 路径");
+        QTest::newRow("a verb's help") << QStringList { "init", "--help" } << 0 << true
+                                       << QStringLiteral("--password-file");
+        QTest::newRow("unknown verb") << QStringList { "frobnicate", "x" } << 2 << false
+                                      << QStringLiteral("不认识的命令: frobnicate");
+        QTest::newRow("unknown option") << QStringList { "check", "--fast", "x" } << 2 << false
+                                        << QStringLiteral("--fast");
+        QTest::newRow("no path") << QStringList { "check" } << 2 << false
+                                 << QStringLiteral("用法: veltrane-admin check");
+        QTest::newRow("two paths") << QStringList { "init", "a", "b" } << 2 << false
+                                   << QStringLiteral("用法: veltrane-admin init");
     }
 
     void usage()
@@ -176,13 +184,14 @@ private slots:
         const QString password = QStringLiteral("Qiu 秋天 2024");
         writeFile(file(QStringLiteral("pw.txt")), password.toUtf8() + "\r\nsecond line is ignored\n");
         const QString db = file(QStringLiteral("init.mdb"));
-        const Result r = runTool({QStringLiteral("init"), db, QStringLiteral("--password-file"), file(QStringLiteral("pw.txt"))});
+        const Result r = runTool(
+            { QStringLiteral("init"), db, QStringLiteral("--password-file"), file(QStringLiteral("pw.txt")) });
         QCOMPARE(r.code, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QVERIFY(!r.out.contains(password)); // the password is never echoed
         verifyAdmin(db, password);
 
-        const Result check = runTool({QStringLiteral("check"), db});
+        const Result check = runTool({ QStringLiteral("check"), db });
         QCOMPARE(check.code, 0);
         QVERIFY(check.out.contains(QStringLiteral("数据库完好")));
         auto engine = openDb(db);
@@ -203,12 +212,13 @@ private slots:
     {
         QFETCH(QString, verb);
         QFETCH(bool, database);
-        const QString path = database ? soundDatabase(QStringLiteral("existing.mdb")) : file(QStringLiteral("notes.txt"));
+        const QString path
+            = database ? soundDatabase(QStringLiteral("existing.mdb")) : file(QStringLiteral("notes.txt"));
         if (!database)
             writeFile(path, "not to be lost\n");
         writeFile(file(QStringLiteral("pw.txt")), "pw\n");
         const QByteArray before = readAll(path);
-        QStringList args{verb, path};
+        QStringList args { verb, path };
         if (verb == QLatin1String("init"))
             args << QStringLiteral("--password-file") << file(QStringLiteral("pw.txt"));
         const Result r = runTool(args);
@@ -221,7 +231,7 @@ private slots:
     void initWithoutTerminalOrPasswordFileFails()
     {
         const QString db = file(QStringLiteral("no-terminal.mdb"));
-        const Result r = runTool({QStringLiteral("init"), db});
+        const Result r = runTool({ QStringLiteral("init"), db });
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(QStringLiteral("没有终端")) && r.err.contains(QStringLiteral("--password-file")),
                  qPrintable(r.err));
@@ -234,12 +244,15 @@ private slots:
         QTest::addColumn<QByteArray>("passwordFile"); // used when not null
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("typed twice") << QStringList{"s3cret", "s3cret"} << QByteArray() << 0 << QString();
-        QTest::newRow("the two differ") << QStringList{"s3cret", "s3cres"} << QByteArray() << 1 << QStringLiteral("不一致");
-        QTest::newRow("empty") << QStringList{"", ""} << QByteArray() << 1 << QStringLiteral("不能为空");
-        QTest::newRow("input ended") << QStringList{"s3cret"} << QByteArray() << 1 << QStringLiteral("没有输入密码");
-        QTest::newRow("file's first line empty") << QStringList() << QByteArray("\nsecret\n") << 1 << QStringLiteral("空");
-        QTest::newRow("file wins over the terminal") << QStringList{"other", "other"} << QByteArray("s3cret") << 0 << QString();
+        QTest::newRow("typed twice") << QStringList { "s3cret", "s3cret" } << QByteArray() << 0 << QString();
+        QTest::newRow("the two differ") << QStringList { "s3cret", "s3cres" } << QByteArray() << 1
+                                        << QStringLiteral("不一致");
+        QTest::newRow("empty") << QStringList { "", "" } << QByteArray() << 1 << QStringLiteral("不能为空");
+        QTest::newRow("input ended") << QStringList { "s3cret" } << QByteArray() << 1 << QStringLiteral("没有输入密码");
+        QTest::newRow("file's first line empty")
+            << QStringList() << QByteArray("\nsecret\n") << 1 << QStringLiteral("空");
+        QTest::newRow("file wins over the terminal")
+            << QStringList { "other", "other" } << QByteArray("s3cret") << 0 << QString();
     }
 
     void initAsksTwiceAndRefusesBadPasswords()
@@ -249,7 +262,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         const QString db = file(QStringLiteral("asked.mdb"));
-        QStringList args{QStringLiteral("init"), db};
+        QStringList args { QStringLiteral("init"), db };
         if (!passwordFile.isNull()) {
             writeFile(file(QStringLiteral("pw.txt")), passwordFile);
             args << QStringLiteral("--password-file") << file(QStringLiteral("pw.txt"));
@@ -281,7 +294,7 @@ private slots:
         auto readUntil = [master](const QByteArray& marker) {
             QByteArray seen;
             while (!seen.contains(marker)) {
-                pollfd p{master, POLLIN, 0};
+                pollfd p { master, POLLIN, 0 };
                 if (poll(&p, 1, 20000) <= 0)
                     break;
                 char buf[512];
@@ -325,16 +338,17 @@ private slots:
         QVERIFY(!QFile::exists(db));
         QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));
 
-        const Result r = runTool({QStringLiteral("demo"), file(QStringLiteral("no/such/folder/x.mdb"))});
+        const Result r = runTool({ QStringLiteral("demo"), file(QStringLiteral("no/such/folder/x.mdb")) });
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库")) && r.err.contains(QStringLiteral("unable to open")),
+        QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库"))
+                     && r.err.contains(QStringLiteral("unable to open")),
                  qPrintable(r.err));
     }
 
     void demoHasTheSchoolItPromises()
     {
         verifyAdmin(m_small, m_smallPassword);
-        QCOMPARE(runTool({QStringLiteral("check"), m_small}).code, 0);
+        QCOMPARE(runTool({ QStringLiteral("check"), m_small }).code, 0);
 
         auto db = openDb(m_small);
         auto count = [&](const QString& sql) { return scalar(*db, sql).toLongLong(); };
@@ -346,16 +360,16 @@ private slots:
             return out;
         };
         QCOMPARE(names(QStringLiteral("SELECT 年级名称 FROM tblYear ORDER BY ID")),
-                 QStringList({"初一", "初二", "初三"}));
+                 QStringList({ "初一", "初二", "初三" }));
         QCOMPARE(names(QStringLiteral("SELECT 班级名称 FROM tblClass ORDER BY ID")),
-                 QStringList({"一班", "二班", "三班", "四班"}));
+                 QStringList({ "一班", "二班", "三班", "四班" }));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblSubject")), 6);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblExamInfo")), 4);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM tblStudent")), 480);
         QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT 学号) FROM tblStudent")), 480);
         // Forty in every class of every grade.
         QCOMPARE(names(QStringLiteral("SELECT DISTINCT count(*) FROM tblStudent GROUP BY YearID, ClassID")),
-                 QStringList{"40"});
+                 QStringList { "40" });
         QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT YearID || '/' || ClassID) FROM tblStudent")), 12);
 
         // Full records: nothing empty, plausible values.
@@ -378,17 +392,19 @@ private slots:
         QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblExam WHERE Mark <> CAST(Mark AS INTEGER)")) > 1000);
         QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblExam WHERE Mark < 60")) > 0);
         QVERIFY(count(QStringLiteral("SELECT count(*) FROM tblExam WHERE Mark >= 90")) > 0);
-        const qint64 incomplete = count(QStringLiteral(
-            "SELECT count(*) FROM (SELECT StudentID, ExamID FROM tblExam GROUP BY StudentID, ExamID HAVING count(*) < 6)"));
+        const qint64 incomplete = count(QStringLiteral("SELECT count(*) FROM (SELECT StudentID, ExamID FROM tblExam "
+                                                       "GROUP BY StudentID, ExamID HAVING count(*) < 6)"));
         QVERIFY(incomplete > 0);
-        const qint64 sat = count(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT StudentID, ExamID FROM tblExam)"));
+        const qint64 sat
+            = count(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT StudentID, ExamID FROM tblExam)"));
         QVERIFY2(sat < 480 * 4, "nobody was absent from a whole exam");
         QVERIFY(count(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM qryExam GROUP BY 考试名称, 科目, 年级名称, "
                                      "班级名称, Mark HAVING count(*) > 1)"))
                 > 0);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblExam GROUP BY StudentID, SubjectID, ExamID "
-                                      "HAVING count(*) > 1)")),
-                 0);
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblExam GROUP BY StudentID, SubjectID, ExamID "
+                                 "HAVING count(*) > 1)")),
+            0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM qryExam")), marks);
     }
 
@@ -397,10 +413,10 @@ private slots:
         const QString again = file(QStringLiteral("again.mdb"));
         const QString other = file(QStringLiteral("other.mdb"));
         const QString seeded = file(QStringLiteral("seeded.mdb"));
-        QCOMPARE(runTool({QStringLiteral("demo"), again}).code, 0);
-        QCOMPARE(runTool({QStringLiteral("demo"), other, QStringLiteral("--seed"), QStringLiteral("7")}).code, 0);
-        QCOMPARE(runTool({QStringLiteral("demo"), seeded, QStringLiteral("--seed=7"), QStringLiteral("--scale"),
-                          QStringLiteral("small")})
+        QCOMPARE(runTool({ QStringLiteral("demo"), again }).code, 0);
+        QCOMPARE(runTool({ QStringLiteral("demo"), other, QStringLiteral("--seed"), QStringLiteral("7") }).code, 0);
+        QCOMPARE(runTool({ QStringLiteral("demo"), seeded, QStringLiteral("--seed=7"), QStringLiteral("--scale"),
+                           QStringLiteral("small") })
                      .code,
                  0);
         QCOMPARE(schoolChecksum(again), schoolChecksum(m_small));
@@ -409,18 +425,19 @@ private slots:
         // The password is not part of the seed.
         auto a = openDb(again);
         auto b = openDb(m_small);
-        QVERIFY(scalar(*a, QStringLiteral("SELECT PassWord FROM tblUser")) != scalar(*b, QStringLiteral("SELECT PassWord FROM tblUser")));
+        QVERIFY(scalar(*a, QStringLiteral("SELECT PassWord FROM tblUser"))
+                != scalar(*b, QStringLiteral("SELECT PassWord FROM tblUser")));
     }
 
     void demoRefusesBadOptions_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown scale") << QStringList{"--scale", "huge"} << QStringLiteral("--scale");
-        QTest::newRow("seed not a number") << QStringList{"--seed", "abc"} << QStringLiteral("--seed");
-        QTest::newRow("negative seed") << QStringList{"--seed=-1"} << QStringLiteral("--seed");
-        QTest::newRow("option without value") << QStringList{"--seed"} << QStringLiteral("缺少值");
-        QTest::newRow("option twice") << QStringList{"--seed", "1", "--seed", "2"} << QStringLiteral("只能给一次");
+        QTest::newRow("unknown scale") << QStringList { "--scale", "huge" } << QStringLiteral("--scale");
+        QTest::newRow("seed not a number") << QStringList { "--seed", "abc" } << QStringLiteral("--seed");
+        QTest::newRow("negative seed") << QStringList { "--seed=-1" } << QStringLiteral("--seed");
+        QTest::newRow("option without value") << QStringList { "--seed" } << QStringLiteral("缺少值");
+        QTest::newRow("option twice") << QStringList { "--seed", "1", "--seed", "2" } << QStringLiteral("只能给一次");
     }
 
     void demoRefusesBadOptions()
@@ -428,7 +445,7 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, message);
         const QString db = file(QStringLiteral("bad-options.mdb"));
-        const Result r = runTool(QStringList{QStringLiteral("demo"), db} + options);
+        const Result r = runTool(QStringList { QStringLiteral("demo"), db } + options);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(!QFile::exists(db));
@@ -439,19 +456,22 @@ private slots:
         QTest::addColumn<QString>("damage"); // SQL run on a sound copy, or a special case
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("sound") << QString() << 0 << QStringList{"数据库完好"};
+        QTest::newRow("sound") << QString() << 0 << QStringList { "数据库完好" };
         QTest::newRow("view missing") << QStringLiteral("DROP VIEW qryBjHz") << 1
-                                      << QStringList{"数据库有问题", "缺少查询 qryBjHz"};
+                                      << QStringList { "数据库有问题", "缺少查询 qryBjHz" };
         // The view over the dropped table cannot even name its columns.
         QTest::newRow("table missing") << QStringLiteral("DROP TABLE tblBjZCJ") << 1
-                                       << QStringList{"缺少表 tblBjZCJ", "qryBj总成绩 无法使用: no such table"};
+                                       << QStringList { "缺少表 tblBjZCJ", "qryBj总成绩 无法使用: no such table" };
         QTest::newRow("column missing") << QStringLiteral("ALTER TABLE tblStudent DROP COLUMN 籍贯") << 1
-                                        << QStringList{"缺少列 tblStudent.籍贯"};
-        QTest::newRow("no super administrator") << QStringLiteral("UPDATE tblUser SET UserLevel = 2") << 1
-                                                << QStringList{"没有超级管理员"};
-        QTest::newRow("not SQLite") << QStringLiteral("text") << 1 << QStringList{"无法检查", "file is not a database"};
-        QTest::newRow("missing file") << QStringLiteral("missing") << 1 << QStringList{"无法检查", "数据库文件不存在"};
-        QTest::newRow("damaged page") << QStringLiteral("damaged") << 1 << QStringList{"完整性检查没有通过", "……还有"};
+                                        << QStringList { "缺少列 tblStudent.籍贯" };
+        QTest::newRow("no super administrator")
+            << QStringLiteral("UPDATE tblUser SET UserLevel = 2") << 1 << QStringList { "没有超级管理员" };
+        QTest::newRow("not SQLite") << QStringLiteral("text") << 1
+                                    << QStringList { "无法检查", "file is not a database" };
+        QTest::newRow("missing file") << QStringLiteral("missing") << 1
+                                      << QStringList { "无法检查", "数据库文件不存在" };
+        QTest::newRow("damaged page") << QStringLiteral("damaged") << 1
+                                      << QStringList { "完整性检查没有通过", "……还有" };
     }
 
     void checkGivesAVerdict()
@@ -475,7 +495,7 @@ private slots:
             if (!damage.isEmpty())
                 openDb(path)->executeScript(damage);
         }
-        const Result r = runTool({QStringLiteral("check"), path});
+        const Result r = runTool({ QStringLiteral("check"), path });
         QCOMPARE(r.code, code);
         for (const QString& e : expected)
             QVERIFY2((r.out + r.err).contains(e), qPrintable(r.out + r.err));
