@@ -1,0 +1,418 @@
+// The main window: the menu tree with its names, captions and Ctrl+H, the permission gates per
+// level, open once and raise, children fitted into the client area, backup (name, content,
+// overwrite, failure, reconnect), re-login, exit, the About box, and the application's
+// catch-all for database errors.
+
+#include "Banner.h"
+#include "Engine.h"
+#include "MdiChild.h"
+#include "PlaceholderWindow.h"
+#include "ScriptedMessages.h"
+#include "Session.h"
+#include "TestDatabase.h"
+#include "UsrText.h"
+#include "VeltraneApplication.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+#include "mdiFrm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// A child that counts its loads and has a box to type into.
+class ProbeWindow : public MdiChild
+{
+public:
+    static inline int loads = 0;
+    explicit ProbeWindow(const QString& caption)
+    {
+        setWindowTitle(caption);
+        auto* layout = new QVBoxLayout(this);
+        auto* t = new UsrText(this);
+        t->setObjectName(QStringLiteral("UsrText1"));
+        layout->addWidget(t);
+    }
+    bool Load() override
+    {
+        ++loads;
+        FillMdiClient(this);
+        return true;
+    }
+};
+
+struct Expected {
+    QString name;
+    QString caption;
+};
+
+const QList<QPair<Expected, QList<Expected>>>& expectedMenus()
+{
+    static const QList<QPair<Expected, QList<Expected>>> menus = {
+        {{"mnu_SysTem", "系统设置(&F)"},
+         {{"mnu_UserSetting", "用户管理(&U)"},
+          {"mnuCopyData", "系统数据备份"},
+          {"mnu_LoginAgain", "重新登陆(&R)"},
+          {"mnu_Exit", "退出系统(&X)"}}},
+        {{"mnuAdd", "基本信息(&A)"},
+         {{"mnu_AddFolder", "学生信息录入(&M)..."},
+          {"mnu_AddSound", "学生信息查找(&E)"},
+          {"mnuClass", "班级信息管理"},
+          {"mnuExamInfo", "考试信息"},
+          {"mnuYear", "年级信息管理"},
+          {"mnuSubject", "科目信息管理"}}},
+        {{"mnubrowse", "考试信息(&B)"},
+         {{"mnuMark", "成绩录入"},
+          {"mnuFindClass", "学生成绩查询分析"},
+          {"学生总成绩查询分析", "学生总成绩查询分析"},
+          {"monuCFx", "班级单科成绩查询分析"},
+          {"班级总成绩查询分析", "班级总成绩查询分析"}}},
+    };
+    return menus;
+}
+
+int rowCount(const QString& path, const QString& table)
+{
+    auto e = createSqliteEngine();
+    e->open(path);
+    return e->query(QStringLiteral("SELECT COUNT(*) FROM ") + table, {})->value(0, 0).toInt();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<mdiFrm> m_main;
+
+    QAction* action(const QString& name) { return m_main->findChild<QAction*>(name); }
+    QList<QMdiSubWindow*> frames() { return m_main->mdiArea()->subWindowList(); }
+
+private slots:
+    void initTestCase()
+    {
+        const auto probe = [](const QString& caption) {
+            return [caption](QWidget*) { return new ProbeWindow(caption); };
+        };
+        mdiFrm::registerWindow(QStringLiteral("frmUser"), probe(QStringLiteral("系统用户设置")));
+        mdiFrm::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学员信息查找")));
+        mdiFrm::registerWindow(QStringLiteral("frmViewExam"), probe(QStringLiteral("成绩查询")));
+        mdiFrm::registerWindow(QStringLiteral("frmClass"), [](QWidget* p) {
+            return new PlaceholderWindow(QStringLiteral("班级信息管理"), Gate::RecordWindows, p);
+        });
+    }
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql());
+        session().LoginSucceeded = true;
+        session().CurrentUserName = QStringLiteral("admin");
+        session().CurrentUserLevel = QStringLiteral("1");
+        ProbeWindow::loads = 0;
+        m_main = std::make_unique<mdiFrm>();
+        m_main->resize(1000, 700);
+        m_main->show();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        m_db.reset();
+        session() = Session();
+        mdiFrm::setClockForTesting({});
+        mdiFrm::setProgramStarterForTesting({});
+    }
+
+    void menuTree()
+    {
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Veltrane"));
+        const QList<QAction*> top = m_main->menuBar()->actions();
+        QCOMPARE(top.size(), expectedMenus().size() + 1);
+        for (int i = 0; i < expectedMenus().size(); ++i) {
+            const auto& [menu, items] = expectedMenus()[i];
+            QMenu* m = m_main->findChild<QMenu*>(menu.name);
+            QVERIFY2(m, qPrintable(menu.name));
+            QCOMPARE(top[i], m->menuAction());
+            QCOMPARE(m->title(), menu.caption);
+            QCOMPARE(m->actions().size(), items.size());
+            for (int j = 0; j < items.size(); ++j) {
+                QCOMPARE(m->actions()[j]->objectName(), items[j].name);
+                QCOMPARE(m->actions()[j]->text(), items[j].caption);
+            }
+        }
+        QCOMPARE(top.last()->objectName(), QStringLiteral("mnu_About"));
+        QCOMPARE(top.last()->text(), QStringLiteral("关于"));
+        QCOMPARE(action(QStringLiteral("mnu_AddSound"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+        QCOMPARE(m_main->mdiArea()->background().color(), QColor(239, 239, 239));
+    }
+
+    void gates_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("users");
+        QTest::addColumn<bool>("classes");
+        QTest::newRow("1") << "1" << true << true;
+        QTest::newRow("2") << "2" << false << true;
+        QTest::newRow("3") << "3" << false << false;
+    }
+    void gates()
+    {
+        QFETCH(QString, level);
+        QFETCH(bool, users);
+        QFETCH(bool, classes);
+        session().CurrentUserLevel = level;
+        ScriptedMessages messages;
+        const QString refusal = QStringLiteral("权限不足,无法完成此动作!");
+
+        action(QStringLiteral("mnu_UserSetting"))->trigger();
+        QCOMPARE(m_main->openChild(QStringLiteral("frmUser")) != nullptr, users);
+        QCOMPARE(messages.prompts(), users ? QStringList{} : QStringList{refusal});
+        QCOMPARE(ProbeWindow::loads, users ? 1 : 0); // refused before the window is made
+
+        messages.clear();
+        action(QStringLiteral("mnuClass"))->trigger();
+        QCOMPARE(m_main->openChild(QStringLiteral("frmClass")) != nullptr, classes);
+        QCOMPARE(messages.prompts(), classes ? QStringList{} : QStringList{refusal});
+
+        messages.clear();
+        action(QStringLiteral("mnuFindClass"))->trigger(); // no gate
+        QVERIFY(m_main->openChild(QStringLiteral("frmViewExam")));
+        QVERIFY(messages.boxes().isEmpty());
+        QCOMPARE(frames().size(), 1 + int(users) + int(classes));
+    }
+
+    void openOnceAndRaise()
+    {
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        MdiChild* first = m_main->openChild(QStringLiteral("frmViewExam"));
+        QVERIFY(first);
+        action(QStringLiteral("mnuClass"))->trigger();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmClass"));
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QCOMPARE(frames().size(), 2);
+        QCOMPARE(ProbeWindow::loads, 1);
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), first);
+
+        // Closed, it opens anew.
+        m_main->mdiArea()->activeSubWindow()->close();
+        QTRY_VERIFY(!m_main->openChild(QStringLiteral("frmViewExam")));
+        ShowChildWindow(QStringLiteral("frmViewExam"));
+        QCOMPARE(ProbeWindow::loads, 2);
+    }
+
+    void childFillsTheClientArea()
+    {
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QMdiSubWindow* frame = m_main->mdiArea()->activeSubWindow();
+        QCOMPARE(frame->geometry(), QRect(QPoint(0, 0), m_main->mdiArea()->viewport()->size()));
+        const QString suffix = QStringLiteral("-") + AppBanner();
+        QCOMPARE(frame->windowTitle(), QStringLiteral("成绩查询") + suffix);
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Veltrane") + suffix);
+    }
+
+    void ctrlHFromAnywhere()
+    {
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        auto* box = m_main->openChild(QStringLiteral("frmViewExam"))->findChild<UsrText*>(QStringLiteral("UsrText1"));
+        box->setFocus();
+        QVERIFY(box->lineEdit()->hasFocus());
+        QTest::keyClick(box->lineEdit(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(m_main->openChild(QStringLiteral("frmFind")));
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmFind"));
+    }
+
+    void backup()
+    {
+        ScriptedMessages messages;
+        QDateTime when(QDate(2008, 3, 5), QTime(14, 7, 9));
+        mdiFrm::setClockForTesting([&] { return when; });
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        const QString target = m_db->path() + QStringLiteral("20080305140709数据库备份.mdb");
+        QCOMPARE(mdiFrm::BackupFileName(m_db->path(), when), target);
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(messages.prompts(), QStringList{QStringLiteral("备份成功!")});
+        QCOMPARE(rowCount(target, QStringLiteral("tblExam")), 11);
+
+        // The connection is back: the program goes on writing to its own file, not the copy.
+        QVERIFY(CurrentDb().IsConnected());
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam WHERE Mark < 80"));
+        QCOMPARE(rowCount(m_db->path(), QStringLiteral("tblExam")), 7);
+        QCOMPARE(rowCount(target, QStringLiteral("tblExam")), 11);
+
+        // The same second again replaces that file; a second later gives another one.
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        QCOMPARE(rowCount(target, QStringLiteral("tblExam")), 7);
+        when = when.addSecs(1);
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        const QStringList copies = QDir(m_db->folder()).entryList({QStringLiteral("*数据库备份.mdb")});
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(messages.prompts().size(), 3);
+    }
+
+    void backupFailure()
+    {
+        ScriptedMessages messages;
+        const QDateTime when(QDate(2008, 3, 5), QTime(14, 7, 9));
+        mdiFrm::setClockForTesting([&] { return when; });
+        // Something that is not a file already holds the backup's name.
+        const QString target = mdiFrm::BackupFileName(m_db->path(), when);
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        QCOMPARE(messages.boxes().size(), 1);
+        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("数据库备份失败:\n")), qPrintable(messages.lastPrompt()));
+        QVERIFY(messages.lastPrompt().size() > QStringLiteral("数据库备份失败:\n").size()); // with the reason
+        QVERIFY(!messages.prompts().contains(QStringLiteral("备份成功!")));
+        QVERIFY(CurrentDb().IsConnected());
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 11);
+        QVERIFY(QDir(m_db->folder()).entryList({QStringLiteral("*.part*")}).isEmpty());
+    }
+
+    void backupIntoReadOnlyFolder()
+    {
+        // Root writes anywhere; an immutable folder stops root too.
+        const QString folder = QDir(m_db->folder()).absolutePath();
+        const bool locked = ::geteuid() == 0
+                                ? QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0
+                                : QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (!locked)
+            QSKIP("this machine cannot make a folder unwritable for this user");
+        ScriptedMessages messages;
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        const QStringList prompts = messages.prompts();
+        const int connected = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt();
+        if (::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(prompts.size(), 1);
+        QVERIFY2(prompts.first().startsWith(QStringLiteral("数据库备份失败:\n")), qPrintable(prompts.first()));
+        QCOMPARE(connected, 11);
+    }
+
+    void loginAgain()
+    {
+        ScriptedMessages messages;
+        QStringList started;
+        bool starts = false;
+        mdiFrm::setProgramStarterForTesting([&](const QString& program) {
+            started << program;
+            return starts;
+        });
+        // A program that cannot start again stays; nothing would be left running otherwise.
+        action(QStringLiteral("mnu_LoginAgain"))->trigger();
+        QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
+        QVERIFY(!messages.ended());
+        QCOMPARE(messages.boxes().size(), 1);
+
+        starts = true;
+        try {
+            action(QStringLiteral("mnu_LoginAgain"))->trigger();
+            QFAIL("re-login did not end this copy");
+        } catch (const ProgramEnded&) {
+        }
+        QVERIFY(messages.ended());
+        QCOMPARE(started.size(), 2);
+    }
+
+    void exitEnds()
+    {
+        ScriptedMessages messages;
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        try {
+            action(QStringLiteral("mnu_Exit"))->trigger();
+            QFAIL("exit did not end the program");
+        } catch (const ProgramEnded&) {
+        }
+        QVERIFY(messages.ended());
+        QVERIFY(messages.boxes().isEmpty()); // no question about open windows
+    }
+
+    void aboutBox()
+    {
+        ScriptedMessages messages;
+        QString caption, title, version;
+        bool closedByEnter = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            QVERIFY(about);
+            caption = about->windowTitle();
+            title = about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
+            version = about->findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
+            QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblDescription")));
+            QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblDisclaimer")));
+            about->findChild<QPushButton*>(QStringLiteral("cmdSysInfo"))->click();
+            QVERIFY(about->isVisible());
+            QTest::keyClick(about, Qt::Key_Return);
+            closedByEnter = !about->isVisible();
+        });
+        action(QStringLiteral("mnu_About"))->trigger();
+        QVERIFY(closedByEnter);
+        QCOMPARE(caption, QStringLiteral("关于 ") + AppTitle());
+        QCOMPARE(title, AppTitle());
+        QCOMPARE(version, QStringLiteral("版本 ") + AppVersion());
+        QCOMPARE(messages.prompts(), QStringList{QStringLiteral("此时系统信息不可用")});
+        QCOMPARE(messages.lastStyle(), MsgStyle::Plain);
+        QCOMPARE(messages.boxes().last().title, AppTitle());
+
+        bool closedByEscape = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            QTest::keyClick(about, Qt::Key_Escape);
+            closedByEscape = !about->isVisible();
+        });
+        m_main->ShowAbout();
+        QVERIFY(closedByEscape);
+    }
+
+    void closeBoxEnds()
+    {
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QVERIFY(m_main->close());
+        QVERIFY(!m_main->isVisible());
+        // The connection was closed; the next use makes a new one.
+        QVERIFY(CurrentDb().IsConnected());
+    }
+
+    void databaseErrorsReachTheUser()
+    {
+        ScriptedMessages messages;
+        QPushButton button;
+        connect(&button, &QPushButton::clicked, [] {
+            CurrentDb().ExeSql(QStringLiteral("INSERT INTO 没有这个表 VALUES (1)"));
+        });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(messages.boxes().size(), 1);
+        QVERIFY2(messages.lastPrompt().contains(QStringLiteral("没有这个表")), qPrintable(messages.lastPrompt()));
+        QTest::mouseClick(&button, Qt::LeftButton); // and the program goes on
+        QCOMPARE(messages.boxes().size(), 2);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VeltraneApplication app(argc, argv);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
