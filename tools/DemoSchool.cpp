@@ -200,6 +200,7 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
 
     // A million marks load three times faster into the bare table, with its indexes built
     // afterwards from their own definitions, than through indexes kept up to date row by row.
+    // (The schema file, and so every database this fills, is SQLite's.)
     const auto indexes
         = engine.query(QStringLiteral("SELECT name, sql FROM sqlite_master "
                                       "WHERE type = 'index' AND tbl_name = 'tblExam' AND sql IS NOT NULL"),

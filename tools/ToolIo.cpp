@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <termios.h>
@@ -36,6 +35,7 @@ public:
         m_oldInt = std::signal(SIGINT, restoreAndDie);
         m_oldTerm = std::signal(SIGTERM, restoreAndDie);
         m_oldHup = std::signal(SIGHUP, restoreAndDie);
+        m_handlers = true;
         g_echoOff = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
     }
     ~EchoOff()
@@ -43,6 +43,8 @@ public:
         if (g_echoOff)
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
         g_echoOff = 0;
+        if (!m_handlers)
+            return;
         std::signal(SIGINT, m_oldInt);
         std::signal(SIGTERM, m_oldTerm);
         std::signal(SIGHUP, m_oldHup);
@@ -54,6 +56,7 @@ private:
     void (*m_oldInt)(int) = SIG_DFL;
     void (*m_oldTerm)(int) = SIG_DFL;
     void (*m_oldHup)(int) = SIG_DFL;
+    bool m_handlers = false;
 };
 
 std::optional<QString> readSecretFromTerminal(const QString& prompt)
