@@ -127,7 +127,11 @@ void frmFind::ListViewLoadData(const QString& where, const QVariantList& params)
     RecordSetPtr next = CurrentDb().OpenRecordset(sql, params);
     const RecordSetPtr previous = m_rs;
     m_rs = next;
+    // The grid placing itself on the first row of a new list is not the user's choice of a
+    // student: only rows the user moves to are handed over.
+    m_binding = true;
     m_dg->setRecordSet(m_rs);
+    m_binding = false;
     if (previous)
         previous->Close();
 }
@@ -193,6 +197,8 @@ void frmFind::onFind()
 
 void frmFind::onRowChange()
 {
+    if (m_binding)
+        return;
     if (const std::optional<QString> number = m_dg->ColumnText(1))
         session().SelectedStudentNo = *number;
 }

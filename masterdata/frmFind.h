@@ -39,6 +39,7 @@ private:
     void addClassCondition(QStringList& where, QVariantList& params) const;
 
     RecordSetPtr m_rs;
+    bool m_binding = false;
     UsrText* m_text;     // UsrText1
     QComboBox* m_class;  // ComClass
     QPushButton* m_filter; // isButton1

@@ -10,6 +10,7 @@
 #include "WindowSupport.h"
 #include "clsCurrentDb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -238,9 +239,12 @@ bool frmUser::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::FocusOut && (watched == m_levelBox || watched == m_userName->lineEdit())) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // The combo's own list popping up, or another program or window becoming active,
-        // does not leave the box.
-        const bool leaves = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+        // Only a move to another control of this window leaves the box: not the combo's own
+        // list popping up, not another window or program becoming active, and not the focus
+        // being cleared because the window closes.
+        QWidget* next = QApplication::focusWidget();
+        const bool leaves = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next
+                            && isAncestorOf(next);
         if (leaves && !m_closing && !m_checking && isVisible()) {
             if (watched == m_levelBox)
                 checkLevel();

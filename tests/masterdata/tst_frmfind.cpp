@@ -100,6 +100,10 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QCOMPARE(grid(w)->model()->columnCount(), 12);
         QCOMPARE(numbers(w), (QStringList{"1001", "1002", "1003", "1004", "2001", "12", "120", "312", "2x3"}));
         QVERIFY(boxes.boxes().isEmpty());
+        // Listing places the grid on its first row, which hands nobody over.
+        QCOMPARE(session().SelectedStudentNo, QString());
+        click(w, "cmdAll");
+        QCOMPARE(session().SelectedStudentNo, QString());
     }
 
     void searches_data()

@@ -299,9 +299,9 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QCOMPARE(editor->text(), QString()); // never the stored value, nor the mask
         QCOMPARE(editor->echoMode(), QLineEdit::Password);
         QTest::keyClicks(editor, QStringLiteral("n3w-pass"));
-        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return); // the delegate commits once the key is handled
+        QTRY_VERIFY(Passwords::isHashed(stored(QStringLiteral("clerk"), QStringLiteral("PassWord")).toString()));
         const QString hash = stored(QStringLiteral("clerk"), QStringLiteral("PassWord")).toString();
-        QVERIFY(Passwords::isHashed(hash));
         QVERIFY(Passwords::matches(QStringLiteral("n3w-pass"), hash));
         QCOMPARE(cell.data().toString(), frmUser::PasswordMask());
 
@@ -310,6 +310,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() != editor);
         QCOMPARE(stored(QStringLiteral("clerk"), QStringLiteral("PassWord")).toString(), hash);
         QVERIFY(boxes.boxes().isEmpty());
     }
@@ -322,6 +323,14 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         nameBox(w)->setText(QStringLiteral("admin"));
         levelBox(w)->setEditText(QStringLiteral("乱写"));
         click(w, "IsBCancel");
+        QTRY_VERIFY(m_area->subWindowList().isEmpty());
+        QVERIFY(boxes.boxes().isEmpty());
+
+        // Closed by its frame with a bad level in the focused box: nothing is asked either.
+        w = open();
+        levelBox(w)->setFocus();
+        levelBox(w)->setEditText(QStringLiteral("乱写"));
+        w->parentWidget()->close();
         QTRY_VERIFY(m_area->subWindowList().isEmpty());
         QVERIFY(boxes.boxes().isEmpty());
     }
