@@ -1,5 +1,6 @@
 #include "AdminTool.h"
 
+#include "AnalyseVerb.h"
 #include "CheckVerb.h"
 #include "DbError.h"
 #include "DemoVerb.h"
@@ -12,7 +13,7 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb() };
+    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb(), analyseVerb() };
     return table;
 }
 

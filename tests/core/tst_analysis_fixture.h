@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // A small school whose marks reproduce the worked examples of the analysis windows; the core
 // tests, the window tests and the tests of `veltrane-admin analyse` all use it, so the three
@@ -34,4 +36,83 @@ INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES
   (1, 1, 2, 85), (2, 1, 2, 85), (3, 1, 2, 95), (4, 1, 2, 91),
   (1, 1, 3, 270), (1, 2, 3, 270), (2, 1, 3, 300), (2, 2, 3, 212.5), (3, 1, 3, 250), (3, 2, 3, 248);
 )SQL");
+}
+
+// One analysis on the fixture as a user asks for it, and what must be shown: in the window
+// (txtNote, txtNote1, lblNote) and by `veltrane-admin analyse` alike.
+struct AnalysisCase {
+    QString name;
+    QString kind;      // student-subject, student-total, class-subject, class-total
+    QString studentNo; // student analyses: the student's 学号
+    QString grade;     // class analyses: the class
+    QString klass;
+    QString exam;
+    QString subject;   // empty for the totals
+    bool wholeGrade = false;
+    QString compare;   // the comparison exam; empty for none
+    QString note;
+    QString compareNote;
+    QString change;
+};
+
+inline QString AnalysisNote(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+inline QList<AnalysisCase> SharedAnalysisCases()
+{
+    const auto n = AnalysisNote;
+    return {
+        {QStringLiteral("student, subject, class"), QStringLiteral("student-subject"), QStringLiteral("1003"), {}, {},
+         QStringLiteral("期中"), QStringLiteral("语文"), false, QStringLiteral("期末"),
+         n({"考试名称: 期中", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:255", "平均分:85",
+            "名字:王五", "分数:80", "班级排名:3"}),
+         n({"考试名称: 期末", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:265",
+            "平均分:88.3333333333333", "名字:王五", "分数:95", "班级排名:1"}),
+         QStringLiteral("前进2名")},
+        {QStringLiteral("student, subject, grade"), QStringLiteral("student-subject"), QStringLiteral("1002"), {}, {},
+         QStringLiteral("期中"), QStringLiteral("语文"), true, QStringLiteral("期末"),
+         n({"考试名称: 期中", "科目为: 语文", "年级为: 初一", "考试人数: 6", "科目总成绩:460", "平均分:76.6666666666667",
+            "名字:李四", "分数:85", "年级排名:2"}),
+         n({"考试名称: 期末", "科目为: 语文", "年级为: 初一", "考试人数: 4", "科目总成绩:356", "平均分:89", "名字:李四",
+            "分数:85", "年级排名:4"}),
+         QStringLiteral("后退2名")},
+        {QStringLiteral("student, total, class"), QStringLiteral("student-total"), QStringLiteral("1002"), {}, {},
+         QStringLiteral("期中"), {}, false, QStringLiteral("班级联考"),
+         n({"考试名称: 期中", "班级为: 初一 一班", "考试人数: 3", "总成绩:511", "平均分:170.333333333333", "名字:李四",
+            "分数:171", "班级排名:2"}),
+         n({"考试名称: 班级联考", "班级为: 初一 一班", "考试人数: 3", "总成绩:1550.5", "平均分:516.833333333333",
+            "名字:李四", "分数:512.5", "班级排名:2"}),
+         QStringLiteral("前进0名")},
+        {QStringLiteral("student, total, grade, 班级 in the exam name"), QStringLiteral("student-total"),
+         QStringLiteral("1003"), {}, {}, QStringLiteral("期中"), {}, true, QStringLiteral("班级联考"),
+         n({"考试名称: 期中", "年级为: 初一", "考试人数: 6", "总成绩:973", "平均分:162.166666666667", "名字:王五",
+            "分数:160", "年级排名:4"}),
+         n({"考试名称: 年级联考", "年级为: 初一", "考试人数: 3", "总成绩:1550.5", "平均分:516.833333333333",
+            "名字:王五", "分数:498", "年级排名:3"}),
+         QStringLiteral("前进1名")},
+        {QStringLiteral("student, subject, no comparison"), QStringLiteral("student-subject"), QStringLiteral("1002"),
+         {}, {}, QStringLiteral("期中"), QStringLiteral("数学"), false, {},
+         n({"考试名称: 期中", "科目为: 数学", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:256",
+            "平均分:85.3333333333333", "名字:李四", "分数:86", "班级排名:2"}),
+         {}, {}},
+        {QStringLiteral("class, subject"), QStringLiteral("class-subject"), {}, QStringLiteral("初一"),
+         QStringLiteral("二班"), QStringLiteral("期中"), QStringLiteral("语文"), false, QStringLiteral("期末"),
+         n({"考试名称: 期中", "科目名字:'语文", "平均分:72.5", "班级名字:初一 二班", "总分数:145", "排名:2"}),
+         n({"考试名称: 期末", "科目名字:'语文", "平均分:91", "班级名字:初一 二班", "总分数:91", "排名:1"}),
+         QStringLiteral("前进1名")},
+        {QStringLiteral("class, subject, the example"), QStringLiteral("class-subject"), {}, QStringLiteral("初一"),
+         QStringLiteral("一班"), QStringLiteral("期中"), QStringLiteral("数学"), false, {},
+         n({"考试名称: 期中", "科目名字:'数学", "平均分:85.3333333333333", "班级名字:初一 一班", "总分数:256", "排名:2"}),
+         {}, {}},
+        {QStringLiteral("class, total, absent in the comparison"), QStringLiteral("class-total"), {},
+         QStringLiteral("初一"), QStringLiteral("三班"), QStringLiteral("期中"), {}, false, QStringLiteral("期末"),
+         n({"考试名称: 期中", "班级名字:初一 三班", "总分数:140", "排名:3"}),
+         n({"考试名称: 期末", "班级名字:", "总分数:", "排名:"}), QStringLiteral("前进0名")},
+        {QStringLiteral("class, total"), QStringLiteral("class-total"), {}, QStringLiteral("初一"), QStringLiteral("一班"),
+         QStringLiteral("期中"), {}, false, QStringLiteral("期末"),
+         n({"考试名称: 期中", "班级名字:初一 一班", "总分数:511", "排名:1"}),
+         n({"考试名称: 期末", "班级名字:初一 一班", "总分数:265", "排名:1"}), QStringLiteral("前进0名")},
+    };
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "AdminVerb.h"
+
+// `analyse KIND PATH ...`: the analyses of the four score windows on a database file, printed
+// exactly as the windows show them.
+AdminVerb analyseVerb();
