@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +81,16 @@ int typedCharacter(const QKeyEvent* event)
         return 0;
     const char16_t c = text.at(0).unicode();
     return c == 127 ? 0 : int(c); // Delete edits, it types nothing
+}
+
+void typeCharacter(QLineEdit* edit, int code)
+{
+    if (!edit)
+        return;
+    if (code == Backspace)
+        edit->backspace();
+    else if (code != Enter)
+        edit->insert(QString(QChar(char16_t(code))));
 }
 
 void postTab()

@@ -61,7 +61,7 @@ protected:
         if (kept == 0)
             return;
         if (kept != typed) {
-            typeCharacter(kept);
+            KeyEvents::typeCharacter(this, kept);
             return;
         }
         // Enter types nothing and stays here (it neither reaches a dialog's default button
@@ -125,14 +125,6 @@ protected:
     }
 
 private:
-    void typeCharacter(int code)
-    {
-        if (code == KeyEvents::Backspace)
-            backspace();
-        else if (code != KeyEvents::Enter)
-            insert(QString(QChar(char16_t(code))));
-    }
-
     void raiseMouse(QMouseEvent* e, void (UsrText::*signal)(int&, int&, float&, float&), Qt::MouseButtons buttons)
     {
         int button = KeyEvents::mouseButtons(buttons);

@@ -56,12 +56,7 @@ public:
         if (kept == 0)
             return true;
         if (kept != typed) {
-            if (QLineEdit* edit = combo->lineEdit()) {
-                if (kept == KeyEvents::Backspace)
-                    edit->backspace();
-                else
-                    edit->insert(QString(QChar(char16_t(kept))));
-            }
+            KeyEvents::typeCharacter(combo->lineEdit(), kept);
             return true;
         }
         return false;
