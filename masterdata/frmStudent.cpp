@@ -229,7 +229,9 @@ void frmStudent::ClearData()
         t->setText(QString());
     m_sex->setEditText(QString());
     m_class->setEditText(QString());
-    m_birth->setDateTime(QDateTime::currentDateTime());
+    // The picker shows the date only; a time of day would keep it from ever equalling the
+    // "no date" value again.
+    m_birth->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
 }
 
 QVariant frmStudent::birthDate() const
@@ -241,7 +243,7 @@ QVariant frmStudent::birthDate() const
 void frmStudent::setBirthDate(const QVariant& date)
 {
     const QDate d = date.toDate();
-    m_birth->setDate(date.isNull() || !d.isValid() ? kNoDate : d);
+    m_birth->setDateTime(QDateTime(date.isNull() || !d.isValid() ? kNoDate : d, QTime(0, 0)));
 }
 
 void frmStudent::resizeEvent(QResizeEvent* event)

@@ -335,7 +335,10 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
     void editKeepsAMissingDateOfBirthMissing()
     {
         frmStudent* w = open();
+        press(w, "IsBAddNew"); // today's date in the picker first
+        press(w, "IsBCancel");
         grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1)); // 王五, no date
+        QCOMPARE(birth(w)->text().trimmed(), QString());
         press(w, "IsBEdit");
         text(w, "UsrText7")->setText(QStringLiteral("满"));
         press(w, "IsBSave");
