@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -311,9 +312,20 @@ private slots:
         const QByteArray secondPrompt = readUntil(QStringLiteral("再输入一次: ").toUtf8());
         QCOMPARE(write(master, "typed-secret\n", 13), ssize_t(13));
         const QByteArray rest = readUntil(QByteArrayLiteral("\x01never"));
+        // A tool that waits for more input would otherwise hang the whole test run.
         int status = 0;
-        QCOMPARE(waitpid(pid, &status, 0), pid);
+        pid_t ended = 0;
+        for (int i = 0; i < 600 && ended == 0; ++i) {
+            ended = waitpid(pid, &status, WNOHANG);
+            if (ended == 0)
+                QTest::qSleep(100);
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
         ::close(master);
+        QCOMPARE(ended, pid);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QVERIFY(!(firstPrompt + secondPrompt + rest).contains("typed-secret"));
