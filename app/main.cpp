@@ -1,8 +1,9 @@
+#include "AnalysisWindow.h"
 #include "Banner.h"
 #include "NameListWindow.h"
-#include "PlaceholderWindow.h"
 #include "VeltraneApplication.h"
 #include "WindowSupport.h"
+#include "frmExam.h"
 #include "frmFind.h"
 #include "frmLogin.h"
 #include "frmStudent.h"
@@ -15,16 +16,9 @@
 
 namespace {
 
-// A stand-in for a window that is not built yet: its caption and its load gate.
-mdiFrm::Factory placeholder(const QString& caption, std::optional<Gate> gate = std::nullopt)
-{
-    return [caption, gate](QWidget* parent) { return new PlaceholderWindow(caption, gate, parent); };
-}
-
 // ===== The child windows of the main window ========================================
 // One line per window: its object name (the menus and ShowChildWindow open it by this name)
-// and a factory that makes it. Replace a placeholder by the real window here, e.g.
-//     mdiFrm::registerWindow(QStringLiteral("frmClass"), [](QWidget* p) { return new frmClass(p); });
+// and a factory that makes it.
 // Record windows check Gate::RecordWindows in their own Load().
 void registerChildWindows()
 {
@@ -36,11 +30,12 @@ void registerChildWindows()
         const QString name = kind.formName;
         mdiFrm::registerWindow(name, [name](QWidget* p) { return NameListWindow::create(name, p); });
     }
-    mdiFrm::registerWindow(QStringLiteral("frmExam"), placeholder(QStringLiteral("考试信息管理"), Gate::RecordWindows));
-    mdiFrm::registerWindow(QStringLiteral("frmViewExam"), placeholder(QStringLiteral("成绩查询")));
-    mdiFrm::registerWindow(QStringLiteral("frmViewBjZf"), placeholder(QStringLiteral("总成绩查看分析")));
-    mdiFrm::registerWindow(QStringLiteral("frmViewBjPM"), placeholder(QStringLiteral("班级总成绩查看分析")));
-    mdiFrm::registerWindow(QStringLiteral("frmViewBjhz"), placeholder(QStringLiteral("总成绩年组查看分析")));
+    mdiFrm::registerWindow(QStringLiteral("frmExam"), [](QWidget* p) { return new frmExam(p); });
+    // The four analysis windows are one window class, told apart by its table of kinds.
+    for (const AnalysisWindow::Kind& kind : AnalysisWindow::kinds()) {
+        const QString name = kind.formName;
+        mdiFrm::registerWindow(name, [name](QWidget* p) { return AnalysisWindow::create(name, p); });
+    }
 }
 // ===================================================================================
 

@@ -1,0 +1,48 @@
+#include "MarkEntry.h"
+
+#include "Helpers.h"
+#include "clsCurrentDb.h"
+
+#include <QRegularExpression>
+
+namespace MarkEntry {
+
+std::optional<double> ParseMark(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+Outcome Record(qint64 studentId, const QString& subject, const QString& exam, const QString& markText,
+               const std::function<bool()>& confirmOverwrite)
+{
+    const std::optional<double> mark = ParseMark(markText);
+    if (!mark)
+        return Outcome::NotANumber;
+    const QVariant subjectId =
+        LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), {{QStringLiteral("科目"), subject}});
+    if (subjectId.isNull())
+        return Outcome::NoSubject;
+    const QVariant examId =
+        LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), {{QStringLiteral("考试名称"), exam}});
+    if (examId.isNull())
+        return Outcome::NoExam;
+    const QVariant existing = LookupValue(QStringLiteral("tblExam"), QStringLiteral("ID"),
+                                          {{QStringLiteral("StudentID"), studentId},
+                                           {QStringLiteral("SubjectID"), subjectId},
+                                           {QStringLiteral("ExamID"), examId}});
+    if (!existing.isNull() && !confirmOverwrite())
+        return Outcome::Declined;
+    // Insert and overwrite are the same statement: two computers recording the same mark at
+    // once still leave one row, holding the mark that came last.
+    CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
+                                      "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
+                       {subjectId, studentId, examId, *mark});
+    return existing.isNull() ? Outcome::Inserted : Outcome::Overwritten;
+}
+
+} // namespace MarkEntry

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Recording one student's mark for one exam and subject, as the score-entry window does it.
+// Names become keys through tblSubject and tblExamInfo; nothing is written when a name has no
+// row or the mark is not a number. Database failures are thrown as DbError.
+namespace MarkEntry {
+
+enum class Outcome {
+    Inserted,
+    Overwritten,
+    Declined,   // a mark existed and the user kept it
+    NotANumber, // the mark text is not a decimal number ("8.5.5", ".")
+    NoSubject,  // no row of tblSubject has this name (an empty name included)
+    NoExam,     // no row of tblExamInfo has this name
+};
+
+// The mark as the number it is stored as; nothing when the text is not a plain decimal
+// number (digits with at most one decimal point).
+std::optional<double> ParseMark(const QString& text);
+
+// `confirmOverwrite` is asked only when the student already has a mark for that exam and
+// subject; false keeps the old mark. The write is one statement that inserts, or updates the
+// one row the unique key allows when another computer recorded the same mark meanwhile.
+Outcome Record(qint64 studentId, const QString& subject, const QString& exam, const QString& markText,
+               const std::function<bool()>& confirmOverwrite);
+
+} // namespace MarkEntry

@@ -1,0 +1,242 @@
+#include "AnalysisWindow.h"
+
+#include "DataGrid.h"
+#include "ExportToExcel.h"
+#include "NoteBox.h"
+#include "StudentFilterPanel.h"
+#include "WindowSupport.h"
+#include "WorkTables.h"
+#include "clsCurrentDb.h"
+#include "usrCombo.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDesignWidth = 12990;
+constexpr int kDesignHeight = 9915;
+const QString kExams = QStringLiteral("Select 考试名称 from tblExamInfo");
+const QString kSubjects = QStringLiteral("Select 科目 from tblSubject");
+
+QLabel* label(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+usrCombo* combo(const QString& name, const QString& source, QWidget* parent)
+{
+    auto* c = new usrCombo(parent);
+    c->setObjectName(name);
+    c->setDataSource(source);
+    c->setProperty("Tag", QStringLiteral("1"));
+    c->setMinimumWidth(TwipsToPixelsX(source == kSubjects ? 1500 : 3000, parent));
+    return c;
+}
+
+QPushButton* button(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+NoteBox* noteBox(const QString& name, QWidget* parent)
+{
+    auto* n = new NoteBox(parent);
+    n->setObjectName(name);
+    n->setText(QStringLiteral("Note"));
+    return n;
+}
+
+} // namespace
+
+const QList<AnalysisWindow::Kind>& AnalysisWindow::kinds()
+{
+    static const QList<Kind> list{
+        {QStringLiteral("frmViewExam"), QStringLiteral("成绩查询"), QStringLiteral("为空者没有约束条件"), true,
+         Subject::Chosen, QStringLiteral("qryExam")},
+        {QStringLiteral("frmViewBjZf"), QStringLiteral("总成绩查看分析"), QStringLiteral("总分排名分析"), true,
+         Subject::Absent, QStringLiteral("qryStudent汇总")},
+        {QStringLiteral("frmViewBjPM"), QStringLiteral("班级总成绩查看分析"), QStringLiteral("总分排名分析"), false,
+         Subject::Chosen, QStringLiteral("select * from qryBjHz")},
+        {QStringLiteral("frmViewBjhz"), QStringLiteral("总成绩年组查看分析"), QStringLiteral("总分排名分析"), false,
+         Subject::Ignored, QStringLiteral("select * from qryBj总成绩")},
+    };
+    return list;
+}
+
+AnalysisWindow* AnalysisWindow::create(const QString& formName, QWidget* parent)
+{
+    for (const Kind& k : kinds()) {
+        if (k.formName == formName)
+            return new AnalysisWindow(k, parent);
+    }
+    return nullptr;
+}
+
+AnalysisWindow::AnalysisWindow(const Kind& kind, QWidget* parent)
+    : MdiChild(parent)
+    , m_kind(kind)
+{
+    setObjectName(kind.formName);
+    setWindowTitle(kind.caption);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label(QStringLiteral("Label5"), kind.heading, this));
+
+    // The filter panel, with the selection at the right of its row.
+    m_panel = new StudentFilterPanel(QStringLiteral("dg"), this);
+    if (kind.student) {
+        m_student = label(QStringLiteral("lblStudent"), {}, this);
+        m_panel->rowLayout()->addWidget(m_student);
+    }
+    m_class = label(QStringLiteral("lblClass"), {}, this);
+    m_panel->rowLayout()->addWidget(m_class);
+    if (kind.student) {
+        m_grade = new QCheckBox(QStringLiteral("年级统计"), this);
+        m_grade->setObjectName(QStringLiteral("Check1"));
+        m_panel->rowLayout()->addWidget(m_grade);
+    }
+    m_panel->setSelectionLabels(m_student, m_class);
+    layout->addWidget(m_panel, 3);
+
+    // Export, the choices and the two analyses.
+    auto* row = new QHBoxLayout;
+    m_export = button(QStringLiteral("isButton2"), QStringLiteral("打印明细"), this);
+    row->addWidget(m_export);
+    row->addSpacing(TwipsToPixelsX(240, this));
+    row->addWidget(label(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
+    m_exam = combo(QStringLiteral("usrExam"), kExams, this);
+    row->addWidget(m_exam);
+    if (kind.subject != Subject::Absent) {
+        row->addWidget(label(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
+        m_subject = combo(QStringLiteral("usrSubject"), kSubjects, this);
+        row->addWidget(m_subject);
+    }
+    m_statistics = button(QStringLiteral("isButton1"), QStringLiteral("统计"), this);
+    row->addWidget(m_statistics);
+    m_compare = button(QStringLiteral("isButton3"), QStringLiteral("比对"), this);
+    row->addWidget(m_compare);
+    row->addWidget(label(QStringLiteral("Label2(2)"), QStringLiteral("比对的考试"), this));
+    m_compareExam = combo(QStringLiteral("usrCombo1"), kExams, this);
+    row->addWidget(m_compareExam);
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    m_result = new DataGrid(this);
+    m_result->setObjectName(QStringLiteral("DgCj"));
+    layout->addWidget(m_result, 3);
+
+    // The first note at the left; the rank change and the comparison note at the right.
+    auto* notes = new QGridLayout;
+    m_note = noteBox(QStringLiteral("txtNote"), this);
+    m_change = label(QStringLiteral("lblNote"), {}, this);
+    m_compareNote = noteBox(QStringLiteral("txtNote1"), this);
+    notes->addWidget(m_note, 1, 0);
+    notes->addWidget(m_change, 0, 1);
+    notes->addWidget(m_compareNote, 1, 1);
+    notes->setColumnStretch(0, 1);
+    notes->setColumnStretch(1, 1);
+    layout->addLayout(notes, 2);
+
+    connect(m_statistics, &QPushButton::clicked, this, &AnalysisWindow::onStatistics);
+    connect(m_compare, &QPushButton::clicked, this, &AnalysisWindow::onCompare);
+    connect(m_export, &QPushButton::clicked, this, &AnalysisWindow::onExport);
+
+    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+}
+
+AnalysisWindow::~AnalysisWindow()
+{
+    if (const RecordSetPtr rs = m_result->recordSet())
+        rs->Close();
+}
+
+bool AnalysisWindow::Load()
+{
+    bool loaded = false;
+    GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
+        if (m_kind.student && m_kind.subject == Subject::Absent)
+            WorkTables::RebuildStudentTotals();
+        else if (!m_kind.student && m_kind.subject == Subject::Chosen)
+            WorkTables::RebuildClassSubjects();
+        else if (!m_kind.student)
+            WorkTables::RebuildClassTotals();
+        FillMdiClient(this);
+        showResult(CurrentDb().OpenRecordset(m_kind.allRows));
+        m_panel->ShowAll();
+        loaded = true;
+    });
+    return loaded;
+}
+
+Analysis::Result AnalysisWindow::analyse(const QString& exam) const
+{
+    const QString caption = m_class->text();
+    if (m_kind.student) {
+        const QString student = m_student->property("Tag").toString();
+        const bool grade = m_grade->isChecked();
+        return m_subject ? Analysis::StudentSubject(caption, student, exam, m_subject->Text(), grade)
+                         : Analysis::StudentTotal(caption, student, exam, grade);
+    }
+    return m_kind.subject == Subject::Chosen ? Analysis::ClassSubject(caption, exam, m_subject->Text())
+                                             : Analysis::ClassTotal(caption, exam);
+}
+
+QString AnalysisWindow::PrintN(const QString& exam)
+{
+    const Analysis::Result r = analyse(exam);
+    if (!r.ran)
+        return {};
+    showResult(r.rows);
+    return r.note;
+}
+
+void AnalysisWindow::showResult(const RecordSetPtr& rows)
+{
+    const RecordSetPtr previous = m_result->recordSet();
+    m_result->setRecordSet(rows);
+    if (previous && previous != rows)
+        previous->Close();
+}
+
+void AnalysisWindow::onStatistics()
+{
+    GuardDb(QStringLiteral("统计"), [this] {
+        // A student window without a chosen student does nothing; a class window empties
+        // its note.
+        if (m_kind.student && m_class->text().isEmpty())
+            return;
+        if (m_kind.student)
+            m_note->setText({});
+        m_note->setText(PrintN(m_exam->Text()));
+    });
+}
+
+void AnalysisWindow::onCompare()
+{
+    GuardDb(QStringLiteral("比对"), [this] {
+        if (m_kind.student && m_class->text().isEmpty())
+            return;
+        if (m_kind.student)
+            m_compareNote->setText({});
+        m_compareNote->setText(PrintN(m_compareExam->Text()));
+        // The rank is read back from both notes as they stand now, with the label of the
+        // scope ticked now.
+        const QString label = m_kind.student ? Analysis::StudentRankLabel(m_grade->isChecked())
+                                             : Analysis::ClassRankLabel();
+        m_change->setText(Analysis::RankChange(m_note->Text(), m_compareNote->Text(), label));
+    });
+}
+
+void AnalysisWindow::onExport()
+{
+    GuardDb(QStringLiteral("打印明细"), [this] { ExportToExcel(m_panel->grid()->recordSet()); });
+}

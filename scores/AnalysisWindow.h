@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Analysis.h"
+#include "MdiChild.h"
+
+#include <QList>
+#include <QString>
+
+class DataGrid;
+class NoteBox;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class StudentFilterPanel;
+class usrCombo;
+
+// The four analysis windows, one class told apart by a table of kinds: a student in one
+// subject (frmViewExam), a student's exam total (frmViewBjZf), a class in one subject
+// (frmViewBjPM) and a class's exam total (frmViewBjhz). They share the filter panel, the
+// exam, subject and comparison choices, "统计", "比对", "打印明细", the result grid DgCj and
+// the two notes; the kind says which analysis runs, which working table is rebuilt when the
+// window opens and whether the window picks a student (with "年级统计") or a class.
+class AnalysisWindow : public MdiChild
+{
+    Q_OBJECT
+public:
+    enum class Subject { Chosen, Absent, Ignored };
+    struct Kind {
+        QString formName;
+        QString caption;
+        QString heading;    // Label5
+        bool student;       // picks a student (lblStudent, Check1) rather than a class
+        Subject subject;    // the subject choice: used, absent, or present but not used
+        QString allRows;    // what DgCj shows when the window opens
+    };
+    static const QList<Kind>& kinds();
+    // Nullptr for a name that is not one of the four.
+    static AnalysisWindow* create(const QString& formName, QWidget* parent = nullptr);
+
+    AnalysisWindow(const Kind& kind, QWidget* parent = nullptr);
+    ~AnalysisWindow() override;
+
+    // Rebuilds the window's working table, fills the main window and lists every student.
+    bool Load() override;
+
+    // One analysis for an exam: its note (empty when the selection has no rows, or when no
+    // student or class is chosen); the analysis's rows become the current result in DgCj.
+    // Throws DbError.
+    QString PrintN(const QString& exam);
+
+    const Kind& kind() const { return m_kind; }
+
+private:
+    Analysis::Result analyse(const QString& exam) const;
+    void showResult(const RecordSetPtr& rows);
+    void onStatistics();
+    void onCompare();
+    void onExport();
+
+    Kind m_kind;
+    StudentFilterPanel* m_panel;
+    QLabel* m_student = nullptr; // lblStudent
+    QLabel* m_class;             // lblClass
+    QCheckBox* m_grade = nullptr; // Check1
+    usrCombo* m_exam;
+    usrCombo* m_subject = nullptr;
+    usrCombo* m_compareExam;     // usrCombo1
+    QPushButton* m_export;
+    QPushButton* m_statistics;
+    QPushButton* m_compare;
+    DataGrid* m_result;          // DgCj
+    NoteBox* m_note;
+    QLabel* m_change;            // lblNote
+    NoteBox* m_compareNote;      // txtNote1
+};

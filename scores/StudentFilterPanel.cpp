@@ -1,0 +1,112 @@
+#include "StudentFilterPanel.h"
+
+#include "DataGrid.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+#include "usrCombo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* captionLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+usrCombo* lookupCombo(const QString& name, const QString& source, QWidget* parent)
+{
+    auto* c = new usrCombo(parent);
+    c->setObjectName(name);
+    c->setDataSource(source);
+    c->setProperty("Tag", QStringLiteral("1"));
+    c->setMinimumWidth(TwipsToPixelsX(1500, parent));
+    return c;
+}
+
+} // namespace
+
+StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StudentFilterPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_row = new QHBoxLayout;
+    outer->addLayout(m_row);
+
+    m_row->addWidget(captionLabel(QStringLiteral("Label1"), QStringLiteral("年级"), this));
+    m_year = lookupCombo(QStringLiteral("usrYear"), QStringLiteral("Select 年级名称 from tblYear"), this);
+    m_row->addWidget(m_year);
+    m_row->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("班级"), this));
+    m_class = lookupCombo(QStringLiteral("usrClass"), QStringLiteral("Select 班级名称 from tblClass"), this);
+    m_row->addWidget(m_class);
+    m_filter = new QPushButton(QStringLiteral("筛选"), this);
+    m_filter->setObjectName(QStringLiteral("Command1"));
+    m_row->addWidget(m_filter);
+    m_all = new QPushButton(QStringLiteral("返回"), this);
+    m_all->setObjectName(QStringLiteral("Command2"));
+    m_row->addWidget(m_all);
+    m_row->addStretch(1);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(gridName);
+    outer->addWidget(m_grid, 1);
+
+    connect(m_filter, &QPushButton::clicked, this, [this] { GuardDb(QStringLiteral("筛选学生"), [this] { Filter(); }); });
+    connect(m_all, &QPushButton::clicked, this, [this] { GuardDb(QStringLiteral("列出学生"), [this] { ShowAll(); }); });
+    connect(m_grid, &DataGrid::RowColChange, this, &StudentFilterPanel::onRowColChange);
+}
+
+void StudentFilterPanel::setSelectionLabels(QLabel* student, QLabel* klass)
+{
+    m_studentLabel = student;
+    m_classLabel = klass;
+}
+
+void StudentFilterPanel::Filter()
+{
+    RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+    // Whole values, both always: an empty combo matches only an empty name.
+    rs->setFilter({{QStringLiteral("年级名称"), m_year->Text()}, {QStringLiteral("班级名称"), m_class->Text()}});
+    bind(rs);
+}
+
+void StudentFilterPanel::ShowAll()
+{
+    bind(CurrentDb().OpenRecordset(QStringLiteral("qryStudent")));
+}
+
+void StudentFilterPanel::bind(RecordSetPtr rs)
+{
+    const RecordSetPtr previous = m_grid->recordSet();
+    m_binding = true;
+    m_grid->setRecordSet(rs);
+    m_binding = false;
+    if (previous)
+        previous->Close();
+}
+
+void StudentFilterPanel::onRowColChange()
+{
+    if (m_binding)
+        return;
+    if (m_studentLabel) {
+        if (const auto id = m_grid->ColumnText(2))
+            m_studentLabel->setProperty("Tag", *id);
+        if (const auto name = m_grid->ColumnText(4))
+            m_studentLabel->setText(*name);
+    }
+    if (m_classLabel) {
+        const auto grade = m_grid->ColumnText(0);
+        const auto klass = m_grid->ColumnText(1);
+        if (grade && klass)
+            m_classLabel->setText(*grade + QLatin1Char(' ') + *klass);
+    }
+    emit selectionChanged();
+}

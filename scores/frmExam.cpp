@@ -1,0 +1,162 @@
+#include "frmExam.h"
+
+#include "Banner.h"
+#include "DataGrid.h"
+#include "MarkEntry.h"
+#include "StudentFilterPanel.h"
+#include "UsrText.h"
+#include "WindowSupport.h"
+#include "clsCurrentDb.h"
+#include "usrCombo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDesignWidth = 10935;
+constexpr int kDesignHeight = 7665;
+
+QLabel* label(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+usrCombo* combo(const QString& name, const QString& source, QWidget* parent)
+{
+    auto* c = new usrCombo(parent);
+    c->setObjectName(name);
+    c->setDataSource(source);
+    c->setProperty("Tag", QStringLiteral("1"));
+    c->setMinimumWidth(TwipsToPixelsX(source.contains(QStringLiteral("tblExamInfo")) ? 3000 : 1500, parent));
+    return c;
+}
+
+// The name of a look-up that found nothing, in a message that says what to do.
+QString missingName(const QString& what, const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("请先选择%1!").arg(what);
+    return QStringLiteral("没有名为“%1”的%2,请从列表中选择%2!").arg(text, what);
+}
+
+} // namespace
+
+frmExam::frmExam(QWidget* parent)
+    : MdiChild(parent)
+{
+    setObjectName(QStringLiteral("frmExam"));
+    setWindowTitle(QStringLiteral("考试信息管理"));
+    auto* layout = new QVBoxLayout(this);
+
+    m_panel = new StudentFilterPanel(QStringLiteral("Dg"), this);
+    layout->addWidget(m_panel, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
+    m_exam = combo(QStringLiteral("usrExam"), QStringLiteral("Select 考试名称 from tblExamInfo"), this);
+    row->addWidget(m_exam);
+    row->addWidget(label(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
+    m_subject = combo(QStringLiteral("usrSubject"), QStringLiteral("Select 科目 from tblSubject"), this);
+    row->addWidget(m_subject);
+    row->addWidget(label(QStringLiteral("Label2(2)"), QStringLiteral("成绩"), this));
+    m_mark = new UsrText(this);
+    m_mark->setObjectName(QStringLiteral("UsrText1"));
+    m_mark->setIsNumber(true);
+    m_mark->setProperty("Tag", QStringLiteral("1"));
+    m_mark->setText(QString());
+    m_mark->setMinimumWidth(TwipsToPixelsX(1200, this));
+    row->addWidget(m_mark);
+    m_record = new QPushButton(QStringLiteral("成绩录入"), this);
+    m_record->setObjectName(QStringLiteral("isButton1"));
+    row->addWidget(m_record);
+    m_student = label(QStringLiteral("lblStudent"), {}, this);
+    m_student->setProperty("Tag", QString());
+    row->addWidget(m_student);
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    m_marks = new DataGrid(this);
+    m_marks->setObjectName(QStringLiteral("DgCj"));
+    layout->addWidget(m_marks, 1);
+
+    m_panel->setSelectionLabels(m_student, nullptr);
+    connect(m_record, &QPushButton::clicked, this, &frmExam::onRecord);
+
+    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+}
+
+frmExam::~frmExam()
+{
+    if (const RecordSetPtr rs = m_marks->recordSet())
+        rs->Close();
+}
+
+bool frmExam::Load()
+{
+    if (!CheckPermission(Gate::RecordWindows))
+        return false;
+    bool loaded = false;
+    GuardDb(QStringLiteral("打开考试信息管理"), [this, &loaded] {
+        FillMdiClient(this);
+        m_panel->ShowAll();
+        showMarks();
+        loaded = true;
+    });
+    return loaded;
+}
+
+void frmExam::showMarks()
+{
+    const RecordSetPtr previous = m_marks->recordSet();
+    m_marks->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryExam")));
+    if (previous)
+        previous->Close();
+}
+
+void frmExam::onRecord()
+{
+    if (!CheckRequiredFields(this))
+        return;
+    const QString tag = m_student->property("Tag").toString().trimmed();
+    if (tag.isEmpty()) {
+        ShowMessage(QStringLiteral("请您先选择以上列表中的学生!"), MsgStyle::Information);
+        return;
+    }
+    // The digits-only box still lets through texts like "8.5.5".
+    if (!MarkEntry::ParseMark(m_mark->Text())) {
+        ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(m_mark->Text()), MsgStyle::Information);
+        m_mark->setFocus();
+        return;
+    }
+    GuardDb(QStringLiteral("录入成绩"), [this, &tag] {
+        const auto outcome = MarkEntry::Record(tag.toLongLong(), m_subject->Text(), m_exam->Text(), m_mark->Text(), [] {
+            return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
+                   == MsgAnswer::Yes;
+        });
+        switch (outcome) {
+        case MarkEntry::Outcome::Inserted:
+        case MarkEntry::Outcome::Overwritten:
+            ShowMessage(QStringLiteral("更新成功"), MsgStyle::Information);
+            showMarks();
+            break;
+        case MarkEntry::Outcome::Declined:
+            break;
+        case MarkEntry::Outcome::NotANumber:
+            m_mark->setFocus();
+            break;
+        case MarkEntry::Outcome::NoSubject:
+            ShowMessage(missingName(QStringLiteral("科目"), m_subject->Text()), MsgStyle::Information);
+            m_subject->setFocus();
+            break;
+        case MarkEntry::Outcome::NoExam:
+            ShowMessage(missingName(QStringLiteral("考试"), m_exam->Text()), MsgStyle::Information);
+            m_exam->setFocus();
+            break;
+        }
+    });
+}
