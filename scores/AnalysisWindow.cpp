@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "ExportToExcel.h"
 #include "NoteBox.h"
+#include "ScoreControls.h"
 #include "StudentFilterPanel.h"
 #include "WindowSupport.h"
 #include "WorkTables.h"
@@ -22,23 +23,9 @@ constexpr int kDesignWidth = 12990;
 constexpr int kDesignHeight = 9915;
 const QString kExams = QStringLiteral("Select 考试名称 from tblExamInfo");
 const QString kSubjects = QStringLiteral("Select 科目 from tblSubject");
-
-QLabel* label(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-usrCombo* combo(const QString& name, const QString& source, QWidget* parent)
-{
-    auto* c = new usrCombo(parent);
-    c->setObjectName(name);
-    c->setDataSource(source);
-    c->setProperty("Tag", QStringLiteral("1"));
-    c->setMinimumWidth(TwipsToPixelsX(source == kSubjects ? 1500 : 3000, parent));
-    return c;
-}
+// Wide enough for exam names such as "2024学年上学期期中考试".
+constexpr int kExamWidth = 3000;
+constexpr int kSubjectWidth = 1500;
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 {
@@ -89,15 +76,15 @@ AnalysisWindow::AnalysisWindow(const Kind& kind, QWidget* parent)
     setWindowTitle(kind.caption);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label(QStringLiteral("Label5"), kind.heading, this));
+    layout->addWidget(NamedLabel(QStringLiteral("Label5"), kind.heading, this));
 
     // The filter panel, with the selection at the right of its row.
     m_panel = new StudentFilterPanel(QStringLiteral("dg"), this);
     if (kind.student) {
-        m_student = label(QStringLiteral("lblStudent"), {}, this);
+        m_student = NamedLabel(QStringLiteral("lblStudent"), {}, this);
         m_panel->rowLayout()->addWidget(m_student);
     }
-    m_class = label(QStringLiteral("lblClass"), {}, this);
+    m_class = NamedLabel(QStringLiteral("lblClass"), {}, this);
     m_panel->rowLayout()->addWidget(m_class);
     if (kind.student) {
         m_grade = new QCheckBox(QStringLiteral("年级统计"), this);
@@ -112,20 +99,20 @@ AnalysisWindow::AnalysisWindow(const Kind& kind, QWidget* parent)
     m_export = button(QStringLiteral("isButton2"), QStringLiteral("打印明细"), this);
     row->addWidget(m_export);
     row->addSpacing(TwipsToPixelsX(240, this));
-    row->addWidget(label(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
-    m_exam = combo(QStringLiteral("usrExam"), kExams, this);
+    row->addWidget(NamedLabel(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
+    m_exam = LookupCombo(QStringLiteral("usrExam"), kExams, kExamWidth, this);
     row->addWidget(m_exam);
     if (kind.subject != Subject::Absent) {
-        row->addWidget(label(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
-        m_subject = combo(QStringLiteral("usrSubject"), kSubjects, this);
+        row->addWidget(NamedLabel(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
+        m_subject = LookupCombo(QStringLiteral("usrSubject"), kSubjects, kSubjectWidth, this);
         row->addWidget(m_subject);
     }
     m_statistics = button(QStringLiteral("isButton1"), QStringLiteral("统计"), this);
     row->addWidget(m_statistics);
     m_compare = button(QStringLiteral("isButton3"), QStringLiteral("比对"), this);
     row->addWidget(m_compare);
-    row->addWidget(label(QStringLiteral("Label2(2)"), QStringLiteral("比对的考试"), this));
-    m_compareExam = combo(QStringLiteral("usrCombo1"), kExams, this);
+    row->addWidget(NamedLabel(QStringLiteral("Label2(2)"), QStringLiteral("比对的考试"), this));
+    m_compareExam = LookupCombo(QStringLiteral("usrCombo1"), kExams, kExamWidth, this);
     row->addWidget(m_compareExam);
     row->addStretch(1);
     layout->addLayout(row);
@@ -137,7 +124,7 @@ AnalysisWindow::AnalysisWindow(const Kind& kind, QWidget* parent)
     // The first note at the left; the rank change and the comparison note at the right.
     auto* notes = new QGridLayout;
     m_note = noteBox(QStringLiteral("txtNote"), this);
-    m_change = label(QStringLiteral("lblNote"), {}, this);
+    m_change = NamedLabel(QStringLiteral("lblNote"), {}, this);
     m_compareNote = noteBox(QStringLiteral("txtNote1"), this);
     notes->addWidget(m_note, 1, 0);
     notes->addWidget(m_change, 0, 1);

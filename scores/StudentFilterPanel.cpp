@@ -1,6 +1,7 @@
 #include "StudentFilterPanel.h"
 
 #include "DataGrid.h"
+#include "ScoreControls.h"
 #include "WindowSupport.h"
 #include "clsCurrentDb.h"
 #include "usrCombo.h"
@@ -9,27 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* captionLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-usrCombo* lookupCombo(const QString& name, const QString& source, QWidget* parent)
-{
-    auto* c = new usrCombo(parent);
-    c->setObjectName(name);
-    c->setDataSource(source);
-    c->setProperty("Tag", QStringLiteral("1"));
-    c->setMinimumWidth(TwipsToPixelsX(1500, parent));
-    return c;
-}
-
-} // namespace
 
 StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
     : QWidget(parent)
@@ -40,11 +20,11 @@ StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
     m_row = new QHBoxLayout;
     outer->addLayout(m_row);
 
-    m_row->addWidget(captionLabel(QStringLiteral("Label1"), QStringLiteral("年级"), this));
-    m_year = lookupCombo(QStringLiteral("usrYear"), QStringLiteral("Select 年级名称 from tblYear"), this);
+    m_row->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("年级"), this));
+    m_year = LookupCombo(QStringLiteral("usrYear"), QStringLiteral("Select 年级名称 from tblYear"), 1500, this);
     m_row->addWidget(m_year);
-    m_row->addWidget(captionLabel(QStringLiteral("Label3"), QStringLiteral("班级"), this));
-    m_class = lookupCombo(QStringLiteral("usrClass"), QStringLiteral("Select 班级名称 from tblClass"), this);
+    m_row->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral("班级"), this));
+    m_class = LookupCombo(QStringLiteral("usrClass"), QStringLiteral("Select 班级名称 from tblClass"), 1500, this);
     m_row->addWidget(m_class);
     m_filter = new QPushButton(QStringLiteral("筛选"), this);
     m_filter->setObjectName(QStringLiteral("Command1"));

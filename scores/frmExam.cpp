@@ -3,6 +3,7 @@
 #include "Banner.h"
 #include "DataGrid.h"
 #include "MarkEntry.h"
+#include "ScoreControls.h"
 #include "StudentFilterPanel.h"
 #include "UsrText.h"
 #include "WindowSupport.h"
@@ -18,23 +19,6 @@ namespace {
 
 constexpr int kDesignWidth = 10935;
 constexpr int kDesignHeight = 7665;
-
-QLabel* label(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-usrCombo* combo(const QString& name, const QString& source, QWidget* parent)
-{
-    auto* c = new usrCombo(parent);
-    c->setObjectName(name);
-    c->setDataSource(source);
-    c->setProperty("Tag", QStringLiteral("1"));
-    c->setMinimumWidth(TwipsToPixelsX(source.contains(QStringLiteral("tblExamInfo")) ? 3000 : 1500, parent));
-    return c;
-}
 
 // The name of a look-up that found nothing, in a message that says what to do.
 QString missingName(const QString& what, const QString& text)
@@ -57,13 +41,13 @@ frmExam::frmExam(QWidget* parent)
     layout->addWidget(m_panel, 1);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(label(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
-    m_exam = combo(QStringLiteral("usrExam"), QStringLiteral("Select 考试名称 from tblExamInfo"), this);
+    row->addWidget(NamedLabel(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
+    m_exam = LookupCombo(QStringLiteral("usrExam"), QStringLiteral("Select 考试名称 from tblExamInfo"), 3000, this);
     row->addWidget(m_exam);
-    row->addWidget(label(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
-    m_subject = combo(QStringLiteral("usrSubject"), QStringLiteral("Select 科目 from tblSubject"), this);
+    row->addWidget(NamedLabel(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
+    m_subject = LookupCombo(QStringLiteral("usrSubject"), QStringLiteral("Select 科目 from tblSubject"), 1500, this);
     row->addWidget(m_subject);
-    row->addWidget(label(QStringLiteral("Label2(2)"), QStringLiteral("成绩"), this));
+    row->addWidget(NamedLabel(QStringLiteral("Label2(2)"), QStringLiteral("成绩"), this));
     m_mark = new UsrText(this);
     m_mark->setObjectName(QStringLiteral("UsrText1"));
     m_mark->setIsNumber(true);
@@ -74,7 +58,7 @@ frmExam::frmExam(QWidget* parent)
     m_record = new QPushButton(QStringLiteral("成绩录入"), this);
     m_record->setObjectName(QStringLiteral("isButton1"));
     row->addWidget(m_record);
-    m_student = label(QStringLiteral("lblStudent"), {}, this);
+    m_student = NamedLabel(QStringLiteral("lblStudent"), {}, this);
     m_student->setProperty("Tag", QString());
     row->addWidget(m_student);
     row->addStretch(1);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DataGrid.h"
+#include "NoteBox.h"
+#include "UsrText.h"
+#include "usrCombo.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+// Drives a score window by the object names of its controls, as a user would use them.
+class ScoreWindowDriver
+{
+public:
+    explicit ScoreWindowDriver(QWidget* window)
+        : m_w(window)
+    {
+    }
+
+    template <class T = QWidget>
+    T* child(const QString& name) const
+    {
+        T* c = m_w->findChild<T*>(name);
+        if (!c)
+            qFatal("no control %s", qPrintable(name));
+        return c;
+    }
+    bool has(const QString& name) const { return m_w->findChild<QWidget*>(name) != nullptr; }
+
+    DataGrid* grid(const QString& name) const { return child<DataGrid>(name); }
+    QString text(const QString& name) const
+    {
+        if (auto* l = m_w->findChild<QLabel*>(name))
+            return l->text();
+        if (auto* n = m_w->findChild<NoteBox*>(name))
+            return n->Text();
+        if (auto* c = m_w->findChild<usrCombo*>(name))
+            return c->Text();
+        if (auto* t = m_w->findChild<UsrText*>(name))
+            return t->Text();
+        if (auto* b = m_w->findChild<QAbstractButton*>(name))
+            return b->text();
+        qFatal("no text control %s", qPrintable(name));
+        return {};
+    }
+    void type(const QString& name, const QString& value) const
+    {
+        if (auto* c = m_w->findChild<usrCombo*>(name))
+            c->setText(value);
+        else
+            child<UsrText>(name)->setText(value);
+    }
+    void click(const QString& name) const { child<QAbstractButton>(name)->click(); }
+    void tick(bool on) const { child<QCheckBox>(QStringLiteral("Check1"))->setChecked(on); }
+
+    // Makes a row of the student grid current, as a click on it does.
+    void pickRow(const QString& gridName, int row) const
+    {
+        DataGrid* g = grid(gridName);
+        g->setCurrentIndex(g->model()->index(row, 1));
+    }
+    // The row of the student grid whose 学号 (column 3) is `number`; -1 when it lists none.
+    int rowOfStudent(const QString& gridName, const QString& number) const
+    {
+        const RecordSetPtr rs = grid(gridName)->recordSet();
+        for (int r = 0; rs && r < rs->RecordCount(); ++r)
+            if (rs->textAt(r, 3) == number)
+                return r;
+        return -1;
+    }
+    // The first row of the student grid in this grade and class.
+    int rowOfClass(const QString& gridName, const QString& grade, const QString& klass) const
+    {
+        const RecordSetPtr rs = grid(gridName)->recordSet();
+        for (int r = 0; rs && r < rs->RecordCount(); ++r)
+            if (rs->textAt(r, 0) == grade && rs->textAt(r, 1) == klass)
+                return r;
+        return -1;
+    }
+    int rows(const QString& gridName) const
+    {
+        const RecordSetPtr rs = grid(gridName)->recordSet();
+        return rs ? rs->RecordCount() : -1;
+    }
+
+private:
+    QWidget* m_w;
+};

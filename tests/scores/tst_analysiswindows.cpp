@@ -1,0 +1,306 @@
+#include "AnalysisWindow.h"
+#include "ExportToExcel.h"
+#include "MdiHost.h"
+#include "ScoreWindowDriver.h"
+#include "ScriptedMessages.h"
+#include "Session.h"
+#include "TestDatabase.h"
+#include "clsCurrentDb.h"
+#include "tst_analysis_fixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString windowOf(const QString& kind)
+{
+    if (kind == QLatin1String("student-subject"))
+        return QStringLiteral("frmViewExam");
+    if (kind == QLatin1String("student-total"))
+        return QStringLiteral("frmViewBjZf");
+    if (kind == QLatin1String("class-subject"))
+        return QStringLiteral("frmViewBjPM");
+    return QStringLiteral("frmViewBjhz");
+}
+
+const QString kDg = QStringLiteral("dg");
+
+} // namespace
+
+class TestAnalysisWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MdiHost> m_host;
+    QStringList m_exported;
+
+    AnalysisWindow* open(const QString& name) { return m_host->open(AnalysisWindow::create(name)); }
+    static int count(const char* table)
+    {
+        return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>(AnalysisFixtureSql());
+        session() = Session{};
+        session().CurrentUserName = QStringLiteral("user");
+        session().CurrentUserLevel = QStringLiteral("3"); // the analyses are open to everybody
+        m_host = std::make_unique<MdiHost>();
+        m_exported.clear();
+        SetWorkbookOpener([this](const QString& path) {
+            m_exported << path;
+            return true;
+        });
+    }
+    void cleanup()
+    {
+        ScriptedMessages closing; // a combo left with an unlisted text asks as the window goes
+        m_host.reset();
+        SetWorkbookOpener({});
+        m_db.reset();
+    }
+
+    void controlsOfEachWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<bool>("student");
+        QTest::addColumn<bool>("subject");
+        QTest::newRow("frmViewExam") << "frmViewExam" << "成绩查询" << "为空者没有约束条件" << true << true;
+        QTest::newRow("frmViewBjZf") << "frmViewBjZf" << "总成绩查看分析" << "总分排名分析" << true << false;
+        QTest::newRow("frmViewBjPM") << "frmViewBjPM" << "班级总成绩查看分析" << "总分排名分析" << false << true;
+        QTest::newRow("frmViewBjhz") << "frmViewBjhz" << "总成绩年组查看分析" << "总分排名分析" << false << true;
+    }
+    void controlsOfEachWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, heading);
+        QFETCH(bool, student);
+        QFETCH(bool, subject);
+        ScriptedMessages boxes;
+        AnalysisWindow* w = open(name);
+        QVERIFY(w);
+        const ScoreWindowDriver d(w);
+        QCOMPARE(w->objectName(), name);
+        QVERIFY(w->windowTitle().startsWith(caption));
+        QCOMPARE(d.text(QStringLiteral("Label5")), heading);
+        const QList<QPair<const char*, const char*>> captions{
+            {"Label1", "年级"}, {"Label3", "班级"},     {"Command1", "筛选"},  {"Command2", "返回"},
+            {"isButton2", "打印明细"}, {"Label2(0)", "考试"}, {"isButton1", "统计"}, {"isButton3", "比对"},
+            {"Label2(2)", "比对的考试"}, {"txtNote", "Note"}, {"txtNote1", "Note"}, {"lblNote", ""},
+            {"lblClass", ""}};
+        for (const auto& [control, text] : captions)
+            QCOMPARE(d.text(QString::fromLatin1(control)), QString::fromUtf8(text));
+        QCOMPARE(d.has(QStringLiteral("lblStudent")), student);
+        QCOMPARE(d.has(QStringLiteral("Check1")), student);
+        if (student) {
+            QCOMPARE(d.text(QStringLiteral("Check1")), QStringLiteral("年级统计"));
+            QVERIFY(!d.child<QCheckBox>(QStringLiteral("Check1"))->isChecked());
+        }
+        QCOMPARE(d.has(QStringLiteral("usrSubject")), subject);
+        QCOMPARE(d.has(QStringLiteral("Label2(1)")), subject);
+        if (subject)
+            QCOMPARE(d.text(QStringLiteral("Label2(1)")), QStringLiteral("科目"));
+        for (const char* combo : {"usrExam", "usrCombo1"})
+            QCOMPARE(d.child<usrCombo>(QString::fromLatin1(combo))->DataSource(), QStringLiteral("Select 考试名称 from tblExamInfo"));
+        QVERIFY(d.child<QPlainTextEdit>(QStringLiteral("txtNote"))->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
+        QCOMPARE(d.rows(kDg), 8); // "返回" ran at load
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    // Each window rebuilds its working table when it opens and shows the table's query.
+    void loadRebuilds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("frmViewExam: none") << "frmViewExam" << "" << 0 << 24;
+        QTest::newRow("frmViewBjZf") << "frmViewBjZf" << "tblStudentHz" << 15 << 15;
+        QTest::newRow("frmViewBjPM") << "frmViewBjPM" << "tblBjHz" << 12 << 12;
+        QTest::newRow("frmViewBjhz") << "frmViewBjhz" << "tblBjZCJ" << 8 << 8;
+    }
+    void loadRebuilds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(int, rows);
+        QFETCH(int, shown);
+        m_db->exec(QStringLiteral("INSERT INTO tblStudentHz VALUES ('旧', 1, 1); INSERT INTO tblBjHz VALUES ('旧', '语文', 1, 1, 1, 1);"
+                                  "INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);"));
+        const ScoreWindowDriver d(open(name));
+        if (!table.isEmpty())
+            QCOMPARE(count(table.toLatin1().constData()), rows);
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), shown);
+        // Marks entered while the window is open change nothing until it opens again.
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam"));
+        if (!table.isEmpty())
+            QCOMPARE(count(table.toLatin1().constData()), rows);
+    }
+
+    // The same inputs as `veltrane-admin analyse`, the same notes.
+    void notesOfTheSharedCases_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto cases = SharedAnalysisCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(qPrintable(cases[i].name)) << i;
+    }
+    void notesOfTheSharedCases()
+    {
+        QFETCH(int, index);
+        const AnalysisCase c = SharedAnalysisCases().at(index);
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open(windowOf(c.kind)));
+        const bool student = c.kind.startsWith(QLatin1String("student"));
+        d.pickRow(kDg, student ? d.rowOfStudent(kDg, c.studentNo) : d.rowOfClass(kDg, c.grade, c.klass));
+        if (student)
+            d.tick(c.wholeGrade);
+        d.type(QStringLiteral("usrExam"), c.exam);
+        if (!c.subject.isEmpty())
+            d.type(QStringLiteral("usrSubject"), c.subject);
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), c.note);
+        QCOMPARE(d.text(QStringLiteral("txtNote1")), QStringLiteral("Note"));
+        if (!c.compare.isEmpty()) {
+            d.type(QStringLiteral("usrCombo1"), c.compare);
+            d.click(QStringLiteral("isButton3"));
+            QCOMPARE(d.text(QStringLiteral("txtNote1")), c.compareNote);
+            QCOMPARE(d.text(QStringLiteral("lblNote")), c.change);
+            QCOMPARE(d.text(QStringLiteral("txtNote")), c.note); // "比对" does not run "统计" again
+        }
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    void resultGridShowsTheSelection()
+    {
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewBjPM")));
+        d.pickRow(kDg, d.rowOfClass(kDg, QStringLiteral("初一"), QStringLiteral("一班")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("数学"));
+        d.click(QStringLiteral("isButton1"));
+        const RecordSetPtr rs = d.grid(QStringLiteral("DgCj"))->recordSet();
+        QCOMPARE(rs->RecordCount(), 3);
+        QCOMPARE(rs->textAt(0, 1), QStringLiteral("二班"));
+        QCOMPARE(rs->textAt(1, 1), QStringLiteral("一班"));
+        QCOMPARE(rs->textAt(2, 1), QStringLiteral("三班"));
+        // Empty combos: no rows, an empty note.
+        d.type(QStringLiteral("usrSubject"), QString());
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), QString());
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 0);
+    }
+
+    void nothingChosenInAStudentWindow()
+    {
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewExam")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("语文"));
+        d.type(QStringLiteral("usrCombo1"), QStringLiteral("期末"));
+        d.click(QStringLiteral("isButton1"));
+        d.click(QStringLiteral("isButton3"));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), QStringLiteral("Note"));
+        QCOMPARE(d.text(QStringLiteral("txtNote1")), QStringLiteral("Note"));
+        QCOMPARE(d.text(QStringLiteral("lblNote")), QString());
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
+    }
+
+    void nothingChosenInAClassWindow()
+    {
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewBjhz")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrCombo1"), QStringLiteral("期末"));
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), QString());
+        d.click(QStringLiteral("isButton3"));
+        QCOMPARE(d.text(QStringLiteral("txtNote1")), QString());
+        QCOMPARE(d.text(QStringLiteral("lblNote")), QStringLiteral("前进0名"));
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 8); // left as it was
+    }
+
+    void compareBeforeStatistics()
+    {
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewExam")));
+        d.pickRow(kDg, d.rowOfStudent(kDg, QStringLiteral("1003")));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("语文"));
+        d.type(QStringLiteral("usrCombo1"), QStringLiteral("期末"));
+        d.click(QStringLiteral("isButton3"));
+        QVERIFY(d.text(QStringLiteral("txtNote1")).endsWith(QStringLiteral("班级排名:1")));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), QStringLiteral("Note"));
+        QCOMPARE(d.text(QStringLiteral("lblNote")), QStringLiteral("前进0名"));
+    }
+
+    // The rank change looks for the label of the scope ticked now, in both notes.
+    void scopeChangedBetweenTheTwo()
+    {
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewExam")));
+        d.pickRow(kDg, d.rowOfStudent(kDg, QStringLiteral("1003")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("语文"));
+        d.type(QStringLiteral("usrCombo1"), QStringLiteral("期末"));
+        d.click(QStringLiteral("isButton1"));
+        d.tick(true);
+        d.click(QStringLiteral("isButton3"));
+        QVERIFY(d.text(QStringLiteral("txtNote")).endsWith(QStringLiteral("班级排名:3")));
+        QVERIFY(d.text(QStringLiteral("txtNote1")).endsWith(QStringLiteral("年级排名:1")));
+        QCOMPARE(d.text(QStringLiteral("lblNote")), QStringLiteral("前进0名"));
+        // A note edited by hand is read as it stands.
+        d.child<NoteBox>(QStringLiteral("txtNote"))->setText(QStringLiteral("年级排名:4"));
+        d.click(QStringLiteral("isButton3"));
+        QCOMPARE(d.text(QStringLiteral("lblNote")), QStringLiteral("前进3名"));
+    }
+
+    void subjectDoesNotCountForClassTotals()
+    {
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewBjhz")));
+        d.pickRow(kDg, d.rowOfClass(kDg, QStringLiteral("初一"), QStringLiteral("二班")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.click(QStringLiteral("isButton1"));
+        const QString note = d.text(QStringLiteral("txtNote"));
+        QVERIFY(note.endsWith(QStringLiteral("总分数:322\r\n排名:2")));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("数学"));
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), note);
+    }
+
+    // "打印明细" hands over the student grid (as filtered), never the result grid.
+    void exportTakesTheStudentGrid()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewBjPM")));
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
+        d.click(QStringLiteral("Command1")); // empty class: no students
+        QCOMPARE(d.rows(kDg), 0);
+        QVERIFY(d.rows(QStringLiteral("DgCj")) > 0);
+        d.click(QStringLiteral("isButton2"));
+        QVERIFY(m_exported.isEmpty());
+        d.type(QStringLiteral("usrClass"), QStringLiteral("一班"));
+        d.click(QStringLiteral("Command1"));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期终")); // no result rows
+        d.pickRow(kDg, 0);
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 0);
+        d.click(QStringLiteral("isButton2"));
+        QCOMPARE(m_exported.size(), 1);
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    void rebuildFailureRefusesToOpen()
+    {
+        m_db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblBjHz BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        ScriptedMessages boxes;
+        QVERIFY(!open(QStringLiteral("frmViewBjPM")));
+        QCOMPARE(boxes.boxes().size(), 1);
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("refused")));
+    }
+};
+
+QTEST_MAIN(TestAnalysisWindows)
+#include "tst_analysiswindows.moc"

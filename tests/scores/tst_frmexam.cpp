@@ -1,0 +1,249 @@
+#include "Banner.h"
+#include "MarkEntry.h"
+#include "MdiHost.h"
+#include "ScoreWindowDriver.h"
+#include "ScriptedMessages.h"
+#include "Session.h"
+#include "TestDatabase.h"
+#include "clsCurrentDb.h"
+#include "frmExam.h"
+#include "tst_analysis_fixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+class TestFrmExam : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MdiHost> m_host;
+
+    frmExam* open() { return m_host->open(new frmExam); }
+    static QVariant markOf(int student, int subject, int exam)
+    {
+        return CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                                  {student, subject, exam});
+    }
+    static int marks() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(); }
+    // Picks the student, exam and subject and types the mark.
+    static void enter(const ScoreWindowDriver& d, const QString& studentNo, const QString& exam, const QString& subject,
+                      const QString& mark)
+    {
+        if (!studentNo.isEmpty())
+            d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), studentNo));
+        d.type(QStringLiteral("usrExam"), exam);
+        d.type(QStringLiteral("usrSubject"), subject);
+        d.type(QStringLiteral("UsrText1"), mark);
+        d.click(QStringLiteral("isButton1"));
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>(AnalysisFixtureSql());
+        session() = Session{};
+        session().CurrentUserName = QStringLiteral("admin");
+        session().CurrentUserLevel = QStringLiteral("2");
+        m_host = std::make_unique<MdiHost>();
+    }
+    void cleanup()
+    {
+        // A combo left with a text it does not list asks about it when the window goes.
+        ScriptedMessages closing;
+        m_host.reset();
+        m_db.reset();
+    }
+
+    void ordinaryUserNeverSeesIt()
+    {
+        session().CurrentUserLevel = QStringLiteral("3");
+        ScriptedMessages boxes;
+        QVERIFY(!open());
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("权限不足,无法完成此动作!")});
+        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QVERIFY(m_host->area().subWindowList().isEmpty());
+    }
+
+    void opensWithEveryStudentAndMark()
+    {
+        ScriptedMessages boxes;
+        frmExam* w = open();
+        QVERIFY(w);
+        const ScoreWindowDriver d(w);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("考试信息管理")));
+        QCOMPARE(d.rows(QStringLiteral("Dg")), 8);
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
+        QCOMPARE(d.grid(QStringLiteral("DgCj"))->recordSet()->valueAt(0, 8).toDouble(), 300.0); // best mark first
+        const QList<QPair<const char*, const char*>> captions{{"Label1", "年级"},    {"Label3", "班级"},
+                                                              {"Command1", "筛选"},  {"Command2", "返回"},
+                                                              {"Label2(0)", "考试"}, {"Label2(1)", "科目"},
+                                                              {"Label2(2)", "成绩"}, {"isButton1", "成绩录入"}};
+        for (const auto& [name, caption] : captions)
+            QCOMPARE(d.text(QString::fromLatin1(name)), QString::fromUtf8(caption));
+        QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
+        QVERIFY(d.child<UsrText>(QStringLiteral("UsrText1"))->isNumber());
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrExam"))->DataSource(), QStringLiteral("Select 考试名称 from tblExamInfo"));
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrSubject"))->DataSource(), QStringLiteral("Select 科目 from tblSubject"));
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrYear"))->DataSource(), QStringLiteral("Select 年级名称 from tblYear"));
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrClass"))->DataSource(), QStringLiteral("Select 班级名称 from tblClass"));
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    void filterAppliesBothConditions_data()
+    {
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("klass");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("grade and class") << "初一" << "一班" << 3;
+        QTest::newRow("other class") << "初一" << "二班" << 2;
+        QTest::newRow("empty class") << "初一" << "" << 0;
+        QTest::newRow("empty grade") << "" << "一班" << 0;
+        QTest::newRow("names with a blank") << "初 二" << "一班" << 1;
+        QTest::newRow("text that looks like a filter") << "初一" << "一班' OR '1'='1" << 0;
+    }
+    void filterAppliesBothConditions()
+    {
+        QFETCH(QString, grade);
+        QFETCH(QString, klass);
+        QFETCH(int, rows);
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        d.type(QStringLiteral("usrYear"), grade);
+        d.type(QStringLiteral("usrClass"), klass);
+        d.click(QStringLiteral("Command1"));
+        QCOMPARE(d.rows(QStringLiteral("Dg")), rows);
+        d.click(QStringLiteral("Command2"));
+        QCOMPARE(d.rows(QStringLiteral("Dg")), 8);
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    void selectionSurvivesANewList()
+    {
+        const ScoreWindowDriver d(open());
+        auto* student = d.child<QLabel>(QStringLiteral("lblStudent"));
+        d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1002")));
+        QCOMPARE(student->text(), QStringLiteral("李四"));
+        QCOMPARE(student->property("Tag").toString(), QStringLiteral("2"));
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
+        d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
+        d.click(QStringLiteral("Command1"));
+        QCOMPARE(student->text(), QStringLiteral("李四"));
+        QCOMPARE(student->property("Tag").toString(), QStringLiteral("2"));
+        d.pickRow(QStringLiteral("Dg"), 1);
+        QCOMPARE(student->text(), QStringLiteral("钱七"));
+        QCOMPARE(student->property("Tag").toString(), QStringLiteral("5"));
+        // An empty list leaves the labels as they were.
+        d.type(QStringLiteral("usrClass"), QString());
+        d.click(QStringLiteral("Command1"));
+        QCOMPARE(student->text(), QStringLiteral("钱七"));
+    }
+
+    void firstMarkIsInserted()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("77.5"));
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("更新成功")});
+        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(markOf(6, 2, 2).toDouble(), 77.5);
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 25);
+        // The choices stay for the next mark of the same student.
+        QCOMPARE(d.text(QStringLiteral("usrExam")), QStringLiteral("期末"));
+        QCOMPARE(d.text(QStringLiteral("UsrText1")), QStringLiteral("77.5"));
+        QCOMPARE(d.text(QStringLiteral("lblStudent")), QStringLiteral("孙八"));
+    }
+
+    void overwriteAsksFirst()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        boxes.answer(MsgAnswer::No);
+        enter(d, QStringLiteral("1001"), QStringLiteral("期中"), QStringLiteral("语文"), QStringLiteral("66"));
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("该学生已经录入一次考试信息,是否覆盖?")});
+        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
+        QCOMPARE(markOf(1, 1, 1).toDouble(), 90.0);
+
+        boxes.clear();
+        boxes.answer(MsgAnswer::Yes);
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(boxes.prompts(), (QStringList{QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), QStringLiteral("更新成功")}));
+        QCOMPARE(markOf(1, 1, 1).toDouble(), 66.0);
+        QCOMPARE(marks(), 24);
+        QCOMPARE(d.grid(QStringLiteral("DgCj"))->recordSet()->RecordCount(), 24);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("student");
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no mark") << "1006" << "期末" << "数学" << "" << "必填项,不允许为空!";
+        QTest::newRow("no student") << "" << "期末" << "数学" << "80" << "请您先选择以上列表中的学生!";
+        QTest::newRow("two decimal points") << "1006" << "期末" << "数学" << "8.5.5" << "成绩“8.5.5”不是一个数字,请重新输入!";
+        QTest::newRow("a point alone") << "1006" << "期末" << "数学" << "." << "成绩“.”不是一个数字,请重新输入!";
+        QTest::newRow("empty subject") << "1006" << "期末" << "" << "80" << "请先选择科目!";
+        QTest::newRow("unknown subject") << "1006" << "期末" << "体育" << "80" << "没有名为“体育”的科目,请从列表中选择科目!";
+        QTest::newRow("empty exam") << "1006" << "" << "数学" << "80" << "请先选择考试!";
+        QTest::newRow("unknown exam") << "1006" << "期终" << "数学" << "80" << "没有名为“期终”的考试,请从列表中选择考试!";
+    }
+    void refusals()
+    {
+        QFETCH(QString, student);
+        QFETCH(QString, exam);
+        QFETCH(QString, subject);
+        QFETCH(QString, mark);
+        QFETCH(QString, message);
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        enter(d, student, exam, subject, mark);
+        QCOMPARE(boxes.prompts(), QStringList{message});
+        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(marks(), 24);
+    }
+
+    // Another computer records the same mark between the look-up and the write: the write
+    // updates that row instead of failing or adding a second one.
+    void sameMarkFromTwoComputersLeavesOneRow()
+    {
+        m_db->exec(QStringLiteral("CREATE TRIGGER otherComputer BEFORE INSERT ON tblExam WHEN NEW.Mark = 61 BEGIN "
+                                  "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (NEW.StudentID, "
+                                  "NEW.SubjectID, NEW.ExamID, 59); END;"));
+        bool asked = false;
+        QCOMPARE(MarkEntry::Record(6, QStringLiteral("数学"), QStringLiteral("期末"), QStringLiteral("61"), [&] { return asked = true; }),
+                 MarkEntry::Outcome::Inserted);
+        QVERIFY(!asked);
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 6 AND ExamID = 2")).toInt(), 1);
+        QCOMPARE(markOf(6, 2, 2).toDouble(), 61.0);
+    }
+
+    void parseMark_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("whole") << "85" << QVariant(85.0);
+        QTest::newRow("fraction") << "85.5" << QVariant(85.5);
+        QTest::newRow("trailing point") << "85." << QVariant(85.0);
+        QTest::newRow("leading point") << ".5" << QVariant(0.5);
+        QTest::newRow("two points") << "8.5.5" << QVariant();
+        QTest::newRow("point alone") << "." << QVariant();
+        QTest::newRow("blank") << " 85" << QVariant();
+        QTest::newRow("sign") << "-5" << QVariant();
+        QTest::newRow("exponent") << "1e3" << QVariant();
+    }
+    void parseMark()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, value);
+        const auto parsed = MarkEntry::ParseMark(text);
+        QCOMPARE(parsed.has_value(), value.isValid());
+        if (parsed)
+            QCOMPARE(*parsed, value.toDouble());
+    }
+};
+
+QTEST_MAIN(TestFrmExam)
+#include "tst_frmexam.moc"
