@@ -16,24 +16,24 @@ const QString kLineBreak = QStringLiteral("\r\n");
 
 // The selections append the saved queries' own orders: a rank is a position, and SQLite does
 // not keep a view's order in every shape of query over it.
-const QString kStudentSubjectClass = QStringLiteral(
-    "SELECT * FROM qryExam WHERE 年级名称 = ? AND 班级名称 = ? AND 科目 = ? AND 考试名称 = ? "
-    "ORDER BY Mark DESC, ID, 考试名称, 科目");
-const QString kStudentSubjectGrade = QStringLiteral(
-    "SELECT * FROM qryExam WHERE 年级名称 = ? AND 科目 = ? AND 考试名称 = ? "
-    "ORDER BY Mark DESC, ID, 考试名称, 科目");
-const QString kStudentTotalClass = QStringLiteral(
-    "SELECT * FROM qryStudent汇总 WHERE 年级名称 = ? AND 班级名称 = ? AND 考试名称 = ? "
-    "ORDER BY Mark DESC, ID, 考试名称");
+const QString kStudentSubjectClass
+    = QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 班级名称 = ? AND 科目 = ? AND 考试名称 = ? "
+                     "ORDER BY Mark DESC, ID, 考试名称, 科目");
+const QString kStudentSubjectGrade
+    = QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 科目 = ? AND 考试名称 = ? "
+                     "ORDER BY Mark DESC, ID, 考试名称, 科目");
+const QString kStudentTotalClass
+    = QStringLiteral("SELECT * FROM qryStudent汇总 WHERE 年级名称 = ? AND 班级名称 = ? AND 考试名称 = ? "
+                     "ORDER BY Mark DESC, ID, 考试名称");
 const QString kStudentTotalGrade = QStringLiteral(
     "SELECT * FROM qryStudent汇总 WHERE 年级名称 = ? AND 考试名称 = ? ORDER BY Mark DESC, ID, 考试名称");
-const QString kClassSubject = QStringLiteral(
-    "SELECT * FROM qryBjHz WHERE 年级名称 = ? AND 考试名称 = ? AND 科目 = ? "
-    "ORDER BY 平均分 DESC, Mark DESC, YearID, ClassID, 考试名称, 科目");
+const QString kClassSubject = QStringLiteral("SELECT * FROM qryBjHz WHERE 年级名称 = ? AND 考试名称 = ? AND 科目 = ? "
+                                             "ORDER BY 平均分 DESC, Mark DESC, YearID, ClassID, 考试名称, 科目");
 const QString kClassTotal = QStringLiteral(
     "SELECT * FROM qryBj总成绩 WHERE 年级名称 = ? AND 考试名称 = ? ORDER BY Mark DESC, YearID, ClassID, 考试名称");
 
-struct Line {
+struct Line
+{
     QString label;
     QString value;
 };
@@ -65,9 +65,10 @@ std::optional<qint64> studentIdOf(const QString& tag)
 
 // One pass over a student selection: count, total with the null rule, and the student's
 // own row (a later matching row replaces an earlier one).
-struct StudentPass {
+struct StudentPass
+{
     int count = 0;
-    QVariant total;   // null once a row without a mark was added
+    QVariant total; // null once a row without a mark was added
     QVariant average; // total / count
     QVariant name;
     QVariant mark;
@@ -105,7 +106,8 @@ StudentPass passOverStudents(const RecordSet& rs, const QString& studentTag)
 }
 
 // One pass over a class selection: the selected class's own row, found by exact names.
-struct ClassPass {
+struct ClassPass
+{
     QVariant rank;
     QVariant average;
     QVariant total;
@@ -140,7 +142,7 @@ Result studentAnalysis(const QString& caption, const QString& studentTag, const 
         return r;
     r.ran = true;
     const Scope scope = ScopeOf(caption);
-    QVariantList params{scope.grade};
+    QVariantList params { scope.grade };
     if (!wholeGrade)
         params << scope.klass;
     if (subject)
@@ -154,16 +156,16 @@ Result studentAnalysis(const QString& caption, const QString& studentTag, const 
     if (p.count == 0)
         return r;
 
-    QList<Line> lines{{QStringLiteral("考试名称: "), exam}};
+    QList<Line> lines { { QStringLiteral("考试名称: "), exam } };
     if (subject)
-        lines << Line{QStringLiteral("科目为: "), *subject};
-    lines << Line{QStringLiteral("班级为: "), wholeGrade ? scope.grade : caption}
-          << Line{QStringLiteral("考试人数: "), QString::number(p.count)}
-          << Line{subject ? QStringLiteral("科目总成绩:") : QStringLiteral("总成绩:"), DefaultText(p.total)}
-          << Line{QStringLiteral("平均分:"), DefaultText(p.average)}
-          << Line{QStringLiteral("名字:"), DefaultText(p.name)}
-          << Line{QStringLiteral("分数:"), DefaultText(p.mark)}
-          << Line{StudentRankLabel(false), DefaultText(p.rank)};
+        lines << Line { QStringLiteral("科目为: "), *subject };
+    lines << Line { QStringLiteral("班级为: "), wholeGrade ? scope.grade : caption }
+          << Line { QStringLiteral("考试人数: "), QString::number(p.count) }
+          << Line { subject ? QStringLiteral("科目总成绩:") : QStringLiteral("总成绩:"), DefaultText(p.total) }
+          << Line { QStringLiteral("平均分:"), DefaultText(p.average) }
+          << Line { QStringLiteral("名字:"), DefaultText(p.name) }
+          << Line { QStringLiteral("分数:"), DefaultText(p.mark) }
+          << Line { StudentRankLabel(false), DefaultText(p.rank) };
     r.note = joinLines(lines);
     // A grade analysis speaks of the grade: every 班级 of the note, names included.
     if (wholeGrade)
@@ -178,7 +180,7 @@ Result classAnalysis(const QString& caption, const QString& exam, const std::opt
         return r;
     r.ran = true;
     const Scope scope = ScopeOf(caption);
-    QVariantList params{scope.grade, exam};
+    QVariantList params { scope.grade, exam };
     if (subject)
         params << *subject;
     r.rows = CurrentDb().OpenRecordset(subject ? kClassSubject : kClassTotal, params, 1, 1);
@@ -187,12 +189,13 @@ Result classAnalysis(const QString& caption, const QString& exam, const std::opt
     if (r.rows->RecordCount() == 0)
         return r;
 
-    QList<Line> lines{{QStringLiteral("考试名称: "), exam}};
+    QList<Line> lines { { QStringLiteral("考试名称: "), exam } };
     if (subject) {
-        lines << Line{QStringLiteral("科目名字:'"), *subject} << Line{QStringLiteral("平均分:"), DefaultText(p.average)};
+        lines << Line { QStringLiteral("科目名字:'"), *subject }
+              << Line { QStringLiteral("平均分:"), DefaultText(p.average) };
     }
-    lines << Line{QStringLiteral("班级名字:"), p.classText} << Line{QStringLiteral("总分数:"), DefaultText(p.total)}
-          << Line{ClassRankLabel(), DefaultText(p.rank)};
+    lines << Line { QStringLiteral("班级名字:"), p.classText }
+          << Line { QStringLiteral("总分数:"), DefaultText(p.total) } << Line { ClassRankLabel(), DefaultText(p.rank) };
     r.note = joinLines(lines);
     return r;
 }

@@ -14,13 +14,15 @@
 // class name. Database failures are thrown as DbError.
 namespace Analysis {
 
-struct Scope {
+struct Scope
+{
     QString grade; // text before the first blank
     QString klass; // text between the first and the second blank
 };
 Scope ScopeOf(const QString& classCaption);
 
-struct Result {
+struct Result
+{
     // False when no student or class was chosen yet (empty class caption): nothing was
     // selected, and the window's note, rank and current result stay as they were.
     bool ran = false;

@@ -23,25 +23,25 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
     const std::optional<double> mark = ParseMark(markText);
     if (!mark)
         return Outcome::NotANumber;
-    const QVariant subjectId =
-        LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), {{QStringLiteral("科目"), subject}});
+    const QVariant subjectId
+        = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), subject } });
     if (subjectId.isNull())
         return Outcome::NoSubject;
-    const QVariant examId =
-        LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), {{QStringLiteral("考试名称"), exam}});
+    const QVariant examId
+        = LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
     if (examId.isNull())
         return Outcome::NoExam;
     const QVariant existing = LookupValue(QStringLiteral("tblExam"), QStringLiteral("ID"),
-                                          {{QStringLiteral("StudentID"), studentId},
-                                           {QStringLiteral("SubjectID"), subjectId},
-                                           {QStringLiteral("ExamID"), examId}});
+                                          { { QStringLiteral("StudentID"), studentId },
+                                            { QStringLiteral("SubjectID"), subjectId },
+                                            { QStringLiteral("ExamID"), examId } });
     if (!existing.isNull() && !confirmOverwrite())
         return Outcome::Declined;
     // Insert and overwrite are the same statement: two computers recording the same mark at
     // once still leave one row, holding the mark that came last.
     CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
                                       "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
-                       {subjectId, studentId, examId, *mark});
+                       { subjectId, studentId, examId, *mark });
     return existing.isNull() ? Outcome::Inserted : Outcome::Overwritten;
 }
 

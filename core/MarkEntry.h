@@ -13,10 +13,10 @@ namespace MarkEntry {
 enum class Outcome {
     Inserted,
     Overwritten,
-    Declined,   // a mark existed and the user kept it
+    Declined, // a mark existed and the user kept it
     NotANumber, // the mark text is not a decimal number ("8.5.5", ".")
-    NoSubject,  // no row of tblSubject has this name (an empty name included)
-    NoExam,     // no row of tblExamInfo has this name
+    NoSubject, // no row of tblSubject has this name (an empty name included)
+    NoExam, // no row of tblExamInfo has this name
 };
 
 // The mark as the number it is stored as; nothing when the text is not a plain decimal

@@ -96,10 +96,11 @@ QString classTotalsSql(ClassPlan plan)
 {
     const QString insert = QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID)\n");
     if (plan == ClassPlan::Sort)
-        return insert + QStringLiteral("SELECT i.考试名称, SUM(t.total), s.ClassID, s.YearID FROM (%1) AS t %2\n"
-                                       "WHERE i.考试名称 IS NOT NULL\n"
-                                       "GROUP BY i.考试名称, s.YearID, s.ClassID")
-                            .arg(QLatin1String(kStudentExamSums), QLatin1String(kStudentJoins));
+        return insert
+            + QStringLiteral("SELECT i.考试名称, SUM(t.total), s.ClassID, s.YearID FROM (%1) AS t %2\n"
+                             "WHERE i.考试名称 IS NOT NULL\n"
+                             "GROUP BY i.考试名称, s.YearID, s.ClassID")
+                  .arg(QLatin1String(kStudentExamSums), QLatin1String(kStudentJoins));
     // Only the sum per range: a range whose marks are all empty still makes its class count,
     // which the EXISTS finds without a second sum over every range.
     return QStringLiteral("WITH %1,\n"
@@ -139,7 +140,7 @@ void perRowStudentTotals()
         const QString exam = rs->valueAt(r, examCol).toString();
         const QVariant id = rs->valueAt(r, idCol);
         CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES (?, ?, ?)"),
-                           {exam, StudentExamTotal(toKey(id), exam), id});
+                           { exam, StudentExamTotal(toKey(id), exam), id });
     }
 }
 
@@ -159,7 +160,7 @@ void perRowClassSubjects()
         const QVariant average = ClassSubjectAverage(toKey(classId), toKey(yearId), exam, subject);
         CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblBjHz (考试名称, 科目, 平均分, Mark, ClassID, YearID) "
                                           "VALUES (?, ?, ?, ?, ?, ?)"),
-                           {exam, subject, average, total, classId, yearId});
+                           { exam, subject, average, total, classId, yearId });
     }
 }
 
@@ -174,7 +175,7 @@ void perRowClassTotals()
         const QVariant classId = rs->valueAt(r, classCol);
         const QVariant yearId = rs->valueAt(r, yearCol);
         CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES (?, ?, ?, ?)"),
-                           {exam, ClassExamTotal(toKey(classId), toKey(yearId), exam), classId, yearId});
+                           { exam, ClassExamTotal(toKey(classId), toKey(yearId), exam), classId, yearId });
     }
 }
 

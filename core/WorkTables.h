@@ -23,7 +23,7 @@ enum class Method {
 // are usually added class by class, so runs of consecutive student IDs share one class; summing
 // each run as one index range avoids the sort. When runs are short, the sort is cheaper.
 enum class ClassPlan {
-    Auto,        // StudentRuns when the average run holds at least 16 students, else Sort
+    Auto, // StudentRuns when the average run holds at least 16 students, else Sort
     StudentRuns,
     Sort,
 };

@@ -46,15 +46,15 @@ NoteBox* noteBox(const QString& name, QWidget* parent)
 
 const QList<AnalysisWindow::Kind>& AnalysisWindow::kinds()
 {
-    static const QList<Kind> list{
-        {QStringLiteral("frmViewExam"), QStringLiteral("成绩查询"), QStringLiteral("为空者没有约束条件"), true,
-         Subject::Chosen, QStringLiteral("qryExam")},
-        {QStringLiteral("frmViewBjZf"), QStringLiteral("总成绩查看分析"), QStringLiteral("总分排名分析"), true,
-         Subject::Absent, QStringLiteral("qryStudent汇总")},
-        {QStringLiteral("frmViewBjPM"), QStringLiteral("班级总成绩查看分析"), QStringLiteral("总分排名分析"), false,
-         Subject::Chosen, QStringLiteral("select * from qryBjHz")},
-        {QStringLiteral("frmViewBjhz"), QStringLiteral("总成绩年组查看分析"), QStringLiteral("总分排名分析"), false,
-         Subject::Ignored, QStringLiteral("select * from qryBj总成绩")},
+    static const QList<Kind> list {
+        { QStringLiteral("frmViewExam"), QStringLiteral("成绩查询"), QStringLiteral("为空者没有约束条件"), true,
+          Subject::Chosen, QStringLiteral("qryExam") },
+        { QStringLiteral("frmViewBjZf"), QStringLiteral("总成绩查看分析"), QStringLiteral("总分排名分析"), true,
+          Subject::Absent, QStringLiteral("qryStudent汇总") },
+        { QStringLiteral("frmViewBjPM"), QStringLiteral("班级总成绩查看分析"), QStringLiteral("总分排名分析"), false,
+          Subject::Chosen, QStringLiteral("select * from qryBjHz") },
+        { QStringLiteral("frmViewBjhz"), QStringLiteral("总成绩年组查看分析"), QStringLiteral("总分排名分析"), false,
+          Subject::Ignored, QStringLiteral("select * from qryBj总成绩") },
     };
     return list;
 }
@@ -217,8 +217,8 @@ void AnalysisWindow::onCompare()
         m_compareNote->setText(PrintN(m_compareExam->Text()));
         // The rank is read back from both notes as they stand now, with the label of the
         // scope ticked now.
-        const QString label = m_kind.student ? Analysis::StudentRankLabel(m_grade->isChecked())
-                                             : Analysis::ClassRankLabel();
+        const QString label
+            = m_kind.student ? Analysis::StudentRankLabel(m_grade->isChecked()) : Analysis::ClassRankLabel();
         m_change->setText(Analysis::RankChange(m_note->Text(), m_compareNote->Text(), label));
     });
 }

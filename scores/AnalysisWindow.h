@@ -25,13 +25,14 @@ class AnalysisWindow : public MdiChild
     Q_OBJECT
 public:
     enum class Subject { Chosen, Absent, Ignored };
-    struct Kind {
+    struct Kind
+    {
         QString formName;
         QString caption;
-        QString heading;    // Label5
-        bool student;       // picks a student (lblStudent, Check1) rather than a class
-        Subject subject;    // the subject choice: used, absent, or present but not used
-        QString allRows;    // what DgCj shows when the window opens
+        QString heading; // Label5
+        bool student; // picks a student (lblStudent, Check1) rather than a class
+        Subject subject; // the subject choice: used, absent, or present but not used
+        QString allRows; // what DgCj shows when the window opens
     };
     static const QList<Kind>& kinds();
     // Nullptr for a name that is not one of the four.
@@ -60,16 +61,16 @@ private:
     Kind m_kind;
     StudentFilterPanel* m_panel;
     QLabel* m_student = nullptr; // lblStudent
-    QLabel* m_class;             // lblClass
+    QLabel* m_class; // lblClass
     QCheckBox* m_grade = nullptr; // Check1
     usrCombo* m_exam;
     usrCombo* m_subject = nullptr;
-    usrCombo* m_compareExam;     // usrCombo1
+    usrCombo* m_compareExam; // usrCombo1
     QPushButton* m_export;
     QPushButton* m_statistics;
     QPushButton* m_compare;
-    DataGrid* m_result;          // DgCj
+    DataGrid* m_result; // DgCj
     NoteBox* m_note;
-    QLabel* m_change;            // lblNote
-    NoteBox* m_compareNote;      // txtNote1
+    QLabel* m_change; // lblNote
+    NoteBox* m_compareNote; // txtNote1
 };

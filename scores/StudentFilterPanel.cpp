@@ -38,7 +38,8 @@ StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
     m_grid->setObjectName(gridName);
     outer->addWidget(m_grid, 1);
 
-    connect(m_filter, &QPushButton::clicked, this, [this] { GuardDb(QStringLiteral("筛选学生"), [this] { Filter(); }); });
+    connect(m_filter, &QPushButton::clicked, this,
+            [this] { GuardDb(QStringLiteral("筛选学生"), [this] { Filter(); }); });
     connect(m_all, &QPushButton::clicked, this, [this] { GuardDb(QStringLiteral("列出学生"), [this] { ShowAll(); }); });
     connect(m_grid, &DataGrid::RowColChange, this, &StudentFilterPanel::onRowColChange);
 }
@@ -53,7 +54,7 @@ void StudentFilterPanel::Filter()
 {
     RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
     // Whole values, both always: an empty combo matches only an empty name.
-    rs->setFilter({{QStringLiteral("年级名称"), m_year->Text()}, {QStringLiteral("班级名称"), m_class->Text()}});
+    rs->setFilter({ { QStringLiteral("年级名称"), m_year->Text() }, { QStringLiteral("班级名称"), m_class->Text() } });
     bind(rs);
 }
 

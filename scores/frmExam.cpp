@@ -120,7 +120,7 @@ void frmExam::onRecord()
     GuardDb(QStringLiteral("录入成绩"), [this, &tag] {
         const auto outcome = MarkEntry::Record(tag.toLongLong(), m_subject->Text(), m_exam->Text(), m_mark->Text(), [] {
             return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
-                   == MsgAnswer::Yes;
+                == MsgAnswer::Yes;
         });
         switch (outcome) {
         case MarkEntry::Outcome::Inserted:

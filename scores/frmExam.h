@@ -28,8 +28,8 @@ private:
     StudentFilterPanel* m_panel;
     usrCombo* m_exam;
     usrCombo* m_subject;
-    UsrText* m_mark;       // UsrText1
+    UsrText* m_mark; // UsrText1
     QPushButton* m_record; // isButton1
-    QLabel* m_student;     // lblStudent
-    DataGrid* m_marks;     // DgCj
+    QLabel* m_student; // lblStudent
+    DataGrid* m_marks; // DgCj
 };

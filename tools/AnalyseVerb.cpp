@@ -15,7 +15,8 @@ namespace {
 
 const QString kVerb = QStringLiteral("analyse");
 
-struct Kind {
+struct Kind
+{
     QString name;
     bool student; // a student's analysis (else a class's)
     bool subject; // in one subject (else over the exam's total)
@@ -23,10 +24,10 @@ struct Kind {
 
 const QList<Kind>& kinds()
 {
-    static const QList<Kind> list{{QStringLiteral("student-subject"), true, true},
-                                  {QStringLiteral("student-total"), true, false},
-                                  {QStringLiteral("class-subject"), false, true},
-                                  {QStringLiteral("class-total"), false, false}};
+    static const QList<Kind> list { { QStringLiteral("student-subject"), true, true },
+                                    { QStringLiteral("student-total"), true, false },
+                                    { QStringLiteral("class-subject"), false, true },
+                                    { QStringLiteral("class-total"), false, false } };
     return list;
 }
 
@@ -42,7 +43,7 @@ const Kind* findKind(const QString& name)
 // The options that fit a kind of analysis, and the ones it needs; empty when all is well.
 QString checkOptions(const Kind& kind, const VerbArguments& a, bool wholeGrade)
 {
-    QStringList needed{QStringLiteral("exam")};
+    QStringList needed { QStringLiteral("exam") };
     QStringList refused;
     (kind.student ? needed : refused) << QStringLiteral("student-no");
     (kind.student ? refused : needed) << QStringLiteral("grade") << QStringLiteral("class");
@@ -62,7 +63,8 @@ QString checkOptions(const Kind& kind, const VerbArguments& a, bool wholeGrade)
 
 // What the student filter panel leaves in the window when the user picks the student or class:
 // the class caption ("grade class") and the student's ID. Empty caption when nothing matches.
-struct Selection {
+struct Selection
+{
     QString caption;
     QString studentTag;
 };
@@ -70,26 +72,27 @@ struct Selection {
 Selection selectStudent(const QString& studentNo)
 {
     const auto rs = CurrentDb().OpenRecordset(
-        QStringLiteral("SELECT 年级名称, 班级名称, ID FROM qryStudent WHERE 学号 = ? ORDER BY ID"), {studentNo}, 1, 1);
+        QStringLiteral("SELECT 年级名称, 班级名称, ID FROM qryStudent WHERE 学号 = ? ORDER BY ID"), { studentNo }, 1,
+        1);
     if (rs->RecordCount() == 0)
         return {};
-    return {DefaultText(rs->valueAt(0, 0)) + QLatin1Char(' ') + DefaultText(rs->valueAt(0, 1)),
-            DefaultText(rs->valueAt(0, 2))};
+    return { DefaultText(rs->valueAt(0, 0)) + QLatin1Char(' ') + DefaultText(rs->valueAt(0, 1)),
+             DefaultText(rs->valueAt(0, 2)) };
 }
 
 Selection selectClass(const QString& grade, const QString& klass)
 {
     const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT 年级名称, 班级名称 FROM qryStudent "
                                                              "WHERE 年级名称 = ? AND 班级名称 = ? ORDER BY ID LIMIT 1"),
-                                              {grade, klass}, 1, 1);
+                                              { grade, klass }, 1, 1);
     if (rs->RecordCount() == 0)
         return {};
-    return {DefaultText(rs->valueAt(0, 0)) + QLatin1Char(' ') + DefaultText(rs->valueAt(0, 1)), {}};
+    return { DefaultText(rs->valueAt(0, 0)) + QLatin1Char(' ') + DefaultText(rs->valueAt(0, 1)), {} };
 }
 
 bool nameExists(const QString& table, const QString& column, const QString& name)
 {
-    return !LookupValue(table, QStringLiteral("ID"), {{column, name}}).isNull();
+    return !LookupValue(table, QStringLiteral("ID"), { { column, name } }).isNull();
 }
 
 void printRows(ToolIo& io, const RecordSet& rs)
@@ -122,8 +125,9 @@ int runAnalyse(ToolIo& io, const QStringList& given)
             args << arg;
         onlyPositional = onlyPositional || arg == QLatin1String("--");
     }
-    const VerbArguments a(args, {QStringLiteral("student-no"), QStringLiteral("grade"), QStringLiteral("class"),
-                                 QStringLiteral("exam"), QStringLiteral("subject"), QStringLiteral("compare")});
+    const VerbArguments a(args,
+                          { QStringLiteral("student-no"), QStringLiteral("grade"), QStringLiteral("class"),
+                            QStringLiteral("exam"), QStringLiteral("subject"), QStringLiteral("compare") });
     if (!a.ok())
         return ToolMessages::usageError(io, kVerb, a.error());
     if (a.positional().size() != 2)
@@ -153,18 +157,19 @@ int runAnalyse(ToolIo& io, const QStringList& given)
     const QString subject = a.value(QStringLiteral("subject"));
     const QString compare = a.value(QStringLiteral("compare"));
     const Selection selection = kind->student
-                                    ? selectStudent(a.value(QStringLiteral("student-no")))
-                                    : selectClass(a.value(QStringLiteral("grade")), a.value(QStringLiteral("class")));
+        ? selectStudent(a.value(QStringLiteral("student-no")))
+        : selectClass(a.value(QStringLiteral("grade")), a.value(QStringLiteral("class")));
     QString unknown;
     if (selection.caption.isEmpty())
         unknown = kind->student ? QStringLiteral("没有学号为 %1 的学生").arg(a.value(QStringLiteral("student-no")))
                                 : QStringLiteral("没有 %1 %2 的学生, 找不到这个班级")
                                       .arg(a.value(QStringLiteral("grade")), a.value(QStringLiteral("class")));
-    for (const QString& e : a.has(QStringLiteral("compare")) ? QStringList{exam, compare} : QStringList{exam}) {
+    for (const QString& e : a.has(QStringLiteral("compare")) ? QStringList { exam, compare } : QStringList { exam }) {
         if (unknown.isEmpty() && !nameExists(QStringLiteral("tblExamInfo"), QStringLiteral("考试名称"), e))
             unknown = QStringLiteral("没有名为 %1 的考试").arg(e);
     }
-    if (unknown.isEmpty() && kind->subject && !nameExists(QStringLiteral("tblSubject"), QStringLiteral("科目"), subject))
+    if (unknown.isEmpty() && kind->subject
+        && !nameExists(QStringLiteral("tblSubject"), QStringLiteral("科目"), subject))
         unknown = QStringLiteral("没有名为 %1 的科目").arg(subject);
     if (!unknown.isEmpty()) {
         CloseDatabase();
@@ -182,8 +187,9 @@ int runAnalyse(ToolIo& io, const QStringList& given)
 
     const auto analyse = [&](const QString& e) {
         if (kind->student)
-            return kind->subject ? Analysis::StudentSubject(selection.caption, selection.studentTag, e, subject, wholeGrade)
-                                 : Analysis::StudentTotal(selection.caption, selection.studentTag, e, wholeGrade);
+            return kind->subject
+                ? Analysis::StudentSubject(selection.caption, selection.studentTag, e, subject, wholeGrade)
+                : Analysis::StudentTotal(selection.caption, selection.studentTag, e, wholeGrade);
         return kind->subject ? Analysis::ClassSubject(selection.caption, e, subject)
                              : Analysis::ClassTotal(selection.caption, e);
     };
@@ -208,12 +214,14 @@ int runAnalyse(ToolIo& io, const QStringList& given)
 
 AdminVerb analyseVerb()
 {
-    return {kVerb,
-            QStringLiteral("analyse student-subject|student-total 路径 --student-no 学号 --exam 考试 [--subject 科目] "
-                           "[--whole-grade] [--compare 考试2] [--rows]\n"
-                           "  veltrane-admin analyse class-subject|class-total 路径 --grade 年级 --class 班级 --exam 考试 "
-                           "[--subject 科目] [--compare 考试2] [--rows]"),
-            QStringLiteral("像四个成绩分析窗口一样分析: 先重建工作表, 再印出结果说明(有 --compare 时还有比对说明和名次变化), "
-                           "--rows 再印出排名的各行"),
-            runAnalyse};
+    return { kVerb,
+             QStringLiteral(
+                 "analyse student-subject|student-total 路径 --student-no 学号 --exam 考试 [--subject 科目] "
+                 "[--whole-grade] [--compare 考试2] [--rows]\n"
+                 "  veltrane-admin analyse class-subject|class-total 路径 --grade 年级 --class 班级 --exam 考试 "
+                 "[--subject 科目] [--compare 考试2] [--rows]"),
+             QStringLiteral(
+                 "像四个成绩分析窗口一样分析: 先重建工作表, 再印出结果说明(有 --compare 时还有比对说明和名次变化), "
+                 "--rows 再印出排名的各行"),
+             runAnalyse };
 }

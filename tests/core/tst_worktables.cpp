@@ -14,8 +14,9 @@ using namespace WorkTables;
 
 namespace {
 
-struct Row {
-    QStringList keys;   // texts and keys, compared exactly
+struct Row
+{
+    QStringList keys; // texts and keys, compared exactly
     QList<QVariant> numbers; // sums and averages
 
     bool operator<(const Row& o) const { return keys < o.keys; }
@@ -79,18 +80,19 @@ QString generatedSchool(bool studentsByClass, int fractionDivisor, bool duplicat
         << QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('期中'), ('期末'), ('月考');");
     if (duplicateNames)
         sql << QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('期中');") // ID 4
-            << QStringLiteral("INSERT INTO tblSubject (科目) VALUES ('语文');");     // ID 5
+            << QStringLiteral("INSERT INTO tblSubject (科目) VALUES ('语文');"); // ID 5
     const int exams = duplicateNames ? 4 : 3;
     const int subjects = duplicateNames ? 5 : 4;
 
-    struct Student {
+    struct Student
+    {
         int grade, klass;
     };
     QList<Student> students;
     for (int g = 1; g <= 3; ++g)
         for (int c = 1; c <= 4; ++c)
             for (int n = 0; n < 6 + int(rnd.bounded(4)); ++n)
-                students << Student{g, c};
+                students << Student { g, c };
     if (!studentsByClass)
         std::shuffle(students.begin(), students.end(), std::mt19937(seed));
     int no = 0;
@@ -108,15 +110,17 @@ QString generatedSchool(bool studentsByClass, int fractionDivisor, bool duplicat
                 // Few distinct values, so that ties are common.
                 const double mark = double(120 + rnd.bounded(60)) * 2 / fractionDivisor;
                 const QString value = rnd.bounded(200) == 0 ? QStringLiteral("NULL") : QString::number(mark, 'g', 17);
-                sql << QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (%1, %2, %3, %4);")
+                sql << QStringLiteral(
+                           "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (%1, %2, %3, %4);")
                            .arg(st)
                            .arg(j)
                            .arg(e)
                            .arg(value);
             }
     // Marks of keys that do not exist (any more).
-    sql << QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (9999, 1, 1, 50), (1, 99, 1, 50), (1, 1, 99, 50);")
-        << QStringLiteral("DELETE FROM tblStudent WHERE ID = 5;")          // a gap inside a run
+    sql << QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (9999, 1, 1, 50), (1, 99, "
+                          "1, 50), (1, 1, 99, 50);")
+        << QStringLiteral("DELETE FROM tblStudent WHERE ID = 5;") // a gap inside a run
         << QStringLiteral("UPDATE tblStudent SET ClassID = 77 WHERE ID = 9;") // a class that was never there
         << QStringLiteral("DELETE FROM tblClass WHERE ID = 4;")
         << QStringLiteral("DELETE FROM tblExamInfo WHERE ID = 3;")
@@ -137,7 +141,7 @@ private slots:
         QTest::addColumn<int>("divisor");
         QTest::addColumn<bool>("duplicates");
         QTest::addColumn<int>("plan");
-        for (int plan : {int(ClassPlan::StudentRuns), int(ClassPlan::Sort), int(ClassPlan::Auto)}) {
+        for (int plan : { int(ClassPlan::StudentRuns), int(ClassPlan::Sort), int(ClassPlan::Auto) }) {
             const QString p = QString::number(plan);
             QTest::newRow(qPrintable("by class, halves, plan " + p)) << true << 4 << false << plan;
             QTest::newRow(qPrintable("mixed, halves, plan " + p)) << false << 4 << false << plan;
@@ -172,13 +176,16 @@ private slots:
 
         // The per-row form stores a class and exam once per subject, the set-based form once.
         RebuildClassTotals(Method::PerRow);
-        const auto expectedTotals = rowsOf(QStringLiteral("SELECT DISTINCT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3);
-        const auto expectedListed = rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3);
+        const auto expectedTotals
+            = rowsOf(QStringLiteral("SELECT DISTINCT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3);
+        const auto expectedListed
+            = rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3);
         QVERIFY(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblBjZCJ")).toInt() > expectedTotals.size());
         RebuildClassTotals(Method::SetBased, classPlan);
-        compareRows(expectedTotals, rowsOf(QStringLiteral("SELECT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3), exact);
-        compareRows(expectedListed, rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3),
+        compareRows(expectedTotals, rowsOf(QStringLiteral("SELECT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3),
                     exact);
+        compareRows(expectedListed,
+                    rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3), exact);
     }
 
     void autoPlanFollowsTheStudents()
@@ -187,10 +194,12 @@ private slots:
             TestDatabase db(generatedSchool(true, 4, false, 1));
             QCOMPARE(ChosenPlan(), ClassPlan::Sort); // runs of 6 to 9 students
         }
-        QStringList sql{QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');"),
-                        QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('二班');")};
+        QStringList sql { QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');"),
+                          QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('二班');") };
         for (int i = 0; i < 64; ++i)
-            sql << QStringLiteral("INSERT INTO tblStudent (学号, ClassID, YearID) VALUES ('%1', %2, 1);").arg(i).arg(i < 32 ? 1 : 2);
+            sql << QStringLiteral("INSERT INTO tblStudent (学号, ClassID, YearID) VALUES ('%1', %2, 1);")
+                       .arg(i)
+                       .arg(i < 32 ? 1 : 2);
         TestDatabase db(sql.join(QLatin1Char('\n')));
         QCOMPARE(ChosenPlan(), ClassPlan::StudentRuns);
         db.exec(QStringLiteral("UPDATE tblStudent SET ClassID = 3 - ClassID WHERE ID % 2 = 0"));
@@ -211,20 +220,22 @@ private slots:
         QFETCH(QString, marks);
         QFETCH(double, total);
         QFETCH(QString, averageText);
-        QStringList sql{QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');"),
-                        QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班');"),
-                        QStringLiteral("INSERT INTO tblSubject (科目) VALUES ('语文'), ('数学');"),
-                        QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('期中');")};
+        QStringList sql { QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');"),
+                          QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班');"),
+                          QStringLiteral("INSERT INTO tblSubject (科目) VALUES ('语文'), ('数学');"),
+                          QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('期中');") };
         const QStringList list = marks.split(QLatin1Char(','));
         for (int i = 0; i < list.size(); ++i)
             sql << QStringLiteral("INSERT INTO tblStudent (学号, ClassID, YearID) VALUES ('%1', 1, 1);").arg(i)
-                << QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (%1, 1, 1, %2), (%1, 2, 1, 1);")
+                << QStringLiteral(
+                       "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (%1, 1, 1, %2), (%1, 2, 1, 1);")
                        .arg(i + 1)
                        .arg(list[i]);
         TestDatabase db(sql.join(QLatin1Char('\n')));
-        for (ClassPlan plan : {ClassPlan::StudentRuns, ClassPlan::Sort}) {
+        for (ClassPlan plan : { ClassPlan::StudentRuns, ClassPlan::Sort }) {
             RebuildClassSubjects(Method::SetBased, plan);
-            const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT Mark, 平均分 FROM tblBjHz WHERE 科目 = '语文'"));
+            const auto rs
+                = CurrentDb().OpenRecordset(QStringLiteral("SELECT Mark, 平均分 FROM tblBjHz WHERE 科目 = '语文'"));
             QCOMPARE(rs->RecordCount(), 1);
             QCOMPARE(rs->Fields(0).toDouble(), total);
             QCOMPARE(QString::number(rs->Fields(1).toDouble(), 'g', 15), averageText);
@@ -236,11 +247,12 @@ private slots:
     void emptyDatabaseLeavesEmptyTables()
     {
         TestDatabase db;
-        db.exec(QStringLiteral("INSERT INTO tblStudentHz VALUES ('旧', 1, 1); INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);"));
+        db.exec(QStringLiteral(
+            "INSERT INTO tblStudentHz VALUES ('旧', 1, 1); INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);"));
         RebuildStudentTotals();
         RebuildClassSubjects();
         RebuildClassTotals();
-        for (const char* table : {"tblStudentHz", "tblBjHz", "tblBjZCJ"})
+        for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
             QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(), 0);
     }
 

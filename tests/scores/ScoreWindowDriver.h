@@ -19,8 +19,7 @@ public:
     {
     }
 
-    template <class T = QWidget>
-    T* child(const QString& name) const
+    template <class T = QWidget> T* child(const QString& name) const
     {
         T* c = m_w->findChild<T*>(name);
         if (!c)

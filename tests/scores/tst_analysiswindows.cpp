@@ -47,7 +47,7 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>(AnalysisFixtureSql());
-        session() = Session{};
+        session() = Session {};
         session().CurrentUserName = QStringLiteral("user");
         session().CurrentUserLevel = QStringLiteral("3"); // the analyses are open to everybody
         m_host = std::make_unique<MdiHost>();
@@ -72,10 +72,18 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<bool>("student");
         QTest::addColumn<bool>("subject");
-        QTest::newRow("frmViewExam") << "frmViewExam" << "成绩查询" << "为空者没有约束条件" << true << true;
-        QTest::newRow("frmViewBjZf") << "frmViewBjZf" << "总成绩查看分析" << "总分排名分析" << true << false;
-        QTest::newRow("frmViewBjPM") << "frmViewBjPM" << "班级总成绩查看分析" << "总分排名分析" << false << true;
-        QTest::newRow("frmViewBjhz") << "frmViewBjhz" << "总成绩年组查看分析" << "总分排名分析" << false << true;
+        QTest::newRow("frmViewExam") << "frmViewExam"
+                                     << "成绩查询"
+                                     << "为空者没有约束条件" << true << true;
+        QTest::newRow("frmViewBjZf") << "frmViewBjZf"
+                                     << "总成绩查看分析"
+                                     << "总分排名分析" << true << false;
+        QTest::newRow("frmViewBjPM") << "frmViewBjPM"
+                                     << "班级总成绩查看分析"
+                                     << "总分排名分析" << false << true;
+        QTest::newRow("frmViewBjhz") << "frmViewBjhz"
+                                     << "总成绩年组查看分析"
+                                     << "总分排名分析" << false << true;
     }
     void controlsOfEachWindow()
     {
@@ -91,11 +99,13 @@ private slots:
         QCOMPARE(w->objectName(), name);
         QVERIFY(w->windowTitle().startsWith(caption));
         QCOMPARE(d.text(QStringLiteral("Label5")), heading);
-        const QList<QPair<const char*, const char*>> captions{
-            {"Label1", "年级"}, {"Label3", "班级"},     {"Command1", "筛选"},  {"Command2", "返回"},
-            {"isButton2", "打印明细"}, {"Label2(0)", "考试"}, {"isButton1", "统计"}, {"isButton3", "比对"},
-            {"Label2(2)", "比对的考试"}, {"txtNote", "Note"}, {"txtNote1", "Note"}, {"lblNote", ""},
-            {"lblClass", ""}};
+        const QList<QPair<const char*, const char*>> captions {
+            { "Label1", "年级" },    { "Label3", "班级" },        { "Command1", "筛选" },
+            { "Command2", "返回" },  { "isButton2", "打印明细" }, { "Label2(0)", "考试" },
+            { "isButton1", "统计" }, { "isButton3", "比对" },     { "Label2(2)", "比对的考试" },
+            { "txtNote", "Note" },   { "txtNote1", "Note" },      { "lblNote", "" },
+            { "lblClass", "" }
+        };
         for (const auto& [control, text] : captions)
             QCOMPARE(d.text(QString::fromLatin1(control)), QString::fromUtf8(text));
         QCOMPARE(d.has(QStringLiteral("lblStudent")), student);
@@ -108,8 +118,9 @@ private slots:
         QCOMPARE(d.has(QStringLiteral("Label2(1)")), subject);
         if (subject)
             QCOMPARE(d.text(QStringLiteral("Label2(1)")), QStringLiteral("科目"));
-        for (const char* combo : {"usrExam", "usrCombo1"})
-            QCOMPARE(d.child<usrCombo>(QString::fromLatin1(combo))->DataSource(), QStringLiteral("Select 考试名称 from tblExamInfo"));
+        for (const char* combo : { "usrExam", "usrCombo1" })
+            QCOMPARE(d.child<usrCombo>(QString::fromLatin1(combo))->DataSource(),
+                     QStringLiteral("Select 考试名称 from tblExamInfo"));
         QVERIFY(d.child<QPlainTextEdit>(QStringLiteral("txtNote"))->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
         QCOMPARE(d.rows(kDg), 8); // "返回" ran at load
         QVERIFY(boxes.boxes().isEmpty());
@@ -122,10 +133,14 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("shown");
-        QTest::newRow("frmViewExam: none") << "frmViewExam" << "" << 0 << 24;
-        QTest::newRow("frmViewBjZf") << "frmViewBjZf" << "tblStudentHz" << 15 << 15;
-        QTest::newRow("frmViewBjPM") << "frmViewBjPM" << "tblBjHz" << 12 << 12;
-        QTest::newRow("frmViewBjhz") << "frmViewBjhz" << "tblBjZCJ" << 8 << 8;
+        QTest::newRow("frmViewExam: none") << "frmViewExam"
+                                           << "" << 0 << 24;
+        QTest::newRow("frmViewBjZf") << "frmViewBjZf"
+                                     << "tblStudentHz" << 15 << 15;
+        QTest::newRow("frmViewBjPM") << "frmViewBjPM"
+                                     << "tblBjHz" << 12 << 12;
+        QTest::newRow("frmViewBjhz") << "frmViewBjhz"
+                                     << "tblBjZCJ" << 8 << 8;
     }
     void loadRebuilds()
     {
@@ -133,8 +148,9 @@ private slots:
         QFETCH(QString, table);
         QFETCH(int, rows);
         QFETCH(int, shown);
-        m_db->exec(QStringLiteral("INSERT INTO tblStudentHz VALUES ('旧', 1, 1); INSERT INTO tblBjHz VALUES ('旧', '语文', 1, 1, 1, 1);"
-                                  "INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO tblStudentHz VALUES ('旧', 1, 1); INSERT INTO tblBjHz VALUES ('旧', '语文', 1, 1, 1, 1);"
+            "INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);"));
         const ScoreWindowDriver d(open(name));
         if (!table.isEmpty())
             QCOMPARE(count(table.toLatin1().constData()), rows);
@@ -294,7 +310,8 @@ private slots:
 
     void rebuildFailureRefusesToOpen()
     {
-        m_db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblBjHz BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        m_db->exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON tblBjHz BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
         ScriptedMessages boxes;
         QVERIFY(!open(QStringLiteral("frmViewBjPM")));
         QCOMPARE(boxes.boxes().size(), 1);

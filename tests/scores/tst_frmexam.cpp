@@ -23,8 +23,9 @@ class TestFrmExam : public QObject
     frmExam* open() { return m_host->open(new frmExam); }
     static QVariant markOf(int student, int subject, int exam)
     {
-        return CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                                  {student, subject, exam});
+        return CurrentDb().Scalar(
+            QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+            { student, subject, exam });
     }
     static int marks() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(); }
     // Picks the student, exam and subject and types the mark.
@@ -43,7 +44,7 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>(AnalysisFixtureSql());
-        session() = Session{};
+        session() = Session {};
         session().CurrentUserName = QStringLiteral("admin");
         session().CurrentUserLevel = QStringLiteral("2");
         m_host = std::make_unique<MdiHost>();
@@ -61,7 +62,7 @@ private slots:
         session().CurrentUserLevel = QStringLiteral("3");
         ScriptedMessages boxes;
         QVERIFY(!open());
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("权限不足,无法完成此动作!")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("权限不足,无法完成此动作!") });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QVERIFY(m_host->area().subWindowList().isEmpty());
     }
@@ -76,18 +77,22 @@ private slots:
         QCOMPARE(d.rows(QStringLiteral("Dg")), 8);
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
         QCOMPARE(d.grid(QStringLiteral("DgCj"))->recordSet()->valueAt(0, 8).toDouble(), 300.0); // best mark first
-        const QList<QPair<const char*, const char*>> captions{{"Label1", "年级"},    {"Label3", "班级"},
-                                                              {"Command1", "筛选"},  {"Command2", "返回"},
-                                                              {"Label2(0)", "考试"}, {"Label2(1)", "科目"},
-                                                              {"Label2(2)", "成绩"}, {"isButton1", "成绩录入"}};
+        const QList<QPair<const char*, const char*>> captions { { "Label1", "年级" },    { "Label3", "班级" },
+                                                                { "Command1", "筛选" },  { "Command2", "返回" },
+                                                                { "Label2(0)", "考试" }, { "Label2(1)", "科目" },
+                                                                { "Label2(2)", "成绩" }, { "isButton1", "成绩录入" } };
         for (const auto& [name, caption] : captions)
             QCOMPARE(d.text(QString::fromLatin1(name)), QString::fromUtf8(caption));
         QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
         QVERIFY(d.child<UsrText>(QStringLiteral("UsrText1"))->isNumber());
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrExam"))->DataSource(), QStringLiteral("Select 考试名称 from tblExamInfo"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrSubject"))->DataSource(), QStringLiteral("Select 科目 from tblSubject"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrYear"))->DataSource(), QStringLiteral("Select 年级名称 from tblYear"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrClass"))->DataSource(), QStringLiteral("Select 班级名称 from tblClass"));
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrExam"))->DataSource(),
+                 QStringLiteral("Select 考试名称 from tblExamInfo"));
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrSubject"))->DataSource(),
+                 QStringLiteral("Select 科目 from tblSubject"));
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrYear"))->DataSource(),
+                 QStringLiteral("Select 年级名称 from tblYear"));
+        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrClass"))->DataSource(),
+                 QStringLiteral("Select 班级名称 from tblClass"));
         QVERIFY(boxes.boxes().isEmpty());
     }
 
@@ -96,12 +101,18 @@ private slots:
         QTest::addColumn<QString>("grade");
         QTest::addColumn<QString>("klass");
         QTest::addColumn<int>("rows");
-        QTest::newRow("grade and class") << "初一" << "一班" << 3;
-        QTest::newRow("other class") << "初一" << "二班" << 2;
-        QTest::newRow("empty class") << "初一" << "" << 0;
-        QTest::newRow("empty grade") << "" << "一班" << 0;
-        QTest::newRow("names with a blank") << "初 二" << "一班" << 1;
-        QTest::newRow("text that looks like a filter") << "初一" << "一班' OR '1'='1" << 0;
+        QTest::newRow("grade and class") << "初一"
+                                         << "一班" << 3;
+        QTest::newRow("other class") << "初一"
+                                     << "二班" << 2;
+        QTest::newRow("empty class") << "初一"
+                                     << "" << 0;
+        QTest::newRow("empty grade") << ""
+                                     << "一班" << 0;
+        QTest::newRow("names with a blank") << "初 二"
+                                            << "一班" << 1;
+        QTest::newRow("text that looks like a filter") << "初一"
+                                                       << "一班' OR '1'='1" << 0;
     }
     void filterAppliesBothConditions()
     {
@@ -145,7 +156,7 @@ private slots:
         ScriptedMessages boxes;
         const ScoreWindowDriver d(open());
         enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("77.5"));
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("更新成功")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("更新成功") });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QCOMPARE(markOf(6, 2, 2).toDouble(), 77.5);
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 25);
@@ -161,14 +172,15 @@ private slots:
         const ScoreWindowDriver d(open());
         boxes.answer(MsgAnswer::No);
         enter(d, QStringLiteral("1001"), QStringLiteral("期中"), QStringLiteral("语文"), QStringLiteral("66"));
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("该学生已经录入一次考试信息,是否覆盖?")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("该学生已经录入一次考试信息,是否覆盖?") });
         QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
         QCOMPARE(markOf(1, 1, 1).toDouble(), 90.0);
 
         boxes.clear();
         boxes.answer(MsgAnswer::Yes);
         d.click(QStringLiteral("isButton1"));
-        QCOMPARE(boxes.prompts(), (QStringList{QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), QStringLiteral("更新成功")}));
+        QCOMPARE(boxes.prompts(),
+                 (QStringList { QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), QStringLiteral("更新成功") }));
         QCOMPARE(markOf(1, 1, 1).toDouble(), 66.0);
         QCOMPARE(marks(), 24);
         QCOMPARE(d.grid(QStringLiteral("DgCj"))->recordSet()->RecordCount(), 24);
@@ -181,14 +193,46 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("mark");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no mark") << "1006" << "期末" << "数学" << "" << "必填项,不允许为空!";
-        QTest::newRow("no student") << "" << "期末" << "数学" << "80" << "请您先选择以上列表中的学生!";
-        QTest::newRow("two decimal points") << "1006" << "期末" << "数学" << "8.5.5" << "成绩“8.5.5”不是一个数字,请重新输入!";
-        QTest::newRow("a point alone") << "1006" << "期末" << "数学" << "." << "成绩“.”不是一个数字,请重新输入!";
-        QTest::newRow("empty subject") << "1006" << "期末" << "" << "80" << "请先选择科目!";
-        QTest::newRow("unknown subject") << "1006" << "期末" << "体育" << "80" << "没有名为“体育”的科目,请从列表中选择科目!";
-        QTest::newRow("empty exam") << "1006" << "" << "数学" << "80" << "请先选择考试!";
-        QTest::newRow("unknown exam") << "1006" << "期终" << "数学" << "80" << "没有名为“期终”的考试,请从列表中选择考试!";
+        QTest::newRow("no mark") << "1006"
+                                 << "期末"
+                                 << "数学"
+                                 << ""
+                                 << "必填项,不允许为空!";
+        QTest::newRow("no student") << ""
+                                    << "期末"
+                                    << "数学"
+                                    << "80"
+                                    << "请您先选择以上列表中的学生!";
+        QTest::newRow("two decimal points") << "1006"
+                                            << "期末"
+                                            << "数学"
+                                            << "8.5.5"
+                                            << "成绩“8.5.5”不是一个数字,请重新输入!";
+        QTest::newRow("a point alone") << "1006"
+                                       << "期末"
+                                       << "数学"
+                                       << "."
+                                       << "成绩“.”不是一个数字,请重新输入!";
+        QTest::newRow("empty subject") << "1006"
+                                       << "期末"
+                                       << ""
+                                       << "80"
+                                       << "请先选择科目!";
+        QTest::newRow("unknown subject") << "1006"
+                                         << "期末"
+                                         << "体育"
+                                         << "80"
+                                         << "没有名为“体育”的科目,请从列表中选择科目!";
+        QTest::newRow("empty exam") << "1006"
+                                    << ""
+                                    << "数学"
+                                    << "80"
+                                    << "请先选择考试!";
+        QTest::newRow("unknown exam") << "1006"
+                                      << "期终"
+                                      << "数学"
+                                      << "80"
+                                      << "没有名为“期终”的考试,请从列表中选择考试!";
     }
     void refusals()
     {
@@ -200,7 +244,7 @@ private slots:
         ScriptedMessages boxes;
         const ScoreWindowDriver d(open());
         enter(d, student, exam, subject, mark);
-        QCOMPARE(boxes.prompts(), QStringList{message});
+        QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QCOMPARE(marks(), 24);
     }
@@ -213,10 +257,14 @@ private slots:
                                   "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (NEW.StudentID, "
                                   "NEW.SubjectID, NEW.ExamID, 59); END;"));
         bool asked = false;
-        QCOMPARE(MarkEntry::Record(6, QStringLiteral("数学"), QStringLiteral("期末"), QStringLiteral("61"), [&] { return asked = true; }),
+        QCOMPARE(MarkEntry::Record(6, QStringLiteral("数学"), QStringLiteral("期末"), QStringLiteral("61"),
+                                   [&] { return asked = true; }),
                  MarkEntry::Outcome::Inserted);
         QVERIFY(!asked);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 6 AND ExamID = 2")).toInt(), 1);
+        QCOMPARE(CurrentDb()
+                     .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 6 AND ExamID = 2"))
+                     .toInt(),
+                 1);
         QCOMPARE(markOf(6, 2, 2).toDouble(), 61.0);
     }
 
