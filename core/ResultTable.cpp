@@ -1,5 +1,7 @@
 #include "ResultTable.h"
 
+#include "VariantKind.h"
+
 #include <cstring>
 
 ResultTable::ResultTable(QVector<Column> columns)
@@ -78,28 +80,20 @@ void ResultTable::setBlob(int row, int col, const QByteArray& b)
 
 void ResultTable::setValue(int row, int col, const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
+    switch (variantKind(v)) {
+    case VariantKind::Null:
         return setNull(row, col);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case VariantKind::Integer:
         return setInt(row, col, v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case VariantKind::Real:
         return setReal(row, col, v.toDouble());
-    case QMetaType::QDate:
+    case VariantKind::Date:
         return setDate(row, col, v.toDate());
-    case QMetaType::QDateTime:
+    case VariantKind::DateTime:
         return setDateTime(row, col, v.toDateTime());
-    case QMetaType::QByteArray:
+    case VariantKind::Bytes:
         return setBlob(row, col, v.toByteArray());
-    default: {
+    case VariantKind::Text: {
         const QByteArray utf8 = v.toString().toUtf8();
         return setText(row, col, utf8.constData(), utf8.size());
     }
@@ -188,20 +182,12 @@ QVariant ResultTable::value(int row, int col) const
 
 static bool isNumeric(const QVariant& v, double* out)
 {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    switch (variantKind(v)) {
+    case VariantKind::Integer:
+    case VariantKind::Real:
         *out = v.toDouble();
         return true;
-    case QMetaType::QString: {
+    case VariantKind::Text: {
         bool ok = false;
         *out = v.toString().trimmed().toDouble(&ok);
         return ok;

@@ -1,5 +1,6 @@
 #include "DbError.h"
 #include "Engine.h"
+#include "VariantKind.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,25 +60,12 @@ public:
         if (!QFileInfo(absolute).isFile())
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("数据库文件不存在: %1").arg(absolute));
         const QByteArray name = QFile::encodeName(absolute);
-        // One connection serves one thread: without the per-call mutex, reading a million
-        // rows costs a fifth less.
-        int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
+        if (!openHandle(name, SQLITE_OPEN_READWRITE)) {
             // A file we may only read is still worth showing; writes then fail with the
             // engine's "readonly database" message.
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        }
-        if (rc != SQLITE_OK) {
-            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            throw DbError(kindOf(rc), msg, rc);
+            openHandle(name, SQLITE_OPEN_READONLY, true);
         }
         m_path = absolute;
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         try {
             // The first read tells whether this is a database at all.
             query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
@@ -101,16 +89,8 @@ public:
         if (!memory && QFileInfo::exists(absolute))
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("文件已经存在, 不会覆盖: %1").arg(absolute));
         const QByteArray name = memory ? QByteArray(":memory:") : QFile::encodeName(absolute);
-        const int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            throw DbError(kindOf(rc), msg, rc);
-        }
+        openHandle(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
         m_path = absolute;
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         pragma("PRAGMA journal_mode = DELETE");
     }
 
@@ -314,6 +294,25 @@ private:
 
     static const char* nullToEmpty(const char* s) { return s ? s : ""; }
 
+    // Opens the handle with `flags`; false (or DbError when `throwOnFailure`) when the engine
+    // refuses. One connection serves one thread: without the per-call mutex, reading a
+    // million rows costs a fifth less.
+    bool openHandle(const QByteArray& name, int flags, bool throwOnFailure = false)
+    {
+        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            if (throwOnFailure)
+                throw DbError(kindOf(rc), msg, rc);
+            return false;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        return true;
+    }
+
     void requireOpen() const
     {
         if (!m_db)
@@ -387,40 +386,31 @@ private:
         for (int i = 0; i < params.size(); ++i) {
             const QVariant& v = params[i];
             const int pos = i + 1;
-            int rc;
-            if (!v.isValid() || v.isNull()) {
+            int rc = SQLITE_OK;
+            switch (variantKind(v)) {
+            case VariantKind::Null:
                 rc = sqlite3_bind_null(s, pos);
-            } else {
-                switch (v.typeId()) {
-                case QMetaType::Bool:
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::Long:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                case QMetaType::Short:
-                case QMetaType::UShort:
-                    rc = sqlite3_bind_int64(s, pos, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    rc = sqlite3_bind_double(s, pos, v.toDouble());
-                    break;
-                case QMetaType::QDate:
-                    rc = bindText(s, pos, v.toDate().toString(Qt::ISODate));
-                    break;
-                case QMetaType::QDateTime:
-                    rc = bindText(s, pos, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-                    break;
-                case QMetaType::QByteArray: {
-                    const QByteArray b = v.toByteArray();
-                    rc = sqlite3_bind_blob64(s, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-                default:
-                    rc = bindText(s, pos, v.toString());
-                    break;
-                }
+                break;
+            case VariantKind::Integer:
+                rc = sqlite3_bind_int64(s, pos, v.toLongLong());
+                break;
+            case VariantKind::Real:
+                rc = sqlite3_bind_double(s, pos, v.toDouble());
+                break;
+            case VariantKind::Date:
+                rc = bindText(s, pos, v.toDate().toString(Qt::ISODate));
+                break;
+            case VariantKind::DateTime:
+                rc = bindText(s, pos, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                break;
+            case VariantKind::Bytes: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(s, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case VariantKind::Text:
+                rc = bindText(s, pos, v.toString());
+                break;
             }
             if (rc != SQLITE_OK)
                 fail(rc, sql);
