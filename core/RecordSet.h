@@ -71,7 +71,7 @@ public:
 
     RecordSetPtr Clone() const;
 
-    // 1 while open, 0 once closed (ADO's adStateOpen / adStateClosed).
+    // 1 while open, 0 once closed.
     int State() const { return m_open ? 1 : 0; }
     void Close();
 
