@@ -1,5 +1,6 @@
 #include "AnalysisWindow.h"
 #include "Banner.h"
+#include "ExitWhenShown.h"
 #include "NameListWindow.h"
 #include "VeltraneApplication.h"
 #include "WindowSupport.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     registerChildWindows();
 
     frmLogin login;
+    ExitWhenShown::installIfAsked(&login);
     login.Load();
     if (login.exec() != QDialog::Accepted)
         return 0;

@@ -206,14 +206,20 @@ ClassPlan ChosenPlan()
     return runs > 0 && students >= 16 * runs ? ClassPlan::StudentRuns : ClassPlan::Sort;
 }
 
+namespace {
+
+QString studentTotalsStatement()
+{
+    const bool unique
+        = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo")).toBool();
+    return studentTotalsSql(unique);
+}
+
+} // namespace
+
 void RebuildStudentTotals(Method method)
 {
-    rebuild(QStringLiteral("tblStudentHz"), method, perRowStudentTotals, [] {
-        const bool unique = CurrentDb()
-                                .Scalar(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo"))
-                                .toBool();
-        return studentTotalsSql(unique);
-    });
+    rebuild(QStringLiteral("tblStudentHz"), method, perRowStudentTotals, studentTotalsStatement);
 }
 
 void RebuildClassSubjects(Method method, ClassPlan plan)
@@ -224,6 +230,14 @@ void RebuildClassSubjects(Method method, ClassPlan plan)
 void RebuildClassTotals(Method method, ClassPlan plan)
 {
     rebuild(QStringLiteral("tblBjZCJ"), method, perRowClassTotals, [plan] { return classTotalsSql(resolve(plan)); });
+}
+
+QStringList SetBasedStatements()
+{
+    const ClassPlan plan = ChosenPlan();
+    return { QStringLiteral("DELETE FROM tblStudentHz"), studentTotalsStatement(),
+             QStringLiteral("DELETE FROM tblBjHz"),      classSubjectsSql(plan),
+             QStringLiteral("DELETE FROM tblBjZCJ"),     classTotalsSql(plan) };
 }
 
 } // namespace WorkTables

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // The three working tables of the analysis windows, emptied and refilled when a window opens:
 // tblStudentHz (a student's total per exam), tblBjHz (a class's total and average per exam and
 // subject) and tblBjZCJ (a class's total per exam).
@@ -37,5 +39,10 @@ void RebuildClassTotals(Method method = Method::SetBased, ClassPlan plan = Class
 
 // The plan Auto takes for the database's current students.
 ClassPlan ChosenPlan();
+
+// The statements the set-based rebuilds of the three tables run on the current database, in
+// order: each table's DELETE, then its INSERT ... SELECT. Without the transactions around them;
+// the benchmark runs them in the sqlite3 shell as the floor the rebuilds are measured against.
+QStringList SetBasedStatements();
 
 } // namespace WorkTables

@@ -1,0 +1,109 @@
+#include "BenchData.h"
+
+#include "AdminAccount.h"
+#include "DbError.h"
+#include "Passwords.h"
+#include "Schema.h"
+#include "WorkTables.h"
+#include "clsCurrentDb.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace BenchData {
+
+namespace {
+
+// Raised when what the benchmark does to a fresh school changes, so old files are not reused.
+constexpr int kPreparation = 1;
+
+QString schemaKey()
+{
+    return QString::fromLatin1(QCryptographicHash::hash(Schema::sql().toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+} // namespace
+
+QString CacheFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/veltrane-bench");
+}
+
+QString ScaleName(DemoSchool::Scale scale)
+{
+    switch (scale) {
+    case DemoSchool::Scale::Small:
+        return QStringLiteral("small");
+    case DemoSchool::Scale::Medium:
+        return QStringLiteral("medium");
+    case DemoSchool::Scale::Large:
+        return QStringLiteral("large");
+    }
+    return {};
+}
+
+QString School(DemoSchool::Scale scale, quint64 seed)
+{
+    const QString folder = CacheFolder();
+    const QString path = QStringLiteral("%1/%2-seed%3-schema%4-p%5.mdb")
+                             .arg(folder, ScaleName(scale))
+                             .arg(seed)
+                             .arg(schemaKey())
+                             .arg(kPreparation);
+    if (QFileInfo(path).isFile())
+        return path;
+    if (!QDir().mkpath(folder))
+        throw DbError(DbError::Kind::CannotOpen, QStringLiteral("cannot make the cache folder %1").arg(folder));
+
+    std::fprintf(stderr, "Generating the %s school (seed %llu) into %s ...\n", qPrintable(ScaleName(scale)),
+                 static_cast<unsigned long long>(seed), qPrintable(path));
+    QElapsedTimer t;
+    t.start();
+    // Made under a temporary name and renamed when complete: an interrupted run leaves no
+    // half-made school that a later run would take for finished.
+    const QString part = path + QStringLiteral(".part%1").arg(::getpid());
+    QFile::remove(part);
+    try {
+        // Nobody logs in with this password; it only has to be a real, unguessable one.
+        const auto counts
+            = DemoSchool::create(part, scale, seed, Passwords::hash(AdminAccount::generatePassword()));
+        UseDatabaseFile(part);
+        WorkTables::RebuildStudentTotals();
+        WorkTables::RebuildClassSubjects();
+        WorkTables::RebuildClassTotals();
+        CloseDatabase();
+        std::fprintf(stderr, "  %lld students, %lld marks in %.1f s\n", static_cast<long long>(counts.students),
+                     static_cast<long long>(counts.marks), double(t.elapsed()) / 1000.0);
+    } catch (...) {
+        CloseDatabase();
+        QFile::remove(part);
+        throw;
+    }
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        throw DbError(DbError::Kind::Other, QStringLiteral("cannot rename %1 to %2").arg(part, path));
+    }
+    return path;
+}
+
+QString WorkingCopy(const QString& database, const QString& folder)
+{
+    const QString copy = folder + QStringLiteral("/") + QFileInfo(database).fileName();
+    QFile::remove(copy);
+    if (!QFile::copy(database, copy))
+        throw DbError(DbError::Kind::CannotOpen, QStringLiteral("cannot copy %1 to %2").arg(database, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+} // namespace BenchData

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DemoSchool.h"
+
+#include <QString>
+
+// The schools the benchmark measures on: made once with the demo-school generator of
+// veltrane-admin and kept in a cache folder outside the source tree. A school's file name
+// carries its scale, its seed and a hash of the schema, so a changed schema makes a new file.
+namespace BenchData {
+
+// ${XDG_CACHE_HOME:-$HOME/.cache}/veltrane-bench
+QString CacheFolder();
+
+QString ScaleName(DemoSchool::Scale scale);
+
+// The cached school of this scale and seed, generated first when it is missing (a few
+// seconds for the large school). Its working tables hold their rows, as after an analysis
+// window opened. Progress goes to stderr. Throws DbError when the file cannot be made.
+QString School(DemoSchool::Scale scale, quint64 seed);
+
+// A copy of `database` in `folder`, for a figure that writes.
+QString WorkingCopy(const QString& database, const QString& folder);
+
+} // namespace BenchData

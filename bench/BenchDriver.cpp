@@ -1,0 +1,389 @@
+#include "BenchDriver.h"
+
+#include "BenchData.h"
+#include "ChildProcess.h"
+#include "DbError.h"
+#include "clsCurrentDb.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMap>
+#include <QSysInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+
+namespace BenchDriver {
+
+namespace {
+
+// One figure run `runs` times on one school; the values of all runs by key.
+struct Job
+{
+    QString id;
+    QString figure;
+    QStringList options;
+    QString database;
+    int runs = 1;
+    bool windows = false;
+
+    QMap<QString, QList<double>> values;
+    long peakKb = 0;
+    QString failure;
+};
+
+struct Stats
+{
+    double median = 0;
+    double min = 0;
+    double max = 0;
+    int runs = 0;
+};
+
+std::optional<Stats> statsOf(const QList<double>& values)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    QList<double> v = values;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return Stats { median, v.front(), v.back(), int(n) };
+}
+
+QString duration(double ms)
+{
+    if (ms < 10)
+        return QString::number(ms, 'f', 2) + QStringLiteral(" ms");
+    if (ms < 1000)
+        return QString::number(ms, 'f', 1) + QStringLiteral(" ms");
+    if (ms < 100000)
+        return QString::number(ms / 1000, 'f', 2) + QStringLiteral(" s");
+    return QString::number(ms / 1000, 'f', 1) + QStringLiteral(" s");
+}
+
+QString megabytes(long kb)
+{
+    return kb > 0 ? QString::number(double(kb) / 1024.0, 'f', 0) + QStringLiteral(" MB") : QStringLiteral("—");
+}
+
+// A line of the table: one value of one job, or the ratio of two medians.
+struct Row
+{
+    QString label;
+    QString job;
+    QString key;
+    QString target;
+    // Whether the median (or the ratio) meets the target, given the job's peak memory in MB.
+    std::function<bool(double value, double peakMb)> met;
+    // A ratio row: the median of `job`/`key` divided by that of `overJob`/`overKey`.
+    QString overJob;
+    QString overKey;
+};
+
+class Driver
+{
+public:
+    explicit Driver(const QStringList& args)
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& a = args[i];
+            const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+            if (a == QLatin1String("--quick"))
+                m_quick = true;
+            else if (a == QLatin1String("--list"))
+                m_list = true;
+            else if (a == QLatin1String("--runs") && next.toInt() > 0)
+                m_runs = args[++i].toInt();
+            else if (a == QLatin1String("--seed") && !next.isEmpty())
+                m_seed = args[++i].toULongLong();
+            else if (a == QLatin1String("--only") && !next.isEmpty())
+                m_only = args[++i].split(QLatin1Char(','));
+            else if (a == QLatin1String("--record-window-marks") && next.toInt() > 0)
+                m_windowMarks = args[++i].toInt();
+            else
+                m_usage = true;
+        }
+    }
+
+    int run()
+    {
+        if (m_usage) {
+            std::fprintf(stderr, "usage: veltrane-bench [--quick] [--runs N] [--seed N] [--only JOB,JOB] [--list]\n");
+            return 2;
+        }
+        plan(QStringLiteral("large"), QStringLiteral("medium"));
+        if (m_list) {
+            for (const Job& j : std::as_const(m_jobs))
+                std::printf("%s\n", qPrintable(j.id));
+            return 0;
+        }
+        try {
+            const QString large = BenchData::School(DemoSchool::Scale::Large, m_seed);
+            const QString medium = m_quick ? BenchData::School(DemoSchool::Scale::Medium, m_seed) : QString();
+            for (Job& j : m_jobs)
+                j.database = j.database == QLatin1String("medium") ? medium : large;
+            m_marks = marksOf(large);
+            planRows();
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "cannot make the benchmark's schools: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+        const QString scratch = BenchData::CacheFolder() + QStringLiteral("/work");
+        QDir().mkpath(scratch);
+
+        int failures = 0;
+        for (Job& j : m_jobs) {
+            if (!m_only.isEmpty() && !m_only.contains(j.id))
+                continue;
+            runJob(j, scratch);
+            failures += j.failure.isEmpty() ? 0 : 1;
+        }
+        printTable();
+        return failures ? 1 : 0;
+    }
+
+private:
+    void plan(const QString& large, const QString& medium)
+    {
+        const int n = m_runs;
+        const QString perRowSchool = m_quick ? medium : large;
+        auto job = [this](QString id, QString figure, QStringList options, QString db, int runs, bool windows) {
+            Job j;
+            j.id = std::move(id);
+            j.figure = std::move(figure);
+            j.options = std::move(options);
+            j.database = std::move(db);
+            j.runs = runs;
+            j.windows = windows;
+            m_jobs.push_back(std::move(j));
+        };
+        job(QStringLiteral("rebuild"), QStringLiteral("rebuild"), { QStringLiteral("--method"), QStringLiteral("setbased") },
+            large, n, false);
+        job(QStringLiteral("floor"), QStringLiteral("sqlite-floor"), {}, large, n, false);
+        if (m_quick)
+            job(QStringLiteral("rebuild-medium"), QStringLiteral("rebuild"),
+                { QStringLiteral("--method"), QStringLiteral("setbased") }, medium, n, false);
+        // Minutes on the large school: once.
+        job(QStringLiteral("perrow"), QStringLiteral("rebuild"), { QStringLiteral("--method"), QStringLiteral("perrow") },
+            perRowSchool, 1, false);
+        job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
+        for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" })
+            job(QStringLiteral("press-") + QLatin1String(w), QStringLiteral("press"),
+                { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
+        job(QStringLiteral("export"), QStringLiteral("export"), {}, large, n, false);
+        job(QStringLiteral("record"), QStringLiteral("record"), { QStringLiteral("--marks"), QStringLiteral("1000") }, large,
+            std::max(1, n - 2), false);
+        job(QStringLiteral("record-window"), QStringLiteral("record-window"),
+            { QStringLiteral("--marks"), QString::number(m_windowMarks) }, large, std::max(1, n - 2), true);
+        job(QStringLiteral("login"), QStringLiteral("login"), {}, large, n + 2, false);
+        job(QStringLiteral("startup"), QStringLiteral("startup"), {}, large, n + 2, false);
+
+    }
+
+    void planRows()
+    {
+        const auto below = [](double limit) { return [limit](double v, double) { return v < limit; }; };
+        const QString perRowNote = m_quick ? QStringLiteral("medium school, 1 run") : QStringLiteral("1 run");
+        const QString perRowOver = m_quick ? QStringLiteral("rebuild-medium") : QStringLiteral("rebuild");
+        m_rows = {
+            { QStringLiteral("1. Rebuild of the three working tables, set-based"), QStringLiteral("rebuild"),
+              QStringLiteral("total"), {}, {}, {}, {} },
+            { QStringLiteral("   tblStudentHz"), QStringLiteral("rebuild"), QStringLiteral("tblStudentHz"), {}, {}, {}, {} },
+            { QStringLiteral("   tblBjHz"), QStringLiteral("rebuild"), QStringLiteral("tblBjHz"), {}, {}, {}, {} },
+            { QStringLiteral("   tblBjZCJ"), QStringLiteral("rebuild"), QStringLiteral("tblBjZCJ"), {}, {}, {}, {} },
+            { QStringLiteral("   floor: the same statements in the sqlite3 shell"), QStringLiteral("floor"),
+              QStringLiteral("total"), {}, {}, {}, {} },
+            { QStringLiteral("   per-row algorithm (%1)").arg(perRowNote), QStringLiteral("perrow"), QStringLiteral("total"),
+              {}, {}, {}, {} },
+            { QStringLiteral("   ratio set-based ÷ sqlite3 floor"), QStringLiteral("rebuild"), QStringLiteral("total"),
+              QStringLiteral("≤ 1.5×"), [](double r, double) { return r <= 1.5; }, QStringLiteral("floor"),
+              QStringLiteral("total") },
+            { QStringLiteral("   ratio per-row ÷ set-based (same school)"), QStringLiteral("perrow"),
+              QStringLiteral("total"), QStringLiteral("≥ 50×"), [](double r, double) { return r >= 50; }, perRowOver,
+              QStringLiteral("total") },
+            { QStringLiteral("2. Score-entry window shown"), QStringLiteral("score-entry"), QStringLiteral("window"),
+              QStringLiteral("< 1 s"), below(1000), {}, {} },
+            { QStringLiteral("   … with all %1 marks in DgCj").arg(QLocale(QLocale::English).toString(m_marks)), QStringLiteral("score-entry"),
+              QStringLiteral("marks"), QStringLiteral("< 1 s, < 300 MB"),
+              [](double v, double mb) { return v < 1000 && mb > 0 && mb < 300; }, {}, {} },
+            { QStringLiteral("   DgCj dragged top to end (200 steps) + Ctrl+End: longest step"),
+              QStringLiteral("score-entry"), QStringLiteral("scroll-longest"), QStringLiteral("< 16 ms"), below(16), {},
+              {} },
+            { QStringLiteral("   … all steps together"), QStringLiteral("score-entry"), QStringLiteral("scroll-total"), {}, {},
+              {}, {} },
+        };
+        const QList<QPair<QString, QString>> windows {
+            { QStringLiteral("frmViewExam"), QStringLiteral("学生成绩查询分析, 年级统计") },
+            { QStringLiteral("frmViewBjZf"), QStringLiteral("学生总成绩查询分析, 年级统计") },
+            { QStringLiteral("frmViewBjPM"), QStringLiteral("班级单科成绩查询分析") },
+            { QStringLiteral("frmViewBjhz"), QStringLiteral("班级总成绩查询分析") },
+        };
+        bool first = true;
+        for (const auto& [form, title] : windows) {
+            const QString id = QStringLiteral("press-") + form;
+            m_rows.push_back({ (first ? QStringLiteral("3. ") : QStringLiteral("   ")) + QStringLiteral("“统计” in %1").arg(title),
+                               id, QStringLiteral("statistics"), QStringLiteral("< 50 ms"), below(50), {}, {} });
+            m_rows.push_back({ QStringLiteral("   “比对” in %1").arg(title), id, QStringLiteral("compare"),
+                               QStringLiteral("< 50 ms"), below(50), {}, {} });
+            first = false;
+        }
+        m_rows += QList<Row> {
+            { QStringLiteral("4. Export of 32,767 rows × 12 columns to a workbook"), QStringLiteral("export"),
+              QStringLiteral("write"), QStringLiteral("< 1 s"), below(1000), {}, {} },
+            { QStringLiteral("5. 1,000 marks recorded (MarkEntry::Record)"), QStringLiteral("record"),
+              QStringLiteral("record"), QStringLiteral("< 2 s"), below(2000), {}, {} },
+            { QStringLiteral("   %1 × “成绩录入” in the window: the presses").arg(m_windowMarks),
+              QStringLiteral("record-window"), QStringLiteral("clicks"),
+              m_windowMarks == 1000 ? QStringLiteral("< 2 s") : QString(),
+              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(), {}, {} },
+            { QStringLiteral("   … until DgCj shows every new mark"), QStringLiteral("record-window"),
+              QStringLiteral("total"), m_windowMarks == 1000 ? QStringLiteral("< 2 s") : QString(),
+              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(), {}, {} },
+            { QStringLiteral("6. One login (user row + password hash check)"), QStringLiteral("login"),
+              QStringLiteral("verify"), QStringLiteral("50–500 ms"),
+              [](double v, double) { return v >= 50 && v <= 500; }, {}, {} },
+            { QStringLiteral("7. Start of veltrane to the login window painted"), QStringLiteral("startup"),
+              QStringLiteral("shown"), {}, {}, {}, {} },
+        };
+    }
+
+    static qint64 marksOf(const QString& school)
+    {
+        UseDatabaseFile(school);
+        const qint64 n = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam")).toLongLong();
+        CloseDatabase();
+        return n;
+    }
+
+    void runJob(Job& j, const QString& scratch)
+    {
+        const QString self = QCoreApplication::applicationFilePath();
+        QStringList args { QStringLiteral("--child"), j.figure, QStringLiteral("--database"), j.database,
+                           QStringLiteral("--scratch"), scratch };
+        args += j.options;
+        const QStringList env = j.windows ? QStringList { QStringLiteral("QT_QPA_PLATFORM=offscreen") } : QStringList();
+        for (int r = 1; r <= j.runs; ++r) {
+            std::fprintf(stderr, "%-22s run %d/%d ...", qPrintable(j.id), r, j.runs);
+            std::fflush(stderr);
+            const ChildProcess::Result res = ChildProcess::run(self, args, env, {}, 30 * 60 * 1000);
+            long peak = res.peakRssKb;
+            QStringList shown;
+            for (const QByteArray& line : res.out.split('\n')) {
+                const QList<QByteArray> parts = line.split(' ');
+                if (parts.size() == 3 && parts[0] == "value") {
+                    j.values[QString::fromUtf8(parts[1])] << parts[2].toDouble();
+                    shown << QString::fromUtf8(parts[1]) + QLatin1Char('=') + duration(parts[2].toDouble());
+                } else if (parts.size() == 2 && parts[0] == "peak") {
+                    peak = parts[1].toLong();
+                }
+            }
+            if (!res.ok()) {
+                j.failure = QStringLiteral("%1: %2").arg(res.ending(), QString::fromUtf8(res.err).trimmed());
+                std::fprintf(stderr, " failed (%s)\n", qPrintable(j.failure));
+                return;
+            }
+            j.peakKb = std::max(j.peakKb, peak);
+            std::fprintf(stderr, " %s, %s\n", qPrintable(shown.join(QStringLiteral(", "))), qPrintable(megabytes(peak)));
+        }
+    }
+
+    const Job* job(const QString& id) const
+    {
+        for (const Job& j : m_jobs)
+            if (j.id == id)
+                return &j;
+        return nullptr;
+    }
+
+    std::optional<Stats> stats(const QString& id, const QString& key) const
+    {
+        const Job* j = job(id);
+        return j ? statsOf(j->values.value(key)) : std::nullopt;
+    }
+
+    static QString cpuModel()
+    {
+        QFile f(QStringLiteral("/proc/cpuinfo"));
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("model name"))
+                    return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+        }
+        return QSysInfo::currentCpuArchitecture();
+    }
+
+    void printTable() const
+    {
+        std::printf("\nVeltrane benchmarks, %s — %s, %ld cores; %s; SQLite %s, Qt %s\n", qPrintable(QDate::currentDate().toString(Qt::ISODate)),
+                    qPrintable(cpuModel()), sysconf(_SC_NPROCESSORS_ONLN), qPrintable(QSysInfo::prettyProductName()),
+                    sqlite3_libversion(), qVersion());
+        std::printf("Large school: 3,240 students, %s marks (demo seed %llu).%s\n\n",
+                    qPrintable(QLocale(QLocale::English).toString(m_marks)),
+                    static_cast<unsigned long long>(m_seed),
+                    m_quick ? " --quick: the per-row rebuild ran on the medium school." : "");
+        std::printf("| Figure | Median | Min | Max | Runs | Peak RSS | Target | |\n");
+        std::printf("|---|--:|--:|--:|--:|--:|---|---|\n");
+        for (const Row& row : m_rows) {
+            const Job* j = job(row.job);
+            const auto s = stats(row.job, row.key);
+            QString median = QStringLiteral("—"), min = median, max = median, runs = median, peak = median, verdict;
+            if (!row.overJob.isEmpty()) {
+                const auto over = stats(row.overJob, row.overKey);
+                if (s && over && over->median > 0) {
+                    const double ratio = s->median / over->median;
+                    median = QString::number(ratio, 'f', ratio < 10 ? 2 : 0) + QStringLiteral("×");
+                    verdict = row.met(ratio, 0) ? QStringLiteral("met") : QStringLiteral("**missed**");
+                }
+            } else if (s) {
+                median = duration(s->median);
+                min = duration(s->min);
+                max = duration(s->max);
+                runs = QString::number(s->runs);
+                peak = megabytes(j->peakKb);
+                if (row.met)
+                    verdict = row.met(s->median, double(j->peakKb) / 1024.0) ? QStringLiteral("met")
+                                                                             : QStringLiteral("**missed**");
+            } else if (j && !j->failure.isEmpty()) {
+                verdict = QStringLiteral("failed");
+            } else {
+                verdict = QStringLiteral("not run");
+            }
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(row.label), qPrintable(median),
+                        qPrintable(min), qPrintable(max), qPrintable(runs), qPrintable(peak),
+                        qPrintable(row.target.isEmpty() ? QStringLiteral("—") : row.target), qPrintable(verdict));
+        }
+        for (const Job& j : m_jobs)
+            if (!j.failure.isEmpty())
+                std::printf("\n%s failed: %s\n", qPrintable(j.id), qPrintable(j.failure));
+        std::fflush(stdout);
+    }
+
+    bool m_quick = false;
+    bool m_list = false;
+    bool m_usage = false;
+    int m_runs = 5;
+    int m_windowMarks = 1000;
+    quint64 m_seed = DemoSchool::kDefaultSeed;
+    QStringList m_only;
+    QList<Job> m_jobs;
+    QList<Row> m_rows;
+    qint64 m_marks = 0;
+};
+
+} // namespace
+
+int run(const QStringList& args)
+{
+    return Driver(args).run();
+}
+
+} // namespace BenchDriver

@@ -1,0 +1,200 @@
+// The figures that need no window: the working-table rebuilds and their floor in the sqlite3
+// shell, the workbook export, recording marks, the login check and the program's start.
+#include "AdminAccount.h"
+#include "BenchData.h"
+#include "ChildProcess.h"
+#include "Figures.h"
+#include "LoginCheck.h"
+#include "MarkEntry.h"
+#include "Passwords.h"
+#include "Schema.h"
+#include "Workbook.h"
+#include "WorkTables.h"
+#include "clsCurrentDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <unistd.h>
+
+namespace Figures {
+
+namespace {
+
+const QStringList kWorkTables { QStringLiteral("tblStudentHz"), QStringLiteral("tblBjHz"), QStringLiteral("tblBjZCJ") };
+
+// The three rebuilds one after another, as the three analysis windows do when they open.
+void rebuild(const Args& a)
+{
+    UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
+    const auto method
+        = a.option(QStringLiteral("method")) == QLatin1String("perrow") ? WorkTables::Method::PerRow : WorkTables::Method::SetBased;
+    QElapsedTimer total;
+    total.start();
+    Timed(kWorkTables[0], [&] { WorkTables::RebuildStudentTotals(method); });
+    Timed(kWorkTables[1], [&] { WorkTables::RebuildClassSubjects(method); });
+    Timed(kWorkTables[2], [&] { WorkTables::RebuildClassTotals(method); });
+    Report(QStringLiteral("total"), Ms(total));
+    CloseDatabase();
+}
+
+// The floor: the rebuilds' own statements, each table's in one transaction as the program runs
+// them, in a plain run of the sqlite3 shell with the settings the program opens the file with.
+// The time is the sum of the shell's own statement timings (its start is not counted).
+void sqliteFloor(const Args& a)
+{
+    const QString copy = BenchData::WorkingCopy(a.database, a.scratch);
+    UseDatabaseFile(copy);
+    const QStringList statements = WorkTables::SetBasedStatements();
+    CloseDatabase();
+    if (statements.size() != 2 * kWorkTables.size())
+        Fail(QStringLiteral("expected a DELETE and an INSERT per working table"));
+
+    // As core/SqliteEngine.cpp opens a file.
+    QByteArray script = "PRAGMA synchronous = FULL;\nPRAGMA cache_size = -16384;\nPRAGMA temp_store = MEMORY;\n"
+                        ".timer on\n";
+    for (int i = 0; i < statements.size(); i += 2)
+        script += "BEGIN IMMEDIATE;\n" + statements[i].toUtf8() + ";\n" + statements[i + 1].toUtf8() + ";\nCOMMIT;\n";
+    const ChildProcess::Result r = ChildProcess::run(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), copy }, {}, script);
+    if (!r.started)
+        Fail(QStringLiteral("the sqlite3 shell is missing (scripts/bootstrap.sh installs it): %1").arg(r.error));
+    if (!r.ok())
+        Fail(QStringLiteral("sqlite3 failed (%1): %2").arg(r.ending(), QString::fromUtf8(r.err)));
+
+    static const QRegularExpression timing(QStringLiteral("Run Time: real ([0-9.]+)"));
+    QList<double> seconds;
+    for (auto it = timing.globalMatch(QString::fromUtf8(r.out)); it.hasNext();)
+        seconds << it.next().captured(1).toDouble();
+    // BEGIN, DELETE, INSERT, COMMIT for each table.
+    if (seconds.size() != 4 * kWorkTables.size())
+        Fail(QStringLiteral("sqlite3 printed %1 timings instead of %2").arg(seconds.size()).arg(4 * kWorkTables.size()));
+    double total = 0;
+    for (int t = 0; t < kWorkTables.size(); ++t) {
+        double table = 0;
+        for (int i = 0; i < 4; ++i)
+            table += seconds[4 * t + i];
+        Report(kWorkTables[t], table * 1000);
+        total += table;
+    }
+    Report(QStringLiteral("total"), total * 1000);
+    ReportPeak(r.peakRssKb);
+}
+
+// A full sheet: 32,767 students with all twelve columns filled, written as the grid export
+// writes a result (without opening a spreadsheet program afterwards).
+void exportWorkbook(const Args& a)
+{
+    const QString db = a.scratch + QStringLiteral("/export.mdb");
+    Schema::createDatabase(db);
+    UseDatabaseFile(db);
+    CurrentDb().ExeSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32767) "
+        "INSERT INTO tblStudent (学号, 名字, 性别, 年龄, 联系电话, 家庭地址, 民族, 籍贯, 出生年月日, ClassID, YearID) "
+        "SELECT printf('2024%05d', i), '学生' || i, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, 12 + i % 4, "
+        "printf('139%08d', i), '江苏省南京市鼓楼区北京西路' || i || '号', '汉', '江苏南京', "
+        "date('2010-01-01', '+' || (i % 1500) || ' days'), 1 + i % 8, 1 + i % 3 FROM n"));
+    const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent"));
+    const QString out = a.scratch + QStringLiteral("/export.xlsx");
+    Workbook::Report report;
+    Timed(QStringLiteral("write"), [&] { report = Workbook::write(*rs, out); });
+    if (!report.ok() || report.rowsWritten != 32767 || rs->FieldCount() != 12)
+        Fail(QStringLiteral("export wrote %1 rows of %2 columns: %3")
+                 .arg(report.rowsWritten)
+                 .arg(rs->FieldCount())
+                 .arg(report.error));
+    CloseDatabase();
+}
+
+// One login: the user's row and the check of the typed password against its stored hash.
+void login(const Args& a)
+{
+    UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
+    const QString password = AdminAccount::generatePassword();
+    CurrentDb().ExeSql(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserName = ?"),
+                       { Passwords::hash(password), AdminAccount::kUserName });
+    LoginCheck::Result result;
+    Timed(QStringLiteral("verify"), [&] { result = LoginCheck::Verify(AdminAccount::kUserName, password); });
+    if (!result.succeeded)
+        Fail(QStringLiteral("the login was refused"));
+    CloseDatabase();
+}
+
+// The program itself, from its start until the login window has painted itself. It runs from
+// a folder of its own with the school beside it, so it finds its database without asking and
+// leaves no settings file in the build folder.
+void startup(const Args& a)
+{
+    const QString folder = a.scratch + QStringLiteral("/program");
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("/veltrane");
+    const QString built = a.binFolder + QStringLiteral("/veltrane");
+    if (!QFileInfo(built).isExecutable())
+        Fail(QStringLiteral("%1 is missing: build the program first").arg(built));
+    // A hard link is the program's own file under another name; a copy where that is refused.
+    if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) != 0
+        && !QFile::copy(built, program))
+        Fail(QStringLiteral("cannot place the program in %1").arg(folder));
+    QFile::link(a.database, folder + QStringLiteral("/Data.mdb"));
+
+    const auto started = std::chrono::steady_clock::now().time_since_epoch();
+    const ChildProcess::Result r = ChildProcess::run(
+        program, {}, { QStringLiteral("VELTRANE_EXIT_WHEN_SHOWN=1"), QStringLiteral("QT_QPA_PLATFORM=offscreen") }, {},
+        60000);
+    static const QRegularExpression shown(QStringLiteral("VELTRANE_SHOWN ([0-9]+)"));
+    const auto m = shown.match(QString::fromUtf8(r.out));
+    if (!r.ok() || !m.hasMatch())
+        Fail(QStringLiteral("veltrane did not report its login window (%1): %2").arg(r.ending(), QString::fromUtf8(r.err)));
+    const double ms = double(m.captured(1).toLongLong() - std::chrono::duration_cast<std::chrono::nanoseconds>(started).count()) / 1e6;
+    Report(QStringLiteral("shown"), ms);
+    ReportPeak(r.peakRssKb);
+}
+
+} // namespace
+
+// A new exam with no marks yet, so that every mark recorded is a first entry.
+QString AddBenchExam()
+{
+    const QString name = QStringLiteral("基准测试录入考试");
+    CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES (?)"), { name });
+    return name;
+}
+
+// Marks one after another through the function behind "成绩录入": look-ups of the subject, the
+// exam and an existing mark, then the one statement that writes it, each in its own transaction.
+void recordMarks(const Args& a)
+{
+    UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
+    const int marks = a.number(QStringLiteral("marks"), 1000);
+    const QString exam = AddBenchExam();
+    const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
+    const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
+    const int perStudent = subjects->RecordCount();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < marks; ++i) {
+        const auto outcome = MarkEntry::Record(students->valueAt(i / perStudent, 0).toLongLong(),
+                                               subjects->textAt(i % perStudent, 0), exam,
+                                               QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
+        if (outcome != MarkEntry::Outcome::Inserted)
+            Fail(QStringLiteral("mark %1 was not inserted").arg(i));
+    }
+    Report(QStringLiteral("record"), Ms(t));
+    CloseDatabase();
+}
+
+QList<Figure> coreFigures()
+{
+    return {
+        { QStringLiteral("rebuild"), false, rebuild },
+        { QStringLiteral("sqlite-floor"), false, sqliteFloor },
+        { QStringLiteral("export"), false, exportWorkbook },
+        { QStringLiteral("record"), false, recordMarks },
+        { QStringLiteral("login"), false, login },
+        { QStringLiteral("startup"), false, startup },
+    };
+}
+
+} // namespace Figures

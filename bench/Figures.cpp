@@ -1,0 +1,60 @@
+#include "Figures.h"
+
+#include <cstdio>
+
+namespace Figures {
+
+int Args::number(const QString& name, int fallback) const
+{
+    bool ok = false;
+    const int n = option(name).toInt(&ok);
+    return ok ? n : fallback;
+}
+
+const QList<Figure>& all()
+{
+    static const QList<Figure> list = coreFigures() + windowFigures();
+    return list;
+}
+
+const Figure* find(const QString& name)
+{
+    for (const Figure& f : all())
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+void Report(const QString& key, double ms)
+{
+    std::printf("value %s %.6f\n", qPrintable(key), ms);
+    std::fflush(stdout);
+}
+
+void ReportPeak(long kb)
+{
+    std::printf("peak %ld\n", kb);
+    std::fflush(stdout);
+}
+
+double Ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double Timed(const QString& key, const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    const double ms = Ms(t);
+    Report(key, ms);
+    return ms;
+}
+
+void Fail(const QString& what)
+{
+    throw Failure { what };
+}
+
+} // namespace Figures
