@@ -26,7 +26,8 @@ constexpr int kPreparation = 1;
 
 QString schemaKey()
 {
-    return QString::fromLatin1(QCryptographicHash::hash(Schema::sql().toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(Schema::sql().toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
 } // namespace
@@ -75,8 +76,7 @@ QString School(DemoSchool::Scale scale, quint64 seed)
     QFile::remove(part);
     try {
         // Nobody logs in with this password; it only has to be a real, unguessable one.
-        const auto counts
-            = DemoSchool::create(part, scale, seed, Passwords::hash(AdminAccount::generatePassword()));
+        const auto counts = DemoSchool::create(part, scale, seed, Passwords::hash(AdminAccount::generatePassword()));
         UseDatabaseFile(part);
         WorkTables::RebuildStudentTotals();
         WorkTables::RebuildClassSubjects();

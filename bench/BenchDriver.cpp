@@ -166,27 +166,26 @@ private:
             j.windows = windows;
             m_jobs.push_back(std::move(j));
         };
-        job(QStringLiteral("rebuild"), QStringLiteral("rebuild"), { QStringLiteral("--method"), QStringLiteral("setbased") },
-            large, n, false);
+        job(QStringLiteral("rebuild"), QStringLiteral("rebuild"),
+            { QStringLiteral("--method"), QStringLiteral("setbased") }, large, n, false);
         job(QStringLiteral("floor"), QStringLiteral("sqlite-floor"), {}, large, n, false);
         if (m_quick)
             job(QStringLiteral("rebuild-medium"), QStringLiteral("rebuild"),
                 { QStringLiteral("--method"), QStringLiteral("setbased") }, medium, n, false);
         // Minutes on the large school: once.
-        job(QStringLiteral("perrow"), QStringLiteral("rebuild"), { QStringLiteral("--method"), QStringLiteral("perrow") },
-            perRowSchool, 1, false);
+        job(QStringLiteral("perrow"), QStringLiteral("rebuild"),
+            { QStringLiteral("--method"), QStringLiteral("perrow") }, perRowSchool, 1, false);
         job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
         for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" })
             job(QStringLiteral("press-") + QLatin1String(w), QStringLiteral("press"),
                 { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
         job(QStringLiteral("export"), QStringLiteral("export"), {}, large, n, false);
-        job(QStringLiteral("record"), QStringLiteral("record"), { QStringLiteral("--marks"), QStringLiteral("1000") }, large,
-            std::max(1, n - 2), false);
+        job(QStringLiteral("record"), QStringLiteral("record"), { QStringLiteral("--marks"), QStringLiteral("1000") },
+            large, std::max(1, n - 2), false);
         job(QStringLiteral("record-window"), QStringLiteral("record-window"),
             { QStringLiteral("--marks"), QString::number(m_windowMarks) }, large, std::max(1, n - 2), true);
         job(QStringLiteral("login"), QStringLiteral("login"), {}, large, n + 2, false);
         job(QStringLiteral("startup"), QStringLiteral("startup"), {}, large, n + 2, false);
-
     }
 
     void planRows()
@@ -195,31 +194,70 @@ private:
         const QString perRowNote = m_quick ? QStringLiteral("medium school, 1 run") : QStringLiteral("1 run");
         const QString perRowOver = m_quick ? QStringLiteral("rebuild-medium") : QStringLiteral("rebuild");
         m_rows = {
-            { QStringLiteral("1. Rebuild of the three working tables, set-based"), QStringLiteral("rebuild"),
-              QStringLiteral("total"), {}, {}, {}, {} },
-            { QStringLiteral("   tblStudentHz"), QStringLiteral("rebuild"), QStringLiteral("tblStudentHz"), {}, {}, {}, {} },
+            { QStringLiteral("1. Rebuild of the three working tables, set-based"),
+              QStringLiteral("rebuild"),
+              QStringLiteral("total"),
+              {},
+              {},
+              {},
+              {} },
+            { QStringLiteral("   tblStudentHz"),
+              QStringLiteral("rebuild"),
+              QStringLiteral("tblStudentHz"),
+              {},
+              {},
+              {},
+              {} },
             { QStringLiteral("   tblBjHz"), QStringLiteral("rebuild"), QStringLiteral("tblBjHz"), {}, {}, {}, {} },
             { QStringLiteral("   tblBjZCJ"), QStringLiteral("rebuild"), QStringLiteral("tblBjZCJ"), {}, {}, {}, {} },
-            { QStringLiteral("   floor: the same statements in the sqlite3 shell"), QStringLiteral("floor"),
-              QStringLiteral("total"), {}, {}, {}, {} },
-            { QStringLiteral("   per-row algorithm (%1)").arg(perRowNote), QStringLiteral("perrow"), QStringLiteral("total"),
-              {}, {}, {}, {} },
+            { QStringLiteral("   floor: the same statements in the sqlite3 shell"),
+              QStringLiteral("floor"),
+              QStringLiteral("total"),
+              {},
+              {},
+              {},
+              {} },
+            { QStringLiteral("   per-row algorithm (%1)").arg(perRowNote),
+              QStringLiteral("perrow"),
+              QStringLiteral("total"),
+              {},
+              {},
+              {},
+              {} },
             { QStringLiteral("   ratio set-based ÷ sqlite3 floor"), QStringLiteral("rebuild"), QStringLiteral("total"),
               QStringLiteral("≤ 1.5×"), [](double r, double) { return r <= 1.5; }, QStringLiteral("floor"),
               QStringLiteral("total") },
             { QStringLiteral("   ratio per-row ÷ set-based (same school)"), QStringLiteral("perrow"),
               QStringLiteral("total"), QStringLiteral("≥ 50×"), [](double r, double) { return r >= 50; }, perRowOver,
               QStringLiteral("total") },
-            { QStringLiteral("2. Score-entry window shown"), QStringLiteral("score-entry"), QStringLiteral("window"),
-              QStringLiteral("< 1 s"), below(1000), {}, {} },
-            { QStringLiteral("   … with all %1 marks in DgCj").arg(QLocale(QLocale::English).toString(m_marks)), QStringLiteral("score-entry"),
-              QStringLiteral("marks"), QStringLiteral("< 1 s, < 300 MB"),
-              [](double v, double mb) { return v < 1000 && mb > 0 && mb < 300; }, {}, {} },
-            { QStringLiteral("   DgCj dragged top to end (200 steps) + Ctrl+End: longest step"),
-              QStringLiteral("score-entry"), QStringLiteral("scroll-longest"), QStringLiteral("< 16 ms"), below(16), {},
+            { QStringLiteral("2. Score-entry window shown"),
+              QStringLiteral("score-entry"),
+              QStringLiteral("window"),
+              QStringLiteral("< 1 s"),
+              below(1000),
+              {},
               {} },
-            { QStringLiteral("   … all steps together"), QStringLiteral("score-entry"), QStringLiteral("scroll-total"), {}, {},
-              {}, {} },
+            { QStringLiteral("   … with all %1 marks in DgCj").arg(QLocale(QLocale::English).toString(m_marks)),
+              QStringLiteral("score-entry"),
+              QStringLiteral("marks"),
+              QStringLiteral("< 1 s, < 300 MB"),
+              [](double v, double mb) { return v < 1000 && mb > 0 && mb < 300; },
+              {},
+              {} },
+            { QStringLiteral("   DgCj dragged top to end (200 steps) + Ctrl+End: longest step"),
+              QStringLiteral("score-entry"),
+              QStringLiteral("scroll-longest"),
+              QStringLiteral("< 16 ms"),
+              below(16),
+              {},
+              {} },
+            { QStringLiteral("   … all steps together"),
+              QStringLiteral("score-entry"),
+              QStringLiteral("scroll-total"),
+              {},
+              {},
+              {},
+              {} },
         };
         const QList<QPair<QString, QString>> windows {
             { QStringLiteral("frmViewExam"), QStringLiteral("学生成绩查询分析, 年级统计") },
@@ -230,29 +268,66 @@ private:
         bool first = true;
         for (const auto& [form, title] : windows) {
             const QString id = QStringLiteral("press-") + form;
-            m_rows.push_back({ (first ? QStringLiteral("3. ") : QStringLiteral("   ")) + QStringLiteral("“统计” in %1").arg(title),
-                               id, QStringLiteral("statistics"), QStringLiteral("< 50 ms"), below(50), {}, {} });
-            m_rows.push_back({ QStringLiteral("   “比对” in %1").arg(title), id, QStringLiteral("compare"),
-                               QStringLiteral("< 50 ms"), below(50), {}, {} });
+            m_rows.push_back(
+                { (first ? QStringLiteral("3. ") : QStringLiteral("   ")) + QStringLiteral("“统计” in %1").arg(title),
+                  id,
+                  QStringLiteral("statistics"),
+                  QStringLiteral("< 50 ms"),
+                  below(50),
+                  {},
+                  {} });
+            m_rows.push_back({ QStringLiteral("   “比对” in %1").arg(title),
+                               id,
+                               QStringLiteral("compare"),
+                               QStringLiteral("< 50 ms"),
+                               below(50),
+                               {},
+                               {} });
             first = false;
         }
         m_rows += QList<Row> {
-            { QStringLiteral("4. Export of 32,767 rows × 12 columns to a workbook"), QStringLiteral("export"),
-              QStringLiteral("write"), QStringLiteral("< 1 s"), below(1000), {}, {} },
-            { QStringLiteral("5. 1,000 marks recorded (MarkEntry::Record)"), QStringLiteral("record"),
-              QStringLiteral("record"), QStringLiteral("< 2 s"), below(2000), {}, {} },
+            { QStringLiteral("4. Export of 32,767 rows × 12 columns to a workbook"),
+              QStringLiteral("export"),
+              QStringLiteral("write"),
+              QStringLiteral("< 1 s"),
+              below(1000),
+              {},
+              {} },
+            { QStringLiteral("5. 1,000 marks recorded (MarkEntry::Record)"),
+              QStringLiteral("record"),
+              QStringLiteral("record"),
+              QStringLiteral("< 2 s"),
+              below(2000),
+              {},
+              {} },
             { QStringLiteral("   %1 × “成绩录入” in the window: the presses").arg(m_windowMarks),
-              QStringLiteral("record-window"), QStringLiteral("clicks"),
+              QStringLiteral("record-window"),
+              QStringLiteral("clicks"),
               m_windowMarks == 1000 ? QStringLiteral("< 2 s") : QString(),
-              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(), {}, {} },
-            { QStringLiteral("   … until DgCj shows every new mark"), QStringLiteral("record-window"),
-              QStringLiteral("total"), m_windowMarks == 1000 ? QStringLiteral("< 2 s") : QString(),
-              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(), {}, {} },
-            { QStringLiteral("6. One login (user row + password hash check)"), QStringLiteral("login"),
-              QStringLiteral("verify"), QStringLiteral("50–500 ms"),
-              [](double v, double) { return v >= 50 && v <= 500; }, {}, {} },
-            { QStringLiteral("7. Start of veltrane to the login window painted"), QStringLiteral("startup"),
-              QStringLiteral("shown"), {}, {}, {}, {} },
+              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(),
+              {},
+              {} },
+            { QStringLiteral("   … until DgCj shows every new mark"),
+              QStringLiteral("record-window"),
+              QStringLiteral("total"),
+              m_windowMarks == 1000 ? QStringLiteral("< 2 s") : QString(),
+              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(),
+              {},
+              {} },
+            { QStringLiteral("6. One login (user row + password hash check)"),
+              QStringLiteral("login"),
+              QStringLiteral("verify"),
+              QStringLiteral("50–500 ms"),
+              [](double v, double) { return v >= 50 && v <= 500; },
+              {},
+              {} },
+            { QStringLiteral("7. Start of veltrane to the login window painted"),
+              QStringLiteral("startup"),
+              QStringLiteral("shown"),
+              {},
+              {},
+              {},
+              {} },
         };
     }
 
@@ -267,7 +342,7 @@ private:
     void runJob(Job& j, const QString& scratch)
     {
         const QString self = QCoreApplication::applicationFilePath();
-        QStringList args { QStringLiteral("--child"), j.figure, QStringLiteral("--database"), j.database,
+        QStringList args { QStringLiteral("--child"),   j.figure, QStringLiteral("--database"), j.database,
                            QStringLiteral("--scratch"), scratch };
         args += j.options;
         const QStringList env = j.windows ? QStringList { QStringLiteral("QT_QPA_PLATFORM=offscreen") } : QStringList();
@@ -292,7 +367,8 @@ private:
                 return;
             }
             j.peakKb = std::max(j.peakKb, peak);
-            std::fprintf(stderr, " %s, %s\n", qPrintable(shown.join(QStringLiteral(", "))), qPrintable(megabytes(peak)));
+            std::fprintf(stderr, " %s, %s\n", qPrintable(shown.join(QStringLiteral(", "))),
+                         qPrintable(megabytes(peak)));
         }
     }
 
@@ -323,12 +399,12 @@ private:
 
     void printTable() const
     {
-        std::printf("\nVeltrane benchmarks, %s — %s, %ld cores; %s; SQLite %s, Qt %s\n", qPrintable(QDate::currentDate().toString(Qt::ISODate)),
-                    qPrintable(cpuModel()), sysconf(_SC_NPROCESSORS_ONLN), qPrintable(QSysInfo::prettyProductName()),
-                    sqlite3_libversion(), qVersion());
+        std::printf("\nVeltrane benchmarks, %s — %s, %ld cores; %s; SQLite %s, Qt %s\n",
+                    qPrintable(QDate::currentDate().toString(Qt::ISODate)), qPrintable(cpuModel()),
+                    sysconf(_SC_NPROCESSORS_ONLN), qPrintable(QSysInfo::prettyProductName()), sqlite3_libversion(),
+                    qVersion());
         std::printf("Large school: 3,240 students, %s marks (demo seed %llu).%s\n\n",
-                    qPrintable(QLocale(QLocale::English).toString(m_marks)),
-                    static_cast<unsigned long long>(m_seed),
+                    qPrintable(QLocale(QLocale::English).toString(m_marks)), static_cast<unsigned long long>(m_seed),
                     m_quick ? " --quick: the per-row rebuild ran on the medium school." : "");
         std::printf("| Figure | Median | Min | Max | Runs | Peak RSS | Target | |\n");
         std::printf("|---|--:|--:|--:|--:|--:|---|---|\n");

@@ -151,8 +151,7 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
     closeFd(in.fd[1]);
     int status = 0;
     rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
     r.wallMs = double(clock.nsecsElapsed()) / 1e6;
     r.peakRssKb = usage.ru_maxrss;
     if (WIFEXITED(status))

@@ -12,13 +12,13 @@ struct ChildProcess
     {
         bool started = false;
         bool timedOut = false;
-        int exitCode = -1;   // -1 when it did not exit normally
-        int signal = 0;      // the signal that ended it, 0 when it exited
-        QByteArray out;      // everything it wrote to stdout
-        QByteArray err;      // and to stderr
-        long peakRssKb = 0;  // its resident-set high-water mark
-        double wallMs = 0;   // from the spawn to its end
-        QString error;       // why it could not be started
+        int exitCode = -1; // -1 when it did not exit normally
+        int signal = 0; // the signal that ended it, 0 when it exited
+        QByteArray out; // everything it wrote to stdout
+        QByteArray err; // and to stderr
+        long peakRssKb = 0; // its resident-set high-water mark
+        double wallMs = 0; // from the spawn to its end
+        QString error; // why it could not be started
 
         bool ok() const { return started && !timedOut && exitCode == 0; }
         // How it ended, for a message: "exit code 3", "signal 11", "timed out after 30 s".

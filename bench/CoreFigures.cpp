@@ -8,8 +8,8 @@
 #include "MarkEntry.h"
 #include "Passwords.h"
 #include "Schema.h"
-#include "Workbook.h"
 #include "WorkTables.h"
+#include "Workbook.h"
 #include "clsCurrentDb.h"
 
 #include <QDir>
@@ -30,8 +30,8 @@ const QStringList kWorkTables { QStringLiteral("tblStudentHz"), QStringLiteral("
 void rebuild(const Args& a)
 {
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
-    const auto method
-        = a.option(QStringLiteral("method")) == QLatin1String("perrow") ? WorkTables::Method::PerRow : WorkTables::Method::SetBased;
+    const auto method = a.option(QStringLiteral("method")) == QLatin1String("perrow") ? WorkTables::Method::PerRow
+                                                                                      : WorkTables::Method::SetBased;
     QElapsedTimer total;
     total.start();
     Timed(kWorkTables[0], [&] { WorkTables::RebuildStudentTotals(method); });
@@ -58,7 +58,8 @@ void sqliteFloor(const Args& a)
                         ".timer on\n";
     for (int i = 0; i < statements.size(); i += 2)
         script += "BEGIN IMMEDIATE;\n" + statements[i].toUtf8() + ";\n" + statements[i + 1].toUtf8() + ";\nCOMMIT;\n";
-    const ChildProcess::Result r = ChildProcess::run(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), copy }, {}, script);
+    const ChildProcess::Result r
+        = ChildProcess::run(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), copy }, {}, script);
     if (!r.started)
         Fail(QStringLiteral("the sqlite3 shell is missing (scripts/bootstrap.sh installs it): %1").arg(r.error));
     if (!r.ok())
@@ -70,7 +71,8 @@ void sqliteFloor(const Args& a)
         seconds << it.next().captured(1).toDouble();
     // BEGIN, DELETE, INSERT, COMMIT for each table.
     if (seconds.size() != 4 * kWorkTables.size())
-        Fail(QStringLiteral("sqlite3 printed %1 timings instead of %2").arg(seconds.size()).arg(4 * kWorkTables.size()));
+        Fail(
+            QStringLiteral("sqlite3 printed %1 timings instead of %2").arg(seconds.size()).arg(4 * kWorkTables.size()));
     double total = 0;
     for (int t = 0; t < kWorkTables.size(); ++t) {
         double table = 0;
@@ -105,6 +107,18 @@ void exportWorkbook(const Args& a)
                  .arg(report.rowsWritten)
                  .arg(rs->FieldCount())
                  .arg(report.error));
+    CloseDatabase();
+}
+
+// Every mark, fetched whole into a result set as a grid gets it: the cost of the engine and of
+// the result's storage, without a window.
+void fetchMarks(const Args& a)
+{
+    UseDatabaseFile(a.database);
+    RecordSetPtr rs;
+    Timed(QStringLiteral("fetch"), [&] { rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam")); });
+    if (rs->RecordCount() < 1000000)
+        Fail(QStringLiteral("qryExam has only %1 rows").arg(rs->RecordCount()));
     CloseDatabase();
 }
 
@@ -146,8 +160,11 @@ void startup(const Args& a)
     static const QRegularExpression shown(QStringLiteral("VELTRANE_SHOWN ([0-9]+)"));
     const auto m = shown.match(QString::fromUtf8(r.out));
     if (!r.ok() || !m.hasMatch())
-        Fail(QStringLiteral("veltrane did not report its login window (%1): %2").arg(r.ending(), QString::fromUtf8(r.err)));
-    const double ms = double(m.captured(1).toLongLong() - std::chrono::duration_cast<std::chrono::nanoseconds>(started).count()) / 1e6;
+        Fail(QStringLiteral("veltrane did not report its login window (%1): %2")
+                 .arg(r.ending(), QString::fromUtf8(r.err)));
+    const double ms
+        = double(m.captured(1).toLongLong() - std::chrono::duration_cast<std::chrono::nanoseconds>(started).count())
+        / 1e6;
     Report(QStringLiteral("shown"), ms);
     ReportPeak(r.peakRssKb);
 }
@@ -175,9 +192,9 @@ void recordMarks(const Args& a)
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < marks; ++i) {
-        const auto outcome = MarkEntry::Record(students->valueAt(i / perStudent, 0).toLongLong(),
-                                               subjects->textAt(i % perStudent, 0), exam,
-                                               QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
+        const auto outcome
+            = MarkEntry::Record(students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0),
+                                exam, QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
         if (outcome != MarkEntry::Outcome::Inserted)
             Fail(QStringLiteral("mark %1 was not inserted").arg(i));
     }
@@ -188,11 +205,9 @@ void recordMarks(const Args& a)
 QList<Figure> coreFigures()
 {
     return {
-        { QStringLiteral("rebuild"), false, rebuild },
-        { QStringLiteral("sqlite-floor"), false, sqliteFloor },
-        { QStringLiteral("export"), false, exportWorkbook },
-        { QStringLiteral("record"), false, recordMarks },
-        { QStringLiteral("login"), false, login },
+        { QStringLiteral("rebuild"), false, rebuild },    { QStringLiteral("sqlite-floor"), false, sqliteFloor },
+        { QStringLiteral("fetch"), false, fetchMarks },   { QStringLiteral("export"), false, exportWorkbook },
+        { QStringLiteral("record"), false, recordMarks }, { QStringLiteral("login"), false, login },
         { QStringLiteral("startup"), false, startup },
     };
 }

@@ -16,9 +16,9 @@ namespace Figures {
 
 struct Args
 {
-    QString database;   // the cached school; figures that write work on a copy of it
-    QString scratch;    // a folder of this run's own, removed afterwards
-    QString binFolder;  // where veltrane and veltrane-bench are
+    QString database; // the cached school; figures that write work on a copy of it
+    QString scratch; // a folder of this run's own, removed afterwards
+    QString binFolder; // where veltrane and veltrane-bench are
     QMap<QString, QString> options;
 
     QString option(const QString& name, const QString& fallback = {}) const { return options.value(name, fallback); }

@@ -58,8 +58,7 @@ public:
     }
 
     // Loads the window into the client area and shows it, as the main window opens a child.
-    template <class W>
-    W* open(W* window)
+    template <class W> W* open(W* window)
     {
         QMdiSubWindow* sub = m_area.addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -128,8 +127,7 @@ private:
     std::function<bool()> m_ready;
 };
 
-template <class T>
-T* child(QWidget* w, const QString& name)
+template <class T> T* child(QWidget* w, const QString& name)
 {
     T* c = w->findChild<T*>(name);
     if (!c)

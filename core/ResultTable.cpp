@@ -4,6 +4,42 @@
 
 #include <cstring>
 
+namespace {
+
+// Eight bytes at a time, the last word overlapping the one before: the texts are short, and a
+// collision costs only a comparison.
+size_t textHash(const char* p, qsizetype n)
+{
+    const auto word = [](const char* at) {
+        quint64 w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    const auto half = [](const char* at) {
+        quint32 w;
+        std::memcpy(&w, at, sizeof w);
+        return quint64(w);
+    };
+    quint64 h = quint64(n) * 0x9E3779B97F4A7C15u;
+    const auto mix = [&h](quint64 w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDu;
+        h ^= h >> 32;
+    };
+    if (n >= 8) {
+        const char* last = p + n - 8;
+        for (; p < last; p += 8)
+            mix(word(p));
+        mix(word(last));
+    } else if (n >= 4) {
+        mix(half(p) | half(p + n - 4) << 32);
+    } else if (n > 0) {
+        mix(quint64(quint8(p[0])) | quint64(quint8(p[n / 2])) << 8 | quint64(quint8(p[n - 1])) << 16);
+    }
+    return size_t(h);
+}
+
+} // namespace
+
 ResultTable::ResultTable(QVector<Column> columns)
     : m_columns(std::move(columns))
     , m_cols(size_t(m_columns.size()))
@@ -53,9 +89,39 @@ void ResultTable::setText(int row, int col, const char* utf8, qsizetype len)
         setSlot(row, col, Kind::Text, (quint64(1) << 63) | quint64(m_large.size() - 1));
         return;
     }
-    const quint64 offset = m_arena.size();
-    m_arena.insert(m_arena.end(), utf8, utf8 + len);
-    setSlot(row, col, Kind::Text, (offset << 24) | quint64(len));
+    setSlot(row, col, Kind::Text, arenaSlot(m_cols[col], utf8, len));
+}
+
+quint64 ResultTable::arenaSlot(Cells& c, const char* utf8, qsizetype len)
+{
+    // Slots of inline texts never have the top bit set, so all ones marks a free entry.
+    constexpr quint64 kFree = ~quint64(0);
+    const auto store = [&] {
+        const quint64 offset = m_arena.size();
+        m_arena.insert(m_arena.end(), utf8, utf8 + len);
+        return (offset << 24) | quint64(len);
+    };
+    if (c.distinctOff)
+        return store();
+    if (c.distinct.empty())
+        c.distinct.assign(2 * kDistinctTexts, kFree); // at most half full
+    const size_t mask = c.distinct.size() - 1;
+    size_t i = textHash(utf8, len) & mask;
+    for (;; i = (i + 1) & mask) {
+        const quint64 entry = c.distinct[i];
+        if (entry == kFree)
+            break;
+        if ((entry & kMaxInlineLength) == quint64(len)
+            && (len == 0 || std::memcmp(m_arena.data() + (entry >> 24), utf8, size_t(len)) == 0))
+            return entry;
+    }
+    const quint64 slot = store();
+    c.distinct[i] = slot;
+    if (++c.distinctCount >= kDistinctTexts) {
+        c.distinctOff = true;
+        std::vector<quint64>().swap(c.distinct);
+    }
+    return slot;
 }
 
 void ResultTable::setDate(int row, int col, const QDate& d)

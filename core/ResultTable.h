@@ -12,7 +12,8 @@
 // The rows of one result, fetched whole and stored compactly: a kind byte and an 8-byte slot
 // per cell, with all texts in one UTF-8 arena. A million rows of nine columns take about
 // 80 MB plus their texts, against several hundred MB as one QVariant per cell; a text becomes
-// a QString only when somebody reads it.
+// a QString only when somebody reads it. A text that repeats within a column (the grade, class,
+// exam and subject names on every mark) is stored once.
 class ResultTable
 {
 public:
@@ -63,8 +64,19 @@ private:
     struct Cells {
         std::vector<Kind> kinds;
         std::vector<quint64> words;
+        // The slots of the distinct texts met so far (an open-addressing table), so that a text
+        // that repeats points at the bytes stored the first time. Given up for a column once it
+        // holds kDistinctTexts different texts: that column is mostly unique.
+        std::vector<quint64> distinct;
+        size_t distinctCount = 0;
+        bool distinctOff = false;
     };
     static constexpr quint64 kMaxInlineLength = (quint64(1) << 24) - 1;
+    static constexpr size_t kDistinctTexts = 256;
+
+    // The slot of a text of up to kMaxInlineLength bytes in the arena, stored there unless the
+    // column already holds it.
+    quint64 arenaSlot(Cells& c, const char* utf8, qsizetype len);
 
     void setSlot(int row, int col, Kind k, quint64 slot)
     {

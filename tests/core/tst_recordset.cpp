@@ -251,6 +251,25 @@ private slots:
                  QStringLiteral("七年级"));
     }
 
+    // A text that repeats within a column is stored once; every cell still reads back as its
+    // own value: short and long texts, empty ones, texts that differ only inside, and a column
+    // with more distinct texts than are remembered.
+    void repeatedTextsReadBackExactly()
+    {
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+            "SELECT i, '名' || (i % 300) AS many, substr('abcdefghijklmnopqrstuvwxyz0123456789', 1, i % 37) AS prefix, "
+            "'2024学年' || CASE i % 2 WHEN 0 THEN '上' ELSE '下' END || '学期期中考试' AS middle FROM n"));
+        QCOMPARE(rs->RecordCount(), 3000);
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+        for (int r = 0; r < rs->RecordCount(); ++r) {
+            const int i = rs->valueAt(r, 0).toInt();
+            QCOMPARE(rs->textAt(r, 1), QStringLiteral("名") + QString::number(i % 300));
+            QCOMPARE(rs->textAt(r, 2), letters.left(i % 37));
+            QCOMPARE(rs->textAt(r, 3), i % 2 ? QStringLiteral("2024学年下学期期中考试") : QStringLiteral("2024学年上学期期中考试"));
+        }
+    }
+
     void wrongParameterCountIsAnError()
     {
         QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass WHERE ID = ?")));
