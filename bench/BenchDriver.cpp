@@ -176,6 +176,7 @@ private:
         job(QStringLiteral("perrow"), QStringLiteral("rebuild"),
             { QStringLiteral("--method"), QStringLiteral("perrow") }, perRowSchool, 1, false);
         job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
+        job(QStringLiteral("fetch"), QStringLiteral("fetch"), {}, large, n, false);
         for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" })
             job(QStringLiteral("press-") + QLatin1String(w), QStringLiteral("press"),
                 { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
@@ -190,75 +191,44 @@ private:
 
     void planRows()
     {
-        const auto below = [](double limit) { return [limit](double v, double) { return v < limit; }; };
-        const QString perRowNote = m_quick ? QStringLiteral("medium school, 1 run") : QStringLiteral("1 run");
-        const QString perRowOver = m_quick ? QStringLiteral("rebuild-medium") : QStringLiteral("rebuild");
-        m_rows = {
-            { QStringLiteral("1. Rebuild of the three working tables, set-based"),
-              QStringLiteral("rebuild"),
-              QStringLiteral("total"),
-              {},
-              {},
-              {},
-              {} },
-            { QStringLiteral("   tblStudentHz"),
-              QStringLiteral("rebuild"),
-              QStringLiteral("tblStudentHz"),
-              {},
-              {},
-              {},
-              {} },
-            { QStringLiteral("   tblBjHz"), QStringLiteral("rebuild"), QStringLiteral("tblBjHz"), {}, {}, {}, {} },
-            { QStringLiteral("   tblBjZCJ"), QStringLiteral("rebuild"), QStringLiteral("tblBjZCJ"), {}, {}, {}, {} },
-            { QStringLiteral("   floor: the same statements in the sqlite3 shell"),
-              QStringLiteral("floor"),
-              QStringLiteral("total"),
-              {},
-              {},
-              {},
-              {} },
-            { QStringLiteral("   per-row algorithm (%1)").arg(perRowNote),
-              QStringLiteral("perrow"),
-              QStringLiteral("total"),
-              {},
-              {},
-              {},
-              {} },
-            { QStringLiteral("   ratio set-based ÷ sqlite3 floor"), QStringLiteral("rebuild"), QStringLiteral("total"),
-              QStringLiteral("≤ 1.5×"), [](double r, double) { return r <= 1.5; }, QStringLiteral("floor"),
-              QStringLiteral("total") },
-            { QStringLiteral("   ratio per-row ÷ set-based (same school)"), QStringLiteral("perrow"),
-              QStringLiteral("total"), QStringLiteral("≥ 50×"), [](double r, double) { return r >= 50; }, perRowOver,
-              QStringLiteral("total") },
-            { QStringLiteral("2. Score-entry window shown"),
-              QStringLiteral("score-entry"),
-              QStringLiteral("window"),
-              QStringLiteral("< 1 s"),
-              below(1000),
-              {},
-              {} },
-            { QStringLiteral("   … with all %1 marks in DgCj").arg(QLocale(QLocale::English).toString(m_marks)),
-              QStringLiteral("score-entry"),
-              QStringLiteral("marks"),
-              QStringLiteral("< 1 s, < 300 MB"),
-              [](double v, double mb) { return v < 1000 && mb > 0 && mb < 300; },
-              {},
-              {} },
-            { QStringLiteral("   DgCj dragged top to end (200 steps) + Ctrl+End: longest step"),
-              QStringLiteral("score-entry"),
-              QStringLiteral("scroll-longest"),
-              QStringLiteral("< 16 ms"),
-              below(16),
-              {},
-              {} },
-            { QStringLiteral("   … all steps together"),
-              QStringLiteral("score-entry"),
-              QStringLiteral("scroll-total"),
-              {},
-              {},
-              {},
-              {} },
+        using Met = std::function<bool(double, double)>;
+        const auto below = [](double limit) { return Met([limit](double v, double) { return v < limit; }); };
+        const auto row = [this](const QString& label, const QString& job, const QString& key,
+                                const QString& target = {}, const Met& met = {}) {
+            m_rows.push_back(Row { label, job, key, target, met, {}, {} });
         };
+        const auto ratio = [this](const QString& label, const QString& job, const QString& overJob,
+                                  const QString& target, const Met& met) {
+            m_rows.push_back(
+                Row { label, job, QStringLiteral("total"), target, met, overJob, QStringLiteral("total") });
+        };
+        const QString total = QStringLiteral("total");
+
+        row(QStringLiteral("1. Rebuild of the three working tables, set-based"), QStringLiteral("rebuild"), total);
+        for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
+            row(QStringLiteral("   ") + QLatin1String(table), QStringLiteral("rebuild"), QLatin1String(table));
+        row(QStringLiteral("   floor: the same statements in the sqlite3 shell"), QStringLiteral("floor"), total);
+        row(QStringLiteral("   per-row algorithm (%1)")
+                .arg(m_quick ? QStringLiteral("medium school, 1 run") : QStringLiteral("1 run")),
+            QStringLiteral("perrow"), total);
+        ratio(QStringLiteral("   ratio set-based ÷ sqlite3 floor"), QStringLiteral("rebuild"), QStringLiteral("floor"),
+              QStringLiteral("≤ 1.5×"), [](double r, double) { return r <= 1.5; });
+        ratio(QStringLiteral("   ratio per-row ÷ set-based (same school)"), QStringLiteral("perrow"),
+              m_quick ? QStringLiteral("rebuild-medium") : QStringLiteral("rebuild"), QStringLiteral("≥ 50×"),
+              [](double r, double) { return r >= 50; });
+
+        const QString entry = QStringLiteral("score-entry");
+        row(QStringLiteral("2. Score-entry window shown"), entry, QStringLiteral("window"), QStringLiteral("< 1 s"),
+            below(1000));
+        row(QStringLiteral("   … with all %1 marks in DgCj").arg(QLocale(QLocale::English).toString(m_marks)), entry,
+            QStringLiteral("marks"), QStringLiteral("< 1 s, < 300 MB"),
+            [](double v, double mb) { return v < 1000 && mb > 0 && mb < 300; });
+        row(QStringLiteral("   DgCj dragged top to end (200 steps) + Ctrl+End: longest step"), entry,
+            QStringLiteral("scroll-longest"), QStringLiteral("< 16 ms"), below(16));
+        row(QStringLiteral("   … all steps together"), entry, QStringLiteral("scroll-total"));
+        row(QStringLiteral("   qryExam fetched whole into a result set (no window)"), QStringLiteral("fetch"),
+            QStringLiteral("fetch"));
+
         const QList<QPair<QString, QString>> windows {
             { QStringLiteral("frmViewExam"), QStringLiteral("学生成绩查询分析, 年级统计") },
             { QStringLiteral("frmViewBjZf"), QStringLiteral("学生总成绩查询分析, 年级统计") },
@@ -268,67 +238,28 @@ private:
         bool first = true;
         for (const auto& [form, title] : windows) {
             const QString id = QStringLiteral("press-") + form;
-            m_rows.push_back(
-                { (first ? QStringLiteral("3. ") : QStringLiteral("   ")) + QStringLiteral("“统计” in %1").arg(title),
-                  id,
-                  QStringLiteral("statistics"),
-                  QStringLiteral("< 50 ms"),
-                  below(50),
-                  {},
-                  {} });
-            m_rows.push_back({ QStringLiteral("   “比对” in %1").arg(title),
-                               id,
-                               QStringLiteral("compare"),
-                               QStringLiteral("< 50 ms"),
-                               below(50),
-                               {},
-                               {} });
+            row((first ? QStringLiteral("3. ") : QStringLiteral("   ")) + QStringLiteral("“统计” in %1").arg(title), id,
+                QStringLiteral("statistics"), QStringLiteral("< 50 ms"), below(50));
+            row(QStringLiteral("   “比对” in %1").arg(title), id, QStringLiteral("compare"), QStringLiteral("< 50 ms"),
+                below(50));
             first = false;
         }
-        m_rows += QList<Row> {
-            { QStringLiteral("4. Export of 32,767 rows × 12 columns to a workbook"),
-              QStringLiteral("export"),
-              QStringLiteral("write"),
-              QStringLiteral("< 1 s"),
-              below(1000),
-              {},
-              {} },
-            { QStringLiteral("5. 1,000 marks recorded (MarkEntry::Record)"),
-              QStringLiteral("record"),
-              QStringLiteral("record"),
-              QStringLiteral("< 2 s"),
-              below(2000),
-              {},
-              {} },
-            { QStringLiteral("   %1 × “成绩录入” in the window: the presses").arg(m_windowMarks),
-              QStringLiteral("record-window"),
-              QStringLiteral("clicks"),
-              m_windowMarks == 1000 ? QStringLiteral("< 2 s") : QString(),
-              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(),
-              {},
-              {} },
-            { QStringLiteral("   … until DgCj shows every new mark"),
-              QStringLiteral("record-window"),
-              QStringLiteral("total"),
-              m_windowMarks == 1000 ? QStringLiteral("< 2 s") : QString(),
-              m_windowMarks == 1000 ? below(2000) : std::function<bool(double, double)>(),
-              {},
-              {} },
-            { QStringLiteral("6. One login (user row + password hash check)"),
-              QStringLiteral("login"),
-              QStringLiteral("verify"),
-              QStringLiteral("50–500 ms"),
-              [](double v, double) { return v >= 50 && v <= 500; },
-              {},
-              {} },
-            { QStringLiteral("7. Start of veltrane to the login window painted"),
-              QStringLiteral("startup"),
-              QStringLiteral("shown"),
-              {},
-              {},
-              {},
-              {} },
-        };
+
+        row(QStringLiteral("4. Export of 32,767 rows × 12 columns to a workbook"), QStringLiteral("export"),
+            QStringLiteral("write"), QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("5. 1,000 marks recorded (MarkEntry::Record)"), QStringLiteral("record"),
+            QStringLiteral("record"), QStringLiteral("< 2 s"), below(2000));
+        const bool full = m_windowMarks == 1000;
+        row(QStringLiteral("   %1 × “成绩录入” in the window: the presses").arg(m_windowMarks),
+            QStringLiteral("record-window"), QStringLiteral("clicks"), full ? QStringLiteral("< 2 s") : QString(),
+            full ? below(2000) : Met());
+        row(QStringLiteral("   … until DgCj shows every new mark"), QStringLiteral("record-window"), total,
+            full ? QStringLiteral("< 2 s") : QString(), full ? below(2000) : Met());
+        row(QStringLiteral("6. One login (user row + password hash check)"), QStringLiteral("login"),
+            QStringLiteral("verify"), QStringLiteral("50–500 ms"),
+            [](double v, double) { return v >= 50 && v <= 500; });
+        row(QStringLiteral("7. Start of veltrane to the login window painted"), QStringLiteral("startup"),
+            QStringLiteral("shown"));
     }
 
     static qint64 marksOf(const QString& school)

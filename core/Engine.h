@@ -25,6 +25,10 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QString path() const = 0;
+    // Makes the statement that another thread is running on this connection stop at once with
+    // a DbError, and every later one: for a connection that is being given up. The one method
+    // that may be called from a thread other than the connection's.
+    virtual void interrupt() = 0;
 
     // Runs a statement and fetches its whole result; the statement is finished before this
     // returns, so no lock outlives the call.

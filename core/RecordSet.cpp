@@ -24,6 +24,11 @@ RecordSetPtr RecordSet::create(std::unique_ptr<ResultTable> table, const QString
     return RecordSetPtr(new RecordSet(std::move(shared), std::move(db)));
 }
 
+RecordSetPtr RecordSet::ReadOnly(std::unique_ptr<ResultTable> table)
+{
+    return create(std::move(table), {}, -1, {});
+}
+
 const std::vector<int>& RecordSet::rows() const
 {
     if (m_filter.isEmpty())

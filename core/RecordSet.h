@@ -78,6 +78,9 @@ public:
     bool isUpdatable() const;
     QString baseTable() const;
 
+    // A read-only result set over rows fetched elsewhere (on another connection).
+    static RecordSetPtr ReadOnly(std::unique_ptr<ResultTable> table);
+
     // Read access by visible position, for grids; no current-row change.
     QVariant valueAt(int position, int col) const;
     ResultTable::Kind kindAt(int position, int col) const;

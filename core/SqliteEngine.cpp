@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <unistd.h>
 
@@ -109,6 +110,14 @@ public:
 
     bool isOpen() const override { return m_db != nullptr; }
     QString path() const override { return m_path; }
+    void interrupt() override
+    {
+        // The engine's own interrupt is lost when it comes just before a statement starts; the
+        // flag, which the progress handler reads, is not.
+        m_stop.store(true);
+        if (m_db)
+            sqlite3_interrupt(m_db);
+    }
 
     std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) override
     {
@@ -310,6 +319,8 @@ private:
         }
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_progress_handler(
+            m_db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
         return true;
     }
 
@@ -487,6 +498,7 @@ private:
     }
 
     sqlite3* m_db = nullptr;
+    std::atomic<bool> m_stop = false; // set by interrupt()
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache;
     QStringList m_cacheOrder;

@@ -109,11 +109,8 @@ RecordSetPtr clsCurrentDb::OpenRecordset(const QString& statement, const QVarian
                                          int lockType)
 {
     Q_UNUSED(cursorType);
-    QString sql = statement.trimmed();
-    sql.remove(QLatin1Char(';'));
+    const QString sql = SelectText(statement);
     Engine& e = engine();
-    if (isBareName(sql))
-        sql = QStringLiteral("SELECT * FROM ") + e.quoteIdentifier(sql);
 
     auto table = retryWhileBusy([&] { return e.query(sql, params); });
 
@@ -143,6 +140,15 @@ RecordSetPtr clsCurrentDb::OpenRecordset(const QString& statement, const QVarian
     if (keyColumn < 0)
         base.clear();
     return RecordSet::create(std::move(table), base, keyColumn, weak_from_this());
+}
+
+QString clsCurrentDb::SelectText(const QString& statement)
+{
+    QString sql = statement.trimmed();
+    sql.remove(QLatin1Char(';'));
+    if (isBareName(sql))
+        sql = QStringLiteral("SELECT * FROM ") + engine().quoteIdentifier(sql);
+    return sql;
 }
 
 qint64 clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params)

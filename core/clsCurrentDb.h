@@ -39,6 +39,9 @@ public:
     // Spaces around it and every ";" in it are removed first. Connects when not connected.
     RecordSetPtr OpenRecordset(const QString& statement, const QVariantList& params = {}, int cursorType = 1,
                                int lockType = 3);
+    // The statement OpenRecordset runs for `statement`: trimmed, without ";", a bare name
+    // made a SELECT of all its rows.
+    QString SelectText(const QString& statement);
     // Runs one statement that returns no rows, unchanged; returns the rows it changed.
     qint64 ExeSql(const QString& statement, const QVariantList& params = {});
     // Runs `work` as one transaction: all of it is committed or none. Nested calls join the

@@ -3,6 +3,7 @@
 #include "Banner.h"
 #include "DataGrid.h"
 #include "MarkEntry.h"
+#include "RecordSetLoader.h"
 #include "ScoreControls.h"
 #include "StudentFilterPanel.h"
 #include "UsrText.h"
@@ -67,6 +68,11 @@ frmExam::frmExam(QWidget* parent)
     m_marks = new DataGrid(this);
     m_marks->setObjectName(QStringLiteral("DgCj"));
     layout->addWidget(m_marks, 1);
+    m_marksLoader = new RecordSetLoader(this);
+    m_marksLoader->setObjectName(QStringLiteral("DgCjLoader"));
+    connect(m_marksLoader, &RecordSetLoader::loaded, this, &frmExam::marksLoaded);
+    connect(m_marksLoader, &RecordSetLoader::failed, this,
+            [](const DbError& e) { ShowDbError(e, QStringLiteral("读取成绩")); });
 
     m_panel->setSelectionLabels(m_student, nullptr);
     connect(m_record, &QPushButton::clicked, this, &frmExam::onRecord);
@@ -94,10 +100,18 @@ bool frmExam::Load()
     return loaded;
 }
 
+// Every mark of the school, read on a connection of its own: a million of them take about a
+// second, and the window stays usable meanwhile. DgCj shows the rows it has until the new ones
+// are there; marks recorded on other computers come with them.
 void frmExam::showMarks()
 {
+    m_marksLoader->start(QStringLiteral("qryExam"));
+}
+
+void frmExam::marksLoaded(const RecordSetPtr& rows)
+{
     const RecordSetPtr previous = m_marks->recordSet();
-    m_marks->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryExam")));
+    m_marks->setRecordSet(rows);
     if (previous)
         previous->Close();
 }
@@ -117,7 +131,12 @@ void frmExam::onRecord()
         m_mark->setFocus();
         return;
     }
-    GuardDb(QStringLiteral("录入成绩"), [this, &tag] {
+    // The file takes a write only while nobody reads it, and reading every mark takes about a
+    // second: a read of ours still running stops first, and starts again after the write.
+    const bool wasReading = m_marksLoader->isLoading();
+    m_marksLoader->cancel();
+    bool written = false;
+    GuardDb(QStringLiteral("录入成绩"), [this, &tag, &written] {
         const auto outcome = MarkEntry::Record(tag.toLongLong(), m_subject->Text(), m_exam->Text(), m_mark->Text(), [] {
             return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
                 == MsgAnswer::Yes;
@@ -125,8 +144,10 @@ void frmExam::onRecord()
         switch (outcome) {
         case MarkEntry::Outcome::Inserted:
         case MarkEntry::Outcome::Overwritten:
-            ShowMessage(QStringLiteral("更新成功"), MsgStyle::Information);
+            written = true;
+            // The marks are read again while the user reads the message.
             showMarks();
+            ShowMessage(QStringLiteral("更新成功"), MsgStyle::Information);
             break;
         case MarkEntry::Outcome::Declined:
             break;
@@ -143,4 +164,6 @@ void frmExam::onRecord()
             break;
         }
     });
+    if (wasReading && !written)
+        GuardDb(QStringLiteral("读取成绩"), [this] { showMarks(); });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "MdiChild.h"
+#include "RecordSet.h"
 
 class DataGrid;
 class QLabel;
 class QPushButton;
+class RecordSetLoader;
 class StudentFilterPanel;
 class UsrText;
 class usrCombo;
@@ -24,6 +26,7 @@ public:
 private:
     void onRecord();
     void showMarks();
+    void marksLoaded(const RecordSetPtr& rows);
 
     StudentFilterPanel* m_panel;
     usrCombo* m_exam;
@@ -32,4 +35,5 @@ private:
     QPushButton* m_record; // isButton1
     QLabel* m_student; // lblStudent
     DataGrid* m_marks; // DgCj
+    RecordSetLoader* m_marksLoader; // DgCjLoader
 };

@@ -1,6 +1,7 @@
 #include "Banner.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
+#include "RecordSetLoader.h"
 #include "ScoreWindowDriver.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
@@ -28,6 +29,22 @@ class TestFrmExam : public QObject
             { student, subject, exam });
     }
     static int marks() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(); }
+    // DgCj fills itself in the background; true once it shows what the database holds.
+    static bool marksShown(const ScoreWindowDriver& d)
+    {
+        return !d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading() && d.rows(QStringLiteral("DgCj")) >= 0;
+    }
+    // The mark DgCj shows for a student, exam and subject; null when it shows none.
+    static QVariant shownMark(const ScoreWindowDriver& d, int student, const QString& exam, const QString& subject)
+    {
+        const RecordSetPtr rs = d.grid(QStringLiteral("DgCj"))->recordSet();
+        for (int r = 0; rs && r < rs->RecordCount(); ++r)
+            if (rs->valueAt(r, rs->FieldIndex(QStringLiteral("ID"))).toInt() == student
+                && rs->textAt(r, rs->FieldIndex(QStringLiteral("考试名称"))) == exam
+                && rs->textAt(r, rs->FieldIndex(QStringLiteral("科目"))) == subject)
+                return rs->valueAt(r, rs->FieldIndex(QStringLiteral("Mark")));
+        return {};
+    }
     // Picks the student, exam and subject and types the mark.
     static void enter(const ScoreWindowDriver& d, const QString& studentNo, const QString& exam, const QString& subject,
                       const QString& mark)
@@ -75,6 +92,7 @@ private slots:
         const ScoreWindowDriver d(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("考试信息管理")));
         QCOMPARE(d.rows(QStringLiteral("Dg")), 8);
+        QTRY_VERIFY(marksShown(d));
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
         QCOMPARE(d.grid(QStringLiteral("DgCj"))->recordSet()->valueAt(0, 8).toDouble(), 300.0); // best mark first
         const QList<QPair<const char*, const char*>> captions { { "Label1", "年级" },    { "Label3", "班级" },
@@ -159,7 +177,9 @@ private slots:
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("更新成功") });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QCOMPARE(markOf(6, 2, 2).toDouble(), 77.5);
+        QTRY_VERIFY(marksShown(d));
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 25);
+        QCOMPARE(shownMark(d, 6, QStringLiteral("期末"), QStringLiteral("数学")).toDouble(), 77.5);
         // The choices stay for the next mark of the same student.
         QCOMPARE(d.text(QStringLiteral("usrExam")), QStringLiteral("期末"));
         QCOMPARE(d.text(QStringLiteral("UsrText1")), QStringLiteral("77.5"));
@@ -183,7 +203,59 @@ private slots:
                  (QStringList { QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), QStringLiteral("更新成功") }));
         QCOMPARE(markOf(1, 1, 1).toDouble(), 66.0);
         QCOMPARE(marks(), 24);
+        QTRY_VERIFY(marksShown(d));
         QCOMPARE(d.grid(QStringLiteral("DgCj"))->recordSet()->RecordCount(), 24);
+        QCOMPARE(shownMark(d, 1, QStringLiteral("期中"), QStringLiteral("语文")).toDouble(), 66.0);
+    }
+
+    // The marks are read on a connection of their own, so the window is usable at once. Marks
+    // recorded before the list arrived are not lost, and a mark another computer recorded
+    // meanwhile shows with them.
+    void marksArriveInTheBackground()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        QVERIFY(d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading());
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), -1); // nothing bound yet
+        enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("71"));
+        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 1, 2, 64)"));
+        enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("语文"), QStringLiteral("72"));
+        QCOMPARE(boxes.prompts(), QStringList(2, QStringLiteral("更新成功")));
+        QTRY_VERIFY(marksShown(d));
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 27);
+        QCOMPARE(shownMark(d, 6, QStringLiteral("期末"), QStringLiteral("数学")).toDouble(), 71.0);
+        QCOMPARE(shownMark(d, 6, QStringLiteral("期末"), QStringLiteral("语文")).toDouble(), 72.0);
+        QCOMPARE(shownMark(d, 7, QStringLiteral("期末"), QStringLiteral("语文")).toDouble(), 64.0);
+    }
+
+    // The file takes a write only while nobody reads it. The window's own reading of the marks
+    // stops for its write; here that reading would never end by itself.
+    void recordingDoesNotWaitForTheWindowsOwnRead()
+    {
+        m_db->exec(QStringLiteral("DROP VIEW qryExam; CREATE VIEW qryExam AS WITH RECURSIVE n(i) AS "
+                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) AS ID FROM n, tblClass"));
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        QTest::qWait(50);
+        QVERIFY(d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading());
+        enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("77"));
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("更新成功") });
+        QCOMPARE(markOf(6, 2, 2).toDouble(), 77.0);
+    }
+
+    // A list that cannot be read is reported with the engine's words; the grid keeps its rows.
+    void unreadableMarksAreReported()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        QTRY_VERIFY(marksShown(d));
+        m_db->exec(QStringLiteral("DROP VIEW qryExam; CREATE VIEW qryExam AS SELECT * FROM tblGone"));
+        enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("70"));
+        QTRY_VERIFY(marksShown(d));
+        QCOMPARE(boxes.prompts().size(), 2);
+        QCOMPARE(boxes.prompts().first(), QStringLiteral("更新成功"));
+        QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("tblGone")), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
     }
 
     void refusals_data()

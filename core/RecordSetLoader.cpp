@@ -1,0 +1,140 @@
+#include "RecordSetLoader.h"
+
+#include "DbError.h"
+#include "Engine.h"
+#include "clsCurrentDb.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr int kBusyAttempts = 5;
+
+} // namespace
+
+// Shared by the loader and its thread. The engine is reachable (for interrupt) only while the
+// thread reads with it.
+struct RecordSetLoader::Job
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    Engine* reading = nullptr;
+    bool cancelled = false;
+    bool done = false;
+    std::unique_ptr<ResultTable> rows;
+    std::optional<DbError> error;
+};
+
+RecordSetLoader::RecordSetLoader(QObject* parent)
+    : QObject(parent)
+{
+}
+
+RecordSetLoader::~RecordSetLoader()
+{
+    m_next.reset();
+    if (m_job) {
+        std::unique_lock<std::mutex> lock(m_job->mutex);
+        m_job->cancelled = true;
+        // The engine forgets an interrupt that comes just before its statement starts: ask
+        // again until the thread is through.
+        while (!m_job->done) {
+            if (m_job->reading)
+                m_job->reading->interrupt();
+            m_job->ended.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void RecordSetLoader::start(const QString& statement)
+{
+    clsCurrentDb& db = CurrentDb();
+    const QString sql = db.SelectText(statement);
+    db.engine(); // connected, so that the path is known
+    m_next = Request { db.DatabasePath(), sql };
+    if (!m_thread.joinable())
+        launch();
+}
+
+void RecordSetLoader::cancel()
+{
+    m_next.reset();
+    if (!m_job)
+        return;
+    const std::lock_guard<std::mutex> lock(m_job->mutex);
+    m_job->cancelled = true;
+    if (m_job->reading)
+        m_job->reading->interrupt();
+}
+
+void RecordSetLoader::launch()
+{
+    const Request request = *m_next;
+    m_next.reset();
+    auto job = std::make_shared<Job>();
+    m_job = job;
+    m_thread = std::thread([this, job, request] {
+        // The program's own connection serves the window's thread; this one serves this thread
+        // alone, as a connection must.
+        std::unique_ptr<Engine> engine = createSqliteEngine();
+        try {
+            engine->open(request.path);
+            {
+                const std::lock_guard<std::mutex> lock(job->mutex);
+                if (!job->cancelled)
+                    job->reading = engine.get();
+            }
+            // As CurrentDb does: the engine has waited for the lock; a file still busy is
+            // read again a few times before the failure is reported.
+            for (int attempt = 1; job->reading; ++attempt) {
+                try {
+                    job->rows = engine->query(request.sql, {});
+                    break;
+                } catch (const DbError& e) {
+                    if (e.kind() != DbError::Kind::Busy || attempt >= kBusyAttempts)
+                        throw;
+                }
+            }
+        } catch (const DbError& e) {
+            job->error = e;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            job->reading = nullptr;
+            job->done = true;
+        }
+        job->ended.notify_all();
+        engine.reset();
+        // Delivered on the loader's thread; the loader waits for this thread before it goes,
+        // and an event still queued for it then is dropped with it.
+        QMetaObject::invokeMethod(
+            this, [this, job] { finished(job); }, Qt::QueuedConnection);
+    });
+}
+
+void RecordSetLoader::finished(const std::shared_ptr<Job>& job)
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (job == m_job)
+        m_job.reset();
+    bool cancelled;
+    {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        cancelled = job->cancelled;
+    }
+    // The next load starts before the rows are handed on: a slot that asks again finds a load
+    // running and is merged into it.
+    if (m_next)
+        launch();
+    if (cancelled)
+        return;
+    if (job->error)
+        emit failed(*job->error);
+    else if (job->rows)
+        emit loaded(RecordSet::ReadOnly(std::move(job->rows)));
+}

@@ -1,0 +1,113 @@
+#include "DbError.h"
+#include "RecordSetLoader.h"
+#include "TestDatabase.h"
+#include "clsCurrentDb.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(RecordSetPtr)
+
+class TestRecordSetLoader : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    static QList<QVariantList> rowsOf(const RecordSet& rs)
+    {
+        QList<QVariantList> rows;
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            QVariantList row;
+            for (int c = 0; c < rs.FieldCount(); ++c)
+                row << rs.valueAt(r, c);
+            rows << row;
+        }
+        return rows;
+    }
+    static RecordSetPtr rowsIn(const QSignalSpy& spy, int i) { return spy.at(i).at(0).value<RecordSetPtr>(); }
+
+private slots:
+    void init() { m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql()); }
+    void cleanup() { m_db.reset(); }
+
+    void deliversWhatOpenRecordsetReads()
+    {
+        RecordSetLoader loader;
+        QSignalSpy loaded(&loader, &RecordSetLoader::loaded);
+        loader.start(QStringLiteral("qryExam"));
+        QVERIFY(loader.isLoading());
+        QTRY_COMPARE(loaded.count(), 1);
+        QVERIFY(!loader.isLoading());
+        const RecordSetPtr rs = rowsIn(loaded, 0);
+        const RecordSetPtr direct = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+        QVERIFY(direct->RecordCount() > 0);
+        QCOMPARE(rs->FieldCount(), direct->FieldCount());
+        QCOMPARE(rowsOf(*rs), rowsOf(*direct));
+        QVERIFY(!rs->isUpdatable());
+        QVERIFY_THROWS_EXCEPTION(DbError, rs->Delete());
+    }
+
+    // Writes made while a load runs are in the last rows delivered; the requests in between
+    // are one load.
+    void requestsWhileLoadingAreOneLoad()
+    {
+        RecordSetLoader loader;
+        QSignalSpy loaded(&loader, &RecordSetLoader::loaded);
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM tblClass");
+        const int before = CurrentDb().Scalar(count).toInt();
+        loader.start(QStringLiteral("tblClass"));
+        for (int i = 0; i < 3; ++i) {
+            CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES (?)"),
+                               { QStringLiteral("新班%1").arg(i) });
+            loader.start(QStringLiteral("tblClass"));
+        }
+        QTRY_VERIFY(!loader.isLoading());
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(rowsIn(loaded, 1)->RecordCount(), before + 3);
+    }
+
+    void failureCarriesTheEnginesWords()
+    {
+        RecordSetLoader loader;
+        QSignalSpy loaded(&loader, &RecordSetLoader::loaded);
+        std::optional<DbError> error;
+        connect(&loader, &RecordSetLoader::failed, this, [&](const DbError& e) { error = e; });
+        loader.start(QStringLiteral("SELECT * FROM noSuchTable"));
+        QTRY_VERIFY(error.has_value());
+        QVERIFY2(error->message().contains(QStringLiteral("noSuchTable")), qPrintable(error->message()));
+        QCOMPARE(loaded.count(), 0);
+        // The loader is ready for the next request.
+        loader.start(QStringLiteral("tblClass"));
+        QTRY_COMPARE(loaded.count(), 1);
+    }
+
+    void cancelledLoadDeliversNothing()
+    {
+        RecordSetLoader loader;
+        QSignalSpy loaded(&loader, &RecordSetLoader::loaded);
+        int failures = 0;
+        connect(&loader, &RecordSetLoader::failed, this, [&] { ++failures; });
+        loader.start(QStringLiteral("qryExam"));
+        loader.cancel();
+        QTRY_VERIFY(!loader.isLoading());
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(failures, 0);
+    }
+
+    // A statement that would never end is stopped when its loader goes (a window closed
+    // while its grid still loads); otherwise this test would hang.
+    void goingAwayStopsARunningLoad()
+    {
+        auto loader = std::make_unique<RecordSetLoader>();
+        loader->start(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM n"));
+        QTest::qWait(50);
+        loader.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordSetLoader)
+#include "tst_recordsetloader.moc"
