@@ -238,8 +238,11 @@ private:
         bool first = true;
         for (const auto& [form, title] : windows) {
             const QString id = QStringLiteral("press-") + form;
-            row((first ? QStringLiteral("3. ") : QStringLiteral("   ")) + QStringLiteral("“统计” in %1").arg(title), id,
-                QStringLiteral("statistics"), QStringLiteral("< 50 ms"), below(50));
+            row((first ? QStringLiteral("3. ") : QStringLiteral("   "))
+                    + QStringLiteral("%1 opened").arg(title.section(QLatin1Char(','), 0, 0)),
+                id, QStringLiteral("open"));
+            row(QStringLiteral("   “统计” in %1").arg(title), id, QStringLiteral("statistics"),
+                QStringLiteral("< 50 ms"), below(50));
             row(QStringLiteral("   “比对” in %1").arg(title), id, QStringLiteral("compare"), QStringLiteral("< 50 ms"),
                 below(50));
             first = false;

@@ -194,17 +194,24 @@ void pickRow(DataGrid* grid, int row)
 }
 
 // One analysis window opened on a copy of the school (its working table is rebuilt as it
-// opens), a student or class picked, then "统计" and "比对" pressed once each, with the repaint.
+// opens) until DgCj shows its first rows, a student or class picked, then "统计" and "比对"
+// pressed once each, with the repaint.
 // The student windows tick "年级统计": the widest selection a press makes.
 void press(const Args& a)
 {
     const QString name = a.option(QStringLiteral("window"));
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
     WindowSession s(a);
+    QElapsedTimer clock;
+    clock.start();
     AnalysisWindow* w = AnalysisWindow::create(name);
     if (!w)
         Fail(QStringLiteral("no analysis window %1").arg(name));
+    auto* result = child<DataGrid>(w, QStringLiteral("DgCj"));
+    PaintClock resultPaint(result->viewport(), clock, [result] { return rowsOf(result) > 0; });
     s.open(w);
+    WindowSession::waitUntil([&] { return resultPaint.firstReady >= 0; }, QStringLiteral("the rows of DgCj"));
+    Report(QStringLiteral("open"), resultPaint.firstReady);
     WindowSession::settle();
 
     const auto exams = CurrentDb().OpenRecordset(QStringLiteral("SELECT 考试名称 FROM tblExamInfo ORDER BY ID"));

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "ExportToExcel.h"
 #include "NoteBox.h"
+#include "RecordSetLoader.h"
 #include "ScoreControls.h"
 #include "StudentFilterPanel.h"
 #include "WindowSupport.h"
@@ -120,6 +121,13 @@ AnalysisWindow::AnalysisWindow(const Kind& kind, QWidget* parent)
     m_result = new DataGrid(this);
     m_result->setObjectName(QStringLiteral("DgCj"));
     layout->addWidget(m_result, 3);
+    // The rows DgCj shows when the window opens (every mark, for the student subject analysis)
+    // are read on a connection of their own, so the window is usable at once.
+    m_allRows = new RecordSetLoader(this);
+    m_allRows->setObjectName(QStringLiteral("DgCjLoader"));
+    connect(m_allRows, &RecordSetLoader::loaded, this, &AnalysisWindow::showResult);
+    connect(m_allRows, &RecordSetLoader::failed, this,
+            [this](const DbError& e) { ShowDbError(e, QStringLiteral("打开") + m_kind.caption); });
 
     // The first note at the left; the rank change and the comparison note at the right.
     auto* notes = new QGridLayout;
@@ -157,7 +165,7 @@ bool AnalysisWindow::Load()
         else if (!m_kind.student)
             WorkTables::RebuildClassTotals();
         FillMdiClient(this);
-        showResult(CurrentDb().OpenRecordset(m_kind.allRows));
+        m_allRows->start(m_kind.allRows);
         m_panel->ShowAll();
         loaded = true;
     });
@@ -182,6 +190,8 @@ QString AnalysisWindow::PrintN(const QString& exam)
     const Analysis::Result r = analyse(exam);
     if (!r.ran)
         return {};
+    // An analysis made before the opening rows arrived is not replaced by them.
+    m_allRows->cancel();
     showResult(r.rows);
     return r.note;
 }

@@ -11,6 +11,7 @@ class NoteBox;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class RecordSetLoader;
 class StudentFilterPanel;
 class usrCombo;
 
@@ -70,6 +71,7 @@ private:
     QPushButton* m_statistics;
     QPushButton* m_compare;
     DataGrid* m_result; // DgCj
+    RecordSetLoader* m_allRows; // DgCjLoader: what DgCj shows when the window opens
     NoteBox* m_note;
     QLabel* m_change; // lblNote
     NoteBox* m_compareNote; // txtNote1

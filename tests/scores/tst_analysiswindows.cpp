@@ -1,6 +1,7 @@
 #include "AnalysisWindow.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"
+#include "RecordSetLoader.h"
 #include "ScoreWindowDriver.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
@@ -154,7 +155,7 @@ private slots:
         const ScoreWindowDriver d(open(name));
         if (!table.isEmpty())
             QCOMPARE(count(table.toLatin1().constData()), rows);
-        QCOMPARE(d.rows(QStringLiteral("DgCj")), shown);
+        QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), shown);
         // Marks entered while the window is open change nothing until it opens again.
         CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam"));
         if (!table.isEmpty())
@@ -214,6 +215,21 @@ private slots:
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 0);
     }
 
+    // The rows DgCj shows when the window opens are read in the background; an analysis made
+    // before they arrive is not replaced by them.
+    void analysisBeforeTheOpeningRowsStays()
+    {
+        const ScoreWindowDriver d(open(QStringLiteral("frmViewBjPM")));
+        QVERIFY(d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading());
+        d.pickRow(kDg, d.rowOfClass(kDg, QStringLiteral("初一"), QStringLiteral("一班")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("数学"));
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 3);
+        QTRY_VERIFY(!d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading());
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 3);
+    }
+
     void nothingChosenInAStudentWindow()
     {
         const ScoreWindowDriver d(open(QStringLiteral("frmViewExam")));
@@ -225,7 +241,7 @@ private slots:
         QCOMPARE(d.text(QStringLiteral("txtNote")), QStringLiteral("Note"));
         QCOMPARE(d.text(QStringLiteral("txtNote1")), QStringLiteral("Note"));
         QCOMPARE(d.text(QStringLiteral("lblNote")), QString());
-        QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
+        QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), 24);
     }
 
     void nothingChosenInAClassWindow()
@@ -238,7 +254,7 @@ private slots:
         d.click(QStringLiteral("isButton3"));
         QCOMPARE(d.text(QStringLiteral("txtNote1")), QString());
         QCOMPARE(d.text(QStringLiteral("lblNote")), QStringLiteral("前进0名"));
-        QCOMPARE(d.rows(QStringLiteral("DgCj")), 8); // left as it was
+        QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), 8); // left as it was
     }
 
     void compareBeforeStatistics()
@@ -294,7 +310,7 @@ private slots:
         d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
         d.click(QStringLiteral("Command1")); // empty class: no students
         QCOMPARE(d.rows(kDg), 0);
-        QVERIFY(d.rows(QStringLiteral("DgCj")) > 0);
+        QTRY_VERIFY(d.rows(QStringLiteral("DgCj")) > 0);
         d.click(QStringLiteral("isButton2"));
         QVERIFY(m_exported.isEmpty());
         d.type(QStringLiteral("usrClass"), QStringLiteral("一班"));

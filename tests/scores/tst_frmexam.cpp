@@ -32,7 +32,8 @@ class TestFrmExam : public QObject
     // DgCj fills itself in the background; true once it shows what the database holds.
     static bool marksShown(const ScoreWindowDriver& d)
     {
-        return !d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading() && d.rows(QStringLiteral("DgCj")) >= 0;
+        return !d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading()
+            && d.rows(QStringLiteral("DgCj")) >= 0;
     }
     // The mark DgCj shows for a student, exam and subject; null when it shows none.
     static QVariant shownMark(const ScoreWindowDriver& d, int student, const QString& exam, const QString& subject)
@@ -218,7 +219,8 @@ private slots:
         QVERIFY(d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading());
         QCOMPARE(d.rows(QStringLiteral("DgCj")), -1); // nothing bound yet
         enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("71"));
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 1, 2, 64)"));
+        CurrentDb().ExeSql(
+            QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 1, 2, 64)"));
         enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("语文"), QStringLiteral("72"));
         QCOMPARE(boxes.prompts(), QStringList(2, QStringLiteral("更新成功")));
         QTRY_VERIFY(marksShown(d));
