@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +26,13 @@ bool ExitWhenShown::eventFilter(QObject* watched, QEvent* event)
             const auto now = std::chrono::steady_clock::now().time_since_epoch();
             std::printf("VELTRANE_SHOWN %lld\n",
                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            // The peak memory so far, where the system tells it (Linux).
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n'))
+                    if (line.startsWith("VmHWM:"))
+                        std::printf("%s\n", line.constData());
+            }
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

@@ -6,7 +6,8 @@ class QWidget;
 
 // The start-up probe of the benchmark (bench/): with VELTRANE_EXIT_WHEN_SHOWN=1 in the
 // environment, once the login window has painted itself the program prints
-// "VELTRANE_SHOWN <monotonic clock in ns>" on stdout and ends, without anyone logging in.
+// "VELTRANE_SHOWN <monotonic clock in ns>" and its peak memory ("VmHWM: ...") on stdout and
+// ends, without anyone logging in.
 // Without the variable it does nothing.
 class ExitWhenShown : public QObject
 {

@@ -128,7 +128,7 @@ public:
         }
         try {
             const QString large = BenchData::School(DemoSchool::Scale::Large, m_seed);
-            const QString medium = m_quick ? BenchData::School(DemoSchool::Scale::Medium, m_seed) : QString();
+            const QString medium = BenchData::School(DemoSchool::Scale::Medium, m_seed);
             for (Job& j : m_jobs)
                 j.database = j.database == QLatin1String("medium") ? medium : large;
             m_marks = marksOf(large);
@@ -155,7 +155,6 @@ private:
     void plan(const QString& large, const QString& medium)
     {
         const int n = m_runs;
-        const QString perRowSchool = m_quick ? medium : large;
         auto job = [this](QString id, QString figure, QStringList options, QString db, int runs, bool windows) {
             Job j;
             j.id = std::move(id);
@@ -166,15 +165,15 @@ private:
             j.windows = windows;
             m_jobs.push_back(std::move(j));
         };
-        job(QStringLiteral("rebuild"), QStringLiteral("rebuild"),
-            { QStringLiteral("--method"), QStringLiteral("setbased") }, large, n, false);
+        const QStringList setBased { QStringLiteral("--method"), QStringLiteral("setbased") };
+        const QStringList perRow { QStringLiteral("--method"), QStringLiteral("perrow") };
+        job(QStringLiteral("rebuild"), QStringLiteral("rebuild"), setBased, large, n, false);
         job(QStringLiteral("floor"), QStringLiteral("sqlite-floor"), {}, large, n, false);
-        if (m_quick)
-            job(QStringLiteral("rebuild-medium"), QStringLiteral("rebuild"),
-                { QStringLiteral("--method"), QStringLiteral("setbased") }, medium, n, false);
-        // Minutes on the large school: once.
-        job(QStringLiteral("perrow"), QStringLiteral("rebuild"),
-            { QStringLiteral("--method"), QStringLiteral("perrow") }, perRowSchool, 1, false);
+        // Minutes on the large school: once, and not at all with --quick.
+        if (!m_quick)
+            job(QStringLiteral("perrow"), QStringLiteral("rebuild"), perRow, large, 1, false);
+        job(QStringLiteral("rebuild-medium"), QStringLiteral("rebuild"), setBased, medium, n, false);
+        job(QStringLiteral("perrow-medium"), QStringLiteral("rebuild"), perRow, medium, 1, false);
         job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
         job(QStringLiteral("fetch"), QStringLiteral("fetch"), {}, large, n, false);
         for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" })
@@ -208,14 +207,15 @@ private:
         for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
             row(QStringLiteral("   ") + QLatin1String(table), QStringLiteral("rebuild"), QLatin1String(table));
         row(QStringLiteral("   floor: the same statements in the sqlite3 shell"), QStringLiteral("floor"), total);
-        row(QStringLiteral("   per-row algorithm (%1)")
-                .arg(m_quick ? QStringLiteral("medium school, 1 run") : QStringLiteral("1 run")),
-            QStringLiteral("perrow"), total);
+        row(QStringLiteral("   per-row algorithm (1 run)"), QStringLiteral("perrow"), total);
         ratio(QStringLiteral("   ratio set-based ÷ sqlite3 floor"), QStringLiteral("rebuild"), QStringLiteral("floor"),
               QStringLiteral("≤ 1.5×"), [](double r, double) { return r <= 1.5; });
-        ratio(QStringLiteral("   ratio per-row ÷ set-based (same school)"), QStringLiteral("perrow"),
-              m_quick ? QStringLiteral("rebuild-medium") : QStringLiteral("rebuild"), QStringLiteral("≥ 50×"),
-              [](double r, double) { return r >= 50; });
+        ratio(QStringLiteral("   ratio per-row ÷ set-based"), QStringLiteral("perrow"), QStringLiteral("rebuild"),
+              QStringLiteral("≥ 50×"), [](double r, double) { return r >= 50; });
+        row(QStringLiteral("   medium school (a tenth): set-based"), QStringLiteral("rebuild-medium"), total);
+        row(QStringLiteral("   medium school: per-row algorithm (1 run)"), QStringLiteral("perrow-medium"), total);
+        ratio(QStringLiteral("   medium school: ratio per-row ÷ set-based"), QStringLiteral("perrow-medium"),
+              QStringLiteral("rebuild-medium"), {}, {});
 
         const QString entry = QStringLiteral("score-entry");
         row(QStringLiteral("2. Score-entry window shown"), entry, QStringLiteral("window"), QStringLiteral("< 1 s"),
@@ -229,21 +229,36 @@ private:
         row(QStringLiteral("   qryExam fetched whole into a result set (no window)"), QStringLiteral("fetch"),
             QStringLiteral("fetch"));
 
-        const QList<QPair<QString, QString>> windows {
-            { QStringLiteral("frmViewExam"), QStringLiteral("学生成绩查询分析, 年级统计") },
-            { QStringLiteral("frmViewBjZf"), QStringLiteral("学生总成绩查询分析, 年级统计") },
-            { QStringLiteral("frmViewBjPM"), QStringLiteral("班级单科成绩查询分析") },
-            { QStringLiteral("frmViewBjhz"), QStringLiteral("班级总成绩查询分析") },
+        struct Window
+        {
+            const char* form;
+            QString title;
+            QString opening; // what the opening does
+            QString scope; // of the presses
+        };
+        const QList<Window> windows {
+            { "frmViewExam", QStringLiteral("学生成绩查询分析"), QStringLiteral("DgCj filled with every mark"),
+              QStringLiteral(", 年级统计") },
+            { "frmViewBjZf", QStringLiteral("学生总成绩查询分析"), QStringLiteral("tblStudentHz rebuilt, DgCj filled"),
+              QStringLiteral(", 年级统计") },
+            { "frmViewBjPM",
+              QStringLiteral("班级单科成绩查询分析"),
+              QStringLiteral("tblBjHz rebuilt, DgCj filled"),
+              {} },
+            { "frmViewBjhz",
+              QStringLiteral("班级总成绩查询分析"),
+              QStringLiteral("tblBjZCJ rebuilt, DgCj filled"),
+              {} },
         };
         bool first = true;
-        for (const auto& [form, title] : windows) {
-            const QString id = QStringLiteral("press-") + form;
-            row((first ? QStringLiteral("3. ") : QStringLiteral("   "))
-                    + QStringLiteral("%1 opened").arg(title.section(QLatin1Char(','), 0, 0)),
+        for (const Window& w : windows) {
+            const QString id = QStringLiteral("press-") + QLatin1String(w.form);
+            row((first ? QStringLiteral("3. ") : QStringLiteral("   ")) + w.title + QStringLiteral(" opened (")
+                    + w.opening + QLatin1Char(')'),
                 id, QStringLiteral("open"));
-            row(QStringLiteral("   “统计” in %1").arg(title), id, QStringLiteral("statistics"),
-                QStringLiteral("< 50 ms"), below(50));
-            row(QStringLiteral("   “比对” in %1").arg(title), id, QStringLiteral("compare"), QStringLiteral("< 50 ms"),
+            row(QStringLiteral("   “统计”") + w.scope, id, QStringLiteral("statistics"), QStringLiteral("< 50 ms"),
+                below(50));
+            row(QStringLiteral("   “比对”") + w.scope, id, QStringLiteral("compare"), QStringLiteral("< 50 ms"),
                 below(50));
             first = false;
         }
@@ -339,7 +354,7 @@ private:
                     qVersion());
         std::printf("Large school: 3,240 students, %s marks (demo seed %llu).%s\n\n",
                     qPrintable(QLocale(QLocale::English).toString(m_marks)), static_cast<unsigned long long>(m_seed),
-                    m_quick ? " --quick: the per-row rebuild ran on the medium school." : "");
+                    m_quick ? " --quick: the per-row rebuild ran on the medium school only." : "");
         std::printf("| Figure | Median | Min | Max | Runs | Peak RSS | Target | |\n");
         std::printf("|---|--:|--:|--:|--:|--:|---|---|\n");
         for (const Row& row : m_rows) {
@@ -351,7 +366,8 @@ private:
                 if (s && over && over->median > 0) {
                     const double ratio = s->median / over->median;
                     median = QString::number(ratio, 'f', ratio < 10 ? 2 : 0) + QStringLiteral("×");
-                    verdict = row.met(ratio, 0) ? QStringLiteral("met") : QStringLiteral("**missed**");
+                    if (row.met)
+                        verdict = row.met(ratio, 0) ? QStringLiteral("met") : QStringLiteral("**missed**");
                 }
             } else if (s) {
                 median = duration(s->median);

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// One run of another program, the way the benchmark needs it: its output, how it ended, how
-// long it took and the peak memory of that process alone (wait4's resource usage).
+// One run of another program, the way the benchmark needs it: its output, how it ended and how
+// long it took.
 struct ChildProcess
 {
     struct Result
@@ -16,7 +16,9 @@ struct ChildProcess
         int signal = 0; // the signal that ended it, 0 when it exited
         QByteArray out; // everything it wrote to stdout
         QByteArray err; // and to stderr
-        long peakRssKb = 0; // its resident-set high-water mark
+        // Its resident-set high-water mark as wait4 gives it; Linux counts in it the memory of
+        // the image that exec replaced, so a child started by a large process seems as large.
+        long peakRssKb = 0;
         double wallMs = 0; // from the spawn to its end
         QString error; // why it could not be started
 

@@ -58,6 +58,8 @@ void sqliteFloor(const Args& a)
                         ".timer on\n";
     for (int i = 0; i < statements.size(); i += 2)
         script += "BEGIN IMMEDIATE;\n" + statements[i].toUtf8() + ";\n" + statements[i + 1].toUtf8() + ";\nCOMMIT;\n";
+    // The shell's own peak memory, read by a command it starts itself once the work is done.
+    script += ".shell grep VmHWM /proc/$PPID/status\n";
     const ChildProcess::Result r
         = ChildProcess::run(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), copy }, {}, script);
     if (!r.started)
@@ -82,7 +84,7 @@ void sqliteFloor(const Args& a)
         total += table;
     }
     Report(QStringLiteral("total"), total * 1000);
-    ReportPeak(r.peakRssKb);
+    ReportPeak(PeakKbOf(r.out));
 }
 
 // A full sheet: 32,767 students with all twelve columns filled, written as the grid export
@@ -166,7 +168,7 @@ void startup(const Args& a)
         = double(m.captured(1).toLongLong() - std::chrono::duration_cast<std::chrono::nanoseconds>(started).count())
         / 1e6;
     Report(QStringLiteral("shown"), ms);
-    ReportPeak(r.peakRssKb);
+    ReportPeak(PeakKbOf(r.out));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Figures.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <cstdio>
 
 namespace Figures {
@@ -31,10 +34,33 @@ void Report(const QString& key, double ms)
     std::fflush(stdout);
 }
 
+namespace {
+bool peakReported = false;
+}
+
 void ReportPeak(long kb)
 {
+    peakReported = true;
     std::printf("peak %ld\n", kb);
     std::fflush(stdout);
+}
+
+bool PeakReported()
+{
+    return peakReported;
+}
+
+long PeakKbOf(const QByteArray& status)
+{
+    static const QRegularExpression hwm(QStringLiteral("VmHWM:\\s*([0-9]+) kB"));
+    const auto m = hwm.match(QString::fromLatin1(status));
+    return m.hasMatch() ? m.captured(1).toLong() : 0;
+}
+
+long OwnPeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    return f.open(QIODevice::ReadOnly) ? PeakKbOf(f.readAll()) : 0;
 }
 
 double Ms(const QElapsedTimer& t)

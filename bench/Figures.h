@@ -37,7 +37,14 @@ const Figure* find(const QString& name);
 
 // Output of a run.
 void Report(const QString& key, double ms);
+// The peak memory of the run: the figure's own process unless the figure reported that of the
+// process it measured. (wait4's figure will not do: a process started by exec inherits the
+// high-water mark of the image it replaced, so every child would count the driver's memory.)
 void ReportPeak(long kb);
+bool PeakReported();
+// VmHWM of /proc/self/status, or of the status text `status` of another process; 0 when unknown.
+long PeakKbOf(const QByteArray& status);
+long OwnPeakKb();
 double Ms(const QElapsedTimer& t);
 // Runs `work` and reports its time under `key`; returns the time.
 double Timed(const QString& key, const std::function<void()>& work);

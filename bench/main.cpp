@@ -49,6 +49,8 @@ int runChild(int argc, char** argv)
     a.scratch = scratch.path();
     try {
         figure->run(a);
+        if (!Figures::PeakReported())
+            Figures::ReportPeak(Figures::OwnPeakKb());
         return 0;
     } catch (const Figures::Failure& f) {
         std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(f.what));
