@@ -4,8 +4,6 @@
 #include "Engine.h"
 #include "clsCurrentDb.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -19,10 +17,8 @@ constexpr int kBusyAttempts = 5;
 struct RecordSetLoader::Job
 {
     std::mutex mutex;
-    std::condition_variable ended;
     Engine* reading = nullptr;
     bool cancelled = false;
-    bool done = false;
     std::unique_ptr<ResultTable> rows;
     std::optional<DbError> error;
 };
@@ -34,18 +30,7 @@ RecordSetLoader::RecordSetLoader(QObject* parent)
 
 RecordSetLoader::~RecordSetLoader()
 {
-    m_next.reset();
-    if (m_job) {
-        std::unique_lock<std::mutex> lock(m_job->mutex);
-        m_job->cancelled = true;
-        // The engine forgets an interrupt that comes just before its statement starts: ask
-        // again until the thread is through.
-        while (!m_job->done) {
-            if (m_job->reading)
-                m_job->reading->interrupt();
-            m_job->ended.wait_for(lock, std::chrono::milliseconds(20));
-        }
-    }
+    cancel();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -105,9 +90,7 @@ void RecordSetLoader::launch()
         {
             const std::lock_guard<std::mutex> lock(job->mutex);
             job->reading = nullptr;
-            job->done = true;
         }
-        job->ended.notify_all();
         engine.reset();
         // Delivered on the loader's thread; the loader waits for this thread before it goes,
         // and an event still queued for it then is dropped with it.
