@@ -117,7 +117,9 @@ public:
     int run()
     {
         if (m_usage) {
-            std::fprintf(stderr, "usage: veltrane-bench [--quick] [--runs N] [--seed N] [--only JOB,JOB] [--list]\n");
+            std::fprintf(stderr,
+                         "usage: veltrane-bench [--quick] [--runs N] [--seed N] [--only JOB,JOB] [--list] "
+                         "[--record-window-marks N]\n");
             return 2;
         }
         plan(QStringLiteral("large"), QStringLiteral("medium"));

@@ -7,9 +7,9 @@
 // peak memory, targets and ratios.
 namespace BenchDriver {
 
-// Options: --quick (the per-row rebuild on the medium school instead of the large one),
-// --runs N (runs of every repeated figure), --only ID,ID (only these jobs; see --list),
-// --list, --seed N.
+// Options: --quick (no per-row rebuild of the large school), --runs N (runs of every repeated
+// figure), --only JOB,JOB (only these jobs), --list (the jobs), --seed N (other schools),
+// --record-window-marks N (fewer presses of "成绩录入", to look at a slow build).
 int run(const QStringList& args);
 
 } // namespace BenchDriver

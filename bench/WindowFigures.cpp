@@ -52,8 +52,7 @@ public:
     }
     ~WindowSession()
     {
-        SetMessageHandler({});
-        // Leaving a combo with a text it does not list would ask; nobody is left to answer.
+        // Closing a window whose combo holds a text it does not list asks about it: No.
         SetMessageHandler([](const QString&, int, const QString&) { return MsgAnswer::No; });
     }
 
