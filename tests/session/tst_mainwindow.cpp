@@ -6,7 +6,7 @@
 #include "Banner.h"
 #include "Engine.h"
 #include "MdiChild.h"
-#include "PlaceholderWindow.h"
+#include "StandInWindow.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -117,7 +117,7 @@ private slots:
         mdiFrm::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学员信息查找")));
         mdiFrm::registerWindow(QStringLiteral("frmViewExam"), probe(QStringLiteral("成绩查询")));
         mdiFrm::registerWindow(QStringLiteral("frmClass"), [](QWidget* p) {
-            return new PlaceholderWindow(QStringLiteral("班级信息管理"), Gate::RecordWindows, p);
+            return new StandInWindow(QStringLiteral("班级信息管理"), Gate::RecordWindows, p);
         });
     }
     void init()

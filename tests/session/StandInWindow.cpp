@@ -1,11 +1,11 @@
-#include "PlaceholderWindow.h"
+#include "StandInWindow.h"
 
 #include "WindowSupport.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-PlaceholderWindow::PlaceholderWindow(const QString& caption, std::optional<Gate> gate, QWidget* parent)
+StandInWindow::StandInWindow(const QString& caption, std::optional<Gate> gate, QWidget* parent)
     : MdiChild(parent)
     , m_gate(gate)
 {
@@ -17,7 +17,7 @@ PlaceholderWindow::PlaceholderWindow(const QString& caption, std::optional<Gate>
     layout->addWidget(label);
 }
 
-bool PlaceholderWindow::Load()
+bool StandInWindow::Load()
 {
     if (m_gate && !CheckPermission(*m_gate))
         return false;
