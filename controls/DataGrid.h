@@ -34,7 +34,7 @@ private:
 
     RecordSetModel* m_model;
     QMetaObject::Connection m_follow;
-    bool m_syncing = false;       // the grid is following the result set, or the other way round
+    bool m_syncing = false; // the grid is following the result set, or the other way round
     bool m_modelChanging = false; // rows are being inserted or removed, or the model is reset
     bool m_pendingRowColChange = false;
 

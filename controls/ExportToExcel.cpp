@@ -3,10 +3,10 @@
 #include "Banner.h"
 #include "Workbook.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -36,9 +36,9 @@ QString reserveWorkbookName(QString* error)
         *error = QStringLiteral("找不到临时文件夹, 无法创建工作簿 (请检查 TMPDIR 设置)");
         return {};
     }
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("打印明细-%1-XXXXXX.xlsx")
-                                                  .arg(QDateTime::currentDateTime().toString(
-                                                      QStringLiteral("yyyyMMdd-HHmmss")))));
+    QTemporaryFile file(
+        QDir(folder).filePath(QStringLiteral("打印明细-%1-XXXXXX.xlsx")
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
     file.setAutoRemove(false);
     if (!file.open()) {
         *error = QStringLiteral("无法在临时文件夹 %1 中创建工作簿: %2")

@@ -16,7 +16,7 @@ public:
     using QWidget::QWidget;
 
     virtual bool Load() { return true; }
-    virtual void Activate() {}
+    virtual void Activate() { }
 
     // Closes the window: raises closeRequested, then closes the frame that holds it inside
     // the main window (or the window itself when it has no frame).

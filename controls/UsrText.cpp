@@ -204,9 +204,10 @@ public:
 
 UsrText::UsrText(QWidget* parent)
     : QWidget(parent)
-    , d(new Private{this})
+    , d(new Private { this })
 {
-    d->box = new TextBox(this, [this](int c) { return d->keyRule(c); }, [this](bool in) { d->focusChanged(in); });
+    d->box = new TextBox(
+        this, [this](int c) { return d->keyRule(c); }, [this](bool in) { d->focusChanged(in); });
     setFocusProxy(d->box);
     setMinimumHeight(TwipsToPixelsY(300, this));
     d->box->setGeometry(rect());
@@ -346,7 +347,8 @@ QLineEdit* UsrText::lineEdit() const
 
 void UsrText::ReadProperties(const QVariantMap& saved)
 {
-    const auto value = [&](const char* key, const QVariant& fallback) { return saved.value(QLatin1String(key), fallback); };
+    const auto value
+        = [&](const char* key, const QVariant& fallback) { return saved.value(QLatin1String(key), fallback); };
     const QFont hostFont = parentWidget() ? parentWidget()->font() : QApplication::font();
     setBackColor(value("BackColor", SystemWindowColor()).value<QColor>());
     setForeColor(value("ForeColor", QApplication::palette().color(QPalette::Text)).value<QColor>());
@@ -364,17 +366,17 @@ void UsrText::ReadProperties(const QVariantMap& saved)
 QVariantMap UsrText::WriteProperties() const
 {
     return {
-        {QStringLiteral("BackColor"), BackColor()},
-        {QStringLiteral("ForeColor"), ForeColor()},
-        {QStringLiteral("Enabled"), Enabled()},
-        {QStringLiteral("Font"), Font()},
-        {QStringLiteral("Appearance"), Appearance()},
-        {QStringLiteral("Alignment"), Alignment()},
-        {QStringLiteral("Text"), Text()},
-        {QStringLiteral("isStyle"), isStyle()},
-        {QStringLiteral("isColorGetFocus"), isColorGetFocus()},
-        {QStringLiteral("IsNumber"), isNumber()},
-        {QStringLiteral("isChangeColorGetFocus"), isChangeColorGetFocus()},
+        { QStringLiteral("BackColor"), BackColor() },
+        { QStringLiteral("ForeColor"), ForeColor() },
+        { QStringLiteral("Enabled"), Enabled() },
+        { QStringLiteral("Font"), Font() },
+        { QStringLiteral("Appearance"), Appearance() },
+        { QStringLiteral("Alignment"), Alignment() },
+        { QStringLiteral("Text"), Text() },
+        { QStringLiteral("isStyle"), isStyle() },
+        { QStringLiteral("isColorGetFocus"), isColorGetFocus() },
+        { QStringLiteral("IsNumber"), isNumber() },
+        { QStringLiteral("isChangeColorGetFocus"), isChangeColorGetFocus() },
     };
 }
 
@@ -386,13 +388,13 @@ QColor UsrText::SystemWindowColor()
 QSize UsrText::sizeHint() const
 {
     const QSize inner = d->box->sizeHint();
-    return {inner.width(), qMax(inner.height(), minimumHeight())};
+    return { inner.width(), qMax(inner.height(), minimumHeight()) };
 }
 
 QSize UsrText::minimumSizeHint() const
 {
     const QSize inner = d->box->minimumSizeHint();
-    return {inner.width(), qMax(inner.height(), minimumHeight())};
+    return { inner.width(), qMax(inner.height(), minimumHeight()) };
 }
 
 void UsrText::resizeEvent(QResizeEvent* event)

@@ -25,11 +25,11 @@ public:
     // 0: Enter moves on; 1: select all on focus; 2: both; other: neither.
     int isStyle() const;
     void setIsStyle(int style);
-    QColor isColorGetFocus() const;          // default RGB(236, 231, 222)
+    QColor isColorGetFocus() const; // default RGB(236, 231, 222)
     void setIsColorGetFocus(const QColor& c);
-    bool isChangeColorGetFocus() const;      // default true
+    bool isChangeColorGetFocus() const; // default true
     void setIsChangeColorGetFocus(bool on);
-    bool isNumber() const;                   // default false
+    bool isNumber() const; // default false
     void setIsNumber(bool on);
 
     // Passed through to the inner box.
@@ -43,9 +43,9 @@ public:
     void setEnabledState(bool on);
     QFont Font() const;
     void setFontValue(const QFont& f);
-    int Appearance() const;                  // 0 flat, 1 three-dimensional
+    int Appearance() const; // 0 flat, 1 three-dimensional
     void setAppearance(int a);
-    int Alignment() const;                   // 0 left, 1 right, 2 centred
+    int Alignment() const; // 0 left, 1 right, 2 centred
     void setAlignment(int a);
 
     QLineEdit* lineEdit() const;

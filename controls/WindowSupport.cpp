@@ -18,9 +18,9 @@
 #include <QTextEdit>
 
 #include <cmath>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -125,26 +125,49 @@ int showMessageBox(const QString& prompt, int style, const QString& title)
     box.setTextFormat(Qt::PlainText); // prompts may carry names the user typed
     box.setText(prompt);
     switch (style & 0x70) {
-    case 16: box.setIcon(QMessageBox::Critical); break;
-    case 32: box.setIcon(QMessageBox::Question); break;
-    case 48: box.setIcon(QMessageBox::Warning); break;
-    case 64: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case 16:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case 32:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case 48:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case 64:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
 
-    struct Choice {
+    struct Choice
+    {
         QMessageBox::StandardButton button;
         int answer;
     };
     QList<Choice> choices;
     const int buttons = style & 0x0f;
     switch (buttons) {
-    case 1: choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
-    case 2: choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}; break;
-    case 3: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}; break;
-    case 4: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
-    case 5: choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
-    default: choices = {{QMessageBox::Ok, 1}}; break;
+    case 1:
+        choices = { { QMessageBox::Ok, 1 }, { QMessageBox::Cancel, 2 } };
+        break;
+    case 2:
+        choices = { { QMessageBox::Abort, 3 }, { QMessageBox::Retry, 4 }, { QMessageBox::Ignore, 5 } };
+        break;
+    case 3:
+        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 }, { QMessageBox::Cancel, 2 } };
+        break;
+    case 4:
+        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 } };
+        break;
+    case 5:
+        choices = { { QMessageBox::Retry, 4 }, { QMessageBox::Cancel, 2 } };
+        break;
+    default:
+        choices = { { QMessageBox::Ok, 1 } };
+        break;
     }
     QList<QAbstractButton*> made;
     for (const Choice& c : std::as_const(choices))

@@ -8,15 +8,16 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonSpec
+{
     const char* name;
     const char* caption;
 };
 
 // Left to right at an 840-twip pitch, each 735 x 300 twips.
 const ButtonSpec kButtons[] = {
-    {"IsBAddNew", "新增"}, {"IsBEdit", "编辑"}, {"IsBDelData", "删除"},
-    {"IsBSave", "保存"},   {"IsBCancel", "取消"}, {"IsBClose", "关闭"},
+    { "IsBAddNew", "新增" }, { "IsBEdit", "编辑" },   { "IsBDelData", "删除" },
+    { "IsBSave", "保存" },   { "IsBCancel", "取消" }, { "IsBClose", "关闭" },
 };
 constexpr int kPitch = 840;
 constexpr int kButtonWidth = 735;
@@ -124,11 +125,11 @@ public:
 
 usrBar::usrBar(QWidget* parent)
     : QWidget(parent)
-    , d(new Private{this})
+    , d(new Private { this })
 {
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(8.25);
-    QPushButton** made[] = {&d->add, &d->edit, &d->del, &d->save, &d->cancel, &d->close};
+    QPushButton** made[] = { &d->add, &d->edit, &d->del, &d->save, &d->cancel, &d->close };
     for (int i = 0; i < 6; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(kButtons[i].caption), this);
         b->setObjectName(QLatin1String(kButtons[i].name));
@@ -160,8 +161,8 @@ bool usrBar::DelInfo(const QString& text)
 {
     if (text.isEmpty())
         return true;
-    const int answer = ShowMessage(QStringLiteral("您确定要删除 ") + text + QStringLiteral(" 的信息?"),
-                                   MsgStyle::QuestionYesNo);
+    const int answer
+        = ShowMessage(QStringLiteral("您确定要删除 ") + text + QStringLiteral(" 的信息?"), MsgStyle::QuestionYesNo);
     return answer != MsgAnswer::No;
 }
 
@@ -187,8 +188,8 @@ QPushButton* usrBar::button(const QString& objectName) const
 
 QSize usrBar::sizeHint() const
 {
-    return {TwipsToPixelsX(kCloseLeft, this) + TwipsToPixelsX(kButtonWidth, this),
-            TwipsToPixelsY(kButtonHeight + 5, this)};
+    return { TwipsToPixelsX(kCloseLeft, this) + TwipsToPixelsX(kButtonWidth, this),
+             TwipsToPixelsY(kButtonHeight + 5, this) };
 }
 
 void usrBar::showEvent(QShowEvent* event)

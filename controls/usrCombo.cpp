@@ -65,7 +65,7 @@ public:
 
 usrCombo::usrCombo(QWidget* parent)
     : QWidget(parent)
-    , d(new Private{this})
+    , d(new Private { this })
 {
     d->combo = new QComboBox(this);
     d->combo->setObjectName(QStringLiteral("Combo1"));
@@ -143,12 +143,12 @@ QComboBox* usrCombo::comboBox() const
 
 QSize usrCombo::sizeHint() const
 {
-    return {d->combo->sizeHint().width(), TwipsToPixelsY(300, this)};
+    return { d->combo->sizeHint().width(), TwipsToPixelsY(300, this) };
 }
 
 QSize usrCombo::minimumSizeHint() const
 {
-    return {d->combo->minimumSizeHint().width(), TwipsToPixelsY(300, this)};
+    return { d->combo->minimumSizeHint().width(), TwipsToPixelsY(300, this) };
 }
 
 void usrCombo::showEvent(QShowEvent* event)

@@ -16,7 +16,7 @@ public:
     explicit usrCombo(QWidget* parent = nullptr);
     ~usrCombo() override;
 
-    QString DataSource() const;             // default "Select 年级名称 from tblYear"
+    QString DataSource() const; // default "Select 年级名称 from tblYear"
     void setDataSource(const QString& statement);
     bool Enabled() const;
     void setEnabledState(bool on);

@@ -97,7 +97,7 @@ void EndProgram(int code)
         endHandler()(code);
     else
         std::exit(code);
-    throw ProgramEnded{code};
+    throw ProgramEnded { code };
 }
 
 void ShowDbError(const DbError& error, const QString& doing)

@@ -16,8 +16,8 @@ QString AppVersion();
 
 // Message-box styles (icon + buttons) and answers, in the numbering the windows test.
 namespace MsgStyle {
-constexpr int Plain = 0;           // no icon, OK
-constexpr int Information = 64;    // information icon, OK
+constexpr int Plain = 0; // no icon, OK
+constexpr int Information = 64; // information icon, OK
 constexpr int QuestionOkCancel = 33;
 constexpr int QuestionYesNo = 36;
 } // namespace MsgStyle
@@ -40,8 +40,8 @@ int ShowMessage(const QString& prompt, int style = MsgStyle::Information);
 int ShowMessageTitled(const QString& prompt, int style, const QString& title);
 
 // The input box: returns the text entered, or an empty text when the user cancels.
-using InputHandler = std::function<std::optional<QString>(const QString& prompt, const QString& title,
-                                                          const QString& text)>;
+using InputHandler
+    = std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& text)>;
 void SetInputHandler(InputHandler handler);
 QString InputBox(const QString& prompt, const QString& title, const QString& text);
 
@@ -51,7 +51,8 @@ void SetEndProgramHandler(EndProgramHandler handler);
 [[noreturn]] void EndProgram(int code = 0);
 // Thrown by EndProgram when the handler returns (as a test's handler does), so that the code
 // after the call never runs.
-struct ProgramEnded {
+struct ProgramEnded
+{
     int code;
 };
 

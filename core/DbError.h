@@ -11,16 +11,16 @@ class DbError : public std::runtime_error
 public:
     enum class Kind {
         Other,
-        CannotOpen,   // the file cannot be opened at all
+        CannotOpen, // the file cannot be opened at all
         NotADatabase, // the file is not a database of this engine
         NotOurSchema, // a database, but without this program's tables and views
-        Busy,         // another computer holds the lock longer than we wait
-        Constraint,   // a unique key or another rule of the schema refused the write
-        ReadOnly,     // the file or its folder may not be written
-        Full,         // no space left
+        Busy, // another computer holds the lock longer than we wait
+        Constraint, // a unique key or another rule of the schema refused the write
+        ReadOnly, // the file or its folder may not be written
+        Full, // no space left
         NotConnected, // no open connection
         ReadOnlyResult, // a result set over a view or join was written to
-        RowGone,      // the row was deleted by someone else before we wrote it
+        RowGone, // the row was deleted by someone else before we wrote it
     };
 
     DbError(Kind kind, const QString& message, int engineCode = 0, const QString& statement = {})

@@ -51,7 +51,8 @@ public:
     // The column that identifies a row of the table, empty when it has none.
     virtual QString primaryKeyOf(const QString& table) = 0;
 
-    struct ObjectInfo {
+    struct ObjectInfo
+    {
         QString name;
         bool isView = false;
         QStringList columns;

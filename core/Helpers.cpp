@@ -39,21 +39,22 @@ QString AllClassesText()
 QVariant StudentExamTotal(qint64 studentId, const QString& exam)
 {
     return CurrentDb().Scalar(QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ID = ? AND 考试名称 = ?"),
-                              {studentId, exam});
+                              { studentId, exam });
 }
 
 QVariant ClassSubjectTotal(qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
 {
     return CurrentDb().Scalar(QStringLiteral("SELECT SUM(Mark) FROM qryExam "
                                              "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
-                              {classId, yearId, exam, subject});
+                              { classId, yearId, exam, subject });
 }
 
 QVariant ClassSubjectAverage(qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
 {
-    const QVariant count = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam "
-                                                             "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
-                                              {classId, yearId, exam, subject});
+    const QVariant count
+        = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam "
+                                            "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
+                             { classId, yearId, exam, subject });
     const QVariant total = ClassSubjectTotal(classId, yearId, exam, subject);
     if (count.toLongLong() == 0 || total.isNull())
         return {};
@@ -62,6 +63,7 @@ QVariant ClassSubjectAverage(qint64 classId, qint64 yearId, const QString& exam,
 
 QVariant ClassExamTotal(qint64 classId, qint64 yearId, const QString& exam)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ClassID = ? AND YearID = ? AND 考试名称 = ?"),
-                              {classId, yearId, exam});
+    return CurrentDb().Scalar(
+        QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ClassID = ? AND YearID = ? AND 考试名称 = ?"),
+        { classId, yearId, exam });
 }

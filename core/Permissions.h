@@ -5,9 +5,9 @@
 // Every permission gate of the program, in one place. Levels: 1 super administrator,
 // 2 administrator, 3 ordinary user.
 enum class Gate {
-    UserManagement,  // the "用户管理" menu item
-    ToolbarDelete,   // the delete button of the record toolbar
-    RecordWindows,   // student records, the four name lists and score entry, at their load
+    UserManagement, // the "用户管理" menu item
+    ToolbarDelete, // the delete button of the record toolbar
+    RecordWindows, // student records, the four name lists and score entry, at their load
 };
 
 bool Allowed(Gate gate, int level);

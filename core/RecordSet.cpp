@@ -254,10 +254,10 @@ std::unique_ptr<ResultTable> RecordSet::reread(clsCurrentDb& db, const QVariant&
             select << QStringLiteral("NULL");
     }
     const QString keyName = t.columns()[m_shared->keyColumn].origin;
-    return e.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(select.join(QStringLiteral(", ")), e.quoteIdentifier(m_shared->baseTable),
-                            e.quoteIdentifier(keyName)),
-                   {key});
+    return e.query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(select.join(QStringLiteral(", ")), e.quoteIdentifier(m_shared->baseTable), e.quoteIdentifier(keyName)),
+        { key });
 }
 
 void RecordSet::Update()
@@ -300,10 +300,10 @@ void RecordSet::Update()
                 for (const QString& n : names)
                     sets << n + QStringLiteral(" = ?");
                 values << key;
-                const qint64 changed = e.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                                     .arg(table, sets.join(QStringLiteral(", ")),
-                                                          e.quoteIdentifier(keyName)),
-                                                 values);
+                const qint64 changed
+                    = e.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                    .arg(table, sets.join(QStringLiteral(", ")), e.quoteIdentifier(keyName)),
+                                values);
                 if (changed == 0)
                     throw DbError(DbError::Kind::RowGone, QStringLiteral("这条记录已经被其他用户删除, 无法保存"));
             }
@@ -356,7 +356,7 @@ void RecordSet::Delete()
         e.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                       .arg(e.quoteIdentifier(m_shared->baseTable),
                            e.quoteIdentifier(m_shared->table->columns()[m_shared->keyColumn].origin)),
-                  {key});
+                  { key });
     });
 
     const int position = m_pos;

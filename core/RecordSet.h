@@ -100,11 +100,12 @@ signals:
 private:
     friend class clsCurrentDb;
 
-    struct Shared {
+    struct Shared
+    {
         std::unique_ptr<ResultTable> table;
         std::vector<int> live; // physical rows not deleted, in result order
         quint64 generation = 0;
-        QString baseTable;     // empty: read-only
+        QString baseTable; // empty: read-only
         int keyColumn = -1;
     };
 
@@ -125,9 +126,9 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::weak_ptr<clsCurrentDb> m_db;
     Conditions m_filter;
-    mutable std::vector<int> m_visible;       // physical rows passing the filter
+    mutable std::vector<int> m_visible; // physical rows passing the filter
     mutable quint64 m_visibleGeneration = ~quint64(0);
-    int m_pos = -1;                           // -1 BOF, RecordCount() EOF
+    int m_pos = -1; // -1 BOF, RecordCount() EOF
     bool m_open = true;
     EditMode m_editMode = EditMode::None;
     std::map<int, QVariant> m_edit;

@@ -18,8 +18,9 @@ class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    struct GridColumn {
-        QString field;   // column of the result set
+    struct GridColumn
+    {
+        QString field; // column of the result set
         QString heading; // shown in the header
     };
 
@@ -51,9 +52,9 @@ private:
 
     RecordSetPtr m_rs;
     QList<GridColumn> m_gridColumns;
-    QVector<int> m_fields;     // result column of each model column
+    QVector<int> m_fields; // result column of each model column
     QVector<QString> m_headings;
-    QSet<QString> m_editable;  // lower-case field names
+    QSet<QString> m_editable; // lower-case field names
     QHash<QString, std::function<QVariant(const QVariant&)>> m_display;
     QHash<QString, std::function<QVariant(const QVariant&)>> m_write;
     QList<QMetaObject::Connection> m_connections;

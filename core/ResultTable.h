@@ -19,10 +19,11 @@ class ResultTable
 public:
     enum class Kind : quint8 { Null, Int, Real, Text, Date, DateTime, Blob };
 
-    struct Column {
-        QString name;     // as the statement names it
-        QString table;    // base table the value comes from, empty for expressions
-        QString origin;   // column of that table
+    struct Column
+    {
+        QString name; // as the statement names it
+        QString table; // base table the value comes from, empty for expressions
+        QString origin; // column of that table
         QString declType; // declared type of that column
     };
 
@@ -61,7 +62,8 @@ public:
     void copyRow(int row, const ResultTable& from, int fromRow);
 
 private:
-    struct Cells {
+    struct Cells
+    {
         std::vector<Kind> kinds;
         std::vector<quint64> words;
         // The slots of the distinct texts met so far (an open-addressing table), so that a text
@@ -87,7 +89,7 @@ private:
 
     QVector<Column> m_columns;
     std::vector<Cells> m_cols;
-    std::vector<char> m_arena;        // texts of up to 16 MB, packed as offset << 24 | length
-    std::vector<QByteArray> m_large;  // longer texts and blobs, the slot is the index
+    std::vector<char> m_arena; // texts of up to 16 MB, packed as offset << 24 | length
+    std::vector<QByteArray> m_large; // longer texts and blobs, the slot is the index
     int m_rows = 0;
 };

@@ -4,9 +4,10 @@
 
 // Values of the one login of this run of the program. The login window sets the first three
 // once; nothing changes them afterwards (another user logs in by restarting the program).
-struct Session {
+struct Session
+{
     bool LoginSucceeded = false;
-    QString CurrentUserName;  // as typed in the login window
+    QString CurrentUserName; // as typed in the login window
     QString CurrentUserLevel; // "1", "2" or "3"
     // The student number that the search window leaves for the student records window,
     // which reads it once when it loads and clears it.

@@ -23,7 +23,8 @@ QString settingsFile(const QString& file)
 }
 
 // The file as lines, with the line ending it uses.
-struct IniText {
+struct IniText
+{
     QStringList lines;
     QString newline = QStringLiteral("\n");
     bool exists = false;

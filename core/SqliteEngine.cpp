@@ -156,8 +156,7 @@ public:
         Prepared stmt(*this, sql);
         bind(stmt.get(), params, sql);
         int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) { }
         if (rc != SQLITE_DONE)
             fail(rc, sql);
         return sqlite3_changes64(m_db);
@@ -205,7 +204,7 @@ public:
             return *it;
         QString key;
         int keys = 0;
-        const auto info = query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), {table});
+        const auto info = query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), { table });
         for (int r = 0; r < info->rowCount(); ++r) {
             if (info->intAt(r, 1) > 0) {
                 key = info->textAt(r, 0);
@@ -230,7 +229,7 @@ public:
             o.name = objects->textAt(r, 0);
             o.isView = objects->textAt(r, 1) == QLatin1String("view");
             try {
-                const auto cols = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {o.name});
+                const auto cols = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), { o.name });
                 for (int c = 0; c < cols->rowCount(); ++c)
                     o.columns << cols->textAt(c, 0);
             } catch (const DbError& e) {
@@ -251,7 +250,7 @@ public:
         QStringList lines;
         for (int r = 0; r < result->rowCount(); ++r)
             lines << result->textAt(r, 0);
-        if (lines == QStringList{QStringLiteral("ok")})
+        if (lines == QStringList { QStringLiteral("ok") })
             return {};
         return lines.join(QLatin1Char('\n'));
     }
@@ -267,7 +266,7 @@ public:
         const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(::getpid());
         QFile::remove(temp);
         try {
-            execute(QStringLiteral("VACUUM INTO ?"), {temp});
+            execute(QStringLiteral("VACUUM INTO ?"), { temp });
             verifyAndSync(temp);
             std::error_code ec;
             std::filesystem::rename(QFile::encodeName(temp).toStdString(),
@@ -355,8 +354,8 @@ private:
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* s = nullptr;
         const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s,
-                                          &tail);
+        const int rc
+            = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
         if (rc != SQLITE_OK)
             fail(rc, sql);
         if (!s)

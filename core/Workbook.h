@@ -16,7 +16,8 @@ namespace Workbook {
 constexpr int MaxRows = 32767;
 constexpr int MaxColumns = 16384; // the last column of a sheet, XFD
 
-struct Report {
+struct Report
+{
     int rowsWritten = 0;
     int rowsNotWritten = 0; // rows past MaxRows, not in the file
     // Empty when the file was written; otherwise what went wrong, and no file is left behind.

@@ -21,8 +21,7 @@ std::shared_ptr<clsCurrentDb>& instance()
     return db;
 }
 
-template<typename F>
-auto retryWhileBusy(F&& f)
+template <typename F> auto retryWhileBusy(F&& f)
 {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -66,10 +65,10 @@ void clsCurrentDb::Connect()
         engine->open(path);
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::NotADatabase)
-            throw DbError(e.kind(),
-                          QStringLiteral("文件 %1 不是本程序的数据库 (%2)").arg(QFileInfo(path).absoluteFilePath(),
-                                                                                 e.message()),
-                          e.engineCode());
+            throw DbError(
+                e.kind(),
+                QStringLiteral("文件 %1 不是本程序的数据库 (%2)").arg(QFileInfo(path).absoluteFilePath(), e.message()),
+                e.engineCode());
         throw;
     }
     const QStringList missing = Schema::missingObjects(*engine);
@@ -236,8 +235,8 @@ QString GetDatabasePath()
     for (;;) {
         if (path.isEmpty())
             path = ExampleDatabasePath();
-        const QString answer = InputBox(QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"), AppBanner(), path)
-                                   .trimmed();
+        const QString answer
+            = InputBox(QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"), AppBanner(), path).trimmed();
         if (answer.isEmpty())
             EndProgram(0);
         path = answer;

@@ -30,19 +30,19 @@ const QString kKeyPrefix = QStringLiteral("a");
 
 const QList<NameListWindow::Kind>& NameListWindow::kinds()
 {
-    static const QList<Kind> all{
-        {QStringLiteral("frmClass"), QStringLiteral("班级信息管理"), QStringLiteral("tblClass"),
-         QStringLiteral("班级名称"), QStringLiteral("txtClassName"), QStringLiteral("ClassName"),
-         QStringLiteral("班级名称"), QStringLiteral("您选择的班级信息重复")},
-        {QStringLiteral("frmSubject"), QStringLiteral("科目信息管理"), QStringLiteral("tblSubject"),
-         QStringLiteral("科目"), QStringLiteral("txtClassName"), QStringLiteral("SubjectName"),
-         QStringLiteral("科目名称"), QStringLiteral("您选择的科目信息重复")},
-        {QStringLiteral("frmYear"), QStringLiteral("年级信息管理"), QStringLiteral("tblYear"),
-         QStringLiteral("年级名称"), QStringLiteral("txtYearName"), QStringLiteral("YearName"),
-         QStringLiteral("年级名称"), QStringLiteral("您选择的年级信息重复")},
-        {QStringLiteral("frmExamInfo"), QStringLiteral("考试信息管理"), QStringLiteral("tblExamInfo"),
-         QStringLiteral("考试名称"), QStringLiteral("txtExamInfoName"), QStringLiteral("ExamInfoName"),
-         QStringLiteral("考试名称"), QStringLiteral("您选择的考试信息重复")},
+    static const QList<Kind> all {
+        { QStringLiteral("frmClass"), QStringLiteral("班级信息管理"), QStringLiteral("tblClass"),
+          QStringLiteral("班级名称"), QStringLiteral("txtClassName"), QStringLiteral("ClassName"),
+          QStringLiteral("班级名称"), QStringLiteral("您选择的班级信息重复") },
+        { QStringLiteral("frmSubject"), QStringLiteral("科目信息管理"), QStringLiteral("tblSubject"),
+          QStringLiteral("科目"), QStringLiteral("txtClassName"), QStringLiteral("SubjectName"),
+          QStringLiteral("科目名称"), QStringLiteral("您选择的科目信息重复") },
+        { QStringLiteral("frmYear"), QStringLiteral("年级信息管理"), QStringLiteral("tblYear"),
+          QStringLiteral("年级名称"), QStringLiteral("txtYearName"), QStringLiteral("YearName"),
+          QStringLiteral("年级名称"), QStringLiteral("您选择的年级信息重复") },
+        { QStringLiteral("frmExamInfo"), QStringLiteral("考试信息管理"), QStringLiteral("tblExamInfo"),
+          QStringLiteral("考试名称"), QStringLiteral("txtExamInfoName"), QStringLiteral("ExamInfoName"),
+          QStringLiteral("考试名称"), QStringLiteral("您选择的考试信息重复") },
     };
     return all;
 }
@@ -167,7 +167,7 @@ void NameListWindow::onDelData()
     if (m_bar->DelInfo(QStringLiteral("名称:") + name)) {
         GuardDb(QStringLiteral("删除") + m_kind.label, [&] {
             CurrentDb().ExeSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_kind.table, m_kind.nameColumn),
-                               {name});
+                               { name });
         });
     }
     reload();
@@ -198,7 +198,7 @@ bool NameListWindow::saveName(int state)
         // No duplicate check when renaming: the database's own rules decide.
         const qint64 changed = CurrentDb().ExeSql(
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_kind.table, m_kind.nameColumn),
-            {name, id.toLongLong()});
+            { name, id.toLongLong() });
         if (changed == 0) {
             ShowMessage(QStringLiteral("要修改的名称已经不在库中, 请在列表中重新选择!"), MsgStyle::Information);
             return false;
@@ -206,13 +206,13 @@ bool NameListWindow::saveName(int state)
         return true;
     }
     if (state == 1) {
-        if (!LookupValue(m_kind.table, QStringLiteral("ID"), {{m_kind.nameColumn, name}}).isNull()) {
+        if (!LookupValue(m_kind.table, QStringLiteral("ID"), { { m_kind.nameColumn, name } }).isNull()) {
             // Refused, yet the toolbar returns to browsing: a new attempt starts with 新增.
             ShowMessage(m_kind.duplicateMessage, MsgStyle::Information);
             return true;
         }
         CurrentDb().ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(m_kind.table, m_kind.nameColumn),
-                           {name});
+                           { name });
     }
     return true;
 }

@@ -19,14 +19,15 @@ class NameListWindow : public MdiChild
     Q_OBJECT
 public:
     // The values that make one of the four windows.
-    struct Kind {
-        QString formName;         // object name of the window, "frmClass"
+    struct Kind
+    {
+        QString formName; // object name of the window, "frmClass"
         QString caption;
         QString table;
         QString nameColumn;
-        QString nameBox;          // object name of the name box
-        QString initialText;      // of the name box
-        QString label;            // caption of Label1
+        QString nameBox; // object name of the name box
+        QString initialText; // of the name box
+        QString label; // caption of Label1
         QString duplicateMessage; // when an added name is already present
     };
     // The four windows' values; formName() of each is a name the main window opens.

@@ -57,7 +57,7 @@ frmFind::frmFind(QWidget* parent)
     m_filter = addButton(this, QStringLiteral("isButton1"), QStringLiteral("筛选"), 4440, 795);
 
     auto* group = new QButtonGroup(this);
-    const QString captions[] = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("年龄")};
+    const QString captions[] = { QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("年龄") };
     QRadioButton* options[3];
     for (int i = 0; i < 3; ++i) {
         options[i] = new QRadioButton(captions[i], this);
@@ -141,8 +141,8 @@ void frmFind::addClassCondition(QStringList& where, QVariantList& params) const
     const QString name = m_class->currentText();
     if (name == AllClassesText())
         return;
-    const QVariant classId =
-        LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), name}});
+    const QVariant classId
+        = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), { { QStringLiteral("班级名称"), name } });
     if (classId.isNull())
         return;
     where << QStringLiteral("ClassID = ?");

@@ -40,13 +40,13 @@ private:
 
     RecordSetPtr m_rs;
     bool m_binding = false;
-    UsrText* m_text;     // UsrText1
-    QComboBox* m_class;  // ComClass
+    UsrText* m_text; // UsrText1
+    QComboBox* m_class; // ComClass
     QPushButton* m_filter; // isButton1
     QRadioButton* m_byNumber;
     QRadioButton* m_byName;
     QRadioButton* m_byAge;
     QPushButton* m_find; // cmdFind
-    QPushButton* m_all;  // cmdAll
+    QPushButton* m_all; // cmdAll
     DataGrid* m_dg;
 };

@@ -85,7 +85,7 @@ frmStudent::frmStudent(QWidget* parent)
     m_baseFrame->setObjectName(QStringLiteral("frabaseInfo"));
     PlaceTwips(m_baseFrame, 120, 0, 7215, 1935);
     const int labelL = 150, inputL = 1050, labelR = 3650, inputR = 4560, inputW = 2400;
-    const int rows[] = {330, 720, 1110, 1500};
+    const int rows[] = { 330, 720, 1110, 1500 };
 
     PlaceLabel(m_baseFrame, QStringLiteral("学号"), labelL, rows[0] + 45);
     m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, inputL, rows[0], inputW);
@@ -105,7 +105,7 @@ frmStudent::frmStudent(QWidget* parent)
     m_age = addText(m_baseFrame, QStringLiteral("UsrText2"), true, inputL, rows[2], inputW);
     PlaceLabel(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2] + 45);
     m_sex = addCombo(m_baseFrame, QStringLiteral("usrCombo4"), inputR, rows[2], inputW);
-    m_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    m_sex->addItems({ QStringLiteral("男"), QStringLiteral("女") });
     m_sex->setEditText(QStringLiteral("男"));
 
     PlaceLabel(m_baseFrame, QStringLiteral("民  族"), labelL, rows[3] + 45);
@@ -150,7 +150,8 @@ frmStudent::frmStudent(QWidget* parent)
     connect(m_bar, &usrBar::Edit, this, &frmStudent::onEdit);
     connect(m_bar, &usrBar::DelData, this, &frmStudent::onDelData);
     connect(m_bar, &usrBar::Save, this, &frmStudent::onSave);
-    connect(m_dg, &DataGrid::RowColChange, this, [this] { GuardDb(QStringLiteral("读取学员信息"), [this] { LoadData(); }); });
+    connect(m_dg, &DataGrid::RowColChange, this,
+            [this] { GuardDb(QStringLiteral("读取学员信息"), [this] { LoadData(); }); });
     // The grid only shows and picks rows: whatever is typed into it is discarded.
     connect(m_dg, &DataGrid::KeyPress, this, [](int& keyAscii) { keyAscii = 0; });
 
@@ -166,7 +167,7 @@ bool frmStudent::Load()
         // The number the search window left is used once.
         const QString selected = session().SelectedStudentNo;
         if (!selected.isEmpty())
-            m_rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE 学号 = ?"), {selected});
+            m_rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE 学号 = ?"), { selected });
         else
             m_rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent"));
         session().SelectedStudentNo.clear();
@@ -213,19 +214,19 @@ void frmStudent::LoadData()
 
     // A student without a class or grade key shows an empty name there.
     const QVariant classId = m_rs->Fields(QStringLiteral("ClassID"));
-    m_class->setEditText(classId.isNull() ? QString()
-                                          : DefaultText(LookupValue(QStringLiteral("tblClass"),
-                                                                    QStringLiteral("班级名称"),
-                                                                    {{QStringLiteral("ID"), classId}})));
+    m_class->setEditText(classId.isNull()
+                             ? QString()
+                             : DefaultText(LookupValue(QStringLiteral("tblClass"), QStringLiteral("班级名称"),
+                                                       { { QStringLiteral("ID"), classId } })));
     const QVariant yearId = m_rs->Fields(QStringLiteral("YearID"));
     m_year->setText(yearId.isNull() ? QString()
                                     : DefaultText(LookupValue(QStringLiteral("tblYear"), QStringLiteral("年级名称"),
-                                                              {{QStringLiteral("ID"), yearId}})));
+                                                              { { QStringLiteral("ID"), yearId } })));
 }
 
 void frmStudent::ClearData()
 {
-    for (UsrText* t : {m_number, m_name, m_age, m_phone, m_address, m_nation, m_native})
+    for (UsrText* t : { m_number, m_name, m_age, m_phone, m_address, m_nation, m_native })
         t->setText(QString());
     m_sex->setEditText(QString());
     m_class->setEditText(QString());
@@ -308,7 +309,8 @@ void frmStudent::refuseDuplicateNumber(const QString& number)
 
 bool frmStudent::checkAndSave(int state)
 {
-    if (LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), m_class->currentText()}})
+    if (LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
+                    { { QStringLiteral("班级名称"), m_class->currentText() } })
             .isNull()) {
         ShowMessage(QStringLiteral("您选择的班级信息错误,请确认"), MsgStyle::Information);
         return false;
@@ -330,10 +332,10 @@ bool frmStudent::checkAndSave(int state)
     // checks every row, an edit every row but the one it changes (so keeping the number
     // passes, and a number changed to another student's is refused).
     const QString number = m_number->Text();
-    const QVariant other =
-        adding ? CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), {number})
-               : CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"),
-                                    {number, m_rs->Fields(QStringLiteral("ID"))});
+    const QVariant other = adding
+        ? CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { number })
+        : CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"),
+                             { number, m_rs->Fields(QStringLiteral("ID")) });
     if (!other.isNull()) {
         refuseDuplicateNumber(number);
         return false;
@@ -357,21 +359,17 @@ void frmStudent::SaveData()
 {
     // Read every input first: appending the row moves the grid, which refills the inputs.
     bool ageOk = false;
-    const QList<QPair<QString, QVariant>> values{
-        {QStringLiteral("学号"), m_number->Text()},
-        {QStringLiteral("名字"), m_name->Text()},
-        {QStringLiteral("性别"), m_sex->currentText()},
-        {QStringLiteral("年龄"), ageValue(m_age->Text(), &ageOk)},
-        {QStringLiteral("联系电话"), m_phone->Text()},
-        {QStringLiteral("家庭地址"), m_address->Text()},
-        {QStringLiteral("民族"), m_nation->Text()},
-        {QStringLiteral("籍贯"), m_native->Text()},
-        {QStringLiteral("出生年月日"), birthDate()},
+    const QList<QPair<QString, QVariant>> values {
+        { QStringLiteral("学号"), m_number->Text() },     { QStringLiteral("名字"), m_name->Text() },
+        { QStringLiteral("性别"), m_sex->currentText() }, { QStringLiteral("年龄"), ageValue(m_age->Text(), &ageOk) },
+        { QStringLiteral("联系电话"), m_phone->Text() },  { QStringLiteral("家庭地址"), m_address->Text() },
+        { QStringLiteral("民族"), m_nation->Text() },     { QStringLiteral("籍贯"), m_native->Text() },
+        { QStringLiteral("出生年月日"), birthDate() },
     };
-    const QVariant classId =
-        LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), m_class->currentText()}});
-    const QVariant yearId =
-        LookupValue(QStringLiteral("tblYear"), QStringLiteral("ID"), {{QStringLiteral("年级名称"), m_year->Text()}});
+    const QVariant classId = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
+                                         { { QStringLiteral("班级名称"), m_class->currentText() } });
+    const QVariant yearId = LookupValue(QStringLiteral("tblYear"), QStringLiteral("ID"),
+                                        { { QStringLiteral("年级名称"), m_year->Text() } });
 
     if (m_newRecord)
         m_rs->AddNew();

@@ -56,17 +56,17 @@ private:
 
     QGroupBox* m_baseFrame;
     QGroupBox* m_otherFrame;
-    UsrText* m_number;   // UsrText1 学号
-    QComboBox* m_class;  // ComClass
-    usrCombo* m_year;    // ComYear
-    UsrText* m_name;     // UsrText5 名字
-    UsrText* m_age;      // UsrText2 年龄
-    QComboBox* m_sex;    // usrCombo4 性别
-    UsrText* m_nation;   // UsrText7 民族
-    UsrText* m_phone;    // UsrText3 联系电话
-    UsrText* m_address;  // UsrText10 家庭地址
-    QDateEdit* m_birth;  // DTPicker1 出生年月日
-    UsrText* m_native;   // UsrText4 籍贯
+    UsrText* m_number; // UsrText1 学号
+    QComboBox* m_class; // ComClass
+    usrCombo* m_year; // ComYear
+    UsrText* m_name; // UsrText5 名字
+    UsrText* m_age; // UsrText2 年龄
+    QComboBox* m_sex; // usrCombo4 性别
+    UsrText* m_nation; // UsrText7 民族
+    UsrText* m_phone; // UsrText3 联系电话
+    UsrText* m_address; // UsrText10 家庭地址
+    QDateEdit* m_birth; // DTPicker1 出生年月日
+    UsrText* m_native; // UsrText4 籍贯
     QPushButton* m_print; // isButton2
     usrBar* m_bar;
     DataGrid* m_dg;

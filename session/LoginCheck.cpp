@@ -23,7 +23,7 @@ void storeHashed(const QVariant& key, const QString& stored, const QString& pass
 {
     try {
         CurrentDb().ExeSql(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ? AND PassWord = ?"),
-                           {Passwords::hash(password), key, stored});
+                           { Passwords::hash(password), key, stored });
     } catch (const DbError&) {
         // A read-only database file: the user still logs in; the next login tries again.
     } catch (const std::runtime_error&) {
@@ -36,7 +36,7 @@ void storeHashed(const QVariant& key, const QString& stored, const QString& pass
 LoginCheck::Result LoginCheck::Verify(const QString& userName, const QString& password)
 {
     auto rs = CurrentDb().OpenRecordset(
-        QStringLiteral("SELECT UserKey, PassWord, UserLevel FROM tblUser WHERE UserName = ?"), {userName});
+        QStringLiteral("SELECT UserKey, PassWord, UserLevel FROM tblUser WHERE UserName = ?"), { userName });
     if (rs->RecordCount() != 1) {
         rs->Close();
         return {};
@@ -49,5 +49,5 @@ LoginCheck::Result LoginCheck::Verify(const QString& userName, const QString& pa
         return {};
     if (Passwords::needsRehash(stored.toString()))
         storeHashed(key, stored.toString(), password);
-    return {true, levelText(level)};
+    return { true, levelText(level) };
 }

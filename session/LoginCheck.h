@@ -8,7 +8,8 @@
 class LoginCheck
 {
 public:
-    struct Result {
+    struct Result
+    {
         bool succeeded = false;
         QString userLevel; // the row's UserLevel as text ("1", "2", "3") when succeeded
     };

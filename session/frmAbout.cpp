@@ -26,10 +26,11 @@ frmAbout::frmAbout(QWidget* parent)
     auto* version = new QLabel(QStringLiteral("版本 ") + AppVersion(), this);
     version->setObjectName(QStringLiteral("lblVersion"));
 
-    auto* description = new QLabel(AppBanner() + QStringLiteral(
-                                       ": 管理学生、班级、年级、科目、考试名称和成绩, 统计成绩并排名。"
-                                       "数据都保存在一个数据库文件中, 请经常用「系统数据备份」备份数据。"),
-                                   this);
+    auto* description
+        = new QLabel(AppBanner()
+                         + QStringLiteral(": 管理学生、班级、年级、科目、考试名称和成绩, 统计成绩并排名。"
+                                          "数据都保存在一个数据库文件中, 请经常用「系统数据备份」备份数据。"),
+                     this);
     description->setObjectName(QStringLiteral("lblDescription"));
     description->setWordWrap(true);
 

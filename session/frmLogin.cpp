@@ -84,7 +84,7 @@ frmLogin::frmLogin(QWidget* parent)
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_cancel->setObjectName(QStringLiteral("IsBCancel"));
     // Enter belongs to the boxes (next field, log in), never to a default button.
-    for (QPushButton* b : {m_ok, m_cancel}) {
+    for (QPushButton* b : { m_ok, m_cancel }) {
         b->setAutoDefault(false);
         b->setDefault(false);
         b->setMinimumWidth(TwipsToPixelsX(1000, this));
@@ -178,7 +178,8 @@ void frmLogin::logIn()
     m_checking = true;
     const QString name = m_user->Text();
     LoginCheck::Result result;
-    const bool answered = GuardDb(QStringLiteral("登陆"), [&] { result = LoginCheck::Verify(name, m_password->text()); });
+    const bool answered
+        = GuardDb(QStringLiteral("登陆"), [&] { result = LoginCheck::Verify(name, m_password->text()); });
     m_checking = false;
     if (!answered) {
         // The database could not be asked: not an attempt of the user's. The window stays.
@@ -198,8 +199,9 @@ void frmLogin::logIn()
     }
     ++m_failures;
     if (m_failures >= MaxAttempts) {
-        ShowMessage(QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"),
-                    MsgStyle::Information);
+        ShowMessage(
+            QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"),
+            MsgStyle::Information);
         EndProgram(0);
     }
     ShowMessage(QStringLiteral("您输入的用户或密码不正确,请重新输入!") + QLatin1Char('\n') + QStringLiteral("还有")

@@ -45,10 +45,7 @@ public:
         edit->setEchoMode(QLineEdit::Password);
         return edit;
     }
-    void setEditorData(QWidget* editor, const QModelIndex&) const override
-    {
-        static_cast<QLineEdit*>(editor)->clear();
-    }
+    void setEditorData(QWidget* editor, const QModelIndex&) const override { static_cast<QLineEdit*>(editor)->clear(); }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         const QString typed = static_cast<QLineEdit*>(editor)->text();
@@ -114,7 +111,7 @@ frmUser::frmUser(QWidget* parent)
     m_levelBox->setEditable(true);
     m_levelBox->setInsertPolicy(QComboBox::NoInsert);
     // "管理员" is accepted when typed but is not offered.
-    m_levelBox->addItems({kOrdinaryUser, kSuperAdministrator});
+    m_levelBox->addItems({ kOrdinaryUser, kSuperAdministrator });
     m_levelBox->setEditText(kOrdinaryUser);
 
     auto* inputs = new QGridLayout;
@@ -147,7 +144,7 @@ frmUser::frmUser(QWidget* parent)
     explanation->setObjectName(QStringLiteral("lblLabel1"));
     explanation->setTextFormat(Qt::PlainText);
     explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    explanation->setText(QStringList{
+    explanation->setText(QStringList {
         QStringLiteral("简单说明:"),
         QStringLiteral("  为保证数据的安全性,该系统采用三种用户级别来判定级别."),
         QString(),
@@ -156,7 +153,8 @@ frmUser::frmUser(QWidget* parent)
         QStringLiteral("  普通用户   : 查看数据!"),
         QString(),
         QStringLiteral("(由于系统功能不是很多所以没加入更多的权限设定)"),
-    }.join(u'\n'));
+    }
+                             .join(u'\n'));
 
     auto* top = new QHBoxLayout;
     top->addLayout(left);
@@ -198,18 +196,18 @@ bool frmUser::Load()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         // A fixed border without minimise and maximise buttons.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowCloseButtonHint);
     }
     FillMdiClient(this);
-    const bool opened = GuardDb(QStringLiteral("读取用户"), [this] {
-        m_rs = CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser"));
-    });
+    const bool opened = GuardDb(QStringLiteral("读取用户"),
+                                [this] { m_rs = CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser")); });
     if (!opened)
         return false;
-    m_grid->setRecordSet(m_rs, {{QStringLiteral("UserName"), QStringLiteral("用户名")},
-                                {QStringLiteral("PassWord"), QStringLiteral("密码")},
-                                {QStringLiteral("UserLevel"), QStringLiteral("用户级别")}});
+    m_grid->setRecordSet(m_rs,
+                         { { QStringLiteral("UserName"), QStringLiteral("用户名") },
+                           { QStringLiteral("PassWord"), QStringLiteral("密码") },
+                           { QStringLiteral("UserLevel"), QStringLiteral("用户级别") } });
     RecordSetModel* model = m_grid->recordSetModel();
     // The stored value of a password never reaches the screen; a typed one is stored hashed.
     model->setDisplayOverride(QStringLiteral("PassWord"), [](const QVariant&) { return QVariant(PasswordMask()); });
@@ -243,8 +241,8 @@ bool frmUser::eventFilter(QObject* watched, QEvent* event)
         // list popping up, not another window or program becoming active, and not the focus
         // being cleared because the window closes.
         QWidget* next = QApplication::focusWidget();
-        const bool leaves = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next
-                            && isAncestorOf(next);
+        const bool leaves
+            = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next && isAncestorOf(next);
         if (leaves && !m_closing && !m_checking && isVisible()) {
             if (watched == m_levelBox)
                 checkLevel();
@@ -281,7 +279,7 @@ bool frmUser::checkName()
     if (m_rs && m_rs->State() != 0) {
         // Looked up on a clone: the grid keeps showing every user.
         RecordSetPtr lookup = m_rs->Clone();
-        lookup->setFilter({{QStringLiteral("UserName"), m_userName->Text()}});
+        lookup->setFilter({ { QStringLiteral("UserName"), m_userName->Text() } });
         if (lookup->RecordCount() > 0) {
             ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
             m_userName->setFocus();
@@ -331,8 +329,8 @@ void frmUser::onAdd()
 
 bool frmUser::isLastSuperAdministrator(const QString& userName) const
 {
-    const QVariant level =
-        CurrentDb().Scalar(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserName = ?"), {userName});
+    const QVariant level
+        = CurrentDb().Scalar(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserName = ?"), { userName });
     if (level.isNull() || level.toInt() != 1)
         return false;
     return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1;

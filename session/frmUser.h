@@ -49,12 +49,12 @@ private:
     // out of another box meanwhile does not start that box's check as well.
     bool m_checking = false;
 
-    UsrText* m_userName;     // UsrUserName
-    QLineEdit* m_password;   // txtPws1(0)
-    QLineEdit* m_password2;  // txtPws1(1)
-    QComboBox* m_levelBox;   // ComUserLevel
-    QPushButton* m_add;      // IsBAddUser
-    QPushButton* m_delete;   // IsBDel
-    QPushButton* m_cancel;   // IsBCancel
-    DataGrid* m_grid;        // dgUser
+    UsrText* m_userName; // UsrUserName
+    QLineEdit* m_password; // txtPws1(0)
+    QLineEdit* m_password2; // txtPws1(1)
+    QComboBox* m_levelBox; // ComUserLevel
+    QPushButton* m_add; // IsBAddUser
+    QPushButton* m_delete; // IsBDel
+    QPushButton* m_cancel; // IsBCancel
+    DataGrid* m_grid; // dgUser
 };

@@ -39,7 +39,8 @@ std::function<bool(const QString&)>& programStarter()
 // the main window's own actions.
 enum class Command { None, UserManagement, Backup, LoginAgain, Exit, About };
 
-struct MenuItem {
+struct MenuItem
+{
     const char* name;
     const char* caption;
     const char* window = nullptr;
@@ -47,7 +48,8 @@ struct MenuItem {
     bool ctrlH = false;
 };
 
-struct Menu {
+struct Menu
+{
     const char* name;
     const char* caption;
     QList<MenuItem> items;
@@ -56,33 +58,33 @@ struct Menu {
 const QList<Menu>& menuTree()
 {
     static const QList<Menu> tree = {
-        {"mnu_SysTem",
-         "系统设置(&F)",
-         {
-             {"mnu_UserSetting", "用户管理(&U)", "frmUser", Command::UserManagement},
-             {"mnuCopyData", "系统数据备份", nullptr, Command::Backup},
-             {"mnu_LoginAgain", "重新登陆(&R)", nullptr, Command::LoginAgain},
-             {"mnu_Exit", "退出系统(&X)", nullptr, Command::Exit},
-         }},
-        {"mnuAdd",
-         "基本信息(&A)",
-         {
-             {"mnu_AddFolder", "学生信息录入(&M)...", "frmStudent"},
-             {"mnu_AddSound", "学生信息查找(&E)", "frmFind", Command::None, true},
-             {"mnuClass", "班级信息管理", "frmClass"},
-             {"mnuExamInfo", "考试信息", "frmExamInfo"},
-             {"mnuYear", "年级信息管理", "frmYear"},
-             {"mnuSubject", "科目信息管理", "frmSubject"},
-         }},
-        {"mnubrowse",
-         "考试信息(&B)",
-         {
-             {"mnuMark", "成绩录入", "frmExam"},
-             {"mnuFindClass", "学生成绩查询分析", "frmViewExam"},
-             {"学生总成绩查询分析", "学生总成绩查询分析", "frmViewBjZf"},
-             {"monuCFx", "班级单科成绩查询分析", "frmViewBjPM"},
-             {"班级总成绩查询分析", "班级总成绩查询分析", "frmViewBjhz"},
-         }},
+        { "mnu_SysTem",
+          "系统设置(&F)",
+          {
+              { "mnu_UserSetting", "用户管理(&U)", "frmUser", Command::UserManagement },
+              { "mnuCopyData", "系统数据备份", nullptr, Command::Backup },
+              { "mnu_LoginAgain", "重新登陆(&R)", nullptr, Command::LoginAgain },
+              { "mnu_Exit", "退出系统(&X)", nullptr, Command::Exit },
+          } },
+        { "mnuAdd",
+          "基本信息(&A)",
+          {
+              { "mnu_AddFolder", "学生信息录入(&M)...", "frmStudent" },
+              { "mnu_AddSound", "学生信息查找(&E)", "frmFind", Command::None, true },
+              { "mnuClass", "班级信息管理", "frmClass" },
+              { "mnuExamInfo", "考试信息", "frmExamInfo" },
+              { "mnuYear", "年级信息管理", "frmYear" },
+              { "mnuSubject", "科目信息管理", "frmSubject" },
+          } },
+        { "mnubrowse",
+          "考试信息(&B)",
+          {
+              { "mnuMark", "成绩录入", "frmExam" },
+              { "mnuFindClass", "学生成绩查询分析", "frmViewExam" },
+              { "学生总成绩查询分析", "学生总成绩查询分析", "frmViewBjZf" },
+              { "monuCFx", "班级单科成绩查询分析", "frmViewBjPM" },
+              { "班级总成绩查询分析", "班级总成绩查询分析", "frmViewBjhz" },
+          } },
     };
     return tree;
 }

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(m_grid->ColumnText(5), std::nullopt);
 
         DataGrid own;
-        own.setRecordSet(m_rs, {{QStringLiteral("班级名称"), QStringLiteral("班级")}});
+        own.setRecordSet(m_rs, { { QStringLiteral("班级名称"), QStringLiteral("班级") } });
         QCOMPARE(own.model()->columnCount(), 1);
         QCOMPARE(own.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("班级"));
     }
@@ -106,7 +106,7 @@ private slots:
 
     void filterAndAddKeepTheGridInStep()
     {
-        m_rs->setFilter({{QStringLiteral("班级名称"), QStringLiteral("三班")}});
+        m_rs->setFilter({ { QStringLiteral("班级名称"), QStringLiteral("三班") } });
         QCOMPARE(m_grid->model()->rowCount(), 1);
         QCOMPARE(m_grid->currentIndex().row(), 0);
         m_rs->clearFilter();
@@ -127,7 +127,7 @@ private slots:
         });
         m_grid->setFocus();
         QTest::keyClick(m_grid.get(), Qt::Key_Z);
-        QCOMPARE(typed, QList<int>{'z'});
+        QCOMPARE(typed, QList<int> { 'z' });
         QTest::keyClick(m_grid.get(), Qt::Key_Down); // moves, types nothing
         QCOMPARE(typed.size(), 1);
         QCOMPARE(m_rs->AbsolutePosition(), 1);
@@ -150,14 +150,14 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass"));
         model.setRecordSet(rs);
-        rs->setFilter({{QStringLiteral("班级名称"), QStringLiteral("二班")}});
+        rs->setFilter({ { QStringLiteral("班级名称"), QStringLiteral("二班") } });
         rs->clearFilter();
         rs->MoveFirst();
         rs->Delete();
         rs->AddNew();
         rs->setField(QStringLiteral("班级名称"), QStringLiteral("六班"));
         rs->Update();
-        model.setGridColumns({{QStringLiteral("班级名称"), QStringLiteral("班级")}});
+        model.setGridColumns({ { QStringLiteral("班级名称"), QStringLiteral("班级") } });
         QCOMPARE(model.rowCount(), 4);
         rs->Close();
     }

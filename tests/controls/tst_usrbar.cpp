@@ -17,8 +17,8 @@
 
 namespace {
 
-const QStringList kButtons{QStringLiteral("IsBAddNew"), QStringLiteral("IsBEdit"),   QStringLiteral("IsBDelData"),
-                           QStringLiteral("IsBSave"),   QStringLiteral("IsBCancel"), QStringLiteral("IsBClose")};
+const QStringList kButtons { QStringLiteral("IsBAddNew"), QStringLiteral("IsBEdit"),   QStringLiteral("IsBDelData"),
+                             QStringLiteral("IsBSave"),   QStringLiteral("IsBCancel"), QStringLiteral("IsBClose") };
 
 // "1" for an enabled button, "0" for a disabled one, in the toolbar's order.
 QString enabledPattern(const usrBar& bar)
@@ -42,8 +42,8 @@ private slots:
     void buttons()
     {
         usrBar bar;
-        const QStringList captions{QStringLiteral("新增"), QStringLiteral("编辑"), QStringLiteral("删除"),
-                                   QStringLiteral("保存"), QStringLiteral("取消"), QStringLiteral("关闭")};
+        const QStringList captions { QStringLiteral("新增"), QStringLiteral("编辑"), QStringLiteral("删除"),
+                                     QStringLiteral("保存"), QStringLiteral("取消"), QStringLiteral("关闭") };
         for (int i = 0; i < kButtons.size(); ++i) {
             QPushButton* b = bar.findChild<QPushButton*>(kButtons[i]);
             QVERIFY2(b, qPrintable(kButtons[i]));
@@ -59,20 +59,20 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("enabled"); // 新增 编辑 删除 保存 取消 关闭
 
-        QTest::newRow("start") << QStringList{} << 0 << "111011";
-        QTest::newRow("cancel at start") << QStringList{"cancel"} << 0 << "111011";
-        QTest::newRow("add") << QStringList{"add"} << 1 << "000111";
-        QTest::newRow("edit") << QStringList{"edit"} << 2 << "000111";
-        QTest::newRow("add, cancel") << QStringList{"add", "cancel"} << 0 << "111011";
-        QTest::newRow("edit, cancel") << QStringList{"edit", "cancel"} << 0 << "111011";
-        QTest::newRow("add, refused save") << QStringList{"add", "save:no"} << 1 << "000111";
-        QTest::newRow("add, refused, saved") << QStringList{"add", "save:no", "save:yes"} << 0 << "111011";
-        QTest::newRow("edit, saved") << QStringList{"edit", "save:yes"} << 0 << "111011";
-        QTest::newRow("edit, refused save") << QStringList{"edit", "save:no"} << 2 << "000111";
-        QTest::newRow("save without verdict") << QStringList{"add", "save"} << 1 << "000111";
-        QTest::newRow("delete") << QStringList{"delete"} << 0 << "111011";
-        QTest::newRow("add locked") << QStringList{"lock", "add"} << 0 << "011011";
-        QTest::newRow("add locked, edit") << QStringList{"lock", "add", "edit"} << 2 << "000111";
+        QTest::newRow("start") << QStringList {} << 0 << "111011";
+        QTest::newRow("cancel at start") << QStringList { "cancel" } << 0 << "111011";
+        QTest::newRow("add") << QStringList { "add" } << 1 << "000111";
+        QTest::newRow("edit") << QStringList { "edit" } << 2 << "000111";
+        QTest::newRow("add, cancel") << QStringList { "add", "cancel" } << 0 << "111011";
+        QTest::newRow("edit, cancel") << QStringList { "edit", "cancel" } << 0 << "111011";
+        QTest::newRow("add, refused save") << QStringList { "add", "save:no" } << 1 << "000111";
+        QTest::newRow("add, refused, saved") << QStringList { "add", "save:no", "save:yes" } << 0 << "111011";
+        QTest::newRow("edit, saved") << QStringList { "edit", "save:yes" } << 0 << "111011";
+        QTest::newRow("edit, refused save") << QStringList { "edit", "save:no" } << 2 << "000111";
+        QTest::newRow("save without verdict") << QStringList { "add", "save" } << 1 << "000111";
+        QTest::newRow("delete") << QStringList { "delete" } << 0 << "111011";
+        QTest::newRow("add locked") << QStringList { "lock", "add" } << 0 << "011011";
+        QTest::newRow("add locked, edit") << QStringList { "lock", "add", "edit" } << 2 << "000111";
     }
     void transitions()
     {
@@ -93,11 +93,11 @@ private slots:
             }
             verdict = c == QLatin1String("save:yes") ? 1 : c == QLatin1String("save:no") ? 0 : -1;
             const QString name = c.section(QLatin1Char(':'), 0, 0);
-            const QString button = name == QLatin1String("add")      ? QStringLiteral("IsBAddNew")
-                                   : name == QLatin1String("edit")   ? QStringLiteral("IsBEdit")
-                                   : name == QLatin1String("delete") ? QStringLiteral("IsBDelData")
-                                   : name == QLatin1String("save")   ? QStringLiteral("IsBSave")
-                                                                     : QStringLiteral("IsBCancel");
+            const QString button = name == QLatin1String("add") ? QStringLiteral("IsBAddNew")
+                : name == QLatin1String("edit")                 ? QStringLiteral("IsBEdit")
+                : name == QLatin1String("delete")               ? QStringLiteral("IsBDelData")
+                : name == QLatin1String("save")                 ? QStringLiteral("IsBSave")
+                                                                : QStringLiteral("IsBCancel");
             QVERIFY2(bar.button(button)->isEnabled(), qPrintable(c));
             bar.button(button)->click();
         }
@@ -114,7 +114,9 @@ private slots:
         connect(&bar, &usrBar::Edit, this, [&] { seen << QStringLiteral("Edit %1").arg(bar.CurrentSate()); });
         connect(&bar, &usrBar::Cancel, this, [&] { seen << QStringLiteral("Cancel %1").arg(bar.CurrentSate()); });
         connect(&bar, &usrBar::Save, this, [&] {
-            seen << QStringLiteral("Save %1 %2").arg(bar.CurrentSate()).arg(bar.button(QStringLiteral("IsBSave"))->isEnabled());
+            seen << QStringLiteral("Save %1 %2")
+                        .arg(bar.CurrentSate())
+                        .arg(bar.button(QStringLiteral("IsBSave"))->isEnabled());
             bar.SaveStatic(true);
         });
         bar.button(QStringLiteral("IsBAddNew"))->click();
@@ -123,7 +125,7 @@ private slots:
         bar.button(QStringLiteral("IsBSave"))->click();
         bar.button(QStringLiteral("IsBEdit"))->click();
         bar.button(QStringLiteral("IsBCancel"))->click();
-        QCOMPARE(seen, (QStringList{"AddNew 0", "Save 1 1", "Edit 0", "Save 2 1", "Edit 0", "Cancel 2"}));
+        QCOMPARE(seen, (QStringList { "AddNew 0", "Save 1 1", "Edit 0", "Save 2 1", "Edit 0", "Cancel 2" }));
     }
 
     void deleteGate_data()
@@ -148,7 +150,7 @@ private slots:
         if (allowed) {
             QVERIFY(messages.boxes().isEmpty());
         } else {
-            QCOMPARE(messages.prompts(), QStringList{QStringLiteral("你没有权限删除")});
+            QCOMPARE(messages.prompts(), QStringList { QStringLiteral("你没有权限删除") });
             QCOMPARE(messages.lastStyle(), MsgStyle::Information);
             QCOMPARE(messages.boxes().last().title, AppBanner());
         }
@@ -173,8 +175,7 @@ private slots:
     void fixedSize()
     {
         usrBar bar;
-        const QSize expected(TwipsToPixelsX(4200, &bar) + TwipsToPixelsX(735, &bar),
-                             TwipsToPixelsY(305, &bar));
+        const QSize expected(TwipsToPixelsX(4200, &bar) + TwipsToPixelsX(735, &bar), TwipsToPixelsY(305, &bar));
         bar.show();
         bar.resize(900, 400);
         QCOMPARE(bar.size(), expected);
@@ -197,7 +198,7 @@ private slots:
         connect(host, &MdiChild::closeRequested, this, [&] { seen << QStringLiteral("closeRequested"); });
         bar->button(QStringLiteral("IsBEdit"))->click();
         bar->button(QStringLiteral("IsBClose"))->click();
-        QCOMPARE(seen, (QStringList{"CloseForm 1", "closeRequested"}));
+        QCOMPARE(seen, (QStringList { "CloseForm 1", "closeRequested" }));
         QVERIFY(!frame->isVisible());
 
         // Any other window closes itself.
@@ -221,7 +222,8 @@ private slots:
     {
         ScriptedMessages messages;
         usrBar bar;
-        connect(&bar, &usrBar::Save, this, [] { throw DbError(DbError::Kind::Constraint, QStringLiteral("UNIQUE constraint failed")); });
+        connect(&bar, &usrBar::Save, this,
+                [] { throw DbError(DbError::Kind::Constraint, QStringLiteral("UNIQUE constraint failed")); });
         bar.button(QStringLiteral("IsBAddNew"))->click();
         bar.button(QStringLiteral("IsBSave"))->click();
         QCOMPARE(bar.CurrentSate(), 1);

@@ -83,7 +83,7 @@ private slots:
         session().CurrentUserName.clear();
         m_combo->comboBox()->addItem(QStringLiteral("设计时"));
         showWindow();
-        QCOMPARE(entries(m_combo), QStringList{QStringLiteral("设计时")});
+        QCOMPARE(entries(m_combo), QStringList { QStringLiteral("设计时") });
     }
 
     void fillsOnEveryShowing()
@@ -91,7 +91,8 @@ private slots:
         m_combo->setText(QStringLiteral("旧"));
         showWindow();
         // Blank and null values are skipped; duplicates and the query's order stay.
-        QCOMPARE(entries(m_combo), (QStringList{QStringLiteral("高一"), QStringLiteral("高二"), QStringLiteral("高一")}));
+        QCOMPARE(entries(m_combo),
+                 (QStringList { QStringLiteral("高一"), QStringLiteral("高二"), QStringLiteral("高一") }));
         QCOMPARE(m_combo->Text(), QString());
 
         m_combo->setText(QStringLiteral("高二"));
@@ -169,7 +170,7 @@ private slots:
         QVERIFY(m_combo->comboBox()->hasFocus()); // queued, not yet
         QCoreApplication::processEvents();
         QVERIFY(m_next->hasFocus());
-        QCOMPARE(seen, (QStringList{"13", "13"}));
+        QCOMPARE(seen, (QStringList { "13", "13" }));
         QCOMPARE(entries(m_combo).size(), 3); // Enter added nothing to the list
     }
 
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(messages.boxes().size(), 1);
         QVERIFY2(messages.lastPrompt().contains(QStringLiteral("没有")), qPrintable(messages.lastPrompt()));
         QCOMPARE(messages.boxes().last().title, AppBanner());
-        QCOMPARE(entries(m_combo), QStringList{QStringLiteral("旧")});
+        QCOMPARE(entries(m_combo), QStringList { QStringLiteral("旧") });
     }
 
     void heightIsFixed()

@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(t.BackColor(), UsrText::SystemWindowColor());
         const QVariantMap saved = t.WriteProperties();
         QVERIFY(saved.contains(QStringLiteral("IsNumber")));
-        t.ReadProperties({{QStringLiteral("IsNumber"), true}, {QStringLiteral("Alignment"), 2}});
+        t.ReadProperties({ { QStringLiteral("IsNumber"), true }, { QStringLiteral("Alignment"), 2 } });
         QVERIFY(t.isNumber());
         QCOMPARE(t.Alignment(), 2);
     }
@@ -135,7 +135,7 @@ private slots:
         connect(m_b, &UsrText::GotFocus, this, [&] { seen << QStringLiteral("moved"); });
         QTest::keyClick(boxOf(m_a), Qt::Key_Return);
         QCoreApplication::processEvents();
-        QStringList expected{QStringLiteral("EnterClick"), QStringLiteral("KeyPress 13 1")};
+        QStringList expected { QStringLiteral("EnterClick"), QStringLiteral("KeyPress 13 1") };
         if (moves)
             expected << QStringLiteral("moved");
         QCOMPARE(seen, expected);
@@ -196,7 +196,7 @@ private slots:
         m_a->setIsNumber(true);
         connect(m_a, &UsrText::KeyPress, this, [](int& c) {
             if (c == 'x')
-                c = 0;   // cancelled by the host: no refusal on top
+                c = 0; // cancelled by the host: no refusal on top
             else if (c == 'o')
                 c = '0'; // changed by the host: the new character is typed
         });
@@ -221,16 +221,20 @@ private slots:
     void eventsPassThrough()
     {
         QStringList seen;
-        connect(m_a, &UsrText::MouseDown, this, [&](int& b, int&, float&, float&) { seen << QStringLiteral("down%1").arg(b); });
-        connect(m_a, &UsrText::MouseUp, this, [&](int& b, int&, float&, float&) { seen << QStringLiteral("up%1").arg(b); });
+        connect(m_a, &UsrText::MouseDown, this,
+                [&](int& b, int&, float&, float&) { seen << QStringLiteral("down%1").arg(b); });
+        connect(m_a, &UsrText::MouseUp, this,
+                [&](int& b, int&, float&, float&) { seen << QStringLiteral("up%1").arg(b); });
         connect(m_a, &UsrText::Click, this, [&] { seen << QStringLiteral("click"); });
         connect(m_a, &UsrText::DblClick, this, [&] { seen << QStringLiteral("dbl"); });
-        connect(m_a, &UsrText::KeyDown, this, [&](int& k, int& s) { seen << QStringLiteral("keydown%1/%2").arg(k).arg(s); });
+        connect(m_a, &UsrText::KeyDown, this,
+                [&](int& k, int& s) { seen << QStringLiteral("keydown%1/%2").arg(k).arg(s); });
         connect(m_a, &UsrText::KeyUp, this, [&](int& k, int&) { seen << QStringLiteral("keyup%1").arg(k); });
         QTest::mouseClick(boxOf(m_a), Qt::LeftButton);
         QTest::mouseDClick(boxOf(m_a), Qt::LeftButton);
         QTest::keyClick(boxOf(m_a), Qt::Key_A, Qt::ShiftModifier);
-        QCOMPARE(seen.mid(0, 3), (QStringList{QStringLiteral("down1"), QStringLiteral("up1"), QStringLiteral("click")}));
+        QCOMPARE(seen.mid(0, 3),
+                 (QStringList { QStringLiteral("down1"), QStringLiteral("up1"), QStringLiteral("click") }));
         QVERIFY(seen.contains(QStringLiteral("dbl")));
         QVERIFY(seen.contains(QStringLiteral("keydown65/1")));
         QVERIFY(seen.contains(QStringLiteral("keyup65")));

@@ -123,7 +123,7 @@ private slots:
         auto* blanks = new UsrText(&window);
         blanks->setText(QStringLiteral("  "));
         blanks->setProperty("Tag", "1");
-        for (QWidget* w : std::initializer_list<QWidget*>{combo, first, second, blanks})
+        for (QWidget* w : std::initializer_list<QWidget*> { combo, first, second, blanks })
             layout->addWidget(w);
         window.show();
 
@@ -134,7 +134,7 @@ private slots:
         first->setProperty("Tag", "1");
         second->setProperty("Tag", "1");
         QVERIFY(!CheckRequiredFields(&window));
-        QCOMPARE(messages.prompts(), QStringList{QStringLiteral("必填项,不允许为空!")});
+        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("必填项,不允许为空!") });
         QCOMPARE(messages.lastStyle(), MsgStyle::Information);
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : window.focusWidget(), first->lineEdit());
 
@@ -250,7 +250,8 @@ private slots:
     {
         ScriptedMessages messages;
         QVERIFY(GuardDb(QStringLiteral("保存"), [] {}));
-        QVERIFY(!GuardDb(QStringLiteral("保存"), [] { throw DbError(DbError::Kind::Busy, QStringLiteral("database is locked")); }));
+        QVERIFY(!GuardDb(QStringLiteral("保存"),
+                         [] { throw DbError(DbError::Kind::Busy, QStringLiteral("database is locked")); }));
         QCOMPARE(messages.lastPrompt(), QStringLiteral("保存失败:\ndatabase is locked"));
 
         session().CurrentUserLevel = QStringLiteral("3");

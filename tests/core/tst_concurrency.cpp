@@ -23,7 +23,7 @@ int runCounter(const QString& path)
     for (int i = 0; i < kTransactions; ++i) {
         CurrentDb().Transaction([] {
             const double m = CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE ID = 1")).toDouble();
-            CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = ? WHERE ID = 1"), {m + 1});
+            CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = ? WHERE ID = 1"), { m + 1 });
         });
     }
     return 0;
@@ -34,8 +34,8 @@ int runSameMark(const QString& path, int mark)
 {
     UseDatabaseFile(path);
     try {
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 7, 7, ?)"),
-                           {mark});
+        CurrentDb().ExeSql(
+            QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 7, 7, ?)"), { mark });
         return 0;
     } catch (const DbError& e) {
         return e.kind() == DbError::Kind::Constraint ? 3 : 4;
@@ -54,7 +54,7 @@ class TestConcurrency : public QObject
         for (int i = 0; i < kProcesses; ++i) {
             auto* p = new QProcess(this);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(), {mode, path, QString::number(i)});
+            p->start(QCoreApplication::applicationFilePath(), { mode, path, QString::number(i) });
             procs << p;
         }
         QList<int> codes;
@@ -73,13 +73,15 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Data.mdb"));
         Schema::createDatabase(path);
         UseDatabaseFile(path);
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 0)"));
+        CurrentDb().ExeSql(
+            QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 0)"));
         CloseDatabase();
 
         const QList<int> codes = runAll(QStringLiteral("--counter"), path);
         QCOMPARE(codes, QList<int>(kProcesses, 0));
         UseDatabaseFile(path);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE ID = 1")).toInt(), kProcesses * kTransactions);
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE ID = 1")).toInt(),
+                 kProcesses * kTransactions);
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
         CloseDatabase();
     }

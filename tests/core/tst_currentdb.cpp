@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 class TestCurrentDb : public QObject
 {
     Q_OBJECT
@@ -124,7 +123,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("text file") << QByteArray("名字,学号\n张三,1001\n") << int(DbError::Kind::NotADatabase);
         QTest::newRow("empty file") << QByteArray() << int(DbError::Kind::NotOurSchema);
-        QTest::newRow("garbage with header") << QByteArray("SQLite format 3\0" "garbage", 23) << int(DbError::Kind::NotADatabase);
+        QTest::newRow("garbage with header") << QByteArray("SQLite format 3\0"
+                                                           "garbage",
+                                                           23)
+                                             << int(DbError::Kind::NotADatabase);
     }
     void foreignFilesAreRefused()
     {
@@ -199,7 +201,8 @@ private slots:
         auto copy = createSqliteEngine();
         copy->open(target);
         QCOMPARE(copy->integrityCheck(), QString());
-        QCOMPARE(copy->query(QStringLiteral("SELECT 班级名称 FROM tblClass"), {})->textAt(0, 0), QStringLiteral("一班"));
+        QCOMPARE(copy->query(QStringLiteral("SELECT 班级名称 FROM tblClass"), {})->textAt(0, 0),
+                 QStringLiteral("一班"));
         QCOMPARE(QDir(m_program->path()).entryList(QDir::Files).size(), 2); // no temporary left
     }
 

@@ -19,21 +19,39 @@ private slots:
 
     void lookupValue()
     {
-        QCOMPARE(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), QStringLiteral("二班")}}).toInt(), 2);
+        QCOMPARE(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
+                             { { QStringLiteral("班级名称"), QStringLiteral("二班") } })
+                     .toInt(),
+                 2);
         m_db->exec(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('Grade7 A')"));
-        QCOMPARE(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), QStringLiteral("GRADE7 a")}}).toInt(), 3);
-        QCOMPARE(LookupValue(QStringLiteral("tblYear"), QStringLiteral("年级名称"), {{QStringLiteral("ID"), 2}}).toString(), QStringLiteral("初二"));
+        QCOMPARE(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
+                             { { QStringLiteral("班级名称"), QStringLiteral("GRADE7 a") } })
+                     .toInt(),
+                 3);
+        QCOMPARE(LookupValue(QStringLiteral("tblYear"), QStringLiteral("年级名称"), { { QStringLiteral("ID"), 2 } })
+                     .toString(),
+                 QStringLiteral("初二"));
         QCOMPARE(LookupValue(QStringLiteral("tblExam"), QStringLiteral("ID"),
-                             {{QStringLiteral("StudentID"), 2}, {QStringLiteral("SubjectID"), 2}, {QStringLiteral("ExamID"), 1}}).toInt(), 7);
-        QVERIFY(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), QStringLiteral("三班")}}).isNull());
-        QVERIFY(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), QString()}}).isNull());
+                             { { QStringLiteral("StudentID"), 2 },
+                               { QStringLiteral("SubjectID"), 2 },
+                               { QStringLiteral("ExamID"), 1 } })
+                     .toInt(),
+                 7);
+        QVERIFY(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
+                            { { QStringLiteral("班级名称"), QStringLiteral("三班") } })
+                    .isNull());
+        QVERIFY(
+            LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), { { QStringLiteral("班级名称"), QString() } })
+                .isNull());
         // A value that looks like SQL is just a value.
-        QVERIFY(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), {{QStringLiteral("班级名称"), QStringLiteral("' OR 1=1 --")}}).isNull());
+        QVERIFY(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
+                            { { QStringLiteral("班级名称"), QStringLiteral("' OR 1=1 --") } })
+                    .isNull());
     }
 
     void classNames()
     {
-        QCOMPARE(ClassNames(), (QStringList{"一班", "二班"}));
+        QCOMPARE(ClassNames(), (QStringList { "一班", "二班" }));
         m_db->exec(QStringLiteral("DELETE FROM tblClass"));
         QCOMPARE(ClassNames(), QStringList());
     }
@@ -53,11 +71,13 @@ private slots:
         QFETCH(QString, marks);
         QFETCH(QVariant, total);
         QFETCH(QVariant, average);
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam WHERE ExamID = 1 AND SubjectID = 1 AND StudentID IN (1, 2, 3)"));
+        CurrentDb().ExeSql(
+            QStringLiteral("DELETE FROM tblExam WHERE ExamID = 1 AND SubjectID = 1 AND StudentID IN (1, 2, 3)"));
         const QStringList list = marks.split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (int i = 0; i < list.size(); ++i)
-            CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (?, 1, 1, ?)"),
-                               {i + 1, list[i].toDouble()});
+            CurrentDb().ExeSql(
+                QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (?, 1, 1, ?)"),
+                { i + 1, list[i].toDouble() });
         const QVariant t = ClassSubjectTotal(1, 1, QStringLiteral("期中"), QStringLiteral("语文"));
         const QVariant a = ClassSubjectAverage(1, 1, QStringLiteral("期中"), QStringLiteral("语文"));
         QCOMPARE(t.isNull(), total.isNull());

@@ -25,7 +25,7 @@ class TestReadOnlyFile : public QObject
     {
         if (::geteuid() != 0)
             return QFile::setPermissions(m_path, QFile::ReadOwner);
-        m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+        m_immutable = QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), m_path }) == 0;
         return m_immutable;
     }
 
@@ -42,7 +42,7 @@ private slots:
     {
         CloseDatabase();
         if (m_immutable)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(m_path);
     }

@@ -37,7 +37,7 @@ private slots:
             names << rs->Fields(QStringLiteral("名字")).toString();
             rs->MoveNext();
         }
-        QCOMPARE(names, (QStringList{"张三", "李四", "王五", "赵六", "钱七"}));
+        QCOMPARE(names, (QStringList { "张三", "李四", "王五", "赵六", "钱七" }));
         QVERIFY(rs->atEOF());
         rs->MoveFirst();
         QCOMPARE(rs->Fields(1).toString(), QStringLiteral("1001"));
@@ -53,7 +53,7 @@ private slots:
 
     void emptyResultIsAtBothEnds()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qryExam WHERE 考试名称 = ?"), {"无此考试"});
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qryExam WHERE 考试名称 = ?"), { "无此考试" });
         QCOMPARE(rs->RecordCount(), 0);
         QVERIFY(rs->atBOF());
         QVERIFY(rs->atEOF());
@@ -62,7 +62,8 @@ private slots:
 
     void statementTextIsTrimmedAndLosesSemicolons()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("  SELECT 班级名称 FROM tblClass WHERE 班级名称 = ';一班';  "));
+        auto rs
+            = CurrentDb().OpenRecordset(QStringLiteral("  SELECT 班级名称 FROM tblClass WHERE 班级名称 = ';一班';  "));
         QCOMPARE(rs->RecordCount(), 1);
         auto byName = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
         QCOMPARE(byName->RecordCount(), 5);
@@ -73,7 +74,8 @@ private slots:
 
     void onlyOneStatementRuns()
     {
-        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam; DELETE FROM tblStudent")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam; DELETE FROM tblStudent")));
         QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblExam"))->RecordCount(), 11);
     }
 
@@ -98,19 +100,21 @@ private slots:
         CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamInfo WHERE ID = 2"));
         CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('补考')"));
         // Old marks of exam 2 must not become marks of the new exam.
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblExamInfo WHERE 考试名称 = '补考'")).toLongLong(), 3);
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblExamInfo WHERE 考试名称 = '补考'")).toLongLong(),
+                 3);
     }
 
     void updateChangesTheCurrentRow()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE 学号 = ?"), {"1002"});
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE 学号 = ?"), { "1002" });
         QSignalSpy changed(rs.get(), &RecordSet::rowChanged);
         rs->setField(QStringLiteral("名字"), QStringLiteral("李四四"));
         rs->setField(QStringLiteral("出生年月日"), QDate(2012, 1, 31));
         QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("李四四")); // pending
         rs->Update();
         QCOMPARE(changed.count(), 1);
-        auto again = CurrentDb().OpenRecordset(QStringLiteral("SELECT 名字, 出生年月日 FROM tblStudent WHERE 学号 = '1002'"));
+        auto again
+            = CurrentDb().OpenRecordset(QStringLiteral("SELECT 名字, 出生年月日 FROM tblStudent WHERE 学号 = '1002'"));
         QCOMPARE(again->Fields(0).toString(), QStringLiteral("李四四"));
         QCOMPARE(again->Fields(1).toDate(), QDate(2012, 1, 31));
     }
@@ -174,11 +178,13 @@ private slots:
     void filterKeepsMatchingRows()
     {
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
-        rs->setFilter({{QStringLiteral("年级名称"), QStringLiteral("初一")}, {QStringLiteral("班级名称"), QStringLiteral("一班")}});
-        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList{"张三", "李四", "王五"}));
+        rs->setFilter({ { QStringLiteral("年级名称"), QStringLiteral("初一") },
+                        { QStringLiteral("班级名称"), QStringLiteral("一班") } });
+        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "张三", "李四", "王五" }));
         QCOMPARE(rs->AbsolutePosition(), 0);
         // An empty value matches only empty texts, never every row.
-        rs->setFilter({{QStringLiteral("年级名称"), QString()}, {QStringLiteral("班级名称"), QStringLiteral("一班")}});
+        rs->setFilter(
+            { { QStringLiteral("年级名称"), QString() }, { QStringLiteral("班级名称"), QStringLiteral("一班") } });
         QCOMPARE(rs->RecordCount(), 0);
         QVERIFY(rs->atEOF() && rs->atBOF());
         rs->clearFilter();
@@ -187,23 +193,24 @@ private slots:
 
     void filterComparesLikeTheDatabase()
     {
-        m_db->exec(QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel, UserID) VALUES ('Admin', 'x', 1, 1), ('bob', 'y', 3, 3)"));
+        m_db->exec(QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel, UserID) VALUES ('Admin', 'x', "
+                                  "1, 1), ('bob', 'y', 3, 3)"));
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser"));
-        rs->setFilter({{QStringLiteral("username"), QStringLiteral("ADMIN")}});
+        rs->setFilter({ { QStringLiteral("username"), QStringLiteral("ADMIN") } });
         QCOMPARE(rs->RecordCount(), 1);
-        rs->setFilter({{QStringLiteral("UserLevel"), QStringLiteral("3")}}); // a number given as text
-        QCOMPARE(column(rs, QStringLiteral("UserName")), QStringList{"bob"});
-        rs->setFilter({{QStringLiteral("UserLevel"), 1}});
-        QCOMPARE(column(rs, QStringLiteral("UserName")), QStringList{"Admin"});
+        rs->setFilter({ { QStringLiteral("UserLevel"), QStringLiteral("3") } }); // a number given as text
+        QCOMPARE(column(rs, QStringLiteral("UserName")), QStringList { "bob" });
+        rs->setFilter({ { QStringLiteral("UserLevel"), 1 } });
+        QCOMPARE(column(rs, QStringLiteral("UserName")), QStringList { "Admin" });
         // A value is a value: quotes and "or" are not parsed.
-        rs->setFilter({{QStringLiteral("UserName"), QStringLiteral("x' or '1'='1")}});
+        rs->setFilter({ { QStringLiteral("UserName"), QStringLiteral("x' or '1'='1") } });
         QCOMPARE(rs->RecordCount(), 0);
     }
 
     void cloneSharesRowsWithoutTheFilter()
     {
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
-        rs->setFilter({{QStringLiteral("ClassID"), 2}});
+        rs->setFilter({ { QStringLiteral("ClassID"), 2 } });
         QCOMPARE(rs->RecordCount(), 1);
         auto clone = rs->Clone();
         QCOMPARE(clone->RecordCount(), 5);
@@ -266,14 +273,16 @@ private slots:
             const int i = rs->valueAt(r, 0).toInt();
             QCOMPARE(rs->textAt(r, 1), QStringLiteral("名") + QString::number(i % 300));
             QCOMPARE(rs->textAt(r, 2), letters.left(i % 37));
-            QCOMPARE(rs->textAt(r, 3), i % 2 ? QStringLiteral("2024学年下学期期中考试") : QStringLiteral("2024学年上学期期中考试"));
+            QCOMPARE(rs->textAt(r, 3),
+                     i % 2 ? QStringLiteral("2024学年下学期期中考试") : QStringLiteral("2024学年上学期期中考试"));
         }
     }
 
     void wrongParameterCountIsAnError()
     {
-        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass WHERE ID = ?")));
-        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblClass"), {1}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass WHERE ID = ?")));
+        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblClass"), { 1 }));
         QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblClass"))->RecordCount(), 2);
     }
 };

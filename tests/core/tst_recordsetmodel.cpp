@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(model.index(4, 1).data().toString(), QStringLiteral("3001"));
         QCOMPARE(model.index(4, 4).data().toString(), QStringLiteral("12.5"));
 
-        rs->setFilter({{QStringLiteral("ClassID"), 2}});
+        rs->setFilter({ { QStringLiteral("ClassID"), 2 } });
         QCOMPARE(model.rowCount(), 1);
         rs->Close();
         QCOMPARE(model.rowCount(), 0);
@@ -53,15 +53,17 @@ private slots:
 
     void gridColumnsAndMaskedEditableCells()
     {
-        m_db->exec(QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'admin', 'secret', 1)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'admin', 'secret', 1)"));
         RecordSetModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser")));
-        model.setGridColumns({{QStringLiteral("UserName"), QStringLiteral("用户名")},
-                              {QStringLiteral("PassWord"), QStringLiteral("密码")},
-                              {QStringLiteral("UserLevel"), QStringLiteral("用户级别")}});
+        model.setGridColumns({ { QStringLiteral("UserName"), QStringLiteral("用户名") },
+                               { QStringLiteral("PassWord"), QStringLiteral("密码") },
+                               { QStringLiteral("UserLevel"), QStringLiteral("用户级别") } });
         model.setDisplayOverride(QStringLiteral("password"), [](const QVariant&) { return QStringLiteral("******"); });
-        model.setWriteTransform(QStringLiteral("PassWord"), [](const QVariant& v) { return QVariant(v.toString() + "#"); });
+        model.setWriteTransform(QStringLiteral("PassWord"),
+                                [](const QVariant& v) { return QVariant(v.toString() + "#"); });
         model.setEditable(QStringLiteral("PassWord"), true);
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("用户级别"));
@@ -72,7 +74,8 @@ private slots:
         QVERIFY(model.setData(model.index(0, 1), QStringLiteral("new")));
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT PassWord FROM tblUser")).toString(), QStringLiteral("new#"));
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("******"));
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT UserName FROM tblUser")).toString(), QStringLiteral("admin"));
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT UserName FROM tblUser")).toString(),
+                 QStringLiteral("admin"));
     }
 
     void failedCellWriteIsShownAndKept()

@@ -32,9 +32,10 @@ private slots:
         QStringList objects;
         for (const auto& o : Schema::expectedObjects())
             objects << o.name;
-        for (const char* name : {"tblUser", "tblYear", "tblClass", "tblSubject", "tblExamInfo", "tblStudent", "tblExam",
-                                 "tblStudentHz", "tblBjHz", "tblBjZCJ", "qryStudent", "qryExam", "qry学生参加过的考试",
-                                 "qryStudent汇总", "qr班级参加过的考试", "qryBjHz", "qryBj总成绩"})
+        for (const char* name :
+             { "tblUser", "tblYear", "tblClass", "tblSubject", "tblExamInfo", "tblStudent", "tblExam", "tblStudentHz",
+               "tblBjHz", "tblBjZCJ", "qryStudent", "qryExam", "qry学生参加过的考试", "qryStudent汇总",
+               "qr班级参加过的考试", "qryBjHz", "qryBj总成绩" })
             QVERIFY2(objects.contains(QString::fromUtf8(name)), name);
         QCOMPARE(Schema::problems(CurrentDb().engine()), QStringList());
     }
@@ -56,7 +57,7 @@ private slots:
         QCOMPARE(st->FieldName(1), QStringLiteral("学号"));
         QCOMPARE(st->FieldName(2), QStringLiteral("名字"));
         auto q = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
-        const QStringList expected{"年级名称", "班级名称", "ID", "学号", "名字"};
+        const QStringList expected { "年级名称", "班级名称", "ID", "学号", "名字" };
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q->FieldName(i), expected[i]);
     }
@@ -64,17 +65,24 @@ private slots:
     void namesAndTextsIgnoreLetterCase()
     {
         m_db->exec(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('Class A')"));
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("SELECT id FROM TBLCLASS WHERE 班级名称 = ?"), {"class a"})->RecordCount(), 1);
+        QCOMPARE(CurrentDb()
+                     .OpenRecordset(QStringLiteral("SELECT id FROM TBLCLASS WHERE 班级名称 = ?"), { "class a" })
+                     ->RecordCount(),
+                 1);
         QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("qryexam"))->RecordCount(), 11);
         // Through a view too.
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qryExam WHERE 科目 = ? AND 考试名称 = ?"),
-                                           {"语文", "期中"})->RecordCount(), 5);
+        QCOMPARE(CurrentDb()
+                     .OpenRecordset(QStringLiteral("SELECT * FROM qryExam WHERE 科目 = ? AND 考试名称 = ?"),
+                                    { "语文", "期中" })
+                     ->RecordCount(),
+                 5);
     }
 
     void oneMarkPerStudentSubjectAndExam()
     {
         try {
-            CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 50)"));
+            CurrentDb().ExeSql(
+                QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 50)"));
             QFAIL("a second mark was stored");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::Constraint);
@@ -83,9 +91,11 @@ private slots:
 
     void userNamesAreUniqueWithoutRegardToCase()
     {
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('admin', 'a', 1)"));
-        QVERIFY_THROWS_EXCEPTION(
-            DbError, CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('ADMIN', 'b', 1)")));
+        CurrentDb().ExeSql(
+            QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('admin', 'a', 1)"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 CurrentDb().ExeSql(QStringLiteral(
+                                     "INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('ADMIN', 'b', 1)")));
     }
 
     void rankedViewsKeepTheirOrderUnderConditions()
@@ -93,8 +103,9 @@ private slots:
         // Ties (85 and 85.5 are not ties; add a real one) come in key order every time.
         m_db->exec(QStringLiteral("UPDATE tblExam SET Mark = 85 WHERE StudentID = 4 AND SubjectID = 1 AND ExamID = 1"));
         auto rs = CurrentDb().OpenRecordset(
-            QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 科目 = ? AND 考试名称 = ?"), {"初一", "语文", "期中"});
-        QCOMPARE(names(rs), (QStringList{"张三", "李四", "赵六", "王五"}));
+            QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 科目 = ? AND 考试名称 = ?"),
+            { "初一", "语文", "期中" });
+        QCOMPARE(names(rs), (QStringList { "张三", "李四", "赵六", "王五" }));
         auto whole = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
         double last = 1e9;
         for (int i = 0; i < whole->RecordCount(); ++i) {
@@ -111,7 +122,7 @@ private slots:
         // ... but the student list still shows the student, with no class name.
         auto students = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
         QCOMPARE(students->RecordCount(), 5);
-        students->setFilter({{QStringLiteral("名字"), QStringLiteral("赵六")}});
+        students->setFilter({ { QStringLiteral("名字"), QStringLiteral("赵六") } });
         QVERIFY(students->Fields(QStringLiteral("班级名称")).isNull());
     }
 
@@ -119,8 +130,8 @@ private slots:
     {
         m_db->exec(QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES "
                                   "('期中', 240, 1, 1), ('期中', 240, 1, 1), ('期中', 250, 2, 1)"));
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qryBj总成绩 WHERE 年级名称 = ? AND 考试名称 = ?"),
-                                            {"初一", "期中"});
+        auto rs = CurrentDb().OpenRecordset(
+            QStringLiteral("SELECT * FROM qryBj总成绩 WHERE 年级名称 = ? AND 考试名称 = ?"), { "初一", "期中" });
         QCOMPARE(rs->RecordCount(), 2);
         QCOMPARE(rs->Fields(QStringLiteral("班级名称")).toString(), QStringLiteral("二班"));
         QCOMPARE(rs->Fields(QStringLiteral("mark")).toDouble(), 250.0);

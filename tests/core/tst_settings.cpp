@@ -39,9 +39,12 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ordinary") << "/opt/veltrane" << "/opt/veltrane/";
-        QTest::newRow("already ends with one") << "/opt/veltrane/" << "/opt/veltrane/";
-        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("ordinary") << "/opt/veltrane"
+                                  << "/opt/veltrane/";
+        QTest::newRow("already ends with one") << "/opt/veltrane/"
+                                               << "/opt/veltrane/";
+        QTest::newRow("root") << "/"
+                              << "/";
     }
     void programFolderEndsWithOneSeparator()
     {
@@ -97,8 +100,9 @@ private slots:
         writeIni("; kept comment\r\n[Other]\r\nUserName=elsewhere\r\n\r\n[userdefault]\r\nusername = old\r\nX=1\r\n");
         WriteSetting(QStringLiteral("UserName"), QStringLiteral("new"));
         WriteSetting(QStringLiteral("DataBaseFilePath"), QStringLiteral("/data/Data.mdb"));
-        QCOMPARE(iniBytes(), QByteArray("; kept comment\r\n[Other]\r\nUserName=elsewhere\r\n\r\n[userdefault]\r\n"
-                                        "UserName=new\r\nX=1\r\nDataBaseFilePath=/data/Data.mdb\r\n"));
+        QCOMPARE(iniBytes(),
+                 QByteArray("; kept comment\r\n[Other]\r\nUserName=elsewhere\r\n\r\n[userdefault]\r\n"
+                            "UserName=new\r\nX=1\r\nDataBaseFilePath=/data/Data.mdb\r\n"));
         QCOMPARE(ReadSetting(QStringLiteral("USERNAME")), QStringLiteral("new"));
         QCOMPARE(ReadSetting(QStringLiteral("X")), QStringLiteral("1"));
     }

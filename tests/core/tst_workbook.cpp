@@ -16,9 +16,11 @@
 namespace {
 
 // The first worksheet of a written workbook, read back from its XML.
-struct Sheet {
-    struct Cell {
-        QString type;   // "n" number, "inlineStr" / "s" / "str" texts
+struct Sheet
+{
+    struct Cell
+    {
+        QString type; // "n" number, "inlineStr" / "s" / "str" texts
         QString value;
         QString format; // number format of the cell's style; empty for the general format
     };
@@ -33,7 +35,7 @@ struct Sheet {
 QByteArray unzipMember(const QString& file, const QString& member)
 {
     QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+    p.start(QStringLiteral("unzip"), { QStringLiteral("-p"), file, member });
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput();
@@ -80,7 +82,9 @@ Sheet readSheet(const QString& file)
         if (r.isStartElement() && r.name() == u"c") {
             ref = r.attributes().value(QLatin1String("r")).toString();
             cell = {};
-            cell.type = r.attributes().hasAttribute(QLatin1String("t")) ? r.attributes().value(QLatin1String("t")).toString() : QStringLiteral("n");
+            cell.type = r.attributes().hasAttribute(QLatin1String("t"))
+                ? r.attributes().value(QLatin1String("t")).toString()
+                : QStringLiteral("n");
             const int style = r.attributes().value(QLatin1String("s")).toInt();
             cell.format = formatCodes.value(styleFormats.value(style));
         } else if (r.isStartElement() && (r.name() == u"v" || r.name() == u"t")) {
@@ -166,7 +170,7 @@ private slots:
     void writesOnlyFilteredRowsAndKeepsCurrentRow()
     {
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
-        rs->setFilter({{QStringLiteral("性别"), QStringLiteral("女")}});
+        rs->setFilter({ { QStringLiteral("性别"), QStringLiteral("女") } });
         QCOMPARE(rs->RecordCount(), 2);
         rs->MoveNext();
         QCOMPARE(rs->AbsolutePosition(), 1);

@@ -25,8 +25,7 @@ public:
     }
 
     // Loads and shows `child`; nullptr (and `child` destroyed) when it refuses.
-    template <class W>
-    W* open(W* child)
+    template <class W> W* open(W* child)
     {
         QMdiSubWindow* sub = m_area.addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -19,7 +19,7 @@ namespace {
 int sheetRows(const QString& file)
 {
     QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    p.start(QStringLiteral("unzip"), { QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml") });
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return -1;
     return int(p.readAllStandardOutput().count("<row "));
@@ -38,7 +38,7 @@ class TestExportToExcel : public QObject
 
     QStringList workbooksInTemp() const
     {
-        return QDir(m_temp->path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        return QDir(m_temp->path()).entryList({ QStringLiteral("*.xlsx") }, QDir::Files);
     }
     RecordSetPtr students() const
     {
@@ -127,8 +127,10 @@ private slots:
         QTest::addColumn<bool>("noTempFolder");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("said");
-        QTest::newRow("no temporary folder") << true << "SELECT * FROM tblStudent" << "临时文件夹";
-        QTest::newRow("text too long for a cell") << false << "SELECT printf('%.*c', 40000, 'x')" << "32767";
+        QTest::newRow("no temporary folder") << true << "SELECT * FROM tblStudent"
+                                             << "临时文件夹";
+        QTest::newRow("text too long for a cell") << false << "SELECT printf('%.*c', 40000, 'x')"
+                                                  << "32767";
     }
 
     void failedWriteIsReportedAndOpensNothing()
@@ -144,7 +146,7 @@ private slots:
         QCOMPARE(boxes.boxes().size(), 1);
         QVERIFY2(boxes.lastPrompt().contains(said), qPrintable(boxes.lastPrompt()));
         QVERIFY(workbooksInTemp().isEmpty());
-        QVERIFY(QDir().entryList({QStringLiteral("*.xlsx")}).isEmpty()); // nothing lands in the working folder
+        QVERIFY(QDir().entryList({ QStringLiteral("*.xlsx") }).isEmpty()); // nothing lands in the working folder
     }
 };
 

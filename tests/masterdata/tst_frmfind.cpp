@@ -62,7 +62,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
   ('12', '周十二', 15, 2, 1), ('120', '吴一二零', 15, 1, 1), ('312', '郑三一二', 16, 2, 2),
   ('2x3', '张三三', 14, 1, 1);
 )SQL"));
-        session() = Session{};
+        session() = Session {};
         session().CurrentUserName = QStringLiteral("user");
         session().CurrentUserLevel = QStringLiteral("3");
         m_host = std::make_unique<MdiHost>();
@@ -98,7 +98,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QVERIFY(w->findChild<QRadioButton*>(QStringLiteral("OptOp(0)"))->isChecked());
         QCOMPARE(grid(w)->toolTip(), QStringLiteral("双击显示会员对应信息"));
         QCOMPARE(grid(w)->model()->columnCount(), 12);
-        QCOMPARE(numbers(w), (QStringList{"1001", "1002", "1003", "1004", "2001", "12", "120", "312", "2x3"}));
+        QCOMPARE(numbers(w), (QStringList { "1001", "1002", "1003", "1004", "2001", "12", "120", "312", "2x3" }));
         QVERIFY(boxes.boxes().isEmpty());
         // Listing places the grid on its first row, which hands nobody over.
         QCOMPARE(session().SelectedStudentNo, QString());
@@ -112,15 +112,24 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("number contains") << 0 << "全部班级" << "12" << QStringList{"12", "120", "312"};
-        QTest::newRow("number, typed % matches anything") << 0 << "全部班级" << "1%1" << QStringList{"1001"};
-        QTest::newRow("number, typed _ is one character") << 0 << "全部班级" << "2_3" << QStringList{"2x3"};
-        QTest::newRow("number in a class") << 0 << "二班" << "12" << QStringList{"12", "312"};
-        QTest::newRow("unknown class: no class condition") << 0 << "九班" << "12" << QStringList{"12", "120", "312"};
-        QTest::newRow("name is a whole value") << 1 << "全部班级" << "张三" << QStringList{"1001"};
-        QTest::newRow("part of a name finds nothing") << 1 << "全部班级" << "张" << QStringList{};
-        QTest::newRow("age") << 2 << "全部班级" << "15" << QStringList{"12", "120"};
-        QTest::newRow("age in a class") << 2 << "一班" << "15" << QStringList{"120"};
+        QTest::newRow("number contains") << 0 << "全部班级"
+                                         << "12" << QStringList { "12", "120", "312" };
+        QTest::newRow("number, typed % matches anything") << 0 << "全部班级"
+                                                          << "1%1" << QStringList { "1001" };
+        QTest::newRow("number, typed _ is one character") << 0 << "全部班级"
+                                                          << "2_3" << QStringList { "2x3" };
+        QTest::newRow("number in a class") << 0 << "二班"
+                                           << "12" << QStringList { "12", "312" };
+        QTest::newRow("unknown class: no class condition") << 0 << "九班"
+                                                           << "12" << QStringList { "12", "120", "312" };
+        QTest::newRow("name is a whole value") << 1 << "全部班级"
+                                               << "张三" << QStringList { "1001" };
+        QTest::newRow("part of a name finds nothing") << 1 << "全部班级"
+                                                      << "张" << QStringList {};
+        QTest::newRow("age") << 2 << "全部班级"
+                             << "15" << QStringList { "12", "120" };
+        QTest::newRow("age in a class") << 2 << "一班"
+                                        << "15" << QStringList { "120" };
     }
 
     void searches()
@@ -142,8 +151,10 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty text") << 0 << "" << "必填项,不允许为空!";
-        QTest::newRow("age that is no number") << 2 << "十五" << "您输入的年龄不是数字,请确认";
+        QTest::newRow("empty text") << 0 << ""
+                                    << "必填项,不允许为空!";
+        QTest::newRow("age that is no number") << 2 << "十五"
+                                               << "您输入的年龄不是数字,请确认";
     }
 
     void refusedSearchesKeepTheList()
@@ -157,10 +168,10 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         click(w, "isButton1");
         const RecordSetPtr before = grid(w)->recordSet();
         find(w, option, text);
-        QCOMPARE(boxes.prompts(), QStringList{message});
+        QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QCOMPARE(grid(w)->recordSet(), before);
-        QCOMPARE(numbers(w), (QStringList{"1004", "12", "312"}));
+        QCOMPARE(numbers(w), (QStringList { "1004", "12", "312" }));
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus && (focus == searchText(w) || searchText(w)->isAncestorOf(focus)));
     }
@@ -171,7 +182,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         searchText(w)->setText(QStringLiteral("999"));
         classes(w)->setEditText(QStringLiteral("二班"));
         click(w, "isButton1");
-        QCOMPARE(numbers(w), (QStringList{"1004", "12", "312"}));
+        QCOMPARE(numbers(w), (QStringList { "1004", "12", "312" }));
         classes(w)->setEditText(QStringLiteral("全部班级"));
         click(w, "isButton1");
         QCOMPARE(numbers(w).size(), 9);
@@ -195,7 +206,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1)); // 120
         QCOMPARE(session().SelectedStudentNo, QStringLiteral("120"));
         emit grid(w)->DblClick();
-        QCOMPARE(m_shown, QStringList{QStringLiteral("frmStudent")});
+        QCOMPARE(m_shown, QStringList { QStringLiteral("frmStudent") });
         QCOMPARE(searchText(w)->Text(), QStringLiteral("120"));
         auto* student = qobject_cast<frmStudent*>(m_host->find(QStringLiteral("frmStudent")));
         QVERIFY(student);
@@ -231,12 +242,12 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         session().CurrentUserLevel = QStringLiteral("1");
         frmFind* w = open();
         find(w, 1, QStringLiteral("没有这个人"));
-        QCOMPARE(numbers(w), QStringList{});
+        QCOMPARE(numbers(w), QStringList {});
         session().SelectedStudentNo.clear();
         emit grid(w)->DblClick();
         QCOMPARE(searchText(w)->Text(), QStringLiteral("没有这个人"));
         QCOMPARE(session().SelectedStudentNo, QString());
-        QCOMPARE(m_shown, QStringList{QStringLiteral("frmStudent")});
+        QCOMPARE(m_shown, QStringList { QStringLiteral("frmStudent") });
     }
 };
 

@@ -49,7 +49,7 @@ class TestFrmStudent : public QObject
     static int students() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(); }
     static QVariant stored(const QString& number, const QString& column)
     {
-        return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblStudent WHERE 学号 = ?").arg(column), {number});
+        return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblStudent WHERE 学号 = ?").arg(column), { number });
     }
     // Every required input filled for a new student of 初二 二班.
     static void fillNewStudent(QWidget* w, const QString& number)
@@ -74,7 +74,7 @@ private slots:
         m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql() + QStringLiteral(R"SQL(
 UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路' || ID || '号', 民族 = '汉', 籍贯 = '江苏';
 )SQL"));
-        session() = Session{};
+        session() = Session {};
         session().CurrentUserName = QStringLiteral("admin");
         session().CurrentUserLevel = QStringLiteral("1");
         m_host = std::make_unique<MdiHost>();
@@ -92,7 +92,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         session().CurrentUserLevel = QStringLiteral("3");
         ScriptedMessages boxes;
         QVERIFY(!open());
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("权限不足,无法完成此动作!")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("权限不足,无法完成此动作!") });
     }
 
     void showsAllStudentsAndCopiesTheCurrentRow()
@@ -104,7 +104,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("frabaseInfo"))->title(), QStringLiteral("基本信息"));
         QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
         QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
-        for (const char* name : {"UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4"})
+        for (const char* name : { "UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4" })
             QCOMPARE(text(w, name)->property("Tag").toString(), QStringLiteral("1"));
         QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
         QVERIFY(!text(w, "UsrText5")->isNumber());
@@ -181,17 +181,34 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
 
     void refusedSavesWriteNothing_data()
     {
-        QTest::addColumn<QString>("input");   // object name of the input changed after filling
+        QTest::addColumn<QString>("input"); // object name of the input changed after filling
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focus");   // input that gets the focus; empty: not checked
-        QTest::newRow("empty name") << "UsrText5" << "" << "必填项,不允许为空!" << "UsrText5";
-        QTest::newRow("empty phone") << "UsrText3" << "" << "必填项,不允许为空!" << "UsrText3";
-        QTest::newRow("unknown class") << "ComClass" << "九班" << "您选择的班级信息错误,请确认" << "";
-        QTest::newRow("empty class") << "ComClass" << "" << "您选择的班级信息错误,请确认" << "";
-        QTest::newRow("number of another student")
-            << "UsrText1" << "1002" << "库中已经存在 1002 学号的信息! 无法保存..." << "UsrText1";
-        QTest::newRow("age that is no number") << "UsrText2" << "1.2.3" << "您输入的年龄不是数字,请确认" << "UsrText2";
+        QTest::addColumn<QString>("focus"); // input that gets the focus; empty: not checked
+        QTest::newRow("empty name") << "UsrText5"
+                                    << ""
+                                    << "必填项,不允许为空!"
+                                    << "UsrText5";
+        QTest::newRow("empty phone") << "UsrText3"
+                                     << ""
+                                     << "必填项,不允许为空!"
+                                     << "UsrText3";
+        QTest::newRow("unknown class") << "ComClass"
+                                       << "九班"
+                                       << "您选择的班级信息错误,请确认"
+                                       << "";
+        QTest::newRow("empty class") << "ComClass"
+                                     << ""
+                                     << "您选择的班级信息错误,请确认"
+                                     << "";
+        QTest::newRow("number of another student") << "UsrText1"
+                                                   << "1002"
+                                                   << "库中已经存在 1002 学号的信息! 无法保存..."
+                                                   << "UsrText1";
+        QTest::newRow("age that is no number") << "UsrText2"
+                                               << "1.2.3"
+                                               << "您输入的年龄不是数字,请确认"
+                                               << "UsrText2";
     }
 
     void refusedSavesWriteNothing()
@@ -209,7 +226,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         else
             w->findChild<QComboBox*>(input)->setEditText(value);
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList{message});
+        QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         if (!focus.isEmpty())
             QVERIFY(hasFocus(w->findChild<QWidget*>(focus)));
@@ -230,7 +247,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         frmStudent* w = open();
         press(w, "IsBAddNew");
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("必填项,不允许为空!")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("必填项,不允许为空!") });
         QVERIFY(hasFocus(text(w, "UsrText1")));
     }
 
@@ -250,7 +267,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         press(w, "IsBEdit");
         text(w, "UsrText1")->setText(QStringLiteral("1001"));
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("库中已经存在 1001 学号的信息! 无法保存...")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("库中已经存在 1001 学号的信息! 无法保存...") });
         QCOMPARE(bar(w)->CurrentSate(), 2);
         QCOMPARE(stored(QStringLiteral("1001"), QStringLiteral("名字")).toString(), QStringLiteral("张三"));
 
@@ -293,7 +310,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         press(w, "IsBEdit");
         text(w, "UsrText1")->setText(QStringLiteral("1002"));
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("库中已经存在 1002 学号的信息! 无法保存...")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("库中已经存在 1002 学号的信息! 无法保存...") });
         QCOMPARE(students(), 5);
     }
 
@@ -309,7 +326,7 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         press(w, "IsBAddNew");
         fillNewStudent(w, QStringLiteral("4001"));
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("库中已经存在 4001 学号的信息! 无法保存...")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("库中已经存在 4001 学号的信息! 无法保存...") });
         QCOMPARE(bar(w)->CurrentSate(), 1);
         QCOMPARE(students(), 5);
         QCOMPARE(grid(w)->model()->rowCount(), 5);
@@ -407,7 +424,8 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         SetWorkbookOpener({});
         QCOMPARE(opened.size(), 1);
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), opened[0], QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.start(QStringLiteral("unzip"),
+                    { QStringLiteral("-p"), opened[0], QStringLiteral("xl/worksheets/sheet1.xml") });
         QVERIFY(unzip.waitForFinished(30000));
         const QByteArray xml = unzip.readAllStandardOutput();
         QCOMPARE(xml.count("<row "), 5);

@@ -36,10 +36,7 @@ class TestNameList : public QObject
         return w->findChild<QLineEdit*>(k.nameBox);
     }
     static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
-    static void press(QWidget* w, const char* button)
-    {
-        bar(w)->button(QString::fromLatin1(button))->click();
-    }
+    static void press(QWidget* w, const char* button) { bar(w)->button(QString::fromLatin1(button))->click(); }
     static QListWidget* list(QWidget* w) { return w->findChild<QListWidget*>(QStringLiteral("lvw")); }
     static QStringList entries(QWidget* w)
     {
@@ -85,10 +82,10 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("stored"); // in the small school
-        QTest::newRow("frmClass") << "frmClass" << QStringList{"一班", "二班"};
-        QTest::newRow("frmSubject") << "frmSubject" << QStringList{"语文", "数学"};
-        QTest::newRow("frmYear") << "frmYear" << QStringList{"初一", "初二"};
-        QTest::newRow("frmExamInfo") << "frmExamInfo" << QStringList{"期中", "期末"};
+        QTest::newRow("frmClass") << "frmClass" << QStringList { "一班", "二班" };
+        QTest::newRow("frmSubject") << "frmSubject" << QStringList { "语文", "数学" };
+        QTest::newRow("frmYear") << "frmYear" << QStringList { "初一", "初二" };
+        QTest::newRow("frmExamInfo") << "frmExamInfo" << QStringList { "期中", "期末" };
     }
 
     // Opening, listing, adding and refusing a duplicate, for each of the four windows.
@@ -114,7 +111,7 @@ private slots:
         QCOMPARE(nameBox(w, k)->text(), QString());
         nameBox(w, k)->setText(stored[1]);
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList{k.duplicateMessage});
+        QCOMPARE(boxes.prompts(), QStringList { k.duplicateMessage });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QCOMPARE(names(k), stored);
         QCOMPARE(bar(w)->CurrentSate(), 0); // back to browsing; a new try starts with 新增
@@ -123,8 +120,8 @@ private slots:
         nameBox(w, k)->setText(QStringLiteral("新名字"));
         press(w, "IsBSave");
         QCOMPARE(boxes.boxes().size(), 1);
-        QCOMPARE(names(k), stored + QStringList{"新名字"});
-        QCOMPARE(entries(w), stored + QStringList{"新名字"});
+        QCOMPARE(names(k), stored + QStringList { "新名字" });
+        QCOMPARE(entries(w), stored + QStringList { "新名字" });
         QCOMPARE(bar(w)->CurrentSate(), 0);
         QCOMPARE(nameBox(w, k)->text(), QStringLiteral("新名字"));
     }
@@ -146,7 +143,7 @@ private slots:
         session().CurrentUserLevel = QStringLiteral("3");
         ScriptedMessages boxes;
         QVERIFY(!open(QStringLiteral("frmYear")));
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("权限不足,无法完成此动作!")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("权限不足,无法完成此动作!") });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QVERIFY(m_host->area().subWindowList().isEmpty());
     }
@@ -169,14 +166,14 @@ private slots:
         press(w, "IsBSave");
         QVERIFY(boxes.boxes().isEmpty());
         QCOMPARE(bar(w)->CurrentSate(), 0);
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList{"一班", "二班", "一班"}));
-        QCOMPARE(entries(w), (QStringList{"一班", "二班", "一班"}));
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班", "一班" }));
+        QCOMPARE(entries(w), (QStringList { "一班", "二班", "一班" }));
 
         boxes.answer(MsgAnswer::Yes);
         press(w, "IsBDelData");
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:一班 的信息?"));
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList{"二班"});
-        QCOMPARE(entries(w), QStringList{"二班"});
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList { "二班" });
+        QCOMPARE(entries(w), QStringList { "二班" });
         // The box and the selected id keep their values after the delete; a rename of the
         // deleted entry says so and writes nothing.
         QCOMPARE(box->text(), QStringLiteral("一班"));
@@ -188,7 +185,7 @@ private slots:
         QCOMPARE(boxes.boxes().size(), 1);
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("不在库中")));
         QCOMPARE(bar(w)->CurrentSate(), 2);
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList{"二班"});
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList { "二班" });
     }
 
     void editingBeforeAnyPickWritesNothing()
@@ -202,13 +199,13 @@ private slots:
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("请先在列表中单击要修改的名称!"));
         QCOMPARE(bar(w)->CurrentSate(), 2); // still editing: pick an entry, then save
-        QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList{"语文", "数学"}));
+        QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList { "语文", "数学" }));
 
         click(w, entry(w, QStringLiteral("数学")));
         box->setText(QStringLiteral("英语"));
         press(w, "IsBSave");
         QCOMPARE(boxes.boxes().size(), 1);
-        QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList{"语文", "英语"}));
+        QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList { "语文", "英语" }));
     }
 
     void emptyNameIsRequiredOnSave()
@@ -217,9 +214,9 @@ private slots:
         NameListWindow* w = open(QStringLiteral("frmExamInfo"));
         press(w, "IsBAddNew");
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("必填项,不允许为空!")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("必填项,不允许为空!") });
         QCOMPARE(bar(w)->CurrentSate(), 1);
-        QCOMPARE(names(kind(QStringLiteral("frmExamInfo"))), (QStringList{"期中", "期末"}));
+        QCOMPARE(names(kind(QStringLiteral("frmExamInfo"))), (QStringList { "期中", "期末" }));
     }
 
     void deleteWithEmptyBoxAsksAndRemovesOnlyEmptyNames()
@@ -246,12 +243,12 @@ private slots:
         QVERIFY(w);
         click(w, entry(w, QStringLiteral("一班")));
         press(w, "IsBDelData");
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("你没有权限删除")});
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList{"一班", "二班"}));
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("你没有权限删除") });
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班" }));
         press(w, "IsBAddNew");
         nameBox(w, kind(QStringLiteral("frmClass")))->setText(QStringLiteral("三班"));
         press(w, "IsBSave");
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList{"一班", "二班", "三班"}));
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班", "三班" }));
     }
 
     void listFollowsTheWindowSizeAndSurvivesATinyOne()

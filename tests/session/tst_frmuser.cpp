@@ -67,7 +67,7 @@ class TestFrmUser : public QObject
     static int users() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt(); }
     static QVariant stored(const QString& user, const QString& column)
     {
-        return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblUser WHERE UserName = ?").arg(column), {user});
+        return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblUser WHERE UserName = ?").arg(column), { user });
     }
     // The grid row showing `user`, or -1.
     static int rowOf(QWidget* w, const QString& user)
@@ -86,7 +86,7 @@ private slots:
 INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
   (1, 'admin', 'secret', 1), (2, 'teacher', 'chalk', 2), (3, 'clerk', 'paper', 3);
 )SQL"));
-        session() = Session{};
+        session() = Session {};
         session().CurrentUserName = QStringLiteral("admin");
         session().CurrentUserLevel = QStringLiteral("1");
         m_area = std::make_unique<QMdiArea>();
@@ -108,9 +108,10 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("系统用户设置")));
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl(2)"))->text(), QStringLiteral("在输入一次:"));
-        QVERIFY(w->findChild<QLabel*>(QStringLiteral("lblLabel1"))
-                    ->text()
-                    .startsWith(QStringLiteral("简单说明:\n  为保证数据的安全性,该系统采用三种用户级别来判定级别.\n\n")));
+        QVERIFY(
+            w->findChild<QLabel*>(QStringLiteral("lblLabel1"))
+                ->text()
+                .startsWith(QStringLiteral("简单说明:\n  为保证数据的安全性,该系统采用三种用户级别来判定级别.\n\n")));
         QCOMPARE(password(w, 0)->echoMode(), QLineEdit::Password);
         QCOMPARE(password(w, 1)->property("Tag").toString(), QStringLiteral("1"));
         QCOMPARE(levelBox(w)->currentText(), QStringLiteral("普通用户"));
@@ -178,15 +179,42 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QTest::addColumn<QString>("levelText");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("passwords differ") << "x" << "abc" << "abd" << "普通用户" << "输入的密码二次不一致,请确认!"
+        QTest::newRow("passwords differ") << "x"
+                                          << "abc"
+                                          << "abd"
+                                          << "普通用户"
+                                          << "输入的密码二次不一致,请确认!"
                                           << "txtPws1(0)";
-        QTest::newRow("empty name") << "" << "abc" << "abc" << "普通用户" << "必填项,不允许为空!" << "UsrUserName";
-        QTest::newRow("empty passwords") << "x" << "" << "" << "普通用户" << "必填项,不允许为空!" << "txtPws1(0)";
-        QTest::newRow("level with a trailing blank")
-            << "x" << "abc" << "abc" << "管理员 " << "请选择合法的职位!" << "ComUserLevel";
-        QTest::newRow("unknown level") << "x" << "abc" << "abc" << "校长" << "请选择合法的职位!" << "ComUserLevel";
-        QTest::newRow("name in other letter case")
-            << "ADMIN" << "abc" << "abc" << "普通用户" << "库里已经有改用名,请输入新的用户名称!" << "UsrUserName";
+        QTest::newRow("empty name") << ""
+                                    << "abc"
+                                    << "abc"
+                                    << "普通用户"
+                                    << "必填项,不允许为空!"
+                                    << "UsrUserName";
+        QTest::newRow("empty passwords") << "x"
+                                         << ""
+                                         << ""
+                                         << "普通用户"
+                                         << "必填项,不允许为空!"
+                                         << "txtPws1(0)";
+        QTest::newRow("level with a trailing blank") << "x"
+                                                     << "abc"
+                                                     << "abc"
+                                                     << "管理员 "
+                                                     << "请选择合法的职位!"
+                                                     << "ComUserLevel";
+        QTest::newRow("unknown level") << "x"
+                                       << "abc"
+                                       << "abc"
+                                       << "校长"
+                                       << "请选择合法的职位!"
+                                       << "ComUserLevel";
+        QTest::newRow("name in other letter case") << "ADMIN"
+                                                   << "abc"
+                                                   << "abc"
+                                                   << "普通用户"
+                                                   << "库里已经有改用名,请输入新的用户名称!"
+                                                   << "UsrUserName";
     }
 
     void refusedAdditionsWriteNothing()
@@ -201,7 +229,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         frmUser* w = open();
         fill(w, name, pw1, pw2, levelText);
         click(w, "IsBAddUser");
-        QCOMPARE(boxes.prompts(), QStringList{message});
+        QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QVERIFY(hasFocus(w->findChild<QWidget*>(focus)));
         QCOMPARE(users(), 3);
@@ -217,7 +245,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QVERIFY(hasFocus(nameBox(w)));
         nameBox(w)->setText(QStringLiteral("Teacher"));
         password(w, 0)->setFocus();
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("库里已经有改用名,请输入新的用户名称!")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("库里已经有改用名,请输入新的用户名称!") });
         QVERIFY(hasFocus(nameBox(w)));
         // The look-up does not narrow the grid.
         QCOMPARE(grid(w)->model()->rowCount(), 3);
@@ -250,13 +278,14 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
 
     void lastSuperAdministratorStays()
     {
-        m_db->exec(QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'boss', 'x', 1)"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'boss', 'x', 1)"));
         ScriptedMessages boxes;
         frmUser* w = open();
         grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("boss")), 0));
         boxes.answer(MsgAnswer::Ok);
         click(w, "IsBDel");
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("您确认要删除 用户:boss的相关信息?")});
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确认要删除 用户:boss的相关信息?") });
         QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionOkCancel);
         QCOMPARE(users(), 3);
         QCOMPARE(rowOf(w, QStringLiteral("boss")), -1);

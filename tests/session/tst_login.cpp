@@ -32,7 +32,7 @@ QString usersSql()
 
 QString storedPassword(const QString& user)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT PassWord FROM tblUser WHERE UserName = ?"), {user}).toString();
+    return CurrentDb().Scalar(QStringLiteral("SELECT PassWord FROM tblUser WHERE UserName = ?"), { user }).toString();
 }
 
 } // namespace
@@ -69,14 +69,22 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<QString>("level");
-        QTest::newRow("hashed") << "admin" << "Secret1" << true << "1";
-        QTest::newRow("name in other case") << "ADMIN" << "Secret1" << true << "1";
-        QTest::newRow("password in other case") << "admin" << "secret1" << false << "";
-        QTest::newRow("plain") << "plain" << "abc" << true << "2";
-        QTest::newRow("plain, other case") << "Plain" << "ABC" << false << "";
-        QTest::newRow("null matches nothing") << "nopass" << "" << false << "";
-        QTest::newRow("unknown user") << "nobody" << "" << false << "";
-        QTest::newRow("empty name") << "" << "" << false << "";
+        QTest::newRow("hashed") << "admin"
+                                << "Secret1" << true << "1";
+        QTest::newRow("name in other case") << "ADMIN"
+                                            << "Secret1" << true << "1";
+        QTest::newRow("password in other case") << "admin"
+                                                << "secret1" << false << "";
+        QTest::newRow("plain") << "plain"
+                               << "abc" << true << "2";
+        QTest::newRow("plain, other case") << "Plain"
+                                           << "ABC" << false << "";
+        QTest::newRow("null matches nothing") << "nopass"
+                                              << "" << false << "";
+        QTest::newRow("unknown user") << "nobody"
+                                      << "" << false << "";
+        QTest::newRow("empty name") << ""
+                                    << "" << false << "";
     }
     void check()
     {
@@ -112,7 +120,7 @@ private slots:
         QCOMPARE(passwordBox(login)->text(), QString());
         QCOMPARE(login->focusWidget(), passwordBox(login));
         QCOMPARE(passwordBox(login)->echoMode(), QLineEdit::Password);
-        for (const char* name : {"imgKey", "lblUser0", "lblUser1", "IsBOK", "IsBCancel"})
+        for (const char* name : { "imgKey", "lblUser0", "lblUser1", "IsBOK", "IsBCancel" })
             QVERIFY2(login->findChild<QWidget*>(QLatin1String(name)), name);
         QCOMPARE(login->findChild<QPushButton*>(QStringLiteral("IsBOK"))->text(), QStringLiteral("登陆"));
     }
@@ -163,7 +171,8 @@ private slots:
         passwordBox(login)->setText(QStringLiteral("secret1"));
         for (int i = 1; i <= 9; ++i) {
             ok->click();
-            QCOMPARE(messages.lastPrompt(), QStringLiteral("您输入的用户或密码不正确,请重新输入!\n还有%1机会!").arg(10 - i));
+            QCOMPARE(messages.lastPrompt(),
+                     QStringLiteral("您输入的用户或密码不正确,请重新输入!\n还有%1机会!").arg(10 - i));
             QCOMPARE(messages.lastStyle(), MsgStyle::Information);
             QCOMPARE(passwordBox(login)->selectedText(), QStringLiteral("secret1"));
             QCOMPARE(login->focusWidget(), passwordBox(login));
@@ -176,7 +185,9 @@ private slots:
         }
         QVERIFY(messages.ended());
         QCOMPARE(messages.boxes().size(), 10);
-        QCOMPARE(messages.lastPrompt(), QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"));
+        QCOMPARE(
+            messages.lastPrompt(),
+            QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"));
         QVERIFY(!session().LoginSucceeded);
     }
 
@@ -211,7 +222,8 @@ private slots:
         passwordBox(login)->setText(QStringLiteral("Secret1"));
         login->findChild<QPushButton*>(QStringLiteral("IsBOK"))->click();
         QCOMPARE(messages.boxes().size(), 1);
-        QVERIFY2(messages.lastPrompt().contains(QStringLiteral("不是本程序的数据库")), qPrintable(messages.lastPrompt()));
+        QVERIFY2(messages.lastPrompt().contains(QStringLiteral("不是本程序的数据库")),
+                 qPrintable(messages.lastPrompt()));
         QVERIFY(login->isVisible());
         QCOMPARE(login->failedAttempts(), 0);
         QVERIFY(!session().LoginSucceeded);

@@ -6,9 +6,9 @@
 #include "Banner.h"
 #include "Engine.h"
 #include "MdiChild.h"
-#include "StandInWindow.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
+#include "StandInWindow.h"
 #include "TestDatabase.h"
 #include "UsrText.h"
 #include "VeltraneApplication.h"
@@ -58,7 +58,8 @@ public:
     }
 };
 
-struct Expected {
+struct Expected
+{
     QString name;
     QString caption;
 };
@@ -66,24 +67,24 @@ struct Expected {
 const QList<QPair<Expected, QList<Expected>>>& expectedMenus()
 {
     static const QList<QPair<Expected, QList<Expected>>> menus = {
-        {{"mnu_SysTem", "系统设置(&F)"},
-         {{"mnu_UserSetting", "用户管理(&U)"},
-          {"mnuCopyData", "系统数据备份"},
-          {"mnu_LoginAgain", "重新登陆(&R)"},
-          {"mnu_Exit", "退出系统(&X)"}}},
-        {{"mnuAdd", "基本信息(&A)"},
-         {{"mnu_AddFolder", "学生信息录入(&M)..."},
-          {"mnu_AddSound", "学生信息查找(&E)"},
-          {"mnuClass", "班级信息管理"},
-          {"mnuExamInfo", "考试信息"},
-          {"mnuYear", "年级信息管理"},
-          {"mnuSubject", "科目信息管理"}}},
-        {{"mnubrowse", "考试信息(&B)"},
-         {{"mnuMark", "成绩录入"},
-          {"mnuFindClass", "学生成绩查询分析"},
-          {"学生总成绩查询分析", "学生总成绩查询分析"},
-          {"monuCFx", "班级单科成绩查询分析"},
-          {"班级总成绩查询分析", "班级总成绩查询分析"}}},
+        { { "mnu_SysTem", "系统设置(&F)" },
+          { { "mnu_UserSetting", "用户管理(&U)" },
+            { "mnuCopyData", "系统数据备份" },
+            { "mnu_LoginAgain", "重新登陆(&R)" },
+            { "mnu_Exit", "退出系统(&X)" } } },
+        { { "mnuAdd", "基本信息(&A)" },
+          { { "mnu_AddFolder", "学生信息录入(&M)..." },
+            { "mnu_AddSound", "学生信息查找(&E)" },
+            { "mnuClass", "班级信息管理" },
+            { "mnuExamInfo", "考试信息" },
+            { "mnuYear", "年级信息管理" },
+            { "mnuSubject", "科目信息管理" } } },
+        { { "mnubrowse", "考试信息(&B)" },
+          { { "mnuMark", "成绩录入" },
+            { "mnuFindClass", "学生成绩查询分析" },
+            { "学生总成绩查询分析", "学生总成绩查询分析" },
+            { "monuCFx", "班级单科成绩查询分析" },
+            { "班级总成绩查询分析", "班级总成绩查询分析" } } },
     };
     return menus;
 }
@@ -110,9 +111,8 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        const auto probe = [](const QString& caption) {
-            return [caption](QWidget*) { return new ProbeWindow(caption); };
-        };
+        const auto probe
+            = [](const QString& caption) { return [caption](QWidget*) { return new ProbeWindow(caption); }; };
         mdiFrm::registerWindow(QStringLiteral("frmUser"), probe(QStringLiteral("系统用户设置")));
         mdiFrm::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学员信息查找")));
         mdiFrm::registerWindow(QStringLiteral("frmViewExam"), probe(QStringLiteral("成绩查询")));
@@ -185,13 +185,13 @@ private slots:
 
         action(QStringLiteral("mnu_UserSetting"))->trigger();
         QCOMPARE(m_main->openChild(QStringLiteral("frmUser")) != nullptr, users);
-        QCOMPARE(messages.prompts(), users ? QStringList{} : QStringList{refusal});
+        QCOMPARE(messages.prompts(), users ? QStringList {} : QStringList { refusal });
         QCOMPARE(ProbeWindow::loads, users ? 1 : 0); // refused before the window is made
 
         messages.clear();
         action(QStringLiteral("mnuClass"))->trigger();
         QCOMPARE(m_main->openChild(QStringLiteral("frmClass")) != nullptr, classes);
-        QCOMPARE(messages.prompts(), classes ? QStringList{} : QStringList{refusal});
+        QCOMPARE(messages.prompts(), classes ? QStringList {} : QStringList { refusal });
 
         messages.clear();
         action(QStringLiteral("mnuFindClass"))->trigger(); // no gate
@@ -249,7 +249,7 @@ private slots:
         const QString target = m_db->path() + QStringLiteral("20080305140709数据库备份.mdb");
         QCOMPARE(mdiFrm::BackupFileName(m_db->path(), when), target);
         QVERIFY(QFile::exists(target));
-        QCOMPARE(messages.prompts(), QStringList{QStringLiteral("备份成功!")});
+        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("备份成功!") });
         QCOMPARE(rowCount(target, QStringLiteral("tblExam")), 11);
 
         // The connection is back: the program goes on writing to its own file, not the copy.
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(rowCount(target, QStringLiteral("tblExam")), 7);
         when = when.addSecs(1);
         action(QStringLiteral("mnuCopyData"))->trigger();
-        const QStringList copies = QDir(m_db->folder()).entryList({QStringLiteral("*数据库备份.mdb")});
+        const QStringList copies = QDir(m_db->folder()).entryList({ QStringLiteral("*数据库备份.mdb") });
         QCOMPARE(copies.size(), 2);
         QCOMPARE(messages.prompts().size(), 3);
     }
@@ -278,12 +278,13 @@ private slots:
         QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
         action(QStringLiteral("mnuCopyData"))->trigger();
         QCOMPARE(messages.boxes().size(), 1);
-        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("数据库备份失败:\n")), qPrintable(messages.lastPrompt()));
+        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("数据库备份失败:\n")),
+                 qPrintable(messages.lastPrompt()));
         QVERIFY(messages.lastPrompt().size() > QStringLiteral("数据库备份失败:\n").size()); // with the reason
         QVERIFY(!messages.prompts().contains(QStringLiteral("备份成功!")));
         QVERIFY(CurrentDb().IsConnected());
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 11);
-        QVERIFY(QDir(m_db->folder()).entryList({QStringLiteral("*.part*")}).isEmpty());
+        QVERIFY(QDir(m_db->folder()).entryList({ QStringLiteral("*.part*") }).isEmpty());
     }
 
     void backupIntoReadOnlyFolder()
@@ -291,8 +292,8 @@ private slots:
         // Root writes anywhere; an immutable folder stops root too.
         const QString folder = QDir(m_db->folder()).absolutePath();
         const bool locked = ::geteuid() == 0
-                                ? QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0
-                                : QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            ? QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), folder }) == 0
+            : QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         if (!locked)
             QSKIP("this machine cannot make a folder unwritable for this user");
         ScriptedMessages messages;
@@ -300,7 +301,7 @@ private slots:
         const QStringList prompts = messages.prompts();
         const int connected = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt();
         if (::geteuid() == 0)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), folder });
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(prompts.size(), 1);
         QVERIFY2(prompts.first().startsWith(QStringLiteral("数据库备份失败:\n")), qPrintable(prompts.first()));
@@ -318,7 +319,7 @@ private slots:
         });
         // A program that cannot start again stays; nothing would be left running otherwise.
         action(QStringLiteral("mnu_LoginAgain"))->trigger();
-        QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
+        QCOMPARE(started, QStringList { QCoreApplication::applicationFilePath() });
         QVERIFY(!messages.ended());
         QCOMPARE(messages.boxes().size(), 1);
 
@@ -368,7 +369,7 @@ private slots:
         QCOMPARE(caption, QStringLiteral("关于 ") + AppTitle());
         QCOMPARE(title, AppTitle());
         QCOMPARE(version, QStringLiteral("版本 ") + AppVersion());
-        QCOMPARE(messages.prompts(), QStringList{QStringLiteral("此时系统信息不可用")});
+        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("此时系统信息不可用") });
         QCOMPARE(messages.lastStyle(), MsgStyle::Plain);
         QCOMPARE(messages.boxes().last().title, AppTitle());
 
@@ -395,9 +396,8 @@ private slots:
     {
         ScriptedMessages messages;
         QPushButton button;
-        connect(&button, &QPushButton::clicked, [] {
-            CurrentDb().ExeSql(QStringLiteral("INSERT INTO 没有这个表 VALUES (1)"));
-        });
+        connect(&button, &QPushButton::clicked,
+                [] { CurrentDb().ExeSql(QStringLiteral("INSERT INTO 没有这个表 VALUES (1)")); });
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(messages.boxes().size(), 1);

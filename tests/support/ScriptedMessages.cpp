@@ -5,7 +5,7 @@
 ScriptedMessages::ScriptedMessages()
 {
     SetMessageHandler([this](const QString& prompt, int style, const QString& title) {
-        m_boxes << Box{prompt, style, title};
+        m_boxes << Box { prompt, style, title };
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
         switch (style % 16) {
@@ -18,7 +18,7 @@ ScriptedMessages::ScriptedMessages()
         }
     });
     SetInputHandler([this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
-        m_inputBoxes << Input{prompt, title, text};
+        m_inputBoxes << Input { prompt, title, text };
         if (m_inputs.isEmpty())
             return std::nullopt;
         return m_inputs.takeFirst();

@@ -9,7 +9,8 @@
 class ScriptedMessages
 {
 public:
-    struct Box {
+    struct Box
+    {
         QString prompt;
         int style;
         QString title;
@@ -30,7 +31,8 @@ public:
     int lastStyle() const { return m_boxes.isEmpty() ? -1 : m_boxes.last().style; }
     void clear() { m_boxes.clear(); }
 
-    struct Input {
+    struct Input
+    {
         QString prompt;
         QString title;
         QString text; // pre-filled

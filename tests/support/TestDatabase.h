@@ -14,7 +14,7 @@ public:
     ~TestDatabase();
 
     QString folder() const; // ends with a separator
-    QString path() const;   // the database file
+    QString path() const; // the database file
     QString settingsPath() const;
     // Runs statements on the database, outside CurrentDb.
     void exec(const QString& sql) const;
