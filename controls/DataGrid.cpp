@@ -1,7 +1,8 @@
 #include "DataGrid.h"
 
 #include "KeyEvents.h"
-#include "WindowSupport.h"
+#include "Twips.h"
+#include "WindowGuards.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "Banner.h"
 #include "KeyEvents.h"
-#include "WindowSupport.h"
+#include "Twips.h"
 
 #include <QApplication>
 #include <QFocusEvent>

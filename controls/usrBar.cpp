@@ -2,20 +2,23 @@
 
 #include "Banner.h"
 #include "MdiChild.h"
-#include "WindowSupport.h"
+#include "MdiWindows.h"
+#include "Permissions.h"
+#include "Twips.h"
+#include "WindowGuards.h"
 
 #include <QPushButton>
 
 namespace {
 
-struct ButtonSpec
+struct BarButtonNameAndCaption
 {
     const char* name;
     const char* caption;
 };
 
 // Left to right at an 840-twip pitch, each 735 x 300 twips.
-const ButtonSpec kButtons[] = {
+const BarButtonNameAndCaption kButtons[] = {
     { "IsBAddNew", "新增" }, { "IsBEdit", "编辑" },   { "IsBDelData", "删除" },
     { "IsBSave", "保存" },   { "IsBCancel", "取消" }, { "IsBClose", "关闭" },
 };

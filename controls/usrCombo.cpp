@@ -4,7 +4,8 @@
 #include "Format.h"
 #include "KeyEvents.h"
 #include "Session.h"
-#include "WindowSupport.h"
+#include "Twips.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 
 #include <QComboBox>

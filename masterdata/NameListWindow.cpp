@@ -4,8 +4,12 @@
 #include "DbError.h"
 #include "Format.h"
 #include "Helpers.h"
+#include "MdiWindows.h"
+#include "Permissions.h"
 #include "Placement.h"
-#include "WindowSupport.h"
+#include "RequiredFields.h"
+#include "Twips.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 #include "usrBar.h"
 

@@ -1,6 +1,6 @@
 #include "Placement.h"
 
-#include "WindowSupport.h"
+#include "Twips.h"
 
 #include <QLabel>
 

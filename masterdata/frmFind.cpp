@@ -1,12 +1,16 @@
 #include "frmFind.h"
 
 #include "Banner.h"
+#include "ClassCombos.h"
 #include "DataGrid.h"
 #include "Helpers.h"
+#include "MdiWindows.h"
 #include "Placement.h"
+#include "RequiredFields.h"
 #include "Session.h"
+#include "Twips.h"
 #include "UsrText.h"
-#include "WindowSupport.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "ScoreControls.h"
 
-#include "WindowSupport.h"
+#include "Twips.h"
 #include "usrCombo.h"
 
 #include <QLabel>

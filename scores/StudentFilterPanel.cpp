@@ -2,7 +2,7 @@
 
 #include "DataGrid.h"
 #include "ScoreControls.h"
-#include "WindowSupport.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 #include "usrCombo.h"
 

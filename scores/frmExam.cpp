@@ -2,12 +2,17 @@
 
 #include "Banner.h"
 #include "DataGrid.h"
+#include "DbError.h"
 #include "MarkEntry.h"
+#include "MdiWindows.h"
+#include "Permissions.h"
 #include "RecordSetLoader.h"
+#include "RequiredFields.h"
 #include "ScoreControls.h"
 #include "StudentFilterPanel.h"
+#include "Twips.h"
 #include "UsrText.h"
-#include "WindowSupport.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 #include "usrCombo.h"
 

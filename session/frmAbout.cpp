@@ -1,7 +1,7 @@
 #include "frmAbout.h"
 
 #include "Banner.h"
-#include "WindowSupport.h"
+#include "Twips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,10 +2,12 @@
 
 #include "Banner.h"
 #include "LoginCheck.h"
+#include "MdiWindows.h"
 #include "Session.h"
 #include "Settings.h"
+#include "Twips.h"
 #include "UsrText.h"
-#include "WindowSupport.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 
 #include <QCloseEvent>

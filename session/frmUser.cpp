@@ -5,9 +5,11 @@
 #include "DbError.h"
 #include "Format.h"
 #include "KeyEvents.h"
+#include "MdiWindows.h"
 #include "Passwords.h"
+#include "RequiredFields.h"
 #include "UsrText.h"
-#include "WindowSupport.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 
 #include <QApplication>

@@ -2,8 +2,9 @@
 
 #include "Banner.h"
 #include "MdiChild.h"
+#include "MdiWindows.h"
 #include "Permissions.h"
-#include "WindowSupport.h"
+#include "WindowGuards.h"
 #include "clsCurrentDb.h"
 #include "frmAbout.h"
 

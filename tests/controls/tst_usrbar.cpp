@@ -6,7 +6,7 @@
 #include "MdiChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
-#include "WindowSupport.h"
+#include "Twips.h"
 #include "usrBar.h"
 
 #include <QMdiArea>

@@ -6,7 +6,7 @@
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
-#include "WindowSupport.h"
+#include "Twips.h"
 #include "usrCombo.h"
 
 #include <QComboBox>

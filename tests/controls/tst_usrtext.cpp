@@ -4,8 +4,8 @@
 
 #include "Banner.h"
 #include "ScriptedMessages.h"
+#include "Twips.h"
 #include "UsrText.h"
-#include "WindowSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,11 +3,18 @@
 // boxes with their answers, GuardDb and the permission check.
 
 #include "Banner.h"
+#include "ClassCombos.h"
+#include "DbError.h"
+#include "DialogHandlers.h"
+#include "MdiWindows.h"
+#include "Permissions.h"
+#include "RequiredFields.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
+#include "Twips.h"
 #include "UsrText.h"
-#include "WindowSupport.h"
+#include "WindowGuards.h"
 
 #include <QComboBox>
 #include <QInputDialog>

@@ -1,8 +1,8 @@
 #include "Analysis.h"
+#include "AnalysisFixture.h"
 #include "TestDatabase.h"
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
-#include "tst_analysis_fixture.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
-#include "WindowSupport.h"
+#include "Twips.h"
 #include "clsCurrentDb.h"
 #include "usrBar.h"
 

@@ -1,6 +1,6 @@
 #include "AdminTool.h"
+#include "AnalysisFixture.h"
 #include "TestDatabase.h"
-#include "tst_analysis_fixture.h"
 
 #include <QFile>
 #include <QRegularExpression>

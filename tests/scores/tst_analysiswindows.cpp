@@ -1,3 +1,4 @@
+#include "AnalysisFixture.h"
 #include "AnalysisWindow.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"
@@ -7,7 +8,6 @@
 #include "Session.h"
 #include "TestDatabase.h"
 #include "clsCurrentDb.h"
-#include "tst_analysis_fixture.h"
 
 #include <QTest>
 

@@ -1,3 +1,4 @@
+#include "AnalysisFixture.h"
 #include "Banner.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
@@ -8,7 +9,6 @@
 #include "TestDatabase.h"
 #include "clsCurrentDb.h"
 #include "frmExam.h"
-#include "tst_analysis_fixture.h"
 
 #include <QTest>
 

@@ -1,6 +1,7 @@
 #include "StandInWindow.h"
 
-#include "WindowSupport.h"
+#include "MdiWindows.h"
+#include "WindowGuards.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

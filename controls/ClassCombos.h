@@ -1,0 +1,8 @@
+#pragma once
+
+class QComboBox;
+
+// Class combos: text emptied, list cleared, every class name added (the search window's
+// version first adds "全部班级" and shows it).
+void FillClassCombo(QComboBox* combo);
+void FillClassComboWithAll(QComboBox* combo);

@@ -1,0 +1,135 @@
+#include "DialogHandlers.h"
+
+#include "Banner.h"
+#include "Twips.h"
+#include "clsCurrentDb.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+int safeAnswer(int buttons)
+{
+    switch (buttons) {
+    case 1: // OK, Cancel
+    case 3: // Yes, No, Cancel
+    case 5: // Retry, Cancel
+        return MsgAnswer::Cancel;
+    case 4:
+        return MsgAnswer::No;
+    case 2: // Abort, Retry, Ignore
+        return 3;
+    default:
+        return MsgAnswer::Ok;
+    }
+}
+
+QWidget* dialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+int showMessageBox(const QString& prompt, int style, const QString& title)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText); // prompts may carry names the user typed
+    box.setText(prompt);
+    switch (style & 0x70) {
+    case 16:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case 32:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case 48:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case 64:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+
+    struct Choice
+    {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    QList<Choice> choices;
+    const int buttons = style & 0x0f;
+    switch (buttons) {
+    case 1:
+        choices = { { QMessageBox::Ok, 1 }, { QMessageBox::Cancel, 2 } };
+        break;
+    case 2:
+        choices = { { QMessageBox::Abort, 3 }, { QMessageBox::Retry, 4 }, { QMessageBox::Ignore, 5 } };
+        break;
+    case 3:
+        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 }, { QMessageBox::Cancel, 2 } };
+        break;
+    case 4:
+        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 } };
+        break;
+    case 5:
+        choices = { { QMessageBox::Retry, 4 }, { QMessageBox::Cancel, 2 } };
+        break;
+    default:
+        choices = { { QMessageBox::Ok, 1 } };
+        break;
+    }
+    QList<QAbstractButton*> made;
+    for (const Choice& c : std::as_const(choices))
+        made << box.addButton(c.button);
+    // The first button is the default unless the style names the second or the third.
+    const int defaultIndex = qBound(0, (style & 0x300) >> 8, int(made.size()) - 1);
+    box.setDefaultButton(qobject_cast<QPushButton*>(made.at(defaultIndex)));
+    for (int i = 0; i < choices.size(); ++i) {
+        if (choices.at(i).answer == safeAnswer(buttons))
+            box.setEscapeButton(made.at(i));
+    }
+    box.exec();
+    for (int i = 0; i < choices.size(); ++i) {
+        if (box.clickedButton() == made.at(i))
+            return choices.at(i).answer;
+    }
+    return safeAnswer(buttons);
+}
+
+std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& text)
+{
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.resize(qMax(dialog.sizeHint().width(), TwipsToPixelsX(6000, &dialog)), dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+} // namespace
+
+void InstallDialogHandlers()
+{
+    SetMessageHandler(showMessageBox);
+    SetInputHandler(showInputBox);
+    SetEndProgramHandler([](int code) {
+        CloseDatabase();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // At once: no window is asked, no event loop runs again.
+        std::_Exit(code);
+    });
+}

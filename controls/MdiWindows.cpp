@@ -1,0 +1,102 @@
+#include "MdiWindows.h"
+
+#include "Banner.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+std::function<void(const QString&)>& childOpener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+
+void addBanner(QWidget* w)
+{
+    const QString banner = AppBanner();
+    const QString title = w->windowTitle();
+    if (!title.contains(banner))
+        w->setWindowTitle(title + QStringLiteral("-") + banner);
+}
+
+// A window the user sees as a window: menus, tooltips and other popups have no caption.
+bool isCaptionedWindow(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void ApplyTitleBanner()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (!isCaptionedWindow(w))
+            continue;
+        addBanner(w);
+        const QList<QMdiArea*> areas = w->findChildren<QMdiArea*>();
+        for (QMdiArea* area : areas) {
+            const QList<QMdiSubWindow*> subs = area->subWindowList();
+            for (QMdiSubWindow* sub : subs) {
+                // The frame copies its caption from the window inside it.
+                if (QWidget* inner = sub->widget())
+                    addBanner(inner);
+                addBanner(sub);
+            }
+        }
+    }
+}
+
+void FillMdiClient(QWidget* child)
+{
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = child; w && !sub; w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(w);
+    if (sub && sub->mdiArea()) {
+        if (sub->isMaximized() || sub->isMinimized())
+            sub->showNormal();
+        sub->setGeometry(QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size()));
+    }
+    ApplyTitleBanner();
+}
+
+void SetChildWindowOpener(std::function<void(const QString& name)> opener)
+{
+    childOpener() = std::move(opener);
+}
+
+void ShowChildWindow(const QString& name)
+{
+    if (childOpener())
+        childOpener()(name);
+}
+
+void SetTopMost(QWidget* window, int flag)
+{
+    if (!window || (flag != -1 && flag != -2))
+        return;
+    const bool on = flag == -1;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    // Changing a window's flags hides it; put it back where and as it was.
+    const bool visible = window->isVisible();
+    const QRect geometry = window->geometry();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible) {
+        window->setGeometry(geometry);
+        window->show();
+    }
+}

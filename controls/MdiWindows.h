@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Adds "-" + AppBanner() to the caption of every open window (top-level windows and the
+// main window's children) whose caption does not carry it yet.
+void ApplyTitleBanner();
+
+// Moves a child window to the top left of the main window's client area, gives it the whole
+// area, then ApplyTitleBanner(). Works on the QMdiSubWindow that holds `child`.
+void FillMdiClient(QWidget* child);
+
+// Shows (opening if need be) the child window of the main window with this object name
+// ("frmStudent"...). Installed by the main window; a no-op without one.
+void SetChildWindowOpener(std::function<void(const QString& name)> opener);
+void ShowChildWindow(const QString& name);
+
+// -1 keeps the window above all others, -2 ends that; other flags do nothing.
+void SetTopMost(QWidget* window, int flag);

@@ -1,0 +1,22 @@
+#include "WindowGuards.h"
+
+#include "Banner.h"
+
+bool CheckPermission(Gate gate)
+{
+    if (Allowed(gate))
+        return true;
+    ShowMessage(RefusalText(gate), MsgStyle::Information);
+    return false;
+}
+
+bool GuardDb(const QString& doing, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(e, doing);
+        return false;
+    }
+}
