@@ -2,6 +2,7 @@
 #include "Engine.h"
 #include "VariantKind.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -89,6 +90,10 @@ public:
         const QString absolute = memory ? path : QFileInfo(path).absoluteFilePath();
         if (!memory && QFileInfo::exists(absolute))
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("文件已经存在, 不会覆盖: %1").arg(absolute));
+        // A new file may go into a folder that does not exist yet, as the user's data folder
+        // before an installed program first ran.
+        if (!memory)
+            QDir().mkpath(QFileInfo(absolute).absolutePath());
         const QByteArray name = memory ? QByteArray(":memory:") : QFile::encodeName(absolute);
         openHandle(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
         m_path = absolute;
