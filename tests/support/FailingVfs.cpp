@@ -75,11 +75,11 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
     return realMethods(f)->xTruncate(fileOf(f)->real(), size);
 }
 
-int xSync(sqlite3_file* f, int flags)
+// Counted, but not carried out: a test never loses power, and one that steps through every
+// write point of an operation stays quick.
+int xSync(sqlite3_file* f, int)
 {
-    if (failsNow(fileOf(f)))
-        return SQLITE_IOERR_FSYNC;
-    return realMethods(f)->xSync(fileOf(f)->real(), flags);
+    return failsNow(fileOf(f)) ? SQLITE_IOERR_FSYNC : SQLITE_OK;
 }
 
 int xFileSize(sqlite3_file* f, sqlite3_int64* size)
@@ -174,9 +174,9 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
 }
 
 // The other calls of the layer go to the system's own with its own object, which they may use.
-int xDelete(sqlite3_vfs*, const char* name, int syncDir)
+int xDelete(sqlite3_vfs*, const char* name, int)
 {
-    return g_real->xDelete(g_real, name, syncDir);
+    return g_real->xDelete(g_real, name, 0); // no sync, as for xSync
 }
 
 int xAccess(sqlite3_vfs*, const char* name, int flags, int* out)

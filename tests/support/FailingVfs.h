@@ -5,6 +5,8 @@
 // unchanged; it counts the write points (every write, sync and truncation of a database file
 // or its rollback journal, on any connection and thread) and, once armed, fails one of them
 // as a full disk does: a write or truncation with SQLITE_FULL, a sync with SQLITE_IOERR_FSYNC.
+// Syncs are counted but not carried out (a test never loses power), which keeps such tests
+// quick.
 //
 // A test steps the failure over every write point of one operation: for n = 1, 2, ... it
 // arms the n-th, runs the operation and checks what is left, until the operation no longer
