@@ -125,14 +125,10 @@ private slots:
             QCOMPARE(d.text(QString::fromLatin1(name)), QString::fromUtf8(caption));
         QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
         QVERIFY(d.child<UsrText>(QStringLiteral("UsrText1"))->isNumber());
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrExam"))->DataSource(),
-                 QStringLiteral("Select 考试名称 from tblExamInfo"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrSubject"))->DataSource(),
-                 QStringLiteral("Select 科目 from tblSubject"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrYear"))->DataSource(),
-                 QStringLiteral("Select 年级名称 from tblYear"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrClass"))->DataSource(),
-                 QStringLiteral("Select 班级名称 from tblClass"));
+        QCOMPARE(d.entries(QStringLiteral("usrExam")), (QStringList { "期中", "期末", "班级联考" }));
+        QCOMPARE(d.entries(QStringLiteral("usrSubject")), (QStringList { "语文", "数学" }));
+        QCOMPARE(d.entries(QStringLiteral("usrYear")), (QStringList { "初一", "初二", "初 二" }));
+        QCOMPARE(d.entries(QStringLiteral("usrClass")), (QStringList { "一班", "二班", "三班" }));
         QVERIFY(boxes.boxes().isEmpty());
     }
 
