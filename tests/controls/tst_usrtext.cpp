@@ -3,6 +3,7 @@
 // height, and the events passed through from the inner box.
 
 #include "Banner.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Twips.h"
 #include "UsrText.h"
@@ -35,7 +36,7 @@ class TestUsrText : public QObject
     UsrText* m_a = nullptr;
     UsrText* m_b = nullptr;
 
-    QLineEdit* boxOf(UsrText* t) { return t->findChild<QLineEdit*>(QStringLiteral("txtText1")); }
+    QLineEdit* boxOf(UsrText* t) { return RequiredChild<QLineEdit>(t, QStringLiteral("txtText1")); }
 
 private slots:
     void init()

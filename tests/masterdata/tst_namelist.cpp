@@ -2,6 +2,7 @@
 #include "MdiHost.h"
 #include "NameListService.h"
 #include "NameListWindow.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -34,11 +35,14 @@ class TestNameList : public QObject
     NameListWindow* open(const QString& formName) { return m_host->open(NameListWindow::create(formName)); }
     static QLineEdit* nameBox(NameListWindow* w, const NameListWindow::Kind& k)
     {
-        return w->findChild<QLineEdit*>(k.nameBox);
+        return RequiredChild<QLineEdit>(w, k.nameBox);
     }
-    static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
-    static void press(QWidget* w, const char* button) { bar(w)->button(QString::fromLatin1(button))->click(); }
-    static QListWidget* list(QWidget* w) { return w->findChild<QListWidget*>(QStringLiteral("lvw")); }
+    static usrBar* bar(QWidget* w) { return RequiredChild<usrBar>(w, QStringLiteral("usrBar1")); }
+    static void press(QWidget* w, const char* button)
+    {
+        RequiredChild<QPushButton>(bar(w), QString::fromLatin1(button))->click();
+    }
+    static QListWidget* list(QWidget* w) { return RequiredChild<QListWidget>(w, QStringLiteral("lvw")); }
     static QStringList entries(QWidget* w)
     {
         QStringList out;
@@ -101,7 +105,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->objectName(), form);
         QVERIFY(w->windowTitle().startsWith(k.caption));
-        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), k.label);
+        QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("Label1"))->text(), k.label);
         QCOMPARE(nameBox(w, k)->text(), k.initialText);
         QCOMPARE(nameBox(w, k)->property("Tag").toString(), QStringLiteral("1"));
         QCOMPARE(nameBox(w, k)->maxLength(), 50);

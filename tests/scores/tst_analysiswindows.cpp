@@ -15,17 +15,6 @@
 
 namespace {
 
-QString windowOf(const QString& kind)
-{
-    if (kind == QLatin1String("student-subject"))
-        return QStringLiteral("frmViewExam");
-    if (kind == QLatin1String("student-total"))
-        return QStringLiteral("frmViewBjZf");
-    if (kind == QLatin1String("class-subject"))
-        return QStringLiteral("frmViewBjPM");
-    return QStringLiteral("frmViewBjhz");
-}
-
 const QString kDg = QStringLiteral("dg");
 
 } // namespace
@@ -165,17 +154,25 @@ private slots:
     // The same inputs as `veltrane-admin analyse`, the same notes.
     void notesOfTheSharedCases_data()
     {
+        QTest::addColumn<bool>("oddNames");
         QTest::addColumn<int>("index");
-        const auto cases = SharedAnalysisCases();
-        for (int i = 0; i < cases.size(); ++i)
-            QTest::newRow(qPrintable(cases[i].name)) << i;
+        for (const bool odd : { false, true }) {
+            const auto cases = odd ? OddNameCases() : SharedAnalysisCases();
+            for (int i = 0; i < cases.size(); ++i)
+                QTest::newRow(qPrintable(cases[i].name)) << odd << i;
+        }
     }
     void notesOfTheSharedCases()
     {
+        QFETCH(bool, oddNames);
         QFETCH(int, index);
-        const AnalysisCase c = SharedAnalysisCases().at(index);
+        const AnalysisCase c = (oddNames ? OddNameCases() : SharedAnalysisCases()).at(index);
+        if (oddNames) {
+            m_db.reset();
+            m_db = std::make_unique<TestDatabase>(OddNamesFixtureSql());
+        }
         ScriptedMessages boxes;
-        const ScoreWindowDriver d(open(windowOf(c.kind)));
+        const ScoreWindowDriver d(open(AnalysisKindOfTool(c.kind)->formName));
         const bool student = c.kind.startsWith(QLatin1String("student"));
         d.pickRow(kDg, student ? d.rowOfStudent(kDg, c.studentNo) : d.rowOfClass(kDg, c.grade, c.klass));
         if (student)

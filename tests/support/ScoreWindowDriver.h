@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "NoteBox.h"
+#include "RequiredChild.h"
 #include "UsrText.h"
 #include "usrCombo.h"
 
@@ -19,13 +20,7 @@ public:
     {
     }
 
-    template <class T = QWidget> T* child(const QString& name) const
-    {
-        T* c = m_w->findChild<T*>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <class T = QWidget> T* child(const QString& name) const { return RequiredChild<T>(m_w, name); }
     bool has(const QString& name) const { return m_w->findChild<QWidget*>(name) != nullptr; }
 
     DataGrid* grid(const QString& name) const { return child<DataGrid>(name); }
