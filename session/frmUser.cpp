@@ -373,8 +373,10 @@ void frmUser::changePassword(int row, const QString& typed)
         const ServiceResult result = UserService::changePassword(key.toLongLong(), typed);
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);
+        // The row leaves the grid once the cell's editor is closed, not while it commits.
         if (result.refusal() == ServiceResult::Refusal::RowGone)
-            m_rs->Resync(key);
+            QTimer::singleShot(0, this,
+                               [this, key] { GuardDb(QStringLiteral("读取用户"), [&] { m_rs->Resync(key); }); });
     });
 }
 
