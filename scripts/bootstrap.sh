@@ -10,6 +10,7 @@ veltrane_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-translations-l10n
     libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev
+    libpq-dev postgresql-15 postgresql-client-15
     xvfb xauth fonts-noto-cjk xdg-utils
 )
 
