@@ -20,7 +20,7 @@ public:
 
     virtual void open(const QString& path) = 0;
     // Makes a new, empty database at a path where no file exists yet (":memory:" for one that
-    // lives only as long as the connection) and opens it.
+    // lives only as long as the connection), with its folder if that is missing, and opens it.
     virtual void createNew(const QString& path) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

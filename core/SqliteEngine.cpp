@@ -3,6 +3,7 @@
 #include "TransactionFailure.h"
 #include "VariantKind.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +92,10 @@ public:
         const QString absolute = memory ? path : QFileInfo(path).absoluteFilePath();
         if (!memory && QFileInfo::exists(absolute))
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("文件已经存在, 不会覆盖: %1").arg(absolute));
+        // A new file may go into a folder that does not exist yet, as the user's data folder
+        // before an installed program first ran.
+        if (!memory)
+            QDir().mkpath(QFileInfo(absolute).absolutePath());
         const QByteArray name = memory ? QByteArray(":memory:") : QFile::encodeName(absolute);
         openHandle(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
         m_path = absolute;
@@ -105,6 +111,7 @@ public:
         m_cache.clear();
         m_cacheOrder.clear();
         m_primaryKeys.clear();
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -116,6 +123,7 @@ public:
         // The engine's own interrupt is lost when it comes just before a statement starts; the
         // flag, which the progress handler reads, is not.
         m_stop.store(true);
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
         if (m_db)
             sqlite3_interrupt(m_db);
     }
@@ -342,20 +350,44 @@ private:
     // million rows costs a fifth less.
     bool openHandle(const QByteArray& name, int flags, bool throwOnFailure = false)
     {
-        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
+            const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            sqlite3_close_v2(db);
             if (throwOnFailure)
                 throw DbError(kindOf(rc), msg, rc);
             return false;
         }
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_handler(db, waitWhileBusy, &m_stop);
         sqlite3_progress_handler(
-            m_db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
+            db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
+        // interrupt() may look at the handle from another thread.
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
+        m_db = db;
         return true;
+    }
+
+    // Waits for another computer's lock in short naps, up to kBusyTimeoutMs in all, as the
+    // engine's own busy timeout would; but an interrupted connection stops waiting at once,
+    // which the engine's own wait would not notice (closing a window whose grid waits for a
+    // lock would freeze it for the whole wait, and again for every retry).
+    static int waitWhileBusy(void* stop, int count)
+    {
+        static constexpr int kNapsMs[] = { 1, 2, 5, 10, 15, 20, 25 };
+        constexpr int kNaps = int(std::size(kNapsMs));
+        if (static_cast<std::atomic<bool>*>(stop)->load())
+            return 0;
+        int waited = 0;
+        for (int i = 0; i < std::min(count, kNaps); ++i)
+            waited += kNapsMs[i];
+        if (count > kNaps)
+            waited += (count - kNaps) * kNapsMs[kNaps - 1];
+        if (waited >= kBusyTimeoutMs)
+            return 0;
+        sqlite3_sleep(std::min(kNapsMs[std::min(count, kNaps - 1)], kBusyTimeoutMs - waited));
+        return 1;
     }
 
     void requireOpen() const
@@ -538,6 +570,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::atomic<bool> m_stop = false; // set by interrupt()
+    std::mutex m_handleMutex; // m_db's changes against interrupt() on another thread
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache;
     QStringList m_cacheOrder;
