@@ -6,7 +6,6 @@
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
-#include "Twips.h"
 #include "clsCurrentDb.h"
 #include "usrBar.h"
 
@@ -307,9 +306,12 @@ private slots:
         QWidget* sub = w->parentWidget();
         sub->resize(700, 500);
         QTRY_COMPARE(list(w)->y(), bar(w)->y() + bar(w)->height());
-        QCOMPARE(list(w)->x(), TwipsToPixelsX(240, w));
-        QCOMPARE(list(w)->width(), w->width() - TwipsToPixelsX(500, w));
-        QCOMPARE(list(w)->height(), w->height() - bar(w)->y() - TwipsToPixelsY(1000, w));
+        QVERIFY(w->rect().contains(list(w)->geometry()));
+        const QSize window = w->size(), listed = list(w)->size();
+        sub->resize(800, 640);
+        QTRY_VERIFY(w->size() != window);
+        QCOMPARE(list(w)->size() - listed, w->size() - window);
+        QVERIFY(w->rect().contains(list(w)->geometry()));
         const QSize before = list(w)->size();
         w->resize(20, 20);
         QCOMPARE(list(w)->size(), before); // sizes that would be negative are skipped

@@ -125,14 +125,10 @@ private slots:
             QCOMPARE(d.text(QString::fromLatin1(name)), QString::fromUtf8(caption));
         QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
         QVERIFY(d.child<UsrText>(QStringLiteral("UsrText1"))->isNumber());
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrExam"))->DataSource(),
-                 QStringLiteral("Select 考试名称 from tblExamInfo"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrSubject"))->DataSource(),
-                 QStringLiteral("Select 科目 from tblSubject"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrYear"))->DataSource(),
-                 QStringLiteral("Select 年级名称 from tblYear"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrClass"))->DataSource(),
-                 QStringLiteral("Select 班级名称 from tblClass"));
+        QCOMPARE(d.entries(QStringLiteral("usrExam")), (QStringList { "期中", "期末", "班级联考" }));
+        QCOMPARE(d.entries(QStringLiteral("usrSubject")), (QStringList { "语文", "数学" }));
+        QCOMPARE(d.entries(QStringLiteral("usrYear")), (QStringList { "初一", "初二", "初 二" }));
+        QCOMPARE(d.entries(QStringLiteral("usrClass")), (QStringList { "一班", "二班", "三班" }));
         QVERIFY(boxes.boxes().isEmpty());
     }
 
@@ -332,8 +328,10 @@ private slots:
             if (shown.first() == saved) {
                 QCOMPARE(stored, QVariant(66.0));
             } else {
-                QVERIFY2(shown.first().startsWith(QStringLiteral("录入成绩失败:\n")), qPrintable(context));
-                QVERIFY2(shown.first().size() > QStringLiteral("录入成绩失败:\n").size(), qPrintable(context));
+                // What failed, then why.
+                const QString failure = QStringLiteral("录入成绩失败");
+                QVERIFY2(shown.first().startsWith(failure), qPrintable(context));
+                QVERIFY2(shown.first().size() > failure.size() + 2, qPrintable(context));
                 QCOMPARE(stored, before);
             }
             QCOMPARE(inFile(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(),

@@ -359,6 +359,7 @@ private slots:
         bool closedByEscape = false;
         QTimer::singleShot(0, this, [&] {
             QWidget* about = QApplication::activeModalWidget();
+            QVERIFY(about);
             QTest::keyClick(about, Qt::Key_Escape);
             closedByEscape = !about->isVisible();
         });
