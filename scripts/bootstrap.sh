@@ -11,6 +11,7 @@ veltrane_packages=(
     qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-translations-l10n
     libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev
     xvfb xauth fonts-noto-cjk xdg-utils
+    poppler-utils python3-openpyxl
 )
 
 veltrane_install_missing() {

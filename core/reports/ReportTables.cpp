@@ -27,7 +27,7 @@ ReportTable StatisticsTable(const ExamStatistics& statistics)
 {
     ReportTable t;
     t.title = QStringLiteral("%1 %2 成绩统计").arg(statistics.marks().exam, statistics.marks().grade);
-    t.columns = { { QStringLiteral("班级"), Kind::Text },     { QStringLiteral("科目"), Kind::Text },
+    t.columns = { { QStringLiteral("班级"), Kind::Text },      { QStringLiteral("科目"), Kind::Text },
                   { QStringLiteral("参考人数"), Kind::Whole }, { QStringLiteral("平均分"), Kind::Figure },
                   { QStringLiteral("最高分"), Kind::Figure },  { QStringLiteral("最低分"), Kind::Figure },
                   { QStringLiteral("中位数"), Kind::Figure },  { QStringLiteral("标准差"), Kind::Figure },

@@ -76,12 +76,12 @@ inline QList<ReportFixtureMark> ReportFixtureMarks()
     const QString sx = QStringLiteral("数学");
     const QString yy = QStringLiteral("英语");
     return {
-        { 1, mid, yw, 85.5 }, { 2, mid, yw, 85 },   { 3, mid, yw, 60 },  { 4, mid, yw, 39.5 }, { 5, mid, yw, 97.5 },
-        { 6, mid, yw, 85 },   { 8, mid, yw, 40 },   { 9, mid, yw, 70 },  { 1, mid, sx, 100 },  { 2, mid, sx, 59.5 },
-        { 4, mid, sx, 80 },   { 5, mid, sx, 88 },   { 6, mid, sx, 88 },  { 8, mid, sx, 100 },  { 9, mid, sx, 50 },
-        { 1, end, yw, 80 },   { 2, end, yw, 90 },   { 3, end, yw, 70 },  { 4, end, yw, 60 },   { 5, end, yw, 75 },
-        { 6, end, yw, 75 },   { 7, end, yw, 75 },   { 8, end, yw, 88 },  { 1, end, sx, 90 },   { 2, end, sx, 90 },
-        { 3, end, sx, 80 },   { 4, end, sx, 70 },   { 5, end, sx, 60 },  { 7, end, sx, 100 },  { 1, end, yy, 75 },
+        { 1, mid, yw, 85.5 }, { 2, mid, yw, 85 }, { 3, mid, yw, 60 }, { 4, mid, yw, 39.5 }, { 5, mid, yw, 97.5 },
+        { 6, mid, yw, 85 },   { 8, mid, yw, 40 }, { 9, mid, yw, 70 }, { 1, mid, sx, 100 },  { 2, mid, sx, 59.5 },
+        { 4, mid, sx, 80 },   { 5, mid, sx, 88 }, { 6, mid, sx, 88 }, { 8, mid, sx, 100 },  { 9, mid, sx, 50 },
+        { 1, end, yw, 80 },   { 2, end, yw, 90 }, { 3, end, yw, 70 }, { 4, end, yw, 60 },   { 5, end, yw, 75 },
+        { 6, end, yw, 75 },   { 7, end, yw, 75 }, { 8, end, yw, 88 }, { 1, end, sx, 90 },   { 2, end, sx, 90 },
+        { 3, end, sx, 80 },   { 4, end, sx, 70 }, { 5, end, sx, 60 }, { 7, end, sx, 100 },  { 1, end, yy, 75 },
     };
 }
 
@@ -99,7 +99,8 @@ inline QString ReportFixtureSql()
         + QStringLiteral("INSERT INTO tblSubject (科目) VALUES %1;\n").arg(values(ReportFixtureSubjects()))
         + QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES %1;\n").arg(values(ReportFixtureExams()));
     for (const ReportFixtureStudent& s : ReportFixtureStudents())
-        sql += QStringLiteral("INSERT INTO tblStudent (ID, 学号, 名字, YearID, ClassID) VALUES (%1, '%2', '%3', %4, %5);\n")
+        sql += QStringLiteral(
+                   "INSERT INTO tblStudent (ID, 学号, 名字, YearID, ClassID) VALUES (%1, '%2', '%3', %4, %5);\n")
                    .arg(s.id)
                    .arg(s.number, s.name)
                    .arg(ReportFixtureGrades().indexOf(s.grade) + 1)

@@ -138,17 +138,16 @@ private slots:
         QTest::addColumn<double>("width");
         QTest::addColumn<QStringList>("bands"); // band text = count, highest first, non-empty ones
         QTest::addColumn<int>("count");
-        QTest::newRow("the full mark in the top band")
-            << QList<double> { 100, 90, 89.5, 0 } << 100.0 << 10.0
-            << QStringList { "[90,100]=2", "[80,90)=1", "[0,10)=1" } << 10;
-        QTest::newRow("150 in bands of 20") << QList<double> { 150, 140, 139.9 } << 150.0 << 20.0
-                                            << QStringList { "[140,150]=2", "[120,140)=1" } << 8;
+        QTest::newRow("the full mark in the top band") << QList<double> { 100, 90, 89.5, 0 } << 100.0 << 10.0
+                                                       << QStringList { "[90,100]=2", "[80,90)=1", "[0,10)=1" } << 10;
+        QTest::newRow("150 in bands of 20")
+            << QList<double> { 150, 140, 139.9 } << 150.0 << 20.0 << QStringList { "[140,150]=2", "[120,140)=1" } << 8;
         QTest::newRow("a width that does not divide the full mark")
             << QList<double> { 90, 89.999 } << 100.0 << 30.0 << QStringList { "[90,100]=1", "[60,90)=1" } << 4;
         QTest::newRow("a mark above the full mark widens the top")
             << QList<double> { 105, 100 } << 100.0 << 10.0 << QStringList { "[100,105]=2" } << 11;
-        QTest::newRow("sums with binary noise") << QList<double> { 85.3 + 12.7 - 8 } << 100.0 << 10.0
-                                                << QStringList { "[90,100]=1" } << 10;
+        QTest::newRow("sums with binary noise")
+            << QList<double> { 85.3 + 12.7 - 8 } << 100.0 << 10.0 << QStringList { "[90,100]=1" } << 10;
         QTest::newRow("no marks") << QList<double> {} << 100.0 << 25.0 << QStringList {} << 4;
     }
     void bands()
@@ -182,13 +181,12 @@ private slots:
         QCOMPARE(t.rows.size(), 5); // [80,100] ... [0,20)
         const QStringList classes = ReportFixtureClasses() + QStringList { QString() };
         for (int c = 0; c < classes.size(); ++c) {
-            const QList<double> v = Expect::marks(QStringLiteral("期中"), QStringLiteral("初一"), classes[c],
-                                                  QStringLiteral("语文"));
+            const QList<double> v
+                = Expect::marks(QStringLiteral("期中"), QStringLiteral("初一"), classes[c], QStringLiteral("语文"));
             for (int b = 0; b < 5; ++b) {
                 const int band = 4 - b;
-                const int expected = int(std::count_if(v.begin(), v.end(), [&](double x) {
-                    return std::min(int(x / 20), 4) == band;
-                }));
+                const int expected = int(
+                    std::count_if(v.begin(), v.end(), [&](double x) { return std::min(int(x / 20), 4) == band; }));
                 QCOMPARE(t.rows[b][c + 1].toInt(), expected);
             }
         }
@@ -202,8 +200,9 @@ private slots:
         QStringList headings;
         for (const auto& c : t.columns)
             headings << c.heading;
-        QCOMPARE(headings.join(QLatin1Char(' ')),
-                 QStringLiteral("班级 科目 参考人数 平均分 最高分 最低分 中位数 标准差 及格率 优秀率 低分率 超均率 名次"));
+        QCOMPARE(
+            headings.join(QLatin1Char(' ')),
+            QStringLiteral("班级 科目 参考人数 平均分 最高分 最低分 中位数 标准差 及格率 优秀率 低分率 超均率 名次"));
         QStringList first;
         for (int c = 0; c < t.columns.size(); ++c)
             first << t.cellText(0, c, false);
