@@ -6,9 +6,11 @@ namespace Reports {
 
 namespace {
 
-// The selection of a grade analysis of student totals, in its order.
-const QString kGradeTotals = QStringLiteral("SELECT ID, 班级名称, Mark FROM qryStudent汇总 WHERE 年级名称 = ? "
-                                            "AND 考试名称 = ? ORDER BY Mark DESC, ID, 考试名称");
+// The rows of a grade analysis of student totals, in its order, with each student's class.
+const QString kGradeTotals = QStringLiteral(
+    "SELECT h.ID, s.ClassID, h.Mark FROM qryStudent汇总 AS h JOIN tblStudent AS s ON s.ID = h.ID "
+    "WHERE s.YearID IN (SELECT ID FROM tblYear WHERE 年级名称 = ?) AND h.考试名称 = ? "
+    "ORDER BY h.Mark DESC, h.ID, h.考试名称");
 
 } // namespace
 
@@ -16,16 +18,17 @@ TotalRanks TotalRanks::Load(const QString& grade, const QString& exam)
 {
     const RecordSetPtr rs = CurrentDb().OpenRecordset(kGradeTotals, { grade, exam }, 1, 1);
     TotalRanks out;
-    QHash<QString, int> inClass;
+    QHash<qint64, int> inClass;
+    int inGrade = 0;
     for (int r = 0; r < rs->RecordCount(); ++r) {
-        // A total made of empty marks is no total; such rows come last and move nobody.
+        // A total made of empty marks is no total.
         if (rs->valueAt(r, 2).isNull())
             continue;
         // Like the analysis, a later row of the same student replaces an earlier one.
         const qint64 id = rs->valueAt(r, 0).toLongLong();
         Rank rank;
-        rank.inGrade = r + 1;
-        rank.inClass = ++inClass[rs->textAt(r, 1)];
+        rank.inGrade = ++inGrade;
+        rank.inClass = ++inClass[rs->valueAt(r, 1).toLongLong()];
         rank.total = rs->valueAt(r, 2).toDouble();
         out.m_ranks.insert(id, rank);
     }

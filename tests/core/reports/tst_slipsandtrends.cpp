@@ -17,21 +17,28 @@ namespace {
 
 const QString kGrade = QStringLiteral("初一");
 
-// The rank the student total analysis shows for a student, in the class or the grade.
+// The student total analysis of a student, as its window or veltrane-admin analyse makes it.
+Analysis::Result studentTotal(const ReportFixtureStudent& s, const QString& exam, bool wholeGrade)
+{
+    Analysis::Request request;
+    request.selection = Analysis::SelectionOfStudentNo(s.number);
+    request.exam = Analysis::Exam(exam);
+    request.wholeGrade = wholeGrade;
+    return Analysis::Run(*AnalysisKindOfTool(QStringLiteral("student-total")), request);
+}
+
+// The rank that analysis shows, in the class or the grade.
 QString analysisRank(const ReportFixtureStudent& s, const QString& exam, bool wholeGrade)
 {
-    const auto r
-        = Analysis::StudentTotal(s.grade + QLatin1Char(' ') + s.klass, QString::number(s.id), exam, wholeGrade);
+    const auto r = studentTotal(s, exam, wholeGrade);
     return r.rank.isNull() ? QString() : r.rank.toString();
 }
 
 QString analysisChange(const ReportFixtureStudent& s, const QString& before, const QString& now, bool wholeGrade)
 {
-    const QString caption = s.grade + QLatin1Char(' ') + s.klass;
-    const QString tag = QString::number(s.id);
-    return Analysis::RankChange(Analysis::StudentTotal(caption, tag, before, wholeGrade).note,
-                                Analysis::StudentTotal(caption, tag, now, wholeGrade).note,
-                                Analysis::StudentRankLabel(wholeGrade));
+    const AnalysisKind& kind = *AnalysisKindOfTool(QStringLiteral("student-total"));
+    return Analysis::RankChange(studentTotal(s, before, wholeGrade).note, studentTotal(s, now, wholeGrade).note,
+                                kind.rankLabelFor(wholeGrade));
 }
 
 const ReportFixtureStudent& student(qint64 id)
