@@ -7,10 +7,10 @@ namespace Reports {
 namespace {
 
 // The rows of a grade analysis of student totals, in its order, with each student's class.
-const QString kGradeTotals = QStringLiteral(
-    "SELECT h.ID, s.ClassID, h.Mark FROM qryStudent汇总 AS h JOIN tblStudent AS s ON s.ID = h.ID "
-    "WHERE s.YearID IN (SELECT ID FROM tblYear WHERE 年级名称 = ?) AND h.考试名称 = ? "
-    "ORDER BY h.Mark DESC, h.ID, h.考试名称");
+const QString kGradeTotals
+    = QStringLiteral("SELECT h.ID, s.ClassID, h.Mark FROM qryStudent汇总 AS h JOIN tblStudent AS s ON s.ID = h.ID "
+                     "WHERE s.YearID IN (SELECT ID FROM tblYear WHERE 年级名称 = ?) AND h.考试名称 = ? "
+                     "ORDER BY h.Mark DESC, h.ID, h.考试名称");
 
 } // namespace
 
