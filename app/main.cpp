@@ -1,4 +1,5 @@
 #include "AnalysisWindow.h"
+#include "AppIcon.h"
 #include "Banner.h"
 #include "DialogHandlers.h"
 #include "ExitWhenShown.h"
@@ -33,8 +34,8 @@ void registerChildWindows()
         mdiFrm::registerWindow(name, [name](QWidget* p) { return NameListWindow::create(name, p); });
     }
     mdiFrm::registerWindow(QStringLiteral("frmExam"), [](QWidget* p) { return new frmExam(p); });
-    // The four analysis windows are one window class, told apart by its table of kinds.
-    for (const AnalysisWindow::Kind& kind : AnalysisWindow::kinds()) {
+    // The four analysis windows are one window class, told apart by core's table of kinds.
+    for (const AnalysisKind& kind : AnalysisKinds()) {
         const QString name = kind.formName;
         mdiFrm::registerWindow(name, [name](QWidget* p) { return AnalysisWindow::create(name, p); });
     }
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
     VeltraneApplication app(argc, argv);
     app.setApplicationName(AppTitle());
     app.setApplicationVersion(AppVersion());
+    app.setWindowIcon(AppIcon());
+    // Lets the desktop match the windows to veltrane.desktop and its icon.
+    app.setDesktopFileName(QStringLiteral("veltrane"));
 
     // Qt's own standard buttons and dialogs in Chinese (确定, 取消, 是(&Y), 否(&N)).
     QTranslator qtTranslations;

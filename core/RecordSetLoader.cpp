@@ -66,19 +66,27 @@ void RecordSetLoader::launch()
         // The program's own connection serves the window's thread; this one serves this thread
         // alone, as a connection must.
         std::unique_ptr<Engine> engine = createSqliteEngine();
+        // Reachable for cancel() before the file is opened: opening reads it too, and waits
+        // for a lock another computer holds.
+        {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            if (!job->cancelled)
+                job->reading = engine.get();
+        }
+        const auto cancelled = [&job] {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            return job->cancelled;
+        };
         try {
-            engine->open(request.path);
-            // The read visits each page about once: a small page cache does as well and keeps
-            // this second connection's memory small (9 MB less beside a million marks).
-            engine->execute(QStringLiteral("PRAGMA cache_size = -2048"), {});
-            {
-                const std::lock_guard<std::mutex> lock(job->mutex);
-                if (!job->cancelled)
-                    job->reading = engine.get();
+            if (!cancelled()) {
+                engine->open(request.path);
+                // The read visits each page about once: a small page cache does as well and
+                // keeps this second connection's memory small (9 MB less beside a million marks).
+                engine->execute(QStringLiteral("PRAGMA cache_size = -2048"), {});
             }
             // As CurrentDb does: the engine has waited for the lock; a file still busy is
-            // read again a few times before the failure is reported.
-            for (int attempt = 1; job->reading; ++attempt) {
+            // read again a few times before the failure is reported. A cancelled load stops.
+            for (int attempt = 1; !cancelled(); ++attempt) {
                 try {
                     job->rows = engine->query(request.sql, {});
                     break;

@@ -6,12 +6,18 @@
 #include <QHash>
 
 extern const char* const kVeltraneSchemaSql; // generated from data/schema.sql
+extern const char* const kVeltraneServerSchemaSql; // generated from data/postgres/schema.sql
 
 namespace Schema {
 
 QString sql()
 {
     return QString::fromUtf8(kVeltraneSchemaSql);
+}
+
+QString serverSql()
+{
+    return QString::fromUtf8(kVeltraneServerSchemaSql);
 }
 
 const QList<Engine::ObjectInfo>& expectedObjects()

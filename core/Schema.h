@@ -12,6 +12,8 @@ namespace Schema {
 // The statements that create every table, index and saved query of a database of this
 // program (data/schema.sql, built into the program).
 QString sql();
+// The same schema in the server's dialect (data/postgres/schema.sql).
+QString serverSql();
 
 // The tables and views with their columns, as a database made from sql() has them.
 const QList<Engine::ObjectInfo>& expectedObjects();

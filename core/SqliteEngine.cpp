@@ -1,7 +1,9 @@
 #include "DbError.h"
 #include "Engine.h"
+#include "TransactionFailure.h"
 #include "VariantKind.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +92,10 @@ public:
         const QString absolute = memory ? path : QFileInfo(path).absoluteFilePath();
         if (!memory && QFileInfo::exists(absolute))
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("文件已经存在, 不会覆盖: %1").arg(absolute));
+        // A new file may go into a folder that does not exist yet, as the user's data folder
+        // before an installed program first ran.
+        if (!memory)
+            QDir().mkpath(QFileInfo(absolute).absolutePath());
         const QByteArray name = memory ? QByteArray(":memory:") : QFile::encodeName(absolute);
         openHandle(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
         m_path = absolute;
@@ -104,6 +111,7 @@ public:
         m_cache.clear();
         m_cacheOrder.clear();
         m_primaryKeys.clear();
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -115,63 +123,24 @@ public:
         // The engine's own interrupt is lost when it comes just before a statement starts; the
         // flag, which the progress handler reads, is not.
         m_stop.store(true);
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
         if (m_db)
             sqlite3_interrupt(m_db);
     }
 
     std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) override
     {
-        Prepared stmt(*this, sql);
-        bind(stmt.get(), params, sql);
-        sqlite3_stmt* s = stmt.get();
-        const int n = sqlite3_column_count(s);
-        QVector<ResultTable::Column> cols;
-        cols.reserve(n);
-        QVector<bool> dateCol(n);
-        for (int i = 0; i < n; ++i) {
-            ResultTable::Column c;
-            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
-            c.table = QString::fromUtf8(nullToEmpty(sqlite3_column_table_name(s, i)));
-            c.origin = QString::fromUtf8(nullToEmpty(sqlite3_column_origin_name(s, i)));
-            c.declType = QString::fromUtf8(nullToEmpty(sqlite3_column_decltype(s, i)));
-            dateCol[i] = isDateType(c.declType);
-            cols.push_back(c);
-        }
-        auto table = std::make_unique<ResultTable>(std::move(cols));
-        for (;;) {
-            const int rc = sqlite3_step(s);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                fail(rc, sql);
-            const int row = table->appendRow();
-            for (int i = 0; i < n; ++i)
-                readCell(sqlite3_column_value(s, i), dateCol[i], *table, row, i);
-        }
-        return table;
+        return failsTransaction([&] { return readAll(sql, params); });
     }
 
     qint64 execute(const QString& sql, const QVariantList& params) override
     {
-        Prepared stmt(*this, sql);
-        bind(stmt.get(), params, sql);
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) { }
-        if (rc != SQLITE_DONE)
-            fail(rc, sql);
-        return sqlite3_changes64(m_db);
+        return failsTransaction([&] { return run(sql, params); });
     }
 
     void executeScript(const QString& sql) override
     {
-        requireOpen();
-        char* err = nullptr;
-        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-        if (rc != SQLITE_OK) {
-            const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
-            sqlite3_free(err);
-            throw DbError(kindOf(rc), msg, rc, sql);
-        }
+        failsTransaction([&] { runScript(sql); });
     }
 
     qint64 lastInsertKey() override
@@ -180,10 +149,23 @@ public:
         return sqlite3_last_insert_rowid(m_db);
     }
 
-    void beginWrite() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
-    void commit() override { execute(QStringLiteral("COMMIT"), {}); }
+    void beginWrite() override
+    {
+        execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+        m_txFailure.clear();
+    }
+    void commit() override
+    {
+        if (m_txFailure.failed()) {
+            const DbError failure = *m_txFailure.take();
+            rollback();
+            throw failure;
+        }
+        execute(QStringLiteral("COMMIT"), {});
+    }
     void rollback() override
     {
+        m_txFailure.clear();
         if (m_db && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -229,7 +211,8 @@ public:
             o.name = objects->textAt(r, 0);
             o.isView = objects->textAt(r, 1) == QLatin1String("view");
             try {
-                const auto cols = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), { o.name });
+                // Not query(): a view that cannot be read is a finding here, not a failed write.
+                const auto cols = readAll(QStringLiteral("SELECT name FROM pragma_table_info(?)"), { o.name });
                 for (int c = 0; c < cols->rowCount(); ++c)
                     o.columns << cols->textAt(c, 0);
             } catch (const DbError& e) {
@@ -280,6 +263,66 @@ public:
     }
 
 private:
+    template <typename F> std::invoke_result_t<F> failsTransaction(F&& f)
+    {
+        return m_txFailure.run([this] { return inTransaction(); }, f);
+    }
+
+    std::unique_ptr<ResultTable> readAll(const QString& sql, const QVariantList& params)
+    {
+        Prepared stmt(*this, sql);
+        bind(stmt.get(), params, sql);
+        sqlite3_stmt* s = stmt.get();
+        const int n = sqlite3_column_count(s);
+        QVector<ResultTable::Column> cols;
+        cols.reserve(n);
+        QVector<bool> dateCol(n);
+        for (int i = 0; i < n; ++i) {
+            ResultTable::Column c;
+            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+            c.table = QString::fromUtf8(nullToEmpty(sqlite3_column_table_name(s, i)));
+            c.origin = QString::fromUtf8(nullToEmpty(sqlite3_column_origin_name(s, i)));
+            c.declType = QString::fromUtf8(nullToEmpty(sqlite3_column_decltype(s, i)));
+            dateCol[i] = isDateType(c.declType);
+            cols.push_back(c);
+        }
+        auto table = std::make_unique<ResultTable>(std::move(cols));
+        for (;;) {
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(rc, sql);
+            const int row = table->appendRow();
+            for (int i = 0; i < n; ++i)
+                readCell(sqlite3_column_value(s, i), dateCol[i], *table, row, i);
+        }
+        return table;
+    }
+
+    qint64 run(const QString& sql, const QVariantList& params)
+    {
+        Prepared stmt(*this, sql);
+        bind(stmt.get(), params, sql);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) { }
+        if (rc != SQLITE_DONE)
+            fail(rc, sql);
+        return sqlite3_changes64(m_db);
+    }
+
+    void runScript(const QString& sql)
+    {
+        requireOpen();
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_free(err);
+            throw DbError(kindOf(rc), msg, rc, sql);
+        }
+    }
+
     // A prepared statement borrowed from the cache (or made for this call), reset and
     // returned to the cache when the call ends, so that no statement stays half-stepped.
     class Prepared
@@ -307,20 +350,44 @@ private:
     // million rows costs a fifth less.
     bool openHandle(const QByteArray& name, int flags, bool throwOnFailure = false)
     {
-        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
+            const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            sqlite3_close_v2(db);
             if (throwOnFailure)
                 throw DbError(kindOf(rc), msg, rc);
             return false;
         }
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_handler(db, waitWhileBusy, &m_stop);
         sqlite3_progress_handler(
-            m_db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
+            db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
+        // interrupt() may look at the handle from another thread.
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
+        m_db = db;
         return true;
+    }
+
+    // Waits for another computer's lock in short naps, up to kBusyTimeoutMs in all, as the
+    // engine's own busy timeout would; but an interrupted connection stops waiting at once,
+    // which the engine's own wait would not notice (closing a window whose grid waits for a
+    // lock would freeze it for the whole wait, and again for every retry).
+    static int waitWhileBusy(void* stop, int count)
+    {
+        static constexpr int kNapsMs[] = { 1, 2, 5, 10, 15, 20, 25 };
+        constexpr int kNaps = int(std::size(kNapsMs));
+        if (static_cast<std::atomic<bool>*>(stop)->load())
+            return 0;
+        int waited = 0;
+        for (int i = 0; i < std::min(count, kNaps); ++i)
+            waited += kNapsMs[i];
+        if (count > kNaps)
+            waited += (count - kNaps) * kNapsMs[kNaps - 1];
+        if (waited >= kBusyTimeoutMs)
+            return 0;
+        sqlite3_sleep(std::min(kNapsMs[std::min(count, kNaps - 1)], kBusyTimeoutMs - waited));
+        return 1;
     }
 
     void requireOpen() const
@@ -347,6 +414,11 @@ private:
     sqlite3_stmt* acquire(const QString& sql)
     {
         requireOpen();
+        // The progress handler looks at the flag only every thousand steps, which a short
+        // statement never reaches.
+        if (m_stop.load())
+            throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), SQLITE_INTERRUPT,
+                          sql);
         if (sqlite3_stmt* cached = m_cache.take(sql)) {
             m_cacheOrder.removeOne(sql);
             return cached;
@@ -498,10 +570,12 @@ private:
 
     sqlite3* m_db = nullptr;
     std::atomic<bool> m_stop = false; // set by interrupt()
+    std::mutex m_handleMutex; // m_db's changes against interrupt() on another thread
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache;
     QStringList m_cacheOrder;
     QHash<QString, QString> m_primaryKeys;
+    TransactionFailure m_txFailure;
 };
 
 } // namespace

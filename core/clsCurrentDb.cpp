@@ -222,7 +222,7 @@ QString ExampleDatabasePath()
 
 QString GetDatabasePath()
 {
-    const QString beside = ProgramFolder() + QStringLiteral("Data.mdb");
+    const QString beside = DataFolder() + QStringLiteral("Data.mdb");
     if (QFileInfo(beside).isFile())
         return beside;
 

@@ -68,7 +68,7 @@ void UseDatabaseFile(const QString& path);
 // Releases CurrentDb, closing its connection; a later use makes a new one.
 void CloseDatabase();
 
-// The full path of the database: Data.mdb beside the program, else the remembered path,
+// The full path of the database: Data.mdb in DataFolder(), else the remembered path,
 // else asked for until the user names an existing file (an empty answer ends the program).
 QString GetDatabasePath();
 // The example shown in the input box when nothing is known yet.

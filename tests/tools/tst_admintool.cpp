@@ -252,6 +252,8 @@ private slots:
         QTest::newRow("input ended") << QStringList { "s3cret" } << QByteArray() << 1 << QStringLiteral("没有输入密码");
         QTest::newRow("file's first line empty")
             << QStringList() << QByteArray("\nsecret\n") << 1 << QStringLiteral("空");
+        QTest::newRow("password longer than a user's may be")
+            << QStringList() << QByteArray(129, 'p') << 1 << QStringLiteral("密码最多 128 个字符");
         QTest::newRow("file wins over the terminal")
             << QStringList { "other", "other" } << QByteArray("s3cret") << 0 << QString();
     }
@@ -350,7 +352,9 @@ private slots:
         QVERIFY(!QFile::exists(db));
         QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));
 
-        const Result r = runTool({ QStringLiteral("demo"), file(QStringLiteral("no/such/folder/x.mdb")) });
+        // A folder for the file cannot be made where a plain file stands.
+        writeFile(file(QStringLiteral("plain-file")), "x");
+        const Result r = runTool({ QStringLiteral("demo"), file(QStringLiteral("plain-file/folder/x.mdb")) });
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库"))
                      && r.err.contains(QStringLiteral("unable to open")),
