@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-
 namespace {
 
 using XlsxXml::attribute;
