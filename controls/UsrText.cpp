@@ -1,6 +1,7 @@
 #include "UsrText.h"
 
 #include "Banner.h"
+#include "Messages.h"
 #include "KeyEvents.h"
 #include "Twips.h"
 

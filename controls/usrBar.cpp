@@ -1,6 +1,6 @@
 #include "usrBar.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
 #include "Permissions.h"

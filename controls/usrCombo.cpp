@@ -1,6 +1,6 @@
 #include "usrCombo.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "Format.h"
 #include "KeyEvents.h"
 #include "Session.h"

@@ -2,15 +2,17 @@
 #include "Engine.h"
 #include "VariantKind.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -53,13 +55,18 @@ class SqliteEngine final : public Engine
 public:
     ~SqliteEngine() override { close(); }
 
-    void open(const QString& path) override
+    void open(const QString& path, OpenMode mode) override
     {
         close();
         // An absolute path never starts with "file:", so it is never taken as a URI.
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        if (!QFileInfo(absolute).isFile())
-            throw DbError(DbError::Kind::CannotOpen, QStringLiteral("数据库文件不存在: %1").arg(absolute));
+        const QFileInfo file(QFileInfo(path).absoluteFilePath());
+        const QString absolute = file.filePath();
+        if (file.isDir())
+            throw DbError(DbError::Kind::IsFolder,
+                          QStringLiteral("“%1”是一个文件夹，不是数据库文件。").arg(QDir::toNativeSeparators(absolute)));
+        if (!file.isFile())
+            throw DbError(DbError::Kind::CannotOpen,
+                          QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(absolute)));
         const QByteArray name = QFile::encodeName(absolute);
         if (!openHandle(name, SQLITE_OPEN_READWRITE)) {
             // A file we may only read is still worth showing; writes then fail with the
@@ -71,7 +78,9 @@ public:
             // The first read tells whether this is a database at all.
             query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
             pragma("PRAGMA synchronous = FULL");
-            pragma("PRAGMA cache_size = -16384");
+            // A background read visits each page about once: a small page cache does as well
+            // and keeps that second connection's memory small (9 MB less beside a million marks).
+            pragma(mode == OpenMode::BackgroundRead ? "PRAGMA cache_size = -2048" : "PRAGMA cache_size = -16384");
             pragma("PRAGMA temp_store = MEMORY");
             // A copy of the file may have been switched to a write-ahead log elsewhere; that
             // is unsafe on a share. Leaving it is not fatal (another copy may have it open).
@@ -189,6 +198,41 @@ public:
     }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
 
+    void beginExclusive(int waitMs) override
+    {
+        requireOpen();
+        sqlite3_busy_timeout(m_db, waitMs);
+        try {
+            execute(QStringLiteral("BEGIN EXCLUSIVE"), {});
+        } catch (...) {
+            sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+            throw;
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    }
+
+    int schemaVersion() override { return int(query(QStringLiteral("PRAGMA user_version"), {})->intAt(0, 0)); }
+
+    void setSchemaVersion(int version) override
+    {
+        // A pragma takes no parameters; the number is formatted by us, never a user's text.
+        execute(QStringLiteral("PRAGMA user_version = %1").arg(version), {});
+    }
+
+    void checkWritable() override
+    {
+        requireOpen();
+        const QString shown = QDir::toNativeSeparators(m_path);
+        if (sqlite3_db_readonly(m_db, "main") == 1)
+            throw DbError(DbError::Kind::ReadOnly, QStringLiteral("数据库文件 %1 只允许读取。").arg(shown));
+        // A write needs a journal beside the file: the folder must take a new file too.
+        QTemporaryFile probe(QFileInfo(m_path).absolutePath() + QStringLiteral("/.veltrane-probe-XXXXXX"));
+        if (!probe.open())
+            throw DbError(DbError::Kind::ReadOnly,
+                          QStringLiteral("数据库文件所在的文件夹 %1 不允许写入（%2）。")
+                              .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()), probe.errorString()));
+    }
+
     QString quoteIdentifier(const QString& name) const override
     {
         QString q = name;
@@ -263,10 +307,25 @@ public:
         // foreign write and might never finish. It needs a target that does not exist and
         // does not sync it, hence the temporary name, the check and the rename.
         const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
-        const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(::getpid());
+        const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
         QFile::remove(temp);
+        if (QFileInfo(absoluteTarget).isDir())
+            throw DbError(DbError::Kind::IsFolder,
+                          QStringLiteral("备份文件的位置“%1”是一个文件夹。").arg(QDir::toNativeSeparators(absoluteTarget)));
+        {
+            // The engine would only say that it cannot open the copy; say which folder refuses.
+            QFile probe(temp);
+            if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                throw DbError(DbError::Kind::ReadOnly,
+                              QStringLiteral("无法在文件夹 %1 里建立备份文件（%2）。")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(temp).absolutePath()), probe.errorString()));
+            probe.remove();
+        }
         try {
-            execute(QStringLiteral("VACUUM INTO ?"), { temp });
+            if (inTransaction())
+                copyLockedFile(temp);
+            else
+                execute(QStringLiteral("VACUUM INTO ?"), { temp });
             verifyAndSync(temp);
             std::error_code ec;
             std::filesystem::rename(QFile::encodeName(temp).toStdString(),
@@ -471,11 +530,50 @@ private:
         }
     }
 
+    // The database file as it stands, read through the connection's own file handle: inside
+    // an exclusive transaction nobody else writes and the file holds exactly the committed
+    // state. VACUUM INTO and the backup API both refuse to run in a transaction, and a second
+    // handle on the file would drop this process's locks when it is closed.
+    void copyLockedFile(const QString& target)
+    {
+        sqlite3_file* db = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &db) != SQLITE_OK || !db || !db->pMethods)
+            throw DbError(DbError::Kind::Other, QStringLiteral("无法读取数据库文件"));
+        sqlite3_int64 size = 0;
+        int rc = db->pMethods->xFileSize(db, &size);
+        if (rc != SQLITE_OK)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DbError(writeErrorKind(out), QStringLiteral("无法建立备份文件：%1").arg(out.errorString()));
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
+            const int n = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+            rc = db->pMethods->xRead(db, chunk.data(), n, offset);
+            if (rc != SQLITE_OK)
+                throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
+            if (out.write(chunk.constData(), n) != n)
+                throw DbError(writeErrorKind(out), QStringLiteral("无法写入备份文件：%1").arg(out.errorString()));
+        }
+        if (!out.flush())
+            throw DbError(writeErrorKind(out), QStringLiteral("无法写入备份文件：%1").arg(out.errorString()));
+    }
+
+    static DbError::Kind writeErrorKind(const QFile& f)
+    {
+        if (f.error() == QFileDevice::OpenError || f.error() == QFileDevice::PermissionsError)
+            return DbError::Kind::ReadOnly;
+        if (f.error() == QFileDevice::ResizeError || f.error() == QFileDevice::WriteError)
+            return DbError::Kind::Full;
+        return DbError::Kind::Other;
+    }
+
+    // Checks the copy and makes sure it is on the disk before it takes the target's name.
     void verifyAndSync(const QString& file)
     {
         sqlite3* copy = nullptr;
         const QByteArray name = QFile::encodeName(file);
-        int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr);
+        int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
         QString verdict;
         if (rc == SQLITE_OK) {
             sqlite3_stmt* s = nullptr;
@@ -488,12 +586,19 @@ private:
         } else {
             verdict = QString::fromUtf8(sqlite3_errstr(rc));
         }
+        if (verdict == QLatin1String("ok")) {
+            sqlite3_file* f = nullptr;
+            rc = sqlite3_file_control(copy, "main", SQLITE_FCNTL_FILE_POINTER, &f);
+            if (rc == SQLITE_OK && f && f->pMethods)
+                rc = f->pMethods->xSync(f, SQLITE_SYNC_FULL);
+            if (rc != SQLITE_OK) {
+                sqlite3_close_v2(copy);
+                throw DbError(kindOf(rc), QStringLiteral("备份文件无法写入磁盘：%1").arg(sqlite3_errstr(rc)), rc);
+            }
+        }
         sqlite3_close_v2(copy);
         if (verdict != QLatin1String("ok"))
-            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件检查失败: %1").arg(verdict));
-        QFile f(file);
-        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件无法写入磁盘: %1").arg(f.errorString()));
+            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件检查失败：%1").arg(verdict));
     }
 
     sqlite3* m_db = nullptr;

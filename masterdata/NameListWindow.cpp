@@ -1,6 +1,6 @@
 #include "NameListWindow.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "DbError.h"
 #include "Format.h"
 #include "Helpers.h"

@@ -1,6 +1,6 @@
 #include "frmFind.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "ClassCombos.h"
 #include "DataGrid.h"
 #include "Helpers.h"

@@ -1,6 +1,6 @@
 #include "frmStudent.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "ClassCombos.h"
 #include "DataGrid.h"
 #include "DbError.h"

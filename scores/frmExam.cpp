@@ -1,6 +1,6 @@
 #include "frmExam.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "MarkEntry.h"

@@ -1,6 +1,6 @@
 #include "VeltraneApplication.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "DbError.h"
 
 VeltraneApplication::VeltraneApplication(int& argc, char** argv)

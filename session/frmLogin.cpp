@@ -1,6 +1,6 @@
 #include "frmLogin.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "LoginCheck.h"
 #include "MdiWindows.h"
 #include "Session.h"
@@ -126,9 +126,6 @@ void frmLogin::Load()
     SetTopMost(this, -1);
     ApplyTitleBanner();
     placeOnScreen();
-    // Only so that a missing database is dealt with (asked for, or the program ended) before
-    // anyone types a password.
-    GetDatabasePath();
 }
 
 void frmLogin::placeOnScreen()

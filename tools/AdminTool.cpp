@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "DemoVerb.h"
 #include "InitVerb.h"
+#include "UpgradeVerb.h"
 
 #include <exception>
 
@@ -13,7 +14,7 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb(), analyseVerb() };
+    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb(), upgradeVerb(), analyseVerb() };
     return table;
 }
 
@@ -52,7 +53,7 @@ int run(ToolIo& io, const QStringList& args)
             try {
                 code = verb->run(io, rest);
             } catch (const DbError& e) {
-                *io.err << QStringLiteral("数据库出错: ") << e.message() << Qt::endl;
+                *io.err << QStringLiteral("数据库出错：\n") << DescribeDbError(e) << Qt::endl;
                 code = ExitFailed;
             } catch (const std::exception& e) {
                 *io.err << QStringLiteral("出错: ") << QString::fromLocal8Bit(e.what()) << Qt::endl;

@@ -9,7 +9,6 @@
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -144,13 +143,12 @@ int runAnalyse(ToolIo& io, const QStringList& given)
     if (const QString problem = checkOptions(*kind, a, wholeGrade); !problem.isEmpty())
         return ToolMessages::usageError(io, kVerb, problem);
 
-    const QString path = QFileInfo(a.positional().at(1)).absoluteFilePath();
+    const DatabaseLocation location = DatabaseLocation::fromText(a.positional().at(1));
     try {
-        UseDatabaseFile(path);
-        CurrentDb().engine();
+        UseDatabase(location);
     } catch (const DbError& e) {
         CloseDatabase();
-        return ToolMessages::dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(path), e);
+        return ToolMessages::dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(location.displayText()), e);
     }
 
     const QString exam = a.value(QStringLiteral("exam"));

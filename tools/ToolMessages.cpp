@@ -22,7 +22,7 @@ int fileExists(ToolIo& io, const QString& path)
 
 int dbFailure(ToolIo& io, const QString& what, const DbError& error)
 {
-    *io.err << what << QStringLiteral(": ") << error.message() << Qt::endl;
+    *io.err << what << QStringLiteral("：\n") << DescribeDbError(error) << Qt::endl;
     return ExitFailed;
 }
 

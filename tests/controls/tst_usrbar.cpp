@@ -2,6 +2,7 @@
 // changes, the save verdict, the delete gate and question, closing its host, its fixed size.
 
 #include "Banner.h"
+#include "Messages.h"
 #include "DbError.h"
 #include "MdiChild.h"
 #include "ScriptedMessages.h"

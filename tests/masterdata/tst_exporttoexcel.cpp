@@ -1,4 +1,4 @@
-#include "Banner.h"
+#include "Messages.h"
 #include "ExportToExcel.h"
 #include "ScriptedMessages.h"
 #include "TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "Banner.h"
+#include "Messages.h"
 #include "DataGrid.h"
 #include "MdiHost.h"
 #include "MdiWindows.h"

@@ -1,4 +1,4 @@
-#include "Banner.h"
+#include "Messages.h"
 #include "DataGrid.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"

@@ -1,4 +1,4 @@
-#include "Banner.h"
+#include "Messages.h"
 #include "MdiHost.h"
 #include "NameListWindow.h"
 #include "ScriptedMessages.h"

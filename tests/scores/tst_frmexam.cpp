@@ -1,5 +1,5 @@
 #include "AnalysisFixture.h"
-#include "Banner.h"
+#include "Messages.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
 #include "RecordSetLoader.h"

@@ -3,6 +3,7 @@
 // the proposed name, placing, focus, Enter, the ten attempts, cancel, database failures.
 
 #include "Banner.h"
+#include "Messages.h"
 #include "LoginCheck.h"
 #include "Passwords.h"
 #include "ScriptedMessages.h"

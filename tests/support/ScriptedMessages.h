@@ -19,8 +19,7 @@ public:
     ScriptedMessages();
     ~ScriptedMessages();
 
-    // The answers of the next boxes, in order; an unscripted box gets the safe answer
-    // (OK, Cancel, No).
+    // The answers of the next boxes, in order; an unscripted box gets SafeAnswer.
     void answer(int code) { m_answers << code; }
     // The texts of the next input boxes; an unscripted one is cancelled (empty text).
     void input(const QString& text) { m_inputs << text; }
