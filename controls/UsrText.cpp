@@ -1,8 +1,8 @@
 #include "UsrText.h"
 
 #include "Banner.h"
-#include "Messages.h"
 #include "KeyEvents.h"
+#include "Messages.h"
 #include "Twips.h"
 
 #include <QApplication>

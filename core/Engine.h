@@ -92,5 +92,4 @@ std::unique_ptr<Engine> createSqliteEngine();
 // The engine that serves `location`, not yet open.
 std::unique_ptr<Engine> createEngine(const DatabaseLocation& location);
 // createEngine(location), opened.
-std::unique_ptr<Engine> openEngine(const DatabaseLocation& location,
-                                   Engine::OpenMode mode = Engine::OpenMode::Normal);
+std::unique_ptr<Engine> openEngine(const DatabaseLocation& location, Engine::OpenMode mode = Engine::OpenMode::Normal);

@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "BusyRetry.h"
 #include "DbError.h"
 #include "Engine.h"
 #include "Schema.h"
@@ -26,14 +27,18 @@ DbError refused(const DbError& e, const QString& why)
 
 QString BackupName(const QString& databaseFile, int version, const QDateTime& when)
 {
-    return databaseFile + QStringLiteral(".v%1-%2.bak").arg(version).arg(when.toString(QStringLiteral("yyyyMMddHHmmss")));
+    return databaseFile
+        + QStringLiteral(".v%1-%2.bak").arg(version).arg(when.toString(QStringLiteral("yyyyMMddHHmmss")));
 }
 
 UpgradeReport run(const DatabaseLocation& location, const QDateTime& now)
 {
-    auto engine = openEngine(location);
     UpgradeReport report;
-    report.fromVersion = Schema::versionOf(*engine);
+    auto engine = BusyRetry::run([&] {
+        auto opened = openEngine(location);
+        report.fromVersion = Schema::versionOf(*opened);
+        return opened;
+    });
     report.toVersion = report.fromVersion;
     const int current = Schema::CurrentVersion();
     if (report.fromVersion == current)
@@ -66,7 +71,8 @@ UpgradeReport run(const DatabaseLocation& location, const QDateTime& now)
         Schema::applySteps(*engine, report.fromVersion);
         const QStringList missing = Schema::missingObjects(*engine);
         if (!missing.isEmpty())
-            throw DbError(DbError::Kind::Other, QStringLiteral("升级后仍缺少：%1").arg(missing.join(QStringLiteral("、"))));
+            throw DbError(DbError::Kind::Other,
+                          QStringLiteral("升级后仍缺少：%1").arg(missing.join(QStringLiteral("、"))));
         engine->commit();
     } catch (const DbError& e) {
         engine->rollback();

@@ -310,8 +310,9 @@ public:
         const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
         QFile::remove(temp);
         if (QFileInfo(absoluteTarget).isDir())
-            throw DbError(DbError::Kind::IsFolder,
-                          QStringLiteral("备份文件的位置“%1”是一个文件夹。").arg(QDir::toNativeSeparators(absoluteTarget)));
+            throw DbError(
+                DbError::Kind::IsFolder,
+                QStringLiteral("备份文件的位置“%1”是一个文件夹。").arg(QDir::toNativeSeparators(absoluteTarget)));
         {
             // The engine would only say that it cannot open the copy; say which folder refuses.
             QFile probe(temp);

@@ -1,10 +1,10 @@
 #include "NameListWindow.h"
 
-#include "Messages.h"
 #include "DbError.h"
 #include "Format.h"
 #include "Helpers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "Placement.h"
 #include "RequiredFields.h"

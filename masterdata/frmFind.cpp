@@ -1,10 +1,10 @@
 #include "frmFind.h"
 
-#include "Messages.h"
 #include "ClassCombos.h"
 #include "DataGrid.h"
 #include "Helpers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Placement.h"
 #include "RequiredFields.h"
 #include "Session.h"

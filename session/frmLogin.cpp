@@ -1,8 +1,8 @@
 #include "frmLogin.h"
 
-#include "Messages.h"
 #include "LoginCheck.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Session.h"
 #include "Settings.h"
 #include "Twips.h"

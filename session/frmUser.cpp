@@ -1,11 +1,11 @@
 #include "frmUser.h"
 
-#include "Messages.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "Format.h"
 #include "KeyEvents.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Passwords.h"
 #include "RequiredFields.h"
 #include "UsrText.h"

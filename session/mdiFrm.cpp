@@ -1,8 +1,8 @@
 #include "mdiFrm.h"
 
-#include "Messages.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "WindowGuards.h"
 #include "clsCurrentDb.h"

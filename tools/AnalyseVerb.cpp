@@ -9,7 +9,6 @@
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
 
-
 namespace {
 
 const QString kVerb = QStringLiteral("analyse");

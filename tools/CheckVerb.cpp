@@ -6,7 +6,6 @@
 #include "ToolMessages.h"
 #include "VerbArguments.h"
 
-
 namespace {
 
 // What the engine and the schema say about the open file; empty when it is sound.
@@ -52,11 +51,12 @@ int runCheck(ToolIo& io, const QStringList& args)
         version = engine->schemaVersion();
         problems = findProblems(*engine);
         if (version != Schema::CurrentVersion())
-            problems.prepend(version > Schema::CurrentVersion()
-                                 ? QStringLiteral("由较新版本的程序建立，本程序只认识到版本 %1").arg(Schema::CurrentVersion())
-                                 : QStringLiteral("需要升级到版本 %1：veltrane-admin upgrade %2")
-                                       .arg(Schema::CurrentVersion())
-                                       .arg(path));
+            problems.prepend(
+                version > Schema::CurrentVersion()
+                    ? QStringLiteral("由较新版本的程序建立，本程序只认识到版本 %1").arg(Schema::CurrentVersion())
+                    : QStringLiteral("需要升级到版本 %1：veltrane-admin upgrade %2")
+                          .arg(Schema::CurrentVersion())
+                          .arg(path));
     } catch (const DbError& e) {
         // A file the engine cannot read at all (not a database, damaged beyond reading).
         return ToolMessages::dbFailure(io, QStringLiteral("无法检查 %1").arg(path), e);

@@ -149,12 +149,14 @@ private slots:
     {
         m_db->exec(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('1001', '张三'), ('1002', '李四')"));
         DataGrid grid;
-        grid.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent ORDER BY ID")));
+        grid.setRecordSet(
+            CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent ORDER BY ID")));
         grid.recordSetModel()->setEditable(QStringLiteral("学号"), true);
         ScriptedMessages messages;
         QVERIFY(!grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("1002"))); // 李四's
         QCOMPARE(messages.boxes().size(), 1);
-        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("保存修改失败：\n")), qPrintable(messages.lastPrompt()));
+        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("保存修改失败：\n")),
+                 qPrintable(messages.lastPrompt()));
         QVERIFY(messages.lastPrompt().contains(QLatin1String("UNIQUE")));
         QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("1001"));
     }

@@ -2,9 +2,9 @@
 // changes, the save verdict, the delete gate and question, closing its host, its fixed size.
 
 #include "Banner.h"
-#include "Messages.h"
 #include "DbError.h"
 #include "MdiChild.h"
+#include "Messages.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "Twips.h"

@@ -3,11 +3,11 @@
 // boxes with their answers, GuardDb and the permission check.
 
 #include "Banner.h"
-#include "Messages.h"
 #include "ClassCombos.h"
 #include "DbError.h"
 #include "DialogHandlers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "RequiredFields.h"
 #include "ScriptedMessages.h"

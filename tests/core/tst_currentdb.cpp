@@ -64,12 +64,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("path"); // relative to the current folder; empty: no location
-        QTest::newRow("absolute") << "/srv/school/Data.mdb" << "/srv/school/Data.mdb";
-        QTest::newRow("relative") << "school/Data.mdb" << "school/Data.mdb";
-        QTest::newRow("spaces around") << "  Data.mdb " << "Data.mdb";
-        QTest::newRow("chinese name") << "/srv/学校/数据.mdb" << "/srv/学校/数据.mdb";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("spaces only") << "   " << "";
+        QTest::newRow("absolute") << "/srv/school/Data.mdb"
+                                  << "/srv/school/Data.mdb";
+        QTest::newRow("relative") << "school/Data.mdb"
+                                  << "school/Data.mdb";
+        QTest::newRow("spaces around") << "  Data.mdb "
+                                       << "Data.mdb";
+        QTest::newRow("chinese name") << "/srv/学校/数据.mdb"
+                                      << "/srv/学校/数据.mdb";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("spaces only") << "   "
+                                     << "";
     }
     void locationText()
     {
@@ -106,7 +112,8 @@ private slots:
             QCOMPARE(int(e.kind()), kind);
             const QString text = DescribeDbError(e);
             QVERIFY2(text.contains(said) && text.contains(elsewhere(name)), qPrintable(text));
-            QVERIFY2(!text.contains(QStringLiteral("不存在")) || kind != int(DbError::Kind::IsFolder), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("不存在")) || kind != int(DbError::Kind::IsFolder),
+                     qPrintable(text));
         }
         QVERIFY(!CurrentDb().IsConnected());
     }

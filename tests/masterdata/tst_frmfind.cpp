@@ -1,7 +1,7 @@
-#include "Messages.h"
 #include "DataGrid.h"
 #include "MdiHost.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"

@@ -1,7 +1,7 @@
-#include "Messages.h"
 #include "DataGrid.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "NameListWindow.h"
 #include "ScriptedMessages.h"
 #include "Session.h"

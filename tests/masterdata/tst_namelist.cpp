@@ -1,5 +1,5 @@
-#include "Messages.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "NameListWindow.h"
 #include "ScriptedMessages.h"
 #include "Session.h"

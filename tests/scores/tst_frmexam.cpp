@@ -1,7 +1,7 @@
 #include "AnalysisFixture.h"
-#include "Messages.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "RecordSetLoader.h"
 #include "ScoreWindowDriver.h"
 #include "ScriptedMessages.h"

@@ -1,5 +1,5 @@
-#include "Messages.h"
 #include "DataGrid.h"
+#include "Messages.h"
 #include "Passwords.h"
 #include "ScriptedMessages.h"
 #include "Session.h"

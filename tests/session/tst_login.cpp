@@ -3,8 +3,8 @@
 // the proposed name, placing, focus, Enter, the ten attempts, cancel, database failures.
 
 #include "Banner.h"
-#include "Messages.h"
 #include "LoginCheck.h"
+#include "Messages.h"
 #include "Passwords.h"
 #include "ScriptedMessages.h"
 #include "Session.h"

@@ -4,10 +4,10 @@
 // catch-all for database errors.
 
 #include "Banner.h"
-#include "Messages.h"
 #include "Engine.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
