@@ -34,8 +34,8 @@ void registerChildWindows()
         mdiFrm::registerWindow(name, [name](QWidget* p) { return NameListWindow::create(name, p); });
     }
     mdiFrm::registerWindow(QStringLiteral("frmExam"), [](QWidget* p) { return new frmExam(p); });
-    // The four analysis windows are one window class, told apart by its table of kinds.
-    for (const AnalysisWindow::Kind& kind : AnalysisWindow::kinds()) {
+    // The four analysis windows are one window class, told apart by core's table of kinds.
+    for (const AnalysisKind& kind : AnalysisKinds()) {
         const QString name = kind.formName;
         mdiFrm::registerWindow(name, [name](QWidget* p) { return AnalysisWindow::create(name, p); });
     }

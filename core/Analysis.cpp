@@ -2,11 +2,10 @@
 
 #include "DbError.h"
 #include "Format.h"
+#include "Helpers.h"
 #include "clsCurrentDb.h"
 
 #include <QStringList>
-
-#include <optional>
 
 namespace Analysis {
 
@@ -14,23 +13,28 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
+// An exam or subject key stands for every row of its name, as the saved queries group them.
+const QString kExamIs = QStringLiteral("考试名称 = (SELECT 考试名称 FROM tblExamInfo WHERE ID = ?)");
+const QString kSubjectIs = QStringLiteral("科目 = (SELECT 科目 FROM tblSubject WHERE ID = ?)");
+
 // The selections append the saved queries' own orders: a rank is a position, and SQLite does
 // not keep a view's order in every shape of query over it.
-const QString kStudentSubjectClass
-    = QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 班级名称 = ? AND 科目 = ? AND 考试名称 = ? "
-                     "ORDER BY Mark DESC, ID, 考试名称, 科目");
-const QString kStudentSubjectGrade
-    = QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 科目 = ? AND 考试名称 = ? "
-                     "ORDER BY Mark DESC, ID, 考试名称, 科目");
-const QString kStudentTotalClass
-    = QStringLiteral("SELECT * FROM qryStudent汇总 WHERE 年级名称 = ? AND 班级名称 = ? AND 考试名称 = ? "
-                     "ORDER BY Mark DESC, ID, 考试名称");
-const QString kStudentTotalGrade = QStringLiteral(
-    "SELECT * FROM qryStudent汇总 WHERE 年级名称 = ? AND 考试名称 = ? ORDER BY Mark DESC, ID, 考试名称");
-const QString kClassSubject = QStringLiteral("SELECT * FROM qryBjHz WHERE 年级名称 = ? AND 考试名称 = ? AND 科目 = ? "
-                                             "ORDER BY 平均分 DESC, Mark DESC, YearID, ClassID, 考试名称, 科目");
-const QString kClassTotal = QStringLiteral(
-    "SELECT * FROM qryBj总成绩 WHERE 年级名称 = ? AND 考试名称 = ? ORDER BY Mark DESC, YearID, ClassID, 考试名称");
+const QString kStudentSubjectOrder = QStringLiteral(" ORDER BY Mark DESC, ID, 考试名称, 科目");
+const QString kStudentTotalOrder = QStringLiteral(" ORDER BY Mark DESC, ID, 考试名称");
+const QString kClassSubjectOrder = QStringLiteral(" ORDER BY 平均分 DESC, Mark DESC, YearID, ClassID, 考试名称, 科目");
+const QString kClassTotalOrder = QStringLiteral(" ORDER BY Mark DESC, YearID, ClassID, 考试名称");
+
+QVariant bound(const std::optional<qint64>& key)
+{
+    return key ? QVariant(*key) : QVariant();
+}
+
+std::optional<qint64> keyOf(const QVariant& v)
+{
+    bool ok = false;
+    const qint64 key = v.toLongLong(&ok);
+    return !v.isNull() && ok ? std::optional<qint64>(key) : std::nullopt;
+}
 
 struct Line
 {
@@ -55,14 +59,6 @@ int column(const RecordSet& rs, const QString& name)
     return c;
 }
 
-// The tag of the student label read as a whole number; nothing when it is not one.
-std::optional<qint64> studentIdOf(const QString& tag)
-{
-    bool ok = false;
-    const qint64 id = tag.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
 // One pass over a student selection: count, total with the null rule, and the student's
 // own row (a later matching row replaces an earlier one).
 struct StudentPass
@@ -75,13 +71,12 @@ struct StudentPass
     QVariant rank;
 };
 
-StudentPass passOverStudents(const RecordSet& rs, const QString& studentTag)
+StudentPass passOverStudents(const RecordSet& rs, const std::optional<qint64>& student)
 {
     StudentPass p;
     const int idCol = column(rs, QStringLiteral("ID"));
     const int nameCol = column(rs, QStringLiteral("名字"));
     const int markCol = column(rs, QStringLiteral("Mark"));
-    const std::optional<qint64> student = studentIdOf(studentTag);
     p.count = rs.RecordCount();
     double sum = 0;
     bool sumIsNull = false;
@@ -91,8 +86,7 @@ StudentPass passOverStudents(const RecordSet& rs, const QString& studentTag)
             sumIsNull = true;
         else
             sum += mark.toDouble();
-        const QVariant id = rs.valueAt(pos, idCol);
-        if (student && !id.isNull() && id.toLongLong() == *student) {
+        if (student && keyOf(rs.valueAt(pos, idCol)) == student) {
             p.rank = pos + 1;
             p.name = rs.valueAt(pos, nameCol);
             p.mark = mark;
@@ -105,7 +99,7 @@ StudentPass passOverStudents(const RecordSet& rs, const QString& studentTag)
     return p;
 }
 
-// One pass over a class selection: the selected class's own row, found by exact names.
+// One pass over a class selection: the selected class's own row, found by its keys.
 struct ClassPass
 {
     QVariant rank;
@@ -114,88 +108,101 @@ struct ClassPass
     QString classText;
 };
 
-ClassPass passOverClasses(const RecordSet& rs, const Scope& scope, const QString& caption, bool withAverage)
+ClassPass passOverClasses(const RecordSet& rs, const Selection& selection, bool withAverage)
 {
     ClassPass p;
-    const int gradeCol = column(rs, QStringLiteral("年级名称"));
-    const int classCol = column(rs, QStringLiteral("班级名称"));
+    const int gradeCol = column(rs, QStringLiteral("YearID"));
+    const int classCol = column(rs, QStringLiteral("ClassID"));
     const int markCol = column(rs, QStringLiteral("Mark"));
     const int averageCol = withAverage ? column(rs, QStringLiteral("平均分")) : -1;
     const int n = rs.RecordCount();
     for (int pos = 0; pos < n; ++pos) {
-        if (rs.valueAt(pos, gradeCol).toString() != scope.grade || rs.valueAt(pos, classCol).toString() != scope.klass)
+        if (!selection.grade.key || !selection.klass.key || keyOf(rs.valueAt(pos, gradeCol)) != selection.grade.key
+            || keyOf(rs.valueAt(pos, classCol)) != selection.klass.key)
             continue;
         p.rank = pos + 1;
         if (averageCol >= 0)
             p.average = rs.valueAt(pos, averageCol);
         p.total = rs.valueAt(pos, markCol);
-        p.classText = caption;
+        p.classText = selection.classText();
     }
     return p;
 }
 
-Result studentAnalysis(const QString& caption, const QString& studentTag, const QString& exam,
-                       const std::optional<QString>& subject, bool wholeGrade)
+Result studentAnalysis(const Request& request, bool subject, const QString& rankLabel)
 {
     Result r;
-    if (caption.isEmpty())
+    if (!request.selection)
         return r;
     r.ran = true;
-    const Scope scope = ScopeOf(caption);
-    QVariantList params { scope.grade };
+    const Selection& s = *request.selection;
+    const bool wholeGrade = request.wholeGrade;
+    // Class analysis: the student's grade and class; grade analysis: the grade alone.
+    const QString scope = wholeGrade ? QStringLiteral("YearID = ?") : QStringLiteral("YearID = ? AND ClassID = ?");
+    QVariantList params { bound(s.grade.key) };
     if (!wholeGrade)
-        params << scope.klass;
-    if (subject)
-        params << *subject;
-    params << exam;
-    const QString sql = subject ? (wholeGrade ? kStudentSubjectGrade : kStudentSubjectClass)
-                                : (wholeGrade ? kStudentTotalGrade : kStudentTotalClass);
+        params << bound(s.klass.key);
+    QString sql;
+    if (subject) {
+        sql = QStringLiteral("SELECT * FROM qryExam WHERE %1 AND %2 AND %3").arg(scope, kSubjectIs, kExamIs)
+            + kStudentSubjectOrder;
+        params << bound(request.subject.key);
+    } else {
+        sql = QStringLiteral("SELECT * FROM qryStudent汇总 WHERE ID IN (SELECT ID FROM tblStudent WHERE %1) AND %2")
+                  .arg(scope, kExamIs)
+            + kStudentTotalOrder;
+    }
+    params << bound(request.exam.key);
     r.rows = CurrentDb().OpenRecordset(sql, params, 1, 1);
-    const StudentPass p = passOverStudents(*r.rows, studentTag);
+    const StudentPass p = passOverStudents(*r.rows, s.student);
     r.rank = p.rank;
     if (p.count == 0)
         return r;
 
-    QList<Line> lines { { QStringLiteral("考试名称: "), exam } };
+    // A grade analysis speaks of the grade in its labels; the names stay as they are.
+    const QString scopeLabel = wholeGrade ? QStringLiteral("年级为: ") : QStringLiteral("班级为: ");
+    QList<Line> lines { { QStringLiteral("考试名称: "), request.exam.name } };
     if (subject)
-        lines << Line { QStringLiteral("科目为: "), *subject };
-    lines << Line { QStringLiteral("班级为: "), wholeGrade ? scope.grade : caption }
+        lines << Line { QStringLiteral("科目为: "), request.subject.name };
+    lines << Line { scopeLabel, wholeGrade ? s.grade.name : s.classText() }
           << Line { QStringLiteral("考试人数: "), QString::number(p.count) }
           << Line { subject ? QStringLiteral("科目总成绩:") : QStringLiteral("总成绩:"), DefaultText(p.total) }
           << Line { QStringLiteral("平均分:"), DefaultText(p.average) }
           << Line { QStringLiteral("名字:"), DefaultText(p.name) }
-          << Line { QStringLiteral("分数:"), DefaultText(p.mark) }
-          << Line { StudentRankLabel(false), DefaultText(p.rank) };
+          << Line { QStringLiteral("分数:"), DefaultText(p.mark) } << Line { rankLabel, DefaultText(p.rank) };
     r.note = joinLines(lines);
-    // A grade analysis speaks of the grade: every 班级 of the note, names included.
-    if (wholeGrade)
-        r.note.replace(QStringLiteral("班级"), QStringLiteral("年级"));
     return r;
 }
 
-Result classAnalysis(const QString& caption, const QString& exam, const std::optional<QString>& subject)
+Result classAnalysis(const Request& request, bool subject, const QString& rankLabel)
 {
     Result r;
-    if (caption.isEmpty())
+    if (!request.selection)
         return r;
     r.ran = true;
-    const Scope scope = ScopeOf(caption);
-    QVariantList params { scope.grade, exam };
-    if (subject)
-        params << *subject;
-    r.rows = CurrentDb().OpenRecordset(subject ? kClassSubject : kClassTotal, params, 1, 1);
-    const ClassPass p = passOverClasses(*r.rows, scope, caption, subject.has_value());
+    const Selection& s = *request.selection;
+    QVariantList params { bound(s.grade.key), bound(request.exam.key) };
+    QString sql;
+    if (subject) {
+        sql = QStringLiteral("SELECT * FROM qryBjHz WHERE YearID = ? AND %1 AND %2").arg(kExamIs, kSubjectIs)
+            + kClassSubjectOrder;
+        params << bound(request.subject.key);
+    } else {
+        sql = QStringLiteral("SELECT * FROM qryBj总成绩 WHERE YearID = ? AND %1").arg(kExamIs) + kClassTotalOrder;
+    }
+    r.rows = CurrentDb().OpenRecordset(sql, params, 1, 1);
+    const ClassPass p = passOverClasses(*r.rows, s, subject);
     r.rank = p.rank;
     if (r.rows->RecordCount() == 0)
         return r;
 
-    QList<Line> lines { { QStringLiteral("考试名称: "), exam } };
+    QList<Line> lines { { QStringLiteral("考试名称: "), request.exam.name } };
     if (subject) {
-        lines << Line { QStringLiteral("科目名字:'"), *subject }
+        lines << Line { QStringLiteral("科目名字:'"), request.subject.name }
               << Line { QStringLiteral("平均分:"), DefaultText(p.average) };
     }
     lines << Line { QStringLiteral("班级名字:"), p.classText }
-          << Line { QStringLiteral("总分数:"), DefaultText(p.total) } << Line { ClassRankLabel(), DefaultText(p.rank) };
+          << Line { QStringLiteral("总分数:"), DefaultText(p.total) } << Line { rankLabel, DefaultText(p.rank) };
     r.note = joinLines(lines);
     return r;
 }
@@ -214,46 +221,64 @@ std::optional<qint64> rankAfter(const QString& note, const QString& label)
     return ok ? std::optional<qint64>(rank) : std::nullopt;
 }
 
+Named named(const QString& table, const QString& column, const QString& name)
+{
+    return { keyOf(LookupValue(table, QStringLiteral("ID"), { { column, name } })), name };
+}
+
+std::optional<Selection> firstStudentOf(const QString& sql, const QVariantList& params)
+{
+    const auto rs = CurrentDb().OpenRecordset(sql, params, 1, 1);
+    return SelectionOfRow(*rs, 0);
+}
+
 } // namespace
 
-Scope ScopeOf(const QString& classCaption)
+QString Selection::classText() const
 {
-    const QStringList parts = classCaption.split(QLatin1Char(' '));
-    Scope s;
-    s.grade = parts.value(0);
-    s.klass = parts.value(1);
+    return grade.name + QLatin1Char(' ') + klass.name;
+}
+
+Result Run(const AnalysisKind& kind, const Request& request)
+{
+    const QString label = kind.rankLabelFor(request.wholeGrade && kind.student);
+    if (kind.student)
+        return studentAnalysis(request, kind.usesSubject(), label);
+    return classAnalysis(request, kind.usesSubject(), label);
+}
+
+Named Exam(const QString& name)
+{
+    return named(QStringLiteral("tblExamInfo"), QStringLiteral("考试名称"), name);
+}
+
+Named Subject(const QString& name)
+{
+    return named(QStringLiteral("tblSubject"), QStringLiteral("科目"), name);
+}
+
+std::optional<Selection> SelectionOfRow(const RecordSet& students, int position)
+{
+    if (position < 0 || position >= students.RecordCount())
+        return std::nullopt;
+    const auto value = [&](const QString& name) { return students.valueAt(position, column(students, name)); };
+    Selection s;
+    s.student = keyOf(value(QStringLiteral("ID")));
+    s.grade = { keyOf(value(QStringLiteral("YearID"))), DefaultText(value(QStringLiteral("年级名称"))) };
+    s.klass = { keyOf(value(QStringLiteral("ClassID"))), DefaultText(value(QStringLiteral("班级名称"))) };
     return s;
 }
 
-Result StudentSubject(const QString& classCaption, const QString& studentTag, const QString& exam,
-                      const QString& subject, bool wholeGrade)
+std::optional<Selection> SelectionOfStudentNo(const QString& studentNo)
 {
-    return studentAnalysis(classCaption, studentTag, exam, subject, wholeGrade);
+    return firstStudentOf(QStringLiteral("SELECT * FROM qryStudent WHERE 学号 = ? ORDER BY ID LIMIT 1"), { studentNo });
 }
 
-Result StudentTotal(const QString& classCaption, const QString& studentTag, const QString& exam, bool wholeGrade)
+std::optional<Selection> SelectionOfClass(const QString& grade, const QString& klass)
 {
-    return studentAnalysis(classCaption, studentTag, exam, std::nullopt, wholeGrade);
-}
-
-Result ClassSubject(const QString& classCaption, const QString& exam, const QString& subject)
-{
-    return classAnalysis(classCaption, exam, subject);
-}
-
-Result ClassTotal(const QString& classCaption, const QString& exam)
-{
-    return classAnalysis(classCaption, exam, std::nullopt);
-}
-
-QString StudentRankLabel(bool wholeGrade)
-{
-    return wholeGrade ? QStringLiteral("年级排名:") : QStringLiteral("班级排名:");
-}
-
-QString ClassRankLabel()
-{
-    return QStringLiteral("排名:");
+    return firstStudentOf(
+        QStringLiteral("SELECT * FROM qryStudent WHERE 年级名称 = ? AND 班级名称 = ? ORDER BY ID LIMIT 1"),
+        { grade, klass });
 }
 
 QString RankChange(const QString& firstNote, const QString& secondNote, const QString& label)

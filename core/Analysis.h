@@ -1,30 +1,55 @@
 #pragma once
 
+#include "AnalysisKinds.h"
 #include "RecordSet.h"
 
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The four analyses of the score windows, as plain functions over result sets: one selection
-// with bound values from a saved query whose rows come best first, then one pass over its
-// rows. The windows and `veltrane-admin analyse` call these and nothing else, so both show
-// the same notes for the same inputs.
+// from a saved query whose rows come best first, then one pass over its rows. The windows and
+// `veltrane-admin analyse` call these and nothing else, so both show the same notes for the
+// same inputs.
 //
-// The scope of an analysis is the caption of the window's class label: grade name, one blank,
-// class name. Database failures are thrown as DbError.
+// A request carries keys: the selection goes by the keys of the student, grade and class, and
+// by the exam and subject keys (the working tables and qryExam group exams and subjects by
+// name, so a key stands for every row of its name). Names appear only in the note text.
+// Database failures are thrown as DbError.
 namespace Analysis {
 
-struct Scope
+// A key and the name the note shows for it; no key when nothing of that name exists.
+struct Named
 {
-    QString grade; // text before the first blank
-    QString klass; // text between the first and the second blank
+    std::optional<qint64> key;
+    QString name;
 };
-Scope ScopeOf(const QString& classCaption);
+
+// What a row of the student grid (qryStudent) picks: a student, the student's grade and class.
+struct Selection
+{
+    std::optional<qint64> student; // tblStudent.ID
+    Named grade; // YearID, 年级名称
+    Named klass; // ClassID, 班级名称
+
+    // As the class label shows it: grade name, one blank, class name.
+    QString classText() const;
+};
+
+struct Request
+{
+    // Nothing until a row of the student grid was picked.
+    std::optional<Selection> selection;
+    Named exam;
+    Named subject; // for the kinds of one subject
+    bool wholeGrade = false; // "年级统计", for the student kinds
+};
 
 struct Result
 {
-    // False when no student or class was chosen yet (empty class caption): nothing was
-    // selected, and the window's note, rank and current result stay as they were.
+    // False when no student or class was chosen yet: nothing was selected, and the window's
+    // note, rank and current result stay as they were.
     bool ran = false;
     // The note, lines joined by CR LF; empty when the selection has no rows.
     QString note;
@@ -34,21 +59,23 @@ struct Result
     RecordSetPtr rows;
 };
 
-// A student in one subject of one exam (qryExam), against the class or, with `wholeGrade`,
-// the whole grade. `studentTag` is the selected student's ID as text.
-Result StudentSubject(const QString& classCaption, const QString& studentTag, const QString& exam,
-                      const QString& subject, bool wholeGrade);
-// A student's total over all subjects of one exam (qryStudent汇总, rebuilt beforehand).
-Result StudentTotal(const QString& classCaption, const QString& studentTag, const QString& exam, bool wholeGrade);
-// A class in one subject of one exam among the classes of its grade (qryBjHz).
-Result ClassSubject(const QString& classCaption, const QString& exam, const QString& subject);
-// A class's total over all subjects of one exam among the classes of its grade (qryBj总成绩).
-Result ClassTotal(const QString& classCaption, const QString& exam);
+// One analysis of a kind. A kind with a working table reads it as it stands: bring it up to
+// date first (WorkTables).
+Result Run(const AnalysisKind& kind, const Request& request);
 
-// The label before the rank in the student notes: "年级排名:" for a grade analysis, else
-// "班级排名:". The class notes use ClassRankLabel().
-QString StudentRankLabel(bool wholeGrade);
-QString ClassRankLabel();
+// The exam or subject a choice names (the first row of that name); no key for a name without
+// a row, an empty one included.
+Named Exam(const QString& name);
+Named Subject(const QString& name);
+
+// The selection a row of a result over qryStudent makes (columns by name: ID, YearID, ClassID,
+// 年级名称, 班级名称); nothing when there is no such row.
+std::optional<Selection> SelectionOfRow(const RecordSet& students, int position);
+// The student with this 学号 (the first, by key); nothing when there is none.
+std::optional<Selection> SelectionOfStudentNo(const QString& studentNo);
+// The class as its first student's row gives it; nothing when no student is in a grade and a
+// class of these names.
+std::optional<Selection> SelectionOfClass(const QString& grade, const QString& klass);
 
 // The places moved between two notes: "前进" or "后退" + places + "名". Each rank is the text
 // after the first `label` of its note (up to a second one); a missing or non-numeric rank

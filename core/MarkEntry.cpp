@@ -39,9 +39,13 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
         return Outcome::Declined;
     // Insert and overwrite are the same statement: two computers recording the same mark at
     // once still leave one row, holding the mark that came last.
-    CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
-                                      "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
-                       { subjectId, studentId, examId, *mark });
+    const qint64 written = CurrentDb().ExeSql(
+        QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) "
+                       "SELECT ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM tblStudent WHERE ID = ?) "
+                       "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
+        { subjectId, studentId, examId, *mark, studentId });
+    if (written == 0)
+        return Outcome::NoStudent;
     return existing.isNull() ? Outcome::Inserted : Outcome::Overwritten;
 }
 

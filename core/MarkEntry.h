@@ -17,6 +17,7 @@ enum class Outcome {
     NotANumber, // the mark text is not a decimal number ("8.5.5", ".")
     NoSubject, // no row of tblSubject has this name (an empty name included)
     NoExam, // no row of tblExamInfo has this name
+    NoStudent, // the student is no longer in tblStudent (deleted on another computer)
 };
 
 // The mark as the number it is stored as; nothing when the text is not a plain decimal
@@ -25,7 +26,8 @@ std::optional<double> ParseMark(const QString& text);
 
 // `confirmOverwrite` is asked only when the student already has a mark for that exam and
 // subject; false keeps the old mark. The write is one statement that inserts, or updates the
-// one row the unique key allows when another computer recorded the same mark meanwhile.
+// one row the unique key allows when another computer recorded the same mark meanwhile, and
+// that writes nothing for a student who is gone: a mark never outlives its student.
 Outcome Record(qint64 studentId, const QString& subject, const QString& exam, const QString& markText,
                const std::function<bool()>& confirmOverwrite);
 

@@ -316,25 +316,86 @@ void RecordSet::Update()
     m_editMode = EditMode::None;
     if (!fresh || fresh->rowCount() == 0)
         return;
+    if (mode == EditMode::Adding)
+        appendFetched(*fresh);
+    else
+        replaceFetched(physicalRow(), *fresh);
+}
+
+void RecordSet::appendFetched(const ResultTable& fresh)
+{
     ResultTable& table = *m_shared->table;
-    if (mode == EditMode::Adding) {
-        const int position = RecordCount();
-        emit aboutToInsertRow(position);
-        const int row = table.appendRow();
-        table.copyRow(row, *fresh, 0);
-        m_shared->live.push_back(row);
-        ++m_shared->generation;
-        if (!m_filter.isEmpty()) {
-            // A new row stays visible whatever the filter says, as the user just made it.
-            m_visible.push_back(row);
-            m_visibleGeneration = m_shared->generation;
+    const int position = RecordCount();
+    emit aboutToInsertRow(position);
+    const int row = table.appendRow();
+    table.copyRow(row, fresh, 0);
+    m_shared->live.push_back(row);
+    ++m_shared->generation;
+    if (!m_filter.isEmpty()) {
+        // A new row stays visible whatever the filter says, as the user just made it.
+        m_visible.push_back(row);
+        m_visibleGeneration = m_shared->generation;
+    }
+    emit rowInserted(position);
+    m_pos = position;
+    emit currentChanged(position);
+}
+
+void RecordSet::replaceFetched(int row, const ResultTable& fresh)
+{
+    m_shared->table->copyRow(row, fresh, 0);
+    const std::vector<int>& visible = rows();
+    const auto it = std::find(visible.begin(), visible.end(), row);
+    if (it != visible.end())
+        emit rowChanged(int(it - visible.begin()));
+}
+
+void RecordSet::removeRow(int row)
+{
+    const std::vector<int>& visible = rows();
+    const auto it = std::find(visible.begin(), visible.end(), row);
+    const int position = it == visible.end() ? -1 : int(it - visible.begin());
+    if (position >= 0)
+        emit aboutToRemoveRow(position);
+    auto& live = m_shared->live;
+    live.erase(std::find(live.begin(), live.end(), row));
+    ++m_shared->generation;
+    if (!m_filter.isEmpty()) {
+        if (position >= 0)
+            m_visible.erase(m_visible.begin() + position);
+        m_visibleGeneration = m_shared->generation;
+    }
+    if (position < 0)
+        return;
+    emit rowRemoved(position);
+    const int n = RecordCount();
+    if (position < m_pos)
+        --m_pos;
+    else if (position == m_pos)
+        m_pos = n == 0 ? -1 : std::min(position, n - 1);
+    emit currentChanged(AbsolutePosition());
+}
+
+void RecordSet::Resync(const QVariant& key)
+{
+    requireOpen();
+    requireUpdatable();
+    auto db = database();
+    const std::unique_ptr<ResultTable> fresh = reread(*db, key);
+    int row = -1;
+    for (int r : m_shared->live) {
+        if (m_shared->table->matches(r, m_shared->keyColumn, key)) {
+            row = r;
+            break;
         }
-        emit rowInserted(position);
-        m_pos = position;
-        emit currentChanged(position);
+    }
+    if (fresh->rowCount() == 0) {
+        if (row >= 0)
+            removeRow(row);
+    } else if (row >= 0) {
+        replaceFetched(row, *fresh);
     } else {
-        table.copyRow(physicalRow(), *fresh, 0);
-        emit rowChanged(m_pos);
+        appendFetched(*fresh);
     }
 }
 
@@ -359,19 +420,7 @@ void RecordSet::Delete()
                   { key });
     });
 
-    const int position = m_pos;
-    emit aboutToRemoveRow(position);
-    auto& live = m_shared->live;
-    live.erase(std::find(live.begin(), live.end(), row));
-    ++m_shared->generation;
-    if (!m_filter.isEmpty()) {
-        m_visible.erase(m_visible.begin() + position);
-        m_visibleGeneration = m_shared->generation;
-    }
-    emit rowRemoved(position);
-    const int n = RecordCount();
-    m_pos = n == 0 ? -1 : std::min(position, n - 1);
-    emit currentChanged(AbsolutePosition());
+    removeRow(row);
 }
 
 void RecordSet::setFilter(const Conditions& conditions)

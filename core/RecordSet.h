@@ -64,6 +64,11 @@ public:
     void CancelUpdate();
     void Delete();
     EditMode editMode() const { return m_editMode; }
+    // Shows the row with this key as the database holds it now, after a write made elsewhere
+    // (by a service): its values replaced; appended as the current row when this result does
+    // not hold it yet; removed when the database no longer has it. Writes nothing; a pending
+    // edit stays pending.
+    void Resync(const QVariant& key);
 
     void setFilter(const Conditions& conditions);
     void clearFilter() { setFilter({}); }
@@ -122,6 +127,9 @@ private:
     void commitPendingEdit();
     int columnOrThrow(const QString& name) const;
     std::unique_ptr<ResultTable> reread(clsCurrentDb& db, const QVariant& key) const;
+    void appendFetched(const ResultTable& fresh);
+    void replaceFetched(int row, const ResultTable& fresh);
+    void removeRow(int row);
 
     std::shared_ptr<Shared> m_shared;
     std::weak_ptr<clsCurrentDb> m_db;

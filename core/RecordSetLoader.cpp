@@ -62,18 +62,26 @@ void RecordSetLoader::launch()
         // alone, as a connection must.
         std::unique_ptr<Engine> engine;
         try {
-            engine = openEngine(request.location, Engine::OpenMode::BackgroundRead);
-            {
-                const std::lock_guard<std::mutex> lock(job->mutex);
-                if (!job->cancelled)
-                    job->reading = engine.get();
-            }
-            // A load cancelled between two attempts reads no more; one cancelled while it reads
-            // is interrupted by cancel().
-            const auto wanted = [&] {
-                const std::lock_guard<std::mutex> lock(job->mutex);
-                return job->reading && !job->cancelled;
-            };
+            engine = createEngine(request.location);
+        } catch (const DbError& e) {
+            job->error = e;
+        }
+        // Reachable for cancel() before the file is opened: opening reads it too, and waits
+        // for a lock another computer holds.
+        {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            if (!job->cancelled)
+                job->reading = engine.get();
+        }
+        const auto wanted = [&job] {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            return job->reading && !job->cancelled;
+        };
+        try {
+            if (wanted())
+                engine->open(request.location.text(), Engine::OpenMode::BackgroundRead);
+            // The whole read again while the file is busy, as CurrentDb does; a load cancelled
+            // between two attempts reads no more, one cancelled while it reads is interrupted.
             job->rows = BusyRetry::run(
                 [&]() -> std::unique_ptr<ResultTable> { return wanted() ? engine->query(request.sql, {}) : nullptr; });
         } catch (const DbError& e) {

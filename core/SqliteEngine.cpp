@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
@@ -113,6 +114,7 @@ public:
         m_cache.clear();
         m_cacheOrder.clear();
         m_primaryKeys.clear();
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -124,6 +126,7 @@ public:
         // The engine's own interrupt is lost when it comes just before a statement starts; the
         // flag, which the progress handler reads, is not.
         m_stop.store(true);
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
         if (m_db)
             sqlite3_interrupt(m_db);
     }
@@ -201,14 +204,14 @@ public:
     void beginExclusive(int waitMs) override
     {
         requireOpen();
-        sqlite3_busy_timeout(m_db, waitMs);
+        m_busyWaitMs = waitMs;
         try {
             execute(QStringLiteral("BEGIN EXCLUSIVE"), {});
         } catch (...) {
-            sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+            m_busyWaitMs = kBusyTimeoutMs;
             throw;
         }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        m_busyWaitMs = kBusyTimeoutMs;
     }
 
     int schemaVersion() override { return int(query(QStringLiteral("PRAGMA user_version"), {})->intAt(0, 0)); }
@@ -367,20 +370,46 @@ private:
     // million rows costs a fifth less.
     bool openHandle(const QByteArray& name, int flags, bool throwOnFailure = false)
     {
-        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
+            const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            sqlite3_close_v2(db);
             if (throwOnFailure)
                 throw DbError(kindOf(rc), msg, rc);
             return false;
         }
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_handler(db, waitWhileBusy, this);
         sqlite3_progress_handler(
-            m_db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
+            db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
+        // interrupt() may look at the handle from another thread.
+        const std::lock_guard<std::mutex> lock(m_handleMutex);
+        m_db = db;
         return true;
+    }
+
+    // Waits for another computer's lock in short naps, up to m_busyWaitMs in all, as the
+    // engine's own busy timeout would; but an interrupted connection stops waiting at once,
+    // which the engine's own wait would not notice (closing a window whose grid waits for a
+    // lock would freeze it for the whole wait, and again for every retry).
+    static int waitWhileBusy(void* engine, int count)
+    {
+        static constexpr int kNapsMs[] = { 1, 2, 5, 10, 15, 20, 25 };
+        constexpr int kNaps = int(std::size(kNapsMs));
+        const auto* self = static_cast<const SqliteEngine*>(engine);
+        const int limitMs = self->m_busyWaitMs;
+        if (self->m_stop.load())
+            return 0;
+        int waited = 0;
+        for (int i = 0; i < std::min(count, kNaps); ++i)
+            waited += kNapsMs[i];
+        if (count > kNaps)
+            waited += (count - kNaps) * kNapsMs[kNaps - 1];
+        if (waited >= limitMs)
+            return 0;
+        sqlite3_sleep(std::min(kNapsMs[std::min(count, kNaps - 1)], limitMs - waited));
+        return 1;
     }
 
     void requireOpen() const
@@ -604,6 +633,8 @@ private:
 
     sqlite3* m_db = nullptr;
     std::atomic<bool> m_stop = false; // set by interrupt()
+    int m_busyWaitMs = kBusyTimeoutMs; // how long one statement waits for another computer's lock
+    std::mutex m_handleMutex; // m_db's changes against interrupt() on another thread
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache;
     QStringList m_cacheOrder;

@@ -232,6 +232,18 @@ void RebuildClassTotals(Method method, ClassPlan plan)
     rebuild(QStringLiteral("tblBjZCJ"), method, perRowClassTotals, [plan] { return classTotalsSql(resolve(plan)); });
 }
 
+void Rebuild(Table table, Method method)
+{
+    switch (table) {
+    case Table::StudentTotals:
+        return RebuildStudentTotals(method);
+    case Table::ClassSubjects:
+        return RebuildClassSubjects(method);
+    case Table::ClassTotals:
+        return RebuildClassTotals(method);
+    }
+}
+
 QStringList SetBasedStatements()
 {
     const ClassPlan plan = ChosenPlan();

@@ -30,12 +30,21 @@ enum class ClassPlan {
     Sort,
 };
 
+// The working tables by what they hold.
+enum class Table {
+    StudentTotals, // tblStudentHz
+    ClassSubjects, // tblBjHz
+    ClassTotals, // tblBjZCJ
+};
+
 void RebuildStudentTotals(Method method = Method::SetBased);
 void RebuildClassSubjects(Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
 // The set-based form stores one row per class and exam; the per-row form one per subject
 // the class has marks in (all with the same total). qryBj总成绩 lists each class once either
 // way.
 void RebuildClassTotals(Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
+
+void Rebuild(Table table, Method method = Method::SetBased);
 
 // The plan Auto takes for the database's current students.
 ClassPlan ChosenPlan();

@@ -49,31 +49,13 @@ NoteBox* noteBox(const QString& name, QWidget* parent)
 
 } // namespace
 
-const QList<AnalysisWindow::Kind>& AnalysisWindow::kinds()
-{
-    static const QList<Kind> list {
-        { QStringLiteral("frmViewExam"), QStringLiteral("成绩查询"), QStringLiteral("为空者没有约束条件"), true,
-          Subject::Chosen, QStringLiteral("qryExam") },
-        { QStringLiteral("frmViewBjZf"), QStringLiteral("总成绩查看分析"), QStringLiteral("总分排名分析"), true,
-          Subject::Absent, QStringLiteral("qryStudent汇总") },
-        { QStringLiteral("frmViewBjPM"), QStringLiteral("班级总成绩查看分析"), QStringLiteral("总分排名分析"), false,
-          Subject::Chosen, QStringLiteral("select * from qryBjHz") },
-        { QStringLiteral("frmViewBjhz"), QStringLiteral("总成绩年组查看分析"), QStringLiteral("总分排名分析"), false,
-          Subject::Ignored, QStringLiteral("select * from qryBj总成绩") },
-    };
-    return list;
-}
-
 AnalysisWindow* AnalysisWindow::create(const QString& formName, QWidget* parent)
 {
-    for (const Kind& k : kinds()) {
-        if (k.formName == formName)
-            return new AnalysisWindow(k, parent);
-    }
-    return nullptr;
+    const AnalysisKind* kind = AnalysisKindOfForm(formName);
+    return kind ? new AnalysisWindow(*kind, parent) : nullptr;
 }
 
-AnalysisWindow::AnalysisWindow(const Kind& kind, QWidget* parent)
+AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
     : MdiChild(parent)
     , m_kind(kind)
 {
@@ -107,7 +89,7 @@ AnalysisWindow::AnalysisWindow(const Kind& kind, QWidget* parent)
     row->addWidget(NamedLabel(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
     m_exam = LookupCombo(QStringLiteral("usrExam"), kExams, kExamWidth, this);
     row->addWidget(m_exam);
-    if (kind.subject != Subject::Absent) {
+    if (kind.subject != AnalysisKind::Subject::Absent) {
         row->addWidget(NamedLabel(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
         m_subject = LookupCombo(QStringLiteral("usrSubject"), kSubjects, kSubjectWidth, this);
         row->addWidget(m_subject);
@@ -162,14 +144,10 @@ bool AnalysisWindow::Load()
 {
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
-        if (m_kind.student && m_kind.subject == Subject::Absent)
-            WorkTables::RebuildStudentTotals();
-        else if (!m_kind.student && m_kind.subject == Subject::Chosen)
-            WorkTables::RebuildClassSubjects();
-        else if (!m_kind.student)
-            WorkTables::RebuildClassTotals();
+        if (m_kind.workTable)
+            WorkTables::Rebuild(*m_kind.workTable);
         FillMdiClient(this);
-        m_allRows->start(m_kind.allRows);
+        m_allRows->start(m_kind.openingRows);
         m_panel->ShowAll();
         loaded = true;
     });
@@ -178,15 +156,15 @@ bool AnalysisWindow::Load()
 
 Analysis::Result AnalysisWindow::analyse(const QString& exam) const
 {
-    const QString caption = m_class->text();
-    if (m_kind.student) {
-        const QString student = m_student->property("Tag").toString();
-        const bool grade = m_grade->isChecked();
-        return m_subject ? Analysis::StudentSubject(caption, student, exam, m_subject->Text(), grade)
-                         : Analysis::StudentTotal(caption, student, exam, grade);
+    Analysis::Request request;
+    request.selection = m_panel->selection();
+    if (request.selection) {
+        request.exam = Analysis::Exam(exam);
+        if (m_kind.usesSubject())
+            request.subject = Analysis::Subject(m_subject->Text());
+        request.wholeGrade = m_grade && m_grade->isChecked();
     }
-    return m_kind.subject == Subject::Chosen ? Analysis::ClassSubject(caption, exam, m_subject->Text())
-                                             : Analysis::ClassTotal(caption, exam);
+    return Analysis::Run(m_kind, request);
 }
 
 QString AnalysisWindow::PrintN(const QString& exam)
@@ -213,7 +191,7 @@ void AnalysisWindow::onStatistics()
     GuardDb(QStringLiteral("统计"), [this] {
         // A student window without a chosen student does nothing; a class window empties
         // its note.
-        if (m_kind.student && m_class->text().isEmpty())
+        if (m_kind.student && !m_panel->selection())
             return;
         if (m_kind.student)
             m_note->setText({});
@@ -224,15 +202,14 @@ void AnalysisWindow::onStatistics()
 void AnalysisWindow::onCompare()
 {
     GuardDb(QStringLiteral("比对"), [this] {
-        if (m_kind.student && m_class->text().isEmpty())
+        if (m_kind.student && !m_panel->selection())
             return;
         if (m_kind.student)
             m_compareNote->setText({});
         m_compareNote->setText(PrintN(m_compareExam->Text()));
         // The rank is read back from both notes as they stand now, with the label of the
         // scope ticked now.
-        const QString label
-            = m_kind.student ? Analysis::StudentRankLabel(m_grade->isChecked()) : Analysis::ClassRankLabel();
+        const QString label = m_kind.rankLabelFor(m_grade && m_grade->isChecked());
         m_change->setText(Analysis::RankChange(m_note->Text(), m_compareNote->Text(), label));
     });
 }

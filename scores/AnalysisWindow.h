@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Analysis.h"
+#include "AnalysisKinds.h"
 #include "MdiChild.h"
 
 #include <QList>
@@ -15,31 +16,20 @@ class RecordSetLoader;
 class StudentFilterPanel;
 class usrCombo;
 
-// The four analysis windows, one class told apart by a table of kinds: a student in one
-// subject (frmViewExam), a student's exam total (frmViewBjZf), a class in one subject
-// (frmViewBjPM) and a class's exam total (frmViewBjhz). They share the filter panel, the
-// exam, subject and comparison choices, "统计", "比对", "打印明细", the result grid DgCj and
-// the two notes; the kind says which analysis runs, which working table is rebuilt when the
-// window opens and whether the window picks a student (with "年级统计") or a class.
+// The four analysis windows, one class told apart by the table of analysis kinds in core: a
+// student in one subject (frmViewExam), a student's exam total (frmViewBjZf), a class in one
+// subject (frmViewBjPM) and a class's exam total (frmViewBjhz). They share the filter panel,
+// the exam, subject and comparison choices, "统计", "比对", "打印明细", the result grid DgCj
+// and the two notes; the kind says which analysis runs, which working table it reads and
+// whether the window picks a student (with "年级统计") or a class.
 class AnalysisWindow : public MdiChild
 {
     Q_OBJECT
 public:
-    enum class Subject { Chosen, Absent, Ignored };
-    struct Kind
-    {
-        QString formName;
-        QString caption;
-        QString heading; // Label5
-        bool student; // picks a student (lblStudent, Check1) rather than a class
-        Subject subject; // the subject choice: used, absent, or present but not used
-        QString allRows; // what DgCj shows when the window opens
-    };
-    static const QList<Kind>& kinds();
     // Nullptr for a name that is not one of the four.
     static AnalysisWindow* create(const QString& formName, QWidget* parent = nullptr);
 
-    AnalysisWindow(const Kind& kind, QWidget* parent = nullptr);
+    AnalysisWindow(const AnalysisKind& kind, QWidget* parent = nullptr);
     ~AnalysisWindow() override;
 
     // Rebuilds the window's working table, fills the main window and lists every student.
@@ -50,7 +40,7 @@ public:
     // Throws DbError.
     QString PrintN(const QString& exam);
 
-    const Kind& kind() const { return m_kind; }
+    const AnalysisKind& kind() const { return m_kind; }
 
 private:
     Analysis::Result analyse(const QString& exam) const;
@@ -59,7 +49,7 @@ private:
     void onCompare();
     void onExport();
 
-    Kind m_kind;
+    const AnalysisKind& m_kind;
     StudentFilterPanel* m_panel;
     QLabel* m_student = nullptr; // lblStudent
     QLabel* m_class; // lblClass

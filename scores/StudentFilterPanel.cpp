@@ -1,6 +1,7 @@
 #include "StudentFilterPanel.h"
 
 #include "DataGrid.h"
+#include "DbError.h"
 #include "ScoreControls.h"
 #include "WindowGuards.h"
 #include "clsCurrentDb.h"
@@ -88,6 +89,24 @@ void StudentFilterPanel::onRowColChange()
         const auto klass = m_grid->ColumnText(1);
         if (grade && klass)
             m_classLabel->setText(*grade + QLatin1Char(' ') + *klass);
+    }
+    const RecordSetPtr rs = m_grid->recordSet();
+    std::optional<Analysis::Selection> picked;
+    try {
+        if (rs && rs->State() == 1)
+            picked = Analysis::SelectionOfRow(*rs, rs->AbsolutePosition());
+    } catch (const DbError&) {
+        // A row without the key columns leaves the selection as it was.
+    }
+    if (picked) {
+        m_selection = std::move(picked);
+        if (m_classLabel) {
+            const auto key = [](const std::optional<qint64>& k) { return k ? QVariant(*k) : QVariant(); };
+            m_classLabel->setProperty("YearID", key(m_selection->grade.key));
+            m_classLabel->setProperty("ClassID", key(m_selection->klass.key));
+            m_classLabel->setProperty("GradeName", m_selection->grade.name);
+            m_classLabel->setProperty("ClassName", m_selection->klass.name);
+        }
     }
     emit selectionChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Analysis.h"
 #include "RecordSet.h"
 
 #include <QWidget>
@@ -22,6 +23,10 @@ class usrCombo;
 // and the class label (column 0, a blank, column 1), each only where the window has it. A step
 // whose column cannot be read (an empty grid) is skipped and leaves its label as it was.
 // Binding a new list is not such a move: the previous selection stays until the user picks.
+//
+// The row's keys go with it: selection() gives the student, grade and class keys with their
+// names, and the class label carries them as the properties YearID, ClassID, GradeName and
+// ClassName. The analyses go by these keys; the caption is for the user to read.
 class StudentFilterPanel : public QWidget
 {
     Q_OBJECT
@@ -37,6 +42,9 @@ public:
     DataGrid* grid() const { return m_grid; }
     usrCombo* yearCombo() const { return m_year; }
     usrCombo* classCombo() const { return m_class; }
+
+    // The student, grade and class of the row last picked; nothing before the first pick.
+    const std::optional<Analysis::Selection>& selection() const { return m_selection; }
 
     // "筛选" and "返回"; both throw DbError.
     void Filter();
@@ -58,5 +66,6 @@ private:
     DataGrid* m_grid;
     QLabel* m_studentLabel = nullptr;
     QLabel* m_classLabel = nullptr;
+    std::optional<Analysis::Selection> m_selection;
     bool m_binding = false;
 };

@@ -167,6 +167,9 @@ void frmExam::onRecord()
             ShowMessage(missingName(QStringLiteral("考试"), m_exam->Text()), MsgStyle::Information);
             m_exam->setFocus();
             break;
+        case MarkEntry::Outcome::NoStudent:
+            ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"), MsgStyle::Information);
+            break;
         }
     });
     if (wasReading && !written)

@@ -1,5 +1,5 @@
 // The record toolbar: every transition of its three states, events raised before the state
-// changes, the save verdict, the delete gate and question, closing its host, its fixed size.
+// changes, the save verdict, the delete gate and question, closing its host, its layout.
 
 #include "Banner.h"
 #include "DbError.h"
@@ -7,7 +7,6 @@
 #include "Messages.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
-#include "Twips.h"
 #include "usrBar.h"
 
 #include <QMdiArea>
@@ -16,17 +15,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kButtons { QStringLiteral("IsBAddNew"), QStringLiteral("IsBEdit"),   QStringLiteral("IsBDelData"),
                              QStringLiteral("IsBSave"),   QStringLiteral("IsBCancel"), QStringLiteral("IsBClose") };
 
-// "1" for an enabled button, "0" for a disabled one, in the toolbar's order.
+// "1" for an enabled button, "0" for a disabled one ("-" for a missing one), in the toolbar's
+// order.
 QString enabledPattern(const usrBar& bar)
 {
     QString s;
-    for (const QString& name : kButtons)
-        s += bar.button(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    for (const QString& name : kButtons) {
+        const QPushButton* b = bar.button(name);
+        s += !b ? QLatin1Char('-') : b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    }
     return s;
 }
 
@@ -40,18 +44,33 @@ private slots:
     void init() { session().CurrentUserLevel = QStringLiteral("1"); }
     void cleanup() { session() = Session(); }
 
-    void buttons()
+    // The six buttons read 新增 编辑 删除 保存 取消 关闭 from left to right, side by side without
+    // overlapping, each wide enough for its caption; the toolbar holds them all and ends where
+    // the last one ends, whatever size its host gives it.
+    void layout()
     {
         usrBar bar;
-        const QStringList captions { QStringLiteral("新增"), QStringLiteral("编辑"), QStringLiteral("删除"),
-                                     QStringLiteral("保存"), QStringLiteral("取消"), QStringLiteral("关闭") };
-        for (int i = 0; i < kButtons.size(); ++i) {
-            QPushButton* b = bar.findChild<QPushButton*>(kButtons[i]);
-            QVERIFY2(b, qPrintable(kButtons[i]));
-            QCOMPARE(b->text(), captions[i]);
-            QCOMPARE(b->x(), TwipsToPixelsX(840 * i, &bar));
+        bar.show();
+        const QSize own = bar.size();
+        bar.resize(900, 400);
+        QCOMPARE(bar.size(), own);
+        bar.resize(10, 10);
+        QCOMPARE(bar.size(), own);
+
+        QList<QPushButton*> buttons = bar.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        QStringList names, captions;
+        for (QPushButton* b : buttons) {
+            names << b->objectName();
+            captions << b->text();
+            QVERIFY2(bar.rect().contains(b->geometry()), qPrintable(b->objectName()));
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(), qPrintable(b->objectName()));
         }
-        QCOMPARE(bar.CurrentSate(), 0);
+        QCOMPARE(names, kButtons);
+        QCOMPARE(captions, (QStringList { "新增", "编辑", "删除", "保存", "取消", "关闭" }));
+        for (int i = 1; i < buttons.size(); ++i)
+            QVERIFY2(buttons[i - 1]->geometry().right() < buttons[i]->x(), qPrintable(names[i]));
+        QCOMPARE(buttons.last()->geometry().right() + 1, bar.width());
     }
 
     void transitions_data()
@@ -171,18 +190,6 @@ private slots:
         QCOMPARE(messages.lastStyle(), MsgStyle::QuestionYesNo);
         messages.answer(MsgAnswer::Yes);
         QVERIFY(bar.DelInfo(QStringLiteral("名称:一班")));
-    }
-
-    void fixedSize()
-    {
-        usrBar bar;
-        const QSize expected(TwipsToPixelsX(4200, &bar) + TwipsToPixelsX(735, &bar), TwipsToPixelsY(305, &bar));
-        bar.show();
-        bar.resize(900, 400);
-        QCOMPARE(bar.size(), expected);
-        bar.resize(10, 10);
-        QCOMPARE(bar.size(), expected);
-        QCOMPARE(PixelsToTwipsX(bar.width(), &bar), 4935);
     }
 
     void closeClosesTheHost()

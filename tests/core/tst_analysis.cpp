@@ -15,6 +15,26 @@ QString lines(const QStringList& l)
     return l.join(QStringLiteral("\r\n"));
 }
 
+// An analysis asked for as `veltrane-admin analyse` asks for it: a student by 学号, a class by
+// "grade|class"; exam and subject by name.
+Analysis::Result run(const QString& kind, const QString& who, const QString& exam, const QString& subject = {},
+                     bool wholeGrade = false)
+{
+    const AnalysisKind* k = AnalysisKindOfTool(kind);
+    if (!k)
+        qFatal("no kind %s", qPrintable(kind));
+    Analysis::Request request;
+    const QStringList names = who.split(QLatin1Char('|'));
+    request.selection
+        = k->student ? Analysis::SelectionOfStudentNo(who) : Analysis::SelectionOfClass(names.value(0), names.value(1));
+    if (!request.selection)
+        qFatal("nobody is %s", qPrintable(who));
+    request.exam = Analysis::Exam(exam);
+    request.subject = Analysis::Subject(subject);
+    request.wholeGrade = wholeGrade;
+    return Analysis::Run(*k, request);
+}
+
 } // namespace
 
 class TestAnalysis : public QObject
@@ -33,37 +53,8 @@ private slots:
     }
     void cleanup() { m_db.reset(); }
 
-    void scope_data()
-    {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("grade");
-        QTest::addColumn<QString>("klass");
-        QTest::newRow("grade and class") << "初一 一班"
-                                         << "初一"
-                                         << "一班";
-        QTest::newRow("blank in a name") << "初 二 一班"
-                                         << "初"
-                                         << "二";
-        QTest::newRow("deleted grade") << " 一班"
-                                       << ""
-                                       << "一班";
-        QTest::newRow("no blank") << "初一"
-                                  << "初一"
-                                  << "";
-    }
-    void scope()
-    {
-        QFETCH(QString, caption);
-        QFETCH(QString, grade);
-        QFETCH(QString, klass);
-        const auto s = Analysis::ScopeOf(caption);
-        QCOMPARE(s.grade, grade);
-        QCOMPARE(s.klass, klass);
-    }
-
     void studentSubject_data()
     {
-        QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("student");
         QTest::addColumn<QString>("exam");
         QTest::addColumn<QString>("subject");
@@ -72,24 +63,21 @@ private slots:
         QTest::addColumn<QVariant>("rank");
         QTest::addColumn<int>("rows");
 
-        QTest::newRow("class, 90 85 80") << "初一 一班"
-                                         << "2"
+        QTest::newRow("class, 90 85 80") << "1002"
                                          << "期中"
                                          << "语文" << false
                                          << lines({ "考试名称: 期中", "科目为: 语文", "班级为: 初一 一班",
                                                     "考试人数: 3", "科目总成绩:255", "平均分:85", "名字:李四",
                                                     "分数:85", "班级排名:2" })
                                          << QVariant(2) << 3;
-        QTest::newRow("class, 90 86 80") << "初一 一班"
-                                         << "2"
+        QTest::newRow("class, 90 86 80") << "1002"
                                          << "期中"
                                          << "数学" << false
                                          << lines({ "考试名称: 期中", "科目为: 数学", "班级为: 初一 一班",
                                                     "考试人数: 3", "科目总成绩:256", "平均分:85.3333333333333",
                                                     "名字:李四", "分数:86", "班级排名:2" })
                                          << QVariant(2) << 3;
-        QTest::newRow("grade") << "初一 一班"
-                               << "2"
+        QTest::newRow("grade") << "1002"
                                << "期中"
                                << "语文" << true
                                << lines({ "考试名称: 期中", "科目为: 语文", "年级为: 初一", "考试人数: 6",
@@ -97,60 +85,55 @@ private slots:
                                           "年级排名:2" })
                                << QVariant(2) << 6;
         QTest::newRow("tie, first of two")
-            << "初一 一班"
-            << "1"
+            << "1001"
             << "期末"
             << "语文" << false
             << lines({ "考试名称: 期末", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:265",
                        "平均分:88.3333333333333", "名字:张三", "分数:85", "班级排名:2" })
             << QVariant(2) << 3;
         QTest::newRow("tie, second of two")
-            << "初一 一班"
-            << "2"
+            << "1002"
             << "期末"
             << "语文" << false
             << lines({ "考试名称: 期末", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:265",
                        "平均分:88.3333333333333", "名字:李四", "分数:85", "班级排名:3" })
             << QVariant(3) << 3;
-        QTest::newRow("absent student") << "初一 二班"
-                                        << "5"
+        QTest::newRow("absent student") << "1005"
                                         << "期末"
                                         << "语文" << false
                                         << lines({ "考试名称: 期末", "科目为: 语文", "班级为: 初一 二班", "考试人数: 1",
                                                    "科目总成绩:91", "平均分:91", "名字:", "分数:", "班级排名:" })
                                         << QVariant() << 1;
-        QTest::newRow("班级 inside a name, grade")
-            << "初一 一班"
-            << "1"
+        QTest::newRow("班级 inside a name, grade: only the labels change")
+            << "1001"
             << "班级联考"
             << "语文" << true
-            << lines({ "考试名称: 年级联考", "科目为: 语文", "年级为: 初一", "考试人数: 3", "科目总成绩:820",
+            << lines({ "考试名称: 班级联考", "科目为: 语文", "年级为: 初一", "考试人数: 3", "科目总成绩:820",
                        "平均分:273.333333333333", "名字:张三", "分数:270", "年级排名:2" })
             << QVariant(2) << 3;
         QTest::newRow("班级 inside a name, class")
-            << "初一 一班"
-            << "1"
+            << "1001"
             << "班级联考"
             << "语文" << false
             << lines({ "考试名称: 班级联考", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:820",
                        "平均分:273.333333333333", "名字:张三", "分数:270", "班级排名:2" })
             << QVariant(2) << 3;
-        QTest::newRow("empty subject combo") << "初一 一班"
-                                             << "1"
+        QTest::newRow("empty subject combo") << "1001"
                                              << "期中"
                                              << "" << false << "" << QVariant() << 0;
-        QTest::newRow("empty exam combo") << "初一 一班"
-                                          << "1"
+        QTest::newRow("empty exam combo") << "1001"
                                           << ""
                                           << "语文" << true << "" << QVariant() << 0;
-        QTest::newRow("blank in the grade name") << "初 二 一班"
-                                                 << "8"
-                                                 << "期中"
-                                                 << "语文" << false << "" << QVariant() << 0;
+        QTest::newRow("blank in the grade name")
+            << "3001"
+            << "期中"
+            << "语文" << false
+            << lines({ "考试名称: 期中", "科目为: 语文", "班级为: 初 二 一班", "考试人数: 1", "科目总成绩:50",
+                       "平均分:50", "名字:吴十", "分数:50", "班级排名:1" })
+            << QVariant(1) << 1;
     }
     void studentSubject()
     {
-        QFETCH(QString, caption);
         QFETCH(QString, student);
         QFETCH(QString, exam);
         QFETCH(QString, subject);
@@ -158,7 +141,7 @@ private slots:
         QFETCH(QString, note);
         QFETCH(QVariant, rank);
         QFETCH(int, rows);
-        const auto r = Analysis::StudentSubject(caption, student, exam, subject, grade);
+        const auto r = run(QStringLiteral("student-subject"), student, exam, subject, grade);
         QVERIFY(r.ran);
         QCOMPARE(r.note, note);
         QCOMPARE(r.rank.isNull(), rank.isNull());
@@ -169,8 +152,8 @@ private slots:
 
     void rowsComeInRankOrder()
     {
-        const auto r = Analysis::StudentSubject(QStringLiteral("初一 一班"), QStringLiteral("1"),
-                                                QStringLiteral("期末"), QStringLiteral("语文"), false);
+        const auto r = run(QStringLiteral("student-subject"), QStringLiteral("1001"), QStringLiteral("期末"),
+                           QStringLiteral("语文"));
         const int id = r.rows->FieldIndex(QStringLiteral("ID"));
         QCOMPARE(r.rows->valueAt(0, id).toInt(), 3);
         QCOMPARE(r.rows->valueAt(1, id).toInt(), 1); // equal marks: the lower key first
@@ -180,13 +163,15 @@ private slots:
 
     void noStudentSelected()
     {
-        QVERIFY(!Analysis::StudentSubject({}, {}, QStringLiteral("期中"), QStringLiteral("语文"), false).ran);
-        QVERIFY(!Analysis::StudentTotal({}, {}, QStringLiteral("期中"), true).ran);
-        QVERIFY(!Analysis::ClassSubject({}, QStringLiteral("期中"), QStringLiteral("语文")).ran);
-        const auto r = Analysis::ClassTotal({}, QStringLiteral("期中"));
-        QVERIFY(!r.ran);
-        QVERIFY(r.note.isEmpty());
-        QVERIFY(!r.rows);
+        Analysis::Request request;
+        request.exam = Analysis::Exam(QStringLiteral("期中"));
+        request.subject = Analysis::Subject(QStringLiteral("语文"));
+        for (const AnalysisKind& kind : AnalysisKinds()) {
+            const auto r = Analysis::Run(kind, request);
+            QVERIFY(!r.ran);
+            QVERIFY(r.note.isEmpty());
+            QVERIFY(!r.rows);
+        }
     }
 
     // A row without a mark empties the total (and so the average) from there on.
@@ -194,8 +179,8 @@ private slots:
     {
         CurrentDb().ExeSql(
             QStringLiteral("UPDATE tblExam SET Mark = NULL WHERE StudentID = 3 AND SubjectID = 1 AND ExamID = 1"));
-        const auto r = Analysis::StudentSubject(QStringLiteral("初一 一班"), QStringLiteral("3"),
-                                                QStringLiteral("期中"), QStringLiteral("语文"), false);
+        const auto r = run(QStringLiteral("student-subject"), QStringLiteral("1003"), QStringLiteral("期中"),
+                           QStringLiteral("语文"));
         QCOMPARE(r.note,
                  lines({ "考试名称: 期中", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3",
                          "科目总成绩:", "平均分:", "名字:王五", "分数:", "班级排名:3" }));
@@ -203,89 +188,89 @@ private slots:
 
     void studentTotal_data()
     {
-        QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("student");
         QTest::addColumn<QString>("exam");
         QTest::addColumn<bool>("grade");
         QTest::addColumn<QString>("note");
-        QTest::newRow("540 512.5 498") << "初一 一班"
-                                       << "2"
+        QTest::newRow("540 512.5 498") << "1002"
                                        << "班级联考" << false
                                        << lines({ "考试名称: 班级联考", "班级为: 初一 一班", "考试人数: 3",
                                                   "总成绩:1550.5", "平均分:516.833333333333", "名字:李四", "分数:512.5",
                                                   "班级排名:2" });
-        QTest::newRow("grade") << "初一 二班"
-                               << "4"
+        QTest::newRow("grade") << "1004"
                                << "期中" << true
                                << lines({ "考试名称: 期中", "年级为: 初一", "考试人数: 6", "总成绩:973",
                                           "平均分:162.166666666667", "名字:赵六", "分数:159", "年级排名:5" });
         QTest::newRow("grade, 班级 in the exam name")
-            << "初一 一班"
-            << "3"
+            << "1003"
             << "班级联考" << true
-            << lines({ "考试名称: 年级联考", "年级为: 初一", "考试人数: 3", "总成绩:1550.5", "平均分:516.833333333333",
+            << lines({ "考试名称: 班级联考", "年级为: 初一", "考试人数: 3", "总成绩:1550.5", "平均分:516.833333333333",
                        "名字:王五", "分数:498", "年级排名:3" });
         QTest::newRow("without a total in the exam")
-            << "初一 二班"
-            << "5"
+            << "1005"
             << "期末" << false
             << lines({ "考试名称: 期末", "班级为: 初一 二班", "考试人数: 1", "总成绩:91", "平均分:91",
                        "名字:", "分数:", "班级排名:" });
-        QTest::newRow("no rows") << "初 二 一班"
-                                 << "8"
-                                 << "期中" << false << "";
+        QTest::newRow("blank in the grade name")
+            << "3001"
+            << "期中" << false
+            << lines({ "考试名称: 期中", "班级为: 初 二 一班", "考试人数: 1", "总成绩:50", "平均分:50", "名字:吴十",
+                       "分数:50", "班级排名:1" });
+        QTest::newRow("no rows") << "1001"
+                                 << "期终" << false << "";
     }
     void studentTotal()
     {
-        QFETCH(QString, caption);
         QFETCH(QString, student);
         QFETCH(QString, exam);
         QFETCH(bool, grade);
         QFETCH(QString, note);
-        QCOMPARE(Analysis::StudentTotal(caption, student, exam, grade).note, note);
+        QCOMPARE(run(QStringLiteral("student-total"), student, exam, {}, grade).note, note);
     }
 
     void classSubject_data()
     {
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("klass");
         QTest::addColumn<QString>("exam");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("note");
         QTest::addColumn<int>("rows");
         QTest::newRow("88.5 85.33 80, the second")
-            << "初一 一班"
+            << "初一|一班"
             << "期中"
             << "数学"
             << lines({ "考试名称: 期中", "科目名字:'数学", "平均分:85.3333333333333", "班级名字:初一 一班",
                        "总分数:256", "排名:2" })
             << 3;
         QTest::newRow("only the grade's classes")
-            << "初二 一班"
+            << "初二|一班"
             << "期中"
             << "语文"
             << lines({ "考试名称: 期中", "科目名字:'语文", "平均分:99", "班级名字:初二 一班", "总分数:99", "排名:1" })
             << 1;
         QTest::newRow("class without a row")
-            << "初一 三班"
+            << "初一|三班"
             << "期末"
             << "语文" << lines({ "考试名称: 期末", "科目名字:'语文", "平均分:", "班级名字:", "总分数:", "排名:" }) << 2;
-        QTest::newRow("blank in the grade name") << "初 二 一班"
-                                                 << "期中"
-                                                 << "语文"
-                                                 << "" << 0;
-        QTest::newRow("empty subject combo") << "初一 一班"
+        QTest::newRow("blank in the grade name")
+            << "初 二|一班"
+            << "期中"
+            << "语文"
+            << lines({ "考试名称: 期中", "科目名字:'语文", "平均分:50", "班级名字:初 二 一班", "总分数:50", "排名:1" })
+            << 1;
+        QTest::newRow("empty subject combo") << "初一|一班"
                                              << "期中"
                                              << ""
                                              << "" << 0;
     }
     void classSubject()
     {
-        QFETCH(QString, caption);
+        QFETCH(QString, klass);
         QFETCH(QString, exam);
         QFETCH(QString, subject);
         QFETCH(QString, note);
         QFETCH(int, rows);
-        const auto r = Analysis::ClassSubject(caption, exam, subject);
+        const auto r = run(QStringLiteral("class-subject"), klass, exam, subject);
         QVERIFY(r.ran);
         QCOMPARE(r.note, note);
         QCOMPARE(r.rows->RecordCount(), rows);
@@ -294,15 +279,16 @@ private slots:
     // Equal averages: the larger total first, then the grade and class keys.
     void classTiesFollowTheQuery()
     {
+        const auto rankOf = [](const char* klass) {
+            return run(QStringLiteral("class-subject"), QString::fromUtf8(klass), QStringLiteral("期中"),
+                       QStringLiteral("语文"))
+                .rank.toInt();
+        };
         CurrentDb().ExeSql(
             QStringLiteral("UPDATE tblExam SET Mark = 85 WHERE StudentID IN (4, 5) AND SubjectID = 1 AND ExamID = 1"));
         WorkTables::RebuildClassSubjects();
-        QCOMPARE(Analysis::ClassSubject(QStringLiteral("初一 一班"), QStringLiteral("期中"), QStringLiteral("语文"))
-                     .rank.toInt(),
-                 1);
-        QCOMPARE(Analysis::ClassSubject(QStringLiteral("初一 二班"), QStringLiteral("期中"), QStringLiteral("语文"))
-                     .rank.toInt(),
-                 2);
+        QCOMPARE(rankOf("初一|一班"), 1);
+        QCOMPARE(rankOf("初一|二班"), 2);
         CurrentDb().ExeSql(QStringLiteral(
             "UPDATE tblExam SET Mark = 127.5 WHERE StudentID IN (4, 5) AND SubjectID = 1 AND ExamID = 1"));
         CurrentDb().ExeSql(QStringLiteral(
@@ -311,35 +297,76 @@ private slots:
             QStringLiteral("UPDATE tblExam SET Mark = 170 WHERE StudentID = 6 AND SubjectID = 1 AND ExamID = 1"));
         WorkTables::RebuildClassSubjects();
         // 一班 85 / 255, 二班 127.5 / 255, 三班 170 / 170: average decides before the total.
-        QCOMPARE(Analysis::ClassSubject(QStringLiteral("初一 三班"), QStringLiteral("期中"), QStringLiteral("语文"))
-                     .rank.toInt(),
-                 1);
-        QCOMPARE(Analysis::ClassSubject(QStringLiteral("初一 一班"), QStringLiteral("期中"), QStringLiteral("语文"))
-                     .rank.toInt(),
-                 3);
+        QCOMPARE(rankOf("初一|三班"), 1);
+        QCOMPARE(rankOf("初一|一班"), 3);
     }
 
     void classTotal_data()
     {
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("klass");
         QTest::addColumn<QString>("exam");
         QTest::addColumn<QString>("note");
-        QTest::newRow("first") << "初一 一班"
+        QTest::newRow("first") << "初一|一班"
                                << "期中" << lines({ "考试名称: 期中", "班级名字:初一 一班", "总分数:511", "排名:1" });
-        QTest::newRow("second") << "初一 二班"
+        QTest::newRow("second") << "初一|二班"
                                 << "期中" << lines({ "考试名称: 期中", "班级名字:初一 二班", "总分数:322", "排名:2" });
-        QTest::newRow("class without a row") << "初一 三班"
+        QTest::newRow("class without a row") << "初一|三班"
                                              << "期末" << lines({ "考试名称: 期末", "班级名字:", "总分数:", "排名:" });
-        QTest::newRow("no rows") << "初一 一班"
+        QTest::newRow("no rows") << "初一|一班"
                                  << ""
                                  << "";
     }
     void classTotal()
     {
-        QFETCH(QString, caption);
+        QFETCH(QString, klass);
         QFETCH(QString, exam);
         QFETCH(QString, note);
-        QCOMPARE(Analysis::ClassTotal(caption, exam).note, note);
+        QCOMPARE(run(QStringLiteral("class-total"), klass, exam).note, note);
+    }
+
+    // Names with blanks, quotes and mixed scripts: the keys find the rows, and the notes show
+    // the names whole.
+    void oddNames_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto cases = OddNameCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(qPrintable(cases[i].name)) << i;
+    }
+    void oddNames()
+    {
+        QFETCH(int, index);
+        const AnalysisCase c = OddNameCases().at(index);
+        m_db.reset(); // the one it replaces lets go of CurrentDb() as it goes
+        m_db = std::make_unique<TestDatabase>(OddNamesFixtureSql());
+        if (const AnalysisKind* kind = AnalysisKindOfTool(c.kind); kind->workTable)
+            WorkTables::Rebuild(*kind->workTable);
+        const QString who = c.studentNo.isEmpty() ? c.grade + QLatin1Char('|') + c.klass : c.studentNo;
+        const auto first = run(c.kind, who, c.exam, c.subject, c.wholeGrade);
+        QCOMPARE(first.note, c.note);
+        if (c.compare.isEmpty())
+            return;
+        const auto second = run(c.kind, who, c.compare, c.subject, c.wholeGrade);
+        QCOMPARE(second.note, c.compareNote);
+        QCOMPARE(Analysis::RankChange(first.note, second.note, AnalysisKindOfTool(c.kind)->rankLabelFor(c.wholeGrade)),
+                 c.change);
+    }
+
+    // Two grades of one name are two grades: the selection goes by the key of the student's.
+    void sameNameOtherGrade()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');" // ID 4
+                                  "INSERT INTO tblStudent (学号, 名字, ClassID, YearID) VALUES ('4001', '郑一', 1, 4);"
+                                  "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (9, 1, 1, 100);"));
+        const auto r = run(QStringLiteral("student-subject"), QStringLiteral("4001"), QStringLiteral("期中"),
+                           QStringLiteral("语文"), true);
+        QCOMPARE(r.note,
+                 lines({ "考试名称: 期中", "科目为: 语文", "年级为: 初一", "考试人数: 1", "科目总成绩:100",
+                         "平均分:100", "名字:郑一", "分数:100", "年级排名:1" }));
+        QCOMPARE(run(QStringLiteral("student-subject"), QStringLiteral("1001"), QStringLiteral("期中"),
+                     QStringLiteral("语文"), true)
+                     .rows->RecordCount(),
+                 6);
     }
 
     void rankChange_data()
@@ -383,15 +410,13 @@ private slots:
     // Between two exams: 王五 is third in the first and first in the second.
     void rankChangeBetweenExams()
     {
-        const QString caption = QStringLiteral("初一 一班");
-        const auto first = Analysis::StudentSubject(caption, QStringLiteral("3"), QStringLiteral("期中"),
-                                                    QStringLiteral("语文"), false);
-        const auto second = Analysis::StudentSubject(caption, QStringLiteral("3"), QStringLiteral("期末"),
-                                                     QStringLiteral("语文"), false);
-        QCOMPARE(Analysis::RankChange(first.note, second.note, Analysis::StudentRankLabel(false)),
-                 QStringLiteral("前进2名"));
-        QCOMPARE(Analysis::RankChange(first.note, second.note, Analysis::StudentRankLabel(true)),
-                 QStringLiteral("前进0名"));
+        const auto first = run(QStringLiteral("student-subject"), QStringLiteral("1003"), QStringLiteral("期中"),
+                               QStringLiteral("语文"));
+        const auto second = run(QStringLiteral("student-subject"), QStringLiteral("1003"), QStringLiteral("期末"),
+                                QStringLiteral("语文"));
+        const AnalysisKind* kind = AnalysisKindOfTool(QStringLiteral("student-subject"));
+        QCOMPARE(Analysis::RankChange(first.note, second.note, kind->rankLabelFor(false)), QStringLiteral("前进2名"));
+        QCOMPARE(Analysis::RankChange(first.note, second.note, kind->rankLabelFor(true)), QStringLiteral("前进0名"));
     }
 };
 

@@ -164,6 +164,43 @@ private slots:
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 3);
     }
 
+    // After a write made elsewhere, the row shows as the database has it: changed in place,
+    // appended as the current row, or gone; the current row follows a removal before it.
+    void resyncShowsTheRowAsStored()
+    {
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        rs->setAbsolutePosition(3); // 赵六
+        QSignalSpy changed(rs.get(), &RecordSet::rowChanged);
+        QSignalSpy inserted(rs.get(), &RecordSet::rowInserted);
+        QSignalSpy removed(rs.get(), &RecordSet::rowRemoved);
+
+        CurrentDb().ExeSql(QStringLiteral("UPDATE tblStudent SET 名字 = '李四四' WHERE ID = 2"));
+        rs->Resync(2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toInt(), 1);
+        QCOMPARE(rs->valueAt(1, 2).toString(), QStringLiteral("李四四"));
+        QCOMPARE(rs->AbsolutePosition(), 3);
+
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblStudent WHERE ID = 1"));
+        rs->Resync(1);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(rs->RecordCount(), 4);
+        QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("赵六"));
+
+        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('3001', '新')"));
+        rs->Resync(CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = '3001'")));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(rs->RecordCount(), 5);
+        QCOMPARE(rs->AbsolutePosition(), 4);
+        QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("新"));
+
+        // A key neither here nor in the database changes nothing; a clone sees the rows.
+        rs->Resync(999);
+        QCOMPARE(rs->RecordCount(), 5);
+        QCOMPARE(rs->Clone()->RecordCount(), 5);
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 5);
+    }
+
     void resultsOverViewsAreReadOnly()
     {
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));

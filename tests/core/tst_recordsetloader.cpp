@@ -1,8 +1,11 @@
 #include "DbError.h"
+#include "LockingPeer.h"
 #include "RecordSetLoader.h"
 #include "TestDatabase.h"
+#include "Watchdog.h"
 #include "clsCurrentDb.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,14 +101,70 @@ private slots:
     }
 
     // A statement that would never end is stopped when its loader goes (a window closed
-    // while its grid still loads); otherwise this test would hang.
+    // while its grid still loads): the loader's end returns, and nothing arrives afterwards.
     void goingAwayStopsARunningLoad()
     {
         auto loader = std::make_unique<RecordSetLoader>();
+        int delivered = 0;
+        connect(loader.get(), &RecordSetLoader::loaded, this, [&] { ++delivered; });
+        connect(loader.get(), &RecordSetLoader::failed, this, [&] { ++delivered; });
         loader->start(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM n"));
         QTest::qWait(50);
-        loader.reset();
+        QVERIFY(loader->isLoading());
+        {
+            const Watchdog watchdog("the end of a loader with an endless statement", std::chrono::seconds(30));
+            loader.reset();
+        }
+        QTest::qWait(50); // an event the thread still posted would run here
+        QCOMPARE(delivered, 0);
+    }
+
+    // Another computer holds the file's exclusive lock, so the read waits for it. Cancelled, or
+    // its window closed, the load gives up the wait at once instead of waiting out the engine's
+    // few seconds for a lock, delivers nothing, and its thread is gone while the lock is still
+    // held. Once the lock is free, a new load reads as usual.
+    void cancelWhileAnotherComputerHoldsTheLock_data()
+    {
+        QTest::addColumn<bool>("goingAway");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("loader goes") << true;
+    }
+    void cancelWhileAnotherComputerHoldsTheLock()
+    {
+        QFETCH(bool, goingAway);
+        // Far less than the engine waits for a lock (5 s); only a given-up wait ends so soon.
+        constexpr int kGivenUpMs = 2500;
+        LockingPeer peer(m_db->path());
+        QVERIFY2(peer.holds(), qPrintable(peer.error()));
+        auto loader = std::make_unique<RecordSetLoader>();
+        int delivered = 0;
+        connect(loader.get(), &RecordSetLoader::loaded, this, [&] { ++delivered; });
+        connect(loader.get(), &RecordSetLoader::failed, this, [&] { ++delivered; });
+        loader->start(QStringLiteral("qryExam"));
+        QTest::qWait(100);
+        QVERIFY(loader->isLoading()); // waiting for the lock
+
+        QElapsedTimer ending;
+        ending.start();
+        if (goingAway) {
+            loader.reset();
+            QVERIFY2(ending.elapsed() < kGivenUpMs, qPrintable(QString::number(ending.elapsed())));
+        } else {
+            loader->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(!loader->isLoading(), kGivenUpMs);
+        }
+        QVERIFY(peer.holds());
+        QTest::qWait(50);
+        QCOMPARE(delivered, 0);
+
+        peer.release();
+        if (!loader)
+            loader = std::make_unique<RecordSetLoader>();
+        QSignalSpy loaded(loader.get(), &RecordSetLoader::loaded);
+        loader->start(QStringLiteral("qryExam"));
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(rowsIn(loaded, 0)->RecordCount(), 11);
     }
 };
 

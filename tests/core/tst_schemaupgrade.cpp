@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "Engine.h"
+#include "LockingPeer.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "clsCurrentDb.h"
@@ -16,10 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <cstring>
-#include <iostream>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -74,29 +71,6 @@ QStringList everyRow(const QString& path)
         }
     }
     return rows;
-}
-
-// The child process that stands for another computer: opens the database, holds a write
-// transaction ("write") or the whole database ("exclusive") and says so on stdout, and lets go
-// when its stdin closes.
-int holdDatabase(const char* path, const char* how)
-{
-    try {
-        auto engine = openEngine(DatabaseLocation::fromText(QString::fromLocal8Bit(path)));
-        if (std::strcmp(how, "exclusive") == 0)
-            engine->beginExclusive(1000);
-        else
-            engine->beginWrite();
-        std::printf("held\n");
-        std::fflush(stdout);
-        std::string line;
-        std::getline(std::cin, line);
-        engine->rollback();
-        return 0;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.message()));
-        return 1;
-    }
 }
 
 } // namespace
@@ -292,38 +266,29 @@ private slots:
 
     void aFileInUseByAnotherComputerIsRefused_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("hold");
         QTest::addColumn<QString>("said");
-        QTest::newRow("saving") << "write" << QStringLiteral("其他电脑都关闭本程序");
+        QTest::newRow("saving") << int(LockingPeer::Hold::Write) << QStringLiteral("其他电脑都关闭本程序");
         // The file cannot even be read to see its version.
-        QTest::newRow("holding it alone") << "exclusive" << QStringLiteral("另一台电脑正在使用数据库");
+        QTest::newRow("holding it alone")
+            << int(LockingPeer::Hold::Exclusive) << QStringLiteral("另一台电脑正在使用数据库");
     }
     void aFileInUseByAnotherComputerIsRefused()
     {
-        QFETCH(QString, how);
+        QFETCH(int, hold);
         QFETCH(QString, said);
         makeVersion1();
         Schema::AddStepForTesting(QStringLiteral("test-notes"),
                                   QStringLiteral("CREATE TABLE tblTestNote (ID INTEGER)"));
-        QProcess other;
-        other.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--hold"), m_path, how });
-        QVERIFY(other.waitForReadyRead(30000));
-        QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("held"));
+        LockingPeer other(m_path, LockingPeer::Hold(hold));
+        QVERIFY2(other.holds(), qPrintable(other.error()));
         verifyRefusedAndUnchanged(DbError::Kind::Busy, said);
-        other.closeWriteChannel();
-        QVERIFY(other.waitForFinished(30000));
-        QCOMPARE(other.exitCode(), 0);
+        QVERIFY(other.holds());
+        other.release();
         // Once the other computer has let go, the upgrade goes through.
         QVERIFY(SchemaUpgrade::run(DatabaseLocation::fromText(m_path), m_when).upgraded());
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (argc == 4 && std::strcmp(argv[1], "--hold") == 0)
-        return holdDatabase(argv[2], argv[3]);
-    QCoreApplication app(argc, argv);
-    TestSchemaUpgrade test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestSchemaUpgrade)
 #include "tst_schemaupgrade.moc"

@@ -1,8 +1,11 @@
 #include "DbError.h"
+#include "Engine.h"
+#include "FailingVfs.h"
 #include "TestDatabase.h"
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -128,6 +131,27 @@ QString generatedSchool(bool studentsByClass, int fractionDivisor, bool duplicat
     return sql.join(QLatin1Char('\n'));
 }
 
+// Every row of a table as another program opening the file finds it (a rollback that a failed
+// write left behind is completed first), sorted; the test stops when the file is not sound.
+QStringList contentsOf(const QString& path, const QString& table)
+{
+    auto engine = createSqliteEngine();
+    engine->open(path);
+    const QString damage = engine->integrityCheck();
+    if (!damage.isEmpty())
+        qFatal("the file is damaged: %s", qPrintable(damage));
+    const auto rows = engine->query(QStringLiteral("SELECT * FROM ") + table, {});
+    QStringList out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rows->columnCount(); ++c)
+            cells << rows->value(r, c).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class TestWorkTables : public QObject
@@ -135,6 +159,8 @@ class TestWorkTables : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FailingVfs::Install(); }
+
     void setBasedEqualsPerRow_data()
     {
         QTest::addColumn<bool>("byClass");
@@ -254,6 +280,76 @@ private slots:
         RebuildClassTotals();
         for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
             QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(), 0);
+    }
+
+    // The disk fills up during a rebuild: at its first write, then at its second, and so on
+    // through all of them; on a disk that stays full and on one where the space comes back at
+    // once. The file stays sound and holds the table's old rows or all of its new ones, never a
+    // part: the old ones when the rebuild reported the failure, the new ones when it did not.
+    void fullDiskDuringARebuild_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("persistent");
+        for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" }) {
+            QTest::addRow("%s, disk stays full", table) << QString::fromLatin1(table) << true;
+            QTest::addRow("%s, space comes back", table) << QString::fromLatin1(table) << false;
+        }
+    }
+    void fullDiskDuringARebuild()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, persistent);
+        const auto rebuild = [&table] {
+            if (table == QLatin1String("tblStudentHz"))
+                RebuildStudentTotals();
+            else if (table == QLatin1String("tblBjHz"))
+                RebuildClassSubjects();
+            else
+                RebuildClassTotals();
+        };
+        // Working tables of an earlier day, and marks changed since, so that old and new rows differ.
+        TestDatabase db(generatedSchool(true, 4, false, 11));
+        rebuild();
+        db.exec(QStringLiteral(
+            "UPDATE tblExam SET Mark = Mark + 1 WHERE ID % 3 = 0; DELETE FROM tblExam WHERE ID % 7 = 0;"));
+        CloseDatabase();
+        const QString earlier = db.folder() + QStringLiteral("earlier.mdb");
+        QVERIFY(QFile::copy(db.path(), earlier));
+        const QStringList oldRows = contentsOf(earlier, table);
+        UseDatabaseFile(db.path());
+        rebuild();
+        CloseDatabase();
+        const QStringList newRows = contentsOf(db.path(), table);
+        QVERIFY(oldRows != newRows);
+
+        for (int n = 1;; ++n) {
+            QVERIFY2(n <= 1000, "the rebuild never got past its write points");
+            QVERIFY(QFile::remove(db.path()));
+            QVERIFY(QFile::copy(earlier, db.path()));
+            UseDatabaseFile(db.path());
+            FailingVfs::FailAt(n, persistent);
+            std::optional<DbError> error;
+            try {
+                rebuild();
+            } catch (const DbError& e) {
+                error = e;
+            }
+            const bool failed = FailingVfs::Failed();
+            FailingVfs::Disarm();
+            CloseDatabase();
+            const QString context
+                = QStringLiteral("write point %1: %2").arg(n).arg(error ? error->message() : "no error");
+            if (error) {
+                QVERIFY2(!error->message().isEmpty(), qPrintable(context));
+                QVERIFY2(contentsOf(db.path(), table) == oldRows, qPrintable(context));
+            } else {
+                QVERIFY2(contentsOf(db.path(), table) == newRows, qPrintable(context));
+            }
+            if (!failed) {
+                QVERIFY2(!error, qPrintable(context));
+                break;
+            }
+        }
     }
 
     // A rebuild that fails leaves the old rows: readers never see a half-filled table.

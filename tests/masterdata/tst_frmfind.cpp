@@ -2,6 +2,7 @@
 #include "MdiHost.h"
 #include "MdiWindows.h"
 #include "Messages.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -27,16 +28,16 @@ class TestFrmFind : public QObject
     QStringList m_shown; // windows asked for through ShowChildWindow
 
     frmFind* open() { return m_host->open(new frmFind); }
-    static DataGrid* grid(QWidget* w) { return w->findChild<DataGrid*>(QStringLiteral("dg")); }
-    static UsrText* searchText(QWidget* w) { return w->findChild<UsrText*>(QStringLiteral("UsrText1")); }
-    static QComboBox* classes(QWidget* w) { return w->findChild<QComboBox*>(QStringLiteral("ComClass")); }
+    static DataGrid* grid(QWidget* w) { return RequiredChild<DataGrid>(w, QStringLiteral("dg")); }
+    static UsrText* searchText(QWidget* w) { return RequiredChild<UsrText>(w, QStringLiteral("UsrText1")); }
+    static QComboBox* classes(QWidget* w) { return RequiredChild<QComboBox>(w, QStringLiteral("ComClass")); }
     static void click(QWidget* w, const char* button)
     {
-        w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        RequiredChild<QPushButton>(w, QString::fromLatin1(button))->click();
     }
     static void choose(QWidget* w, int option)
     {
-        w->findChild<QRadioButton*>(QStringLiteral("OptOp(%1)").arg(option))->setChecked(true);
+        RequiredChild<QRadioButton>(w, QStringLiteral("OptOp(%1)").arg(option))->setChecked(true);
     }
     // The student numbers the grid lists, in its order.
     static QStringList numbers(QWidget* w)
@@ -95,7 +96,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QCOMPARE(classes(w)->currentText(), QStringLiteral("全部班级"));
         QCOMPARE(classes(w)->count(), 3);
         QCOMPARE(classes(w)->itemText(0), QStringLiteral("全部班级"));
-        QVERIFY(w->findChild<QRadioButton*>(QStringLiteral("OptOp(0)"))->isChecked());
+        QVERIFY(RequiredChild<QRadioButton>(w, QStringLiteral("OptOp(0)"))->isChecked());
         QCOMPARE(grid(w)->toolTip(), QStringLiteral("双击显示会员对应信息"));
         QCOMPARE(grid(w)->model()->columnCount(), 12);
         QCOMPARE(numbers(w), (QStringList { "1001", "1002", "1003", "1004", "2001", "12", "120", "312", "2x3" }));
@@ -195,7 +196,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QCOMPARE(classes(w)->currentText(), QStringLiteral("全部班级"));
         QCOMPARE(classes(w)->count(), 4);
         QCOMPARE(searchText(w)->Text(), QStringLiteral("张三"));
-        QVERIFY(w->findChild<QRadioButton*>(QStringLiteral("OptOp(1)"))->isChecked());
+        QVERIFY(RequiredChild<QRadioButton>(w, QStringLiteral("OptOp(1)"))->isChecked());
     }
 
     void doubleClickOpensTheStudentAlone()

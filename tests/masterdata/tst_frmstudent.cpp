@@ -3,6 +3,7 @@
 #include "MdiHost.h"
 #include "Messages.h"
 #include "NameListWindow.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -31,16 +32,19 @@ class TestFrmStudent : public QObject
     std::unique_ptr<MdiHost> m_host;
 
     frmStudent* open() { return m_host->open(new frmStudent); }
-    static UsrText* text(QWidget* w, const char* name) { return w->findChild<UsrText*>(QString::fromLatin1(name)); }
+    static UsrText* text(QWidget* w, const char* name) { return RequiredChild<UsrText>(w, QString::fromLatin1(name)); }
     static QComboBox* combo(QWidget* w, const char* name)
     {
-        return w->findChild<QComboBox*>(QString::fromLatin1(name));
+        return RequiredChild<QComboBox>(w, QString::fromLatin1(name));
     }
-    static usrCombo* grade(QWidget* w) { return w->findChild<usrCombo*>(QStringLiteral("ComYear")); }
-    static QDateEdit* birth(QWidget* w) { return w->findChild<QDateEdit*>(QStringLiteral("DTPicker1")); }
-    static DataGrid* grid(QWidget* w) { return w->findChild<DataGrid*>(QStringLiteral("dg")); }
-    static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
-    static void press(QWidget* w, const char* button) { bar(w)->button(QString::fromLatin1(button))->click(); }
+    static usrCombo* grade(QWidget* w) { return RequiredChild<usrCombo>(w, QStringLiteral("ComYear")); }
+    static QDateEdit* birth(QWidget* w) { return RequiredChild<QDateEdit>(w, QStringLiteral("DTPicker1")); }
+    static DataGrid* grid(QWidget* w) { return RequiredChild<DataGrid>(w, QStringLiteral("dg")); }
+    static usrBar* bar(QWidget* w) { return RequiredChild<usrBar>(w, QStringLiteral("usrBar1")); }
+    static void press(QWidget* w, const char* button)
+    {
+        RequiredChild<QPushButton>(bar(w), QString::fromLatin1(button))->click();
+    }
     static bool hasFocus(QWidget* w)
     {
         QWidget* f = QApplication::focusWidget();
@@ -101,9 +105,9 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         frmStudent* w = open();
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("学员信息录入")));
-        QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("frabaseInfo"))->title(), QStringLiteral("基本信息"));
-        QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
-        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
+        QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("frabaseInfo"))->title(), QStringLiteral("基本信息"));
+        QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
+        QCOMPARE(RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
         for (const char* name : { "UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4" })
             QCOMPARE(text(w, name)->property("Tag").toString(), QStringLiteral("1"));
         QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
@@ -224,7 +228,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         if (auto* t = w->findChild<UsrText*>(input))
             t->setText(value);
         else
-            w->findChild<QComboBox*>(input)->setEditText(value);
+            RequiredChild<QComboBox>(w, input)->setEditText(value);
         press(w, "IsBSave");
         QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
@@ -420,7 +424,7 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
             return true;
         });
         frmStudent* w = open();
-        w->findChild<QPushButton*>(QStringLiteral("isButton2"))->click();
+        RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->click();
         SetWorkbookOpener({});
         QCOMPARE(opened.size(), 1);
         QProcess unzip;

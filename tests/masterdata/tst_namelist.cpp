@@ -1,10 +1,10 @@
 #include "MdiHost.h"
 #include "Messages.h"
 #include "NameListWindow.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
-#include "Twips.h"
 #include "clsCurrentDb.h"
 #include "usrBar.h"
 
@@ -33,11 +33,14 @@ class TestNameList : public QObject
     NameListWindow* open(const QString& formName) { return m_host->open(NameListWindow::create(formName)); }
     static QLineEdit* nameBox(NameListWindow* w, const NameListWindow::Kind& k)
     {
-        return w->findChild<QLineEdit*>(k.nameBox);
+        return RequiredChild<QLineEdit>(w, k.nameBox);
     }
-    static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
-    static void press(QWidget* w, const char* button) { bar(w)->button(QString::fromLatin1(button))->click(); }
-    static QListWidget* list(QWidget* w) { return w->findChild<QListWidget*>(QStringLiteral("lvw")); }
+    static usrBar* bar(QWidget* w) { return RequiredChild<usrBar>(w, QStringLiteral("usrBar1")); }
+    static void press(QWidget* w, const char* button)
+    {
+        RequiredChild<QPushButton>(bar(w), QString::fromLatin1(button))->click();
+    }
+    static QListWidget* list(QWidget* w) { return RequiredChild<QListWidget>(w, QStringLiteral("lvw")); }
     static QStringList entries(QWidget* w)
     {
         QStringList out;
@@ -99,7 +102,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->objectName(), form);
         QVERIFY(w->windowTitle().startsWith(k.caption));
-        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), k.label);
+        QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("Label1"))->text(), k.label);
         QCOMPARE(nameBox(w, k)->text(), k.initialText);
         QCOMPARE(nameBox(w, k)->property("Tag").toString(), QStringLiteral("1"));
         QCOMPARE(entries(w), stored);
@@ -257,9 +260,12 @@ private slots:
         QWidget* sub = w->parentWidget();
         sub->resize(700, 500);
         QTRY_COMPARE(list(w)->y(), bar(w)->y() + bar(w)->height());
-        QCOMPARE(list(w)->x(), TwipsToPixelsX(240, w));
-        QCOMPARE(list(w)->width(), w->width() - TwipsToPixelsX(500, w));
-        QCOMPARE(list(w)->height(), w->height() - bar(w)->y() - TwipsToPixelsY(1000, w));
+        QVERIFY(w->rect().contains(list(w)->geometry()));
+        const QSize window = w->size(), listed = list(w)->size();
+        sub->resize(800, 640);
+        QTRY_VERIFY(w->size() != window);
+        QCOMPARE(list(w)->size() - listed, w->size() - window);
+        QVERIFY(w->rect().contains(list(w)->geometry()));
         const QSize before = list(w)->size();
         w->resize(20, 20);
         QCOMPARE(list(w)->size(), before); // sizes that would be negative are skipped

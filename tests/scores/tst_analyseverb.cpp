@@ -59,15 +59,23 @@ private slots:
     // line and the rank change; CR LF only inside a note.
     void printsTheWindowsNotes_data()
     {
+        QTest::addColumn<bool>("oddNames");
         QTest::addColumn<int>("index");
-        const auto cases = SharedAnalysisCases();
-        for (int i = 0; i < cases.size(); ++i)
-            QTest::newRow(qPrintable(cases[i].name)) << i;
+        for (const bool odd : { false, true }) {
+            const auto cases = odd ? OddNameCases() : SharedAnalysisCases();
+            for (int i = 0; i < cases.size(); ++i)
+                QTest::newRow(qPrintable(cases[i].name)) << odd << i;
+        }
     }
     void printsTheWindowsNotes()
     {
+        QFETCH(bool, oddNames);
         QFETCH(int, index);
-        const AnalysisCase c = SharedAnalysisCases().at(index);
+        const AnalysisCase c = (oddNames ? OddNameCases() : SharedAnalysisCases()).at(index);
+        if (oddNames) {
+            m_db.reset();
+            m_db = std::make_unique<TestDatabase>(OddNamesFixtureSql());
+        }
         const Run r = analyse(argumentsOf(c, m_db->path()));
         QCOMPARE(r.err, QString());
         QCOMPARE(r.code, 0);

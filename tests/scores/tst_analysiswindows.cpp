@@ -15,17 +15,6 @@
 
 namespace {
 
-QString windowOf(const QString& kind)
-{
-    if (kind == QLatin1String("student-subject"))
-        return QStringLiteral("frmViewExam");
-    if (kind == QLatin1String("student-total"))
-        return QStringLiteral("frmViewBjZf");
-    if (kind == QLatin1String("class-subject"))
-        return QStringLiteral("frmViewBjPM");
-    return QStringLiteral("frmViewBjhz");
-}
-
 const QString kDg = QStringLiteral("dg");
 
 } // namespace
@@ -120,8 +109,7 @@ private slots:
         if (subject)
             QCOMPARE(d.text(QStringLiteral("Label2(1)")), QStringLiteral("科目"));
         for (const char* combo : { "usrExam", "usrCombo1" })
-            QCOMPARE(d.child<usrCombo>(QString::fromLatin1(combo))->DataSource(),
-                     QStringLiteral("Select 考试名称 from tblExamInfo"));
+            QCOMPARE(d.entries(QString::fromLatin1(combo)), (QStringList { "期中", "期末", "班级联考" }));
         QVERIFY(d.child<QPlainTextEdit>(QStringLiteral("txtNote"))->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
         QCOMPARE(d.rows(kDg), 8); // "返回" ran at load
         QVERIFY(boxes.boxes().isEmpty());
@@ -165,17 +153,25 @@ private slots:
     // The same inputs as `veltrane-admin analyse`, the same notes.
     void notesOfTheSharedCases_data()
     {
+        QTest::addColumn<bool>("oddNames");
         QTest::addColumn<int>("index");
-        const auto cases = SharedAnalysisCases();
-        for (int i = 0; i < cases.size(); ++i)
-            QTest::newRow(qPrintable(cases[i].name)) << i;
+        for (const bool odd : { false, true }) {
+            const auto cases = odd ? OddNameCases() : SharedAnalysisCases();
+            for (int i = 0; i < cases.size(); ++i)
+                QTest::newRow(qPrintable(cases[i].name)) << odd << i;
+        }
     }
     void notesOfTheSharedCases()
     {
+        QFETCH(bool, oddNames);
         QFETCH(int, index);
-        const AnalysisCase c = SharedAnalysisCases().at(index);
+        const AnalysisCase c = (oddNames ? OddNameCases() : SharedAnalysisCases()).at(index);
+        if (oddNames) {
+            m_db.reset();
+            m_db = std::make_unique<TestDatabase>(OddNamesFixtureSql());
+        }
         ScriptedMessages boxes;
-        const ScoreWindowDriver d(open(windowOf(c.kind)));
+        const ScoreWindowDriver d(open(AnalysisKindOfTool(c.kind)->formName));
         const bool student = c.kind.startsWith(QLatin1String("student"));
         d.pickRow(kDg, student ? d.rowOfStudent(kDg, c.studentNo) : d.rowOfClass(kDg, c.grade, c.klass));
         if (student)

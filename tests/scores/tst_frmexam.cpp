@@ -1,4 +1,7 @@
 #include "AnalysisFixture.h"
+#include "Banner.h"
+#include "Engine.h"
+#include "FailingVfs.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
 #include "Messages.h"
@@ -58,7 +61,26 @@ class TestFrmExam : public QObject
         d.click(QStringLiteral("isButton1"));
     }
 
+    // The first value the file holds, as another program opening it finds it (a rollback that a failed
+    // write left behind is completed first); the test stops when the file is not sound.
+    QVariant inFile(const QString& sql, const QVariantList& params = {}) const
+    {
+        auto engine = createSqliteEngine();
+        engine->open(m_db->path());
+        const QString damage = engine->integrityCheck();
+        if (!damage.isEmpty())
+            qFatal("the file is damaged: %s", qPrintable(damage));
+        const auto rows = engine->query(sql, params);
+        return rows->rowCount() ? rows->value(0, 0) : QVariant();
+    }
+    QVariant storedMark(int student, int subject, int exam) const
+    {
+        return inFile(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                      { student, subject, exam });
+    }
+
 private slots:
+    void initTestCase() { FailingVfs::Install(); }
     void init()
     {
         m_db = std::make_unique<TestDatabase>(AnalysisFixtureSql());
@@ -104,14 +126,10 @@ private slots:
             QCOMPARE(d.text(QString::fromLatin1(name)), QString::fromUtf8(caption));
         QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
         QVERIFY(d.child<UsrText>(QStringLiteral("UsrText1"))->isNumber());
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrExam"))->DataSource(),
-                 QStringLiteral("Select 考试名称 from tblExamInfo"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrSubject"))->DataSource(),
-                 QStringLiteral("Select 科目 from tblSubject"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrYear"))->DataSource(),
-                 QStringLiteral("Select 年级名称 from tblYear"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrClass"))->DataSource(),
-                 QStringLiteral("Select 班级名称 from tblClass"));
+        QCOMPARE(d.entries(QStringLiteral("usrExam")), (QStringList { "期中", "期末", "班级联考" }));
+        QCOMPARE(d.entries(QStringLiteral("usrSubject")), (QStringList { "语文", "数学" }));
+        QCOMPARE(d.entries(QStringLiteral("usrYear")), (QStringList { "初一", "初二", "初 二" }));
+        QCOMPARE(d.entries(QStringLiteral("usrClass")), (QStringList { "一班", "二班", "三班" }));
         QVERIFY(boxes.boxes().isEmpty());
     }
 
@@ -258,6 +276,79 @@ private slots:
         QCOMPARE(boxes.prompts().first(), QStringLiteral("更新成功"));
         QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("tblGone")), qPrintable(boxes.lastPrompt()));
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
+    }
+
+    // The disk fills up while a mark is saved: at the first write the save makes, then at the
+    // second, and so on through all of them; on a disk that stays full and on one where the
+    // space comes back at once. The window never says "更新成功" for a mark it did not store and
+    // says why instead; the file is sound and holds the whole new mark or the old state; with
+    // space again the same click saves the mark.
+    void fullDiskDuringASave_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<bool>("persistent");
+        QTest::newRow("new mark, disk stays full") << false << true;
+        QTest::newRow("new mark, space comes back") << false << false;
+        QTest::newRow("overwritten mark, disk stays full") << true << true;
+        QTest::newRow("overwritten mark, space comes back") << true << false;
+    }
+    void fullDiskDuringASave()
+    {
+        QFETCH(bool, overwrite);
+        QFETCH(bool, persistent);
+        // 1001 has 90 in 期中 语文; 1006 has no mark in 期末 数学.
+        const QString studentNo = overwrite ? QStringLiteral("1001") : QStringLiteral("1006");
+        const QString exam = overwrite ? QStringLiteral("期中") : QStringLiteral("期末");
+        const QString subject = overwrite ? QStringLiteral("语文") : QStringLiteral("数学");
+        const int student = overwrite ? 1 : 6, subjectId = overwrite ? 1 : 2, examId = overwrite ? 1 : 2;
+        const QVariant before = overwrite ? QVariant(90.0) : QVariant();
+        const QString question = QStringLiteral("该学生已经录入一次考试信息,是否覆盖?");
+        const QString saved = QStringLiteral("更新成功");
+        for (int n = 1;; ++n) {
+            QVERIFY2(n <= 500, "the save never got past its write points");
+            m_db.reset();
+            m_db = std::make_unique<TestDatabase>(AnalysisFixtureSql());
+            ScriptedMessages boxes;
+            frmExam* w = open();
+            QVERIFY(w);
+            const ScoreWindowDriver d(w);
+            QVERIFY(QTest::qWaitFor([&] { return marksShown(d); }));
+            if (overwrite)
+                boxes.answer(MsgAnswer::Yes);
+            FailingVfs::FailAt(n, persistent);
+            enter(d, studentNo, exam, subject, QStringLiteral("66"));
+            const bool failed = FailingVfs::Failed();
+            FailingVfs::Disarm();
+            QVERIFY(QTest::qWaitFor([&] { return marksShown(d); }));
+
+            QStringList shown = boxes.prompts();
+            QCOMPARE(shown.removeAll(question), overwrite ? 1 : 0);
+            const QString context = QStringLiteral("write point %1: %2").arg(n).arg(shown.join(QLatin1Char('|')));
+            QVERIFY2(shown.size() == 1, qPrintable(context));
+            const QVariant stored = storedMark(student, subjectId, examId);
+            if (shown.first() == saved) {
+                QCOMPARE(stored, QVariant(66.0));
+            } else {
+                QVERIFY2(shown.first().startsWith(QStringLiteral("录入成绩失败：\n")), qPrintable(context));
+                QVERIFY2(shown.first().size() > QStringLiteral("录入成绩失败：\n").size(), qPrintable(context));
+                QCOMPARE(stored, before);
+            }
+            QCOMPARE(inFile(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(),
+                     24 + (overwrite || stored.isNull() ? 0 : 1));
+            if (!failed) {
+                QCOMPARE(shown.first(), saved);
+                break;
+            }
+            if (shown.first() != saved) {
+                // Space again: the window was left usable and the same click saves the mark.
+                boxes.clear();
+                boxes.answer(MsgAnswer::Yes);
+                d.click(QStringLiteral("isButton1"));
+                QCOMPARE(boxes.lastPrompt(), saved);
+                QCOMPARE(storedMark(student, subjectId, examId), QVariant(66.0));
+            }
+            delete w->parentWidget();
+        }
     }
 
     void refusals_data()

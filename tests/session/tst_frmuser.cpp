@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 #include "Messages.h"
 #include "Passwords.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -41,16 +42,16 @@ class TestFrmUser : public QObject
         m_area->setActiveSubWindow(frame);
         return w;
     }
-    static UsrText* nameBox(QWidget* w) { return w->findChild<UsrText*>(QStringLiteral("UsrUserName")); }
+    static UsrText* nameBox(QWidget* w) { return RequiredChild<UsrText>(w, QStringLiteral("UsrUserName")); }
     static QLineEdit* password(QWidget* w, int i)
     {
-        return w->findChild<QLineEdit*>(QStringLiteral("txtPws1(%1)").arg(i));
+        return RequiredChild<QLineEdit>(w, QStringLiteral("txtPws1(%1)").arg(i));
     }
-    static QComboBox* levelBox(QWidget* w) { return w->findChild<QComboBox*>(QStringLiteral("ComUserLevel")); }
-    static DataGrid* grid(QWidget* w) { return w->findChild<DataGrid*>(QStringLiteral("dgUser")); }
+    static QComboBox* levelBox(QWidget* w) { return RequiredChild<QComboBox>(w, QStringLiteral("ComUserLevel")); }
+    static DataGrid* grid(QWidget* w) { return RequiredChild<DataGrid>(w, QStringLiteral("dgUser")); }
     static void click(QWidget* w, const char* button)
     {
-        w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        RequiredChild<QPushButton>(w, QString::fromLatin1(button))->click();
     }
     static bool hasFocus(QWidget* w)
     {
@@ -107,9 +108,9 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         frmUser* w = open();
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("系统用户设置")));
-        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl(2)"))->text(), QStringLiteral("在输入一次:"));
+        QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("lbl(2)"))->text(), QStringLiteral("在输入一次:"));
         QVERIFY(
-            w->findChild<QLabel*>(QStringLiteral("lblLabel1"))
+            RequiredChild<QLabel>(w, QStringLiteral("lblLabel1"))
                 ->text()
                 .startsWith(QStringLiteral("简单说明:\n  为保证数据的安全性,该系统采用三种用户级别来判定级别.\n\n")));
         QCOMPARE(password(w, 0)->echoMode(), QLineEdit::Password);

@@ -6,6 +6,7 @@
 #include "LoginCheck.h"
 #include "Messages.h"
 #include "Passwords.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "Settings.h"
@@ -52,8 +53,8 @@ class TestLogin : public QObject
         holder->show();
         return holder.get();
     }
-    static UsrText* nameBox(QWidget* w) { return w->findChild<UsrText*>(QStringLiteral("TxtUser")); }
-    static QLineEdit* passwordBox(QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("txtPws")); }
+    static UsrText* nameBox(QWidget* w) { return RequiredChild<UsrText>(w, QStringLiteral("TxtUser")); }
+    static QLineEdit* passwordBox(QWidget* w) { return RequiredChild<QLineEdit>(w, QStringLiteral("txtPws")); }
 
 private slots:
     void initTestCase() { m_users = usersSql(); }
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(passwordBox(login)->echoMode(), QLineEdit::Password);
         for (const char* name : { "imgKey", "lblUser0", "lblUser1", "IsBOK", "IsBCancel" })
             QVERIFY2(login->findChild<QWidget*>(QLatin1String(name)), name);
-        QCOMPARE(login->findChild<QPushButton*>(QStringLiteral("IsBOK"))->text(), QStringLiteral("登陆"));
+        QCOMPARE(RequiredChild<QPushButton>(login, QStringLiteral("IsBOK"))->text(), QStringLiteral("登陆"));
     }
 
     void loadPlacesTheWindowOnTop()
@@ -168,7 +169,7 @@ private slots:
         ScriptedMessages messages;
         std::unique_ptr<frmLogin> holder;
         frmLogin* login = shownLogin(holder);
-        auto* ok = login->findChild<QPushButton*>(QStringLiteral("IsBOK"));
+        auto* ok = RequiredChild<QPushButton>(login, QStringLiteral("IsBOK"));
         passwordBox(login)->setText(QStringLiteral("secret1"));
         for (int i = 1; i <= 9; ++i) {
             ok->click();
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(login->isVisible());
         QVERIFY(!messages.ended());
         try {
-            login->findChild<QPushButton*>(QStringLiteral("IsBCancel"))->click();
+            RequiredChild<QPushButton>(login, QStringLiteral("IsBCancel"))->click();
             QFAIL("cancel did not end the program");
         } catch (const ProgramEnded&) {
         }
@@ -221,7 +222,7 @@ private slots:
         std::unique_ptr<frmLogin> holder;
         frmLogin* login = shownLogin(holder);
         passwordBox(login)->setText(QStringLiteral("Secret1"));
-        login->findChild<QPushButton*>(QStringLiteral("IsBOK"))->click();
+        RequiredChild<QPushButton>(login, QStringLiteral("IsBOK"))->click();
         QCOMPARE(messages.boxes().size(), 1);
         QVERIFY2(messages.lastPrompt().contains(QStringLiteral("不是本程序的数据库")),
                  qPrintable(messages.lastPrompt()));

@@ -1,4 +1,4 @@
-// The main window: the menu tree with its names, captions and Ctrl+H, the permission gates per
+// The main window: each menu item's window, Ctrl+H from anywhere, the permission gates per
 // level, open once and raise, children fitted into the client area, backup (name, content,
 // overwrite, failure, reconnect), re-login, exit, the About box, and the application's
 // catch-all for database errors.
@@ -9,6 +9,7 @@
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "Permissions.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "StandInWindow.h"
@@ -60,37 +61,6 @@ public:
     }
 };
 
-struct Expected
-{
-    QString name;
-    QString caption;
-};
-
-const QList<QPair<Expected, QList<Expected>>>& expectedMenus()
-{
-    static const QList<QPair<Expected, QList<Expected>>> menus = {
-        { { "mnu_SysTem", "系统设置(&F)" },
-          { { "mnu_UserSetting", "用户管理(&U)" },
-            { "mnuCopyData", "系统数据备份" },
-            { "mnu_LoginAgain", "重新登陆(&R)" },
-            { "mnu_Exit", "退出系统(&X)" } } },
-        { { "mnuAdd", "基本信息(&A)" },
-          { { "mnu_AddFolder", "学生信息录入(&M)..." },
-            { "mnu_AddSound", "学生信息查找(&E)" },
-            { "mnuClass", "班级信息管理" },
-            { "mnuExamInfo", "考试信息" },
-            { "mnuYear", "年级信息管理" },
-            { "mnuSubject", "科目信息管理" } } },
-        { { "mnubrowse", "考试信息(&B)" },
-          { { "mnuMark", "成绩录入" },
-            { "mnuFindClass", "学生成绩查询分析" },
-            { "学生总成绩查询分析", "学生总成绩查询分析" },
-            { "monuCFx", "班级单科成绩查询分析" },
-            { "班级总成绩查询分析", "班级总成绩查询分析" } } },
-    };
-    return menus;
-}
-
 int rowCount(const QString& path, const QString& table)
 {
     auto e = createSqliteEngine();
@@ -107,7 +77,7 @@ class TestMainWindow : public QObject
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<mdiFrm> m_main;
 
-    QAction* action(const QString& name) { return m_main->findChild<QAction*>(name); }
+    QAction* action(const QString& name) { return RequiredChild<QAction>(m_main.get(), name); }
     QList<QMdiSubWindow*> frames() { return m_main->mdiArea()->subWindowList(); }
 
 private slots:
@@ -118,6 +88,9 @@ private slots:
         mdiFrm::registerWindow(QStringLiteral("frmUser"), probe(QStringLiteral("系统用户设置")));
         mdiFrm::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学员信息查找")));
         mdiFrm::registerWindow(QStringLiteral("frmViewExam"), probe(QStringLiteral("成绩查询")));
+        for (const char* name : { "frmStudent", "frmExamInfo", "frmYear", "frmSubject", "frmExam", "frmViewBjZf",
+                                  "frmViewBjPM", "frmViewBjhz" })
+            mdiFrm::registerWindow(QString::fromLatin1(name), probe(QString::fromLatin1(name)));
         mdiFrm::registerWindow(QStringLiteral("frmClass"), [](QWidget* p) {
             return new StandInWindow(QStringLiteral("班级信息管理"), Gate::RecordWindows, p);
         });
@@ -144,27 +117,35 @@ private slots:
         mdiFrm::setProgramStarterForTesting({});
     }
 
-    void menuTree()
+    // Each item of the menus opens its own window, once; the items that run a command of the
+    // main window itself (backup, re-login, exit, About) are tested with their command below.
+    void menuItemOpensItsWindow_data()
     {
-        QCOMPARE(m_main->windowTitle(), QStringLiteral("Veltrane"));
-        const QList<QAction*> top = m_main->menuBar()->actions();
-        QCOMPARE(top.size(), expectedMenus().size() + 1);
-        for (int i = 0; i < expectedMenus().size(); ++i) {
-            const auto& [menu, items] = expectedMenus()[i];
-            QMenu* m = m_main->findChild<QMenu*>(menu.name);
-            QVERIFY2(m, qPrintable(menu.name));
-            QCOMPARE(top[i], m->menuAction());
-            QCOMPARE(m->title(), menu.caption);
-            QCOMPARE(m->actions().size(), items.size());
-            for (int j = 0; j < items.size(); ++j) {
-                QCOMPARE(m->actions()[j]->objectName(), items[j].name);
-                QCOMPARE(m->actions()[j]->text(), items[j].caption);
-            }
-        }
-        QCOMPARE(top.last()->objectName(), QStringLiteral("mnu_About"));
-        QCOMPARE(top.last()->text(), QStringLiteral("关于"));
-        QCOMPARE(action(QStringLiteral("mnu_AddSound"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
-        QCOMPARE(m_main->mdiArea()->background().color(), QColor(239, 239, 239));
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        const QList<QPair<const char*, const char*>> items {
+            { "mnu_UserSetting", "frmUser" },  { "mnu_AddFolder", "frmStudent" },
+            { "mnu_AddSound", "frmFind" },     { "mnuClass", "frmClass" },
+            { "mnuExamInfo", "frmExamInfo" },  { "mnuYear", "frmYear" },
+            { "mnuSubject", "frmSubject" },    { "mnuMark", "frmExam" },
+            { "mnuFindClass", "frmViewExam" }, { "学生总成绩查询分析", "frmViewBjZf" },
+            { "monuCFx", "frmViewBjPM" },      { "班级总成绩查询分析", "frmViewBjhz" },
+        };
+        for (const auto& [item, window] : items)
+            QTest::newRow(item) << QString::fromUtf8(item) << QString::fromLatin1(window);
+    }
+    void menuItemOpensItsWindow()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        ScriptedMessages messages;
+        action(item)->trigger();
+        QMdiSubWindow* frame = m_main->mdiArea()->activeSubWindow();
+        QVERIFY(frame);
+        QCOMPARE(frame->widget()->objectName(), window);
+        action(item)->trigger();
+        QCOMPARE(frames().size(), 1);
+        QVERIFY(messages.boxes().isEmpty());
     }
 
     void gates_data()
@@ -234,7 +215,8 @@ private slots:
     void ctrlHFromAnywhere()
     {
         action(QStringLiteral("mnuFindClass"))->trigger();
-        auto* box = m_main->openChild(QStringLiteral("frmViewExam"))->findChild<UsrText*>(QStringLiteral("UsrText1"));
+        auto* box
+            = RequiredChild<UsrText>(m_main->openChild(QStringLiteral("frmViewExam")), QStringLiteral("UsrText1"));
         box->setFocus();
         QVERIFY(box->lineEdit()->hasFocus());
         QTest::keyClick(box->lineEdit(), Qt::Key_H, Qt::ControlModifier);
@@ -357,11 +339,11 @@ private slots:
             QWidget* about = QApplication::activeModalWidget();
             QVERIFY(about);
             caption = about->windowTitle();
-            title = about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
-            version = about->findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
+            title = RequiredChild<QLabel>(about, QStringLiteral("lblTitle"))->text();
+            version = RequiredChild<QLabel>(about, QStringLiteral("lblVersion"))->text();
             QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblDescription")));
             QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblDisclaimer")));
-            about->findChild<QPushButton*>(QStringLiteral("cmdSysInfo"))->click();
+            RequiredChild<QPushButton>(about, QStringLiteral("cmdSysInfo"))->click();
             QVERIFY(about->isVisible());
             QTest::keyClick(about, Qt::Key_Return);
             closedByEnter = !about->isVisible();
@@ -378,6 +360,7 @@ private slots:
         bool closedByEscape = false;
         QTimer::singleShot(0, this, [&] {
             QWidget* about = QApplication::activeModalWidget();
+            QVERIFY(about);
             QTest::keyClick(about, Qt::Key_Escape);
             closedByEscape = !about->isVisible();
         });

@@ -118,7 +118,7 @@ inline QList<AnalysisCase> SharedAnalysisCases()
           QStringLiteral("班级联考"),
           n({ "考试名称: 期中", "年级为: 初一", "考试人数: 6", "总成绩:973", "平均分:162.166666666667", "名字:王五",
               "分数:160", "年级排名:4" }),
-          n({ "考试名称: 年级联考", "年级为: 初一", "考试人数: 3", "总成绩:1550.5", "平均分:516.833333333333",
+          n({ "考试名称: 班级联考", "年级为: 初一", "考试人数: 3", "总成绩:1550.5", "平均分:516.833333333333",
               "名字:王五", "分数:498", "年级排名:3" }),
           QStringLiteral("前进1名") },
         { QStringLiteral("student, subject, no comparison"),
@@ -182,6 +182,130 @@ inline QList<AnalysisCase> SharedAnalysisCases()
           QStringLiteral("期末"),
           n({ "考试名称: 期中", "班级名字:初一 一班", "总分数:511", "排名:1" }),
           n({ "考试名称: 期末", "班级名字:初一 一班", "总分数:265", "排名:1" }),
+          QStringLiteral("前进0名") },
+    };
+}
+
+// Names that a scope read back from a caption would cut or a statement built from text would
+// break: blanks, quotes, mixed scripts, full-width letters, 班级 inside a name.
+//
+//   初 一 / 一 班: 张 三 (ID 1, 学号 5001), O'Brien 李 (2, 5002)
+//   初 一 / Ａ班: 王五 (3, 5003)
+//   Grade 7 初一 / Ａ班: Ｚｈａｏ 赵 (4, 5004)
+//   初"二 / 三'班: 钱"七 (5, 5005)
+//
+//   期中 考试, 语 文: 90 80 | 70 | 60 | 85;  Math 数学: 60 70 | 100
+//   班级联考, 语 文: 70 95 | 88
+inline QString OddNamesFixtureSql()
+{
+    return QStringLiteral(R"SQL(
+INSERT INTO tblYear (年级名称) VALUES ('初 一'), ('Grade 7 初一'), ('初"二');
+INSERT INTO tblClass (班级名称) VALUES ('一 班'), ('Ａ班'), ('三''班');
+INSERT INTO tblSubject (科目) VALUES ('语 文'), ('Math 数学');
+INSERT INTO tblExamInfo (考试名称) VALUES ('期中 考试'), ('班级联考');
+INSERT INTO tblStudent (学号, 名字, ClassID, YearID) VALUES
+  ('5001', '张 三', 1, 1), ('5002', 'O''Brien 李', 1, 1), ('5003', '王五', 2, 1),
+  ('5004', 'Ｚｈａｏ 赵', 2, 2), ('5005', '钱"七', 3, 3);
+INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES
+  (1, 1, 1, 90), (2, 1, 1, 80), (3, 1, 1, 70), (4, 1, 1, 60), (5, 1, 1, 85),
+  (1, 2, 1, 60), (2, 2, 1, 70), (3, 2, 1, 100),
+  (1, 1, 2, 70), (2, 1, 2, 95), (3, 1, 2, 88);
+)SQL");
+}
+
+inline QList<AnalysisCase> OddNameCases()
+{
+    const auto n = AnalysisNote;
+    return {
+        { QStringLiteral("odd names: student, subject, class"),
+          QStringLiteral("student-subject"),
+          QStringLiteral("5002"),
+          {},
+          {},
+          QStringLiteral("期中 考试"),
+          QStringLiteral("语 文"),
+          false,
+          QStringLiteral("班级联考"),
+          n({ "考试名称: 期中 考试", "科目为: 语 文", "班级为: 初 一 一 班", "考试人数: 2", "科目总成绩:170",
+              "平均分:85", "名字:O'Brien 李", "分数:80", "班级排名:2" }),
+          n({ "考试名称: 班级联考", "科目为: 语 文", "班级为: 初 一 一 班", "考试人数: 2", "科目总成绩:165",
+              "平均分:82.5", "名字:O'Brien 李", "分数:95", "班级排名:1" }),
+          QStringLiteral("前进1名") },
+        { QStringLiteral("odd names: student, subject, grade, 班级 in the exam name"),
+          QStringLiteral("student-subject"),
+          QStringLiteral("5003"),
+          {},
+          {},
+          QStringLiteral("期中 考试"),
+          QStringLiteral("语 文"),
+          true,
+          QStringLiteral("班级联考"),
+          n({ "考试名称: 期中 考试", "科目为: 语 文", "年级为: 初 一", "考试人数: 3", "科目总成绩:240", "平均分:80",
+              "名字:王五", "分数:70", "年级排名:3" }),
+          n({ "考试名称: 班级联考", "科目为: 语 文", "年级为: 初 一", "考试人数: 3", "科目总成绩:253",
+              "平均分:84.3333333333333", "名字:王五", "分数:88", "年级排名:2" }),
+          QStringLiteral("前进1名") },
+        { QStringLiteral("odd names: student, total, a tie"),
+          QStringLiteral("student-total"),
+          QStringLiteral("5001"),
+          {},
+          {},
+          QStringLiteral("期中 考试"),
+          {},
+          false,
+          {},
+          n({ "考试名称: 期中 考试", "班级为: 初 一 一 班", "考试人数: 2", "总成绩:300", "平均分:150", "名字:张 三",
+              "分数:150", "班级排名:1" }),
+          {},
+          {} },
+        { QStringLiteral("odd names: student, total, quotes"),
+          QStringLiteral("student-total"),
+          QStringLiteral("5005"),
+          {},
+          {},
+          QStringLiteral("期中 考试"),
+          {},
+          false,
+          {},
+          n({ "考试名称: 期中 考试", "班级为: 初\"二 三'班", "考试人数: 1", "总成绩:85", "平均分:85", "名字:钱\"七",
+              "分数:85", "班级排名:1" }),
+          {},
+          {} },
+        { QStringLiteral("odd names: class, subject"),
+          QStringLiteral("class-subject"),
+          {},
+          QStringLiteral("初 一"),
+          QStringLiteral("Ａ班"),
+          QStringLiteral("期中 考试"),
+          QStringLiteral("语 文"),
+          false,
+          QStringLiteral("班级联考"),
+          n({ "考试名称: 期中 考试", "科目名字:'语 文", "平均分:70", "班级名字:初 一 Ａ班", "总分数:70", "排名:2" }),
+          n({ "考试名称: 班级联考", "科目名字:'语 文", "平均分:88", "班级名字:初 一 Ａ班", "总分数:88", "排名:1" }),
+          QStringLiteral("前进1名") },
+        { QStringLiteral("odd names: class, total, mixed scripts"),
+          QStringLiteral("class-total"),
+          {},
+          QStringLiteral("Grade 7 初一"),
+          QStringLiteral("Ａ班"),
+          QStringLiteral("期中 考试"),
+          {},
+          false,
+          QStringLiteral("班级联考"),
+          n({ "考试名称: 期中 考试", "班级名字:Grade 7 初一 Ａ班", "总分数:60", "排名:1" }),
+          QString(),
+          QStringLiteral("前进0名") },
+        { QStringLiteral("odd names: class, total, blanks"),
+          QStringLiteral("class-total"),
+          {},
+          QStringLiteral("初 一"),
+          QStringLiteral("一 班"),
+          QStringLiteral("期中 考试"),
+          {},
+          false,
+          QStringLiteral("班级联考"),
+          n({ "考试名称: 期中 考试", "班级名字:初 一 一 班", "总分数:300", "排名:1" }),
+          n({ "考试名称: 班级联考", "班级名字:初 一 一 班", "总分数:165", "排名:1" }),
           QStringLiteral("前进0名") },
     };
 }

@@ -2,10 +2,12 @@
 
 #include "DataGrid.h"
 #include "NoteBox.h"
+#include "RequiredChild.h"
 #include "UsrText.h"
 #include "usrCombo.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -19,13 +21,7 @@ public:
     {
     }
 
-    template <class T = QWidget> T* child(const QString& name) const
-    {
-        T* c = m_w->findChild<T*>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <class T = QWidget> T* child(const QString& name) const { return RequiredChild<T>(m_w, name); }
     bool has(const QString& name) const { return m_w->findChild<QWidget*>(name) != nullptr; }
 
     DataGrid* grid(const QString& name) const { return child<DataGrid>(name); }
@@ -43,6 +39,15 @@ public:
             return b->text();
         qFatal("no text control %s", qPrintable(name));
         return {};
+    }
+    // What a combo box lists.
+    QStringList entries(const QString& name) const
+    {
+        const QComboBox* box = child<usrCombo>(name)->comboBox();
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
     }
     void type(const QString& name, const QString& value) const
     {

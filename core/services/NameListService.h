@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ServiceResult.h"
+
+#include <QString>
+
+// The four name lists that the rest of the program picks from: classes, subjects, grades and
+// exam names. Each call checks and writes in one write transaction of CurrentDb(). A name is
+// never stored twice in a list (compared as the database compares names: without regard to
+// letter case for A-Z), and a row that students or marks still use is not deleted.
+class NameListService
+{
+public:
+    enum class List { Class, Subject, Year, ExamInfo };
+
+    struct Definition
+    {
+        QString table;
+        QString nameColumn;
+        QString noun; // what one entry is called in messages: 班级, 科目, 年级, 考试
+        QString duplicateMessage;
+        // The rows that use an entry: they refer to its ID in this column of this table.
+        QString usersTable;
+        QString usersColumn;
+        QString usersCounted; // "%1 名学生", "%1 条成绩"
+    };
+    static const Definition& definition(List list);
+
+    // done() carries the new row's ID. Refused: an empty or too long name, a name the list has.
+    static ServiceResult add(List list, const QString& name);
+    // Refused: an empty or too long name, a name another row has, a row no longer there.
+    static ServiceResult rename(List list, qint64 id, const QString& name);
+    // What remove() would refuse now, without deleting.
+    static ServiceResult checkRemove(List list, qint64 id);
+    // Deletes the one row with that ID (never every row with its name). Refused: the row is
+    // still used (the message says by how many students or marks), the row is no longer there.
+    static ServiceResult remove(List list, qint64 id);
+};

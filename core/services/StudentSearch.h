@@ -1,0 +1,33 @@
+#pragma once
+
+#include "RecordSet.h"
+#include "ServiceResult.h"
+
+#include <QString>
+
+// The searches of the student search window: the students of one class, or of a class (or
+// all) whose number contains a text, whose name is a text or whose age is a number. Typed
+// values are bound; a text too long to search for, or an age that is no number, is refused
+// before anything reaches the engine.
+class StudentSearch
+{
+public:
+    enum class By {
+        ClassOnly, // "筛选": the text plays no part
+        Number, // 学号 contains the text; % and _ typed keep their pattern meaning
+        Name, // 名字 equals the text
+        Age, // 年龄 equals the text read as a number
+    };
+    struct Query
+    {
+        // AllClassesText() or a name that no class has: no class condition.
+        QString className;
+        By by = By::ClassOnly;
+        QString text; // used as typed, not trimmed
+    };
+
+    // Every student, in the order the database returns them.
+    static RecordSetPtr all();
+    // The rows found, into `rows`; a refused search leaves `rows` as it was.
+    static ServiceResult find(const Query& query, RecordSetPtr* rows);
+};

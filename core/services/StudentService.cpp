@@ -1,0 +1,159 @@
+#include "StudentService.h"
+
+#include "CheckAndWrite.h"
+#include "FieldLimits.h"
+#include "Helpers.h"
+#include "clsCurrentDb.h"
+
+#include <cmath>
+
+namespace {
+
+using Refusal = ServiceResult::Refusal;
+
+const QString kNumberColumn = QStringLiteral("学号");
+
+ServiceResult duplicateNumber(const QString& number)
+{
+    return ServiceResult::refused(Refusal::Duplicate,
+                                  QStringLiteral("库中已经存在 ") + number + QStringLiteral(" 学号的信息! 无法保存..."),
+                                  kNumberColumn);
+}
+
+ServiceResult studentGone()
+{
+    return ServiceResult::refused(Refusal::RowGone,
+                                  QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"));
+}
+
+bool exists(qint64 id)
+{
+    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE ID = ?"), { id }).toLongLong() > 0;
+}
+
+// The checks that need no database: lengths, the number given, the age a number.
+ServiceResult checkInputs(const StudentRecord& s)
+{
+    if (s.number.isEmpty())
+        return ServiceResult::refused(Refusal::Required, QStringLiteral("必填项,不允许为空!"), kNumberColumn);
+    const struct
+    {
+        const QString& text;
+        int limit;
+        const char16_t* label;
+        const char16_t* column;
+    } inputs[] = {
+        { s.number, FieldLimits::StudentNo, u"学号", u"学号" },
+        { s.name, FieldLimits::Name, u"姓名", u"名字" },
+        { s.sex, FieldLimits::Short, u"性别", u"性别" },
+        { s.age, FieldLimits::Short, u"年龄", u"年龄" },
+        { s.phone, FieldLimits::Phone, u"联系电话", u"联系电话" },
+        { s.address, FieldLimits::FreeText, u"家庭地址", u"家庭地址" },
+        { s.nation, FieldLimits::Name, u"民族", u"民族" },
+        { s.nativePlace, FieldLimits::Name, u"籍贯", u"籍贯" },
+    };
+    for (const auto& input : inputs) {
+        ServiceResult r = FieldLimits::check(input.text, input.limit, QString::fromUtf16(input.label),
+                                             QString::fromUtf16(input.column));
+        if (!r.ok())
+            return r;
+    }
+    if (!StudentService::ageValue(s.age))
+        return ServiceResult::refused(Refusal::NotANumber, QStringLiteral("您输入的年龄不是数字,请确认"),
+                                      QStringLiteral("年龄"));
+    return ServiceResult::done();
+}
+
+// Writes the student: a new row when `id` is empty. Runs inside the caller's transaction.
+ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
+{
+    if (id && !exists(*id))
+        return studentGone();
+    const QVariant classId = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
+                                         { { QStringLiteral("班级名称"), s.className } });
+    if (classId.isNull())
+        return ServiceResult::refused(Refusal::UnknownName, QStringLiteral("您选择的班级信息错误,请确认"),
+                                      QStringLiteral("ClassID"));
+    const QVariant other = id
+        ? CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"), { s.number, *id })
+        : CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { s.number });
+    if (!other.isNull())
+        return duplicateNumber(s.number);
+    const QVariant yearId
+        = LookupValue(QStringLiteral("tblYear"), QStringLiteral("ID"), { { QStringLiteral("年级名称"), s.gradeName } });
+
+    QStringList columns { QStringLiteral("学号"),   QStringLiteral("名字"),     QStringLiteral("性别"),
+                          QStringLiteral("年龄"),   QStringLiteral("联系电话"), QStringLiteral("家庭地址"),
+                          QStringLiteral("民族"),   QStringLiteral("籍贯"),     QStringLiteral("出生年月日"),
+                          QStringLiteral("ClassID") };
+    QVariantList values { s.number,    s.name,    s.sex,    *StudentService::ageValue(s.age),
+                          s.phone,     s.address, s.nation, s.nativePlace,
+                          s.birthDate, classId };
+    // A grade name that no grade has leaves the key as it was (empty in a new row).
+    if (!yearId.isNull()) {
+        columns << QStringLiteral("YearID");
+        values << yearId;
+    }
+    if (!id) {
+        const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        return ServiceResult::done(InsertRow(
+            QStringLiteral("INSERT INTO tblStudent (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks),
+            values));
+    }
+    values << *id;
+    if (CurrentDb().ExeSql(
+            QStringLiteral("UPDATE tblStudent SET %1 = ? WHERE ID = ?").arg(columns.join(QStringLiteral(" = ?, "))),
+            values)
+        == 0)
+        return studentGone();
+    return ServiceResult::done(*id);
+}
+
+ServiceResult save(std::optional<qint64> id, const StudentRecord& student)
+{
+    if (ServiceResult r = checkInputs(student); !r.ok())
+        return r;
+    // The unique index refuses a number that another computer stored first.
+    return CheckAndWrite([&] { return write(id, student); }, duplicateNumber(student.number));
+}
+
+} // namespace
+
+std::optional<QVariant> StudentService::ageValue(const QString& text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    if (v == std::floor(v) && std::abs(v) < 1e15)
+        return QVariant(qint64(v));
+    return QVariant(v);
+}
+
+ServiceResult StudentService::add(const StudentRecord& student)
+{
+    return save(std::nullopt, student);
+}
+
+ServiceResult StudentService::update(qint64 id, const StudentRecord& student)
+{
+    return save(id, student);
+}
+
+qint64 StudentService::markCount(qint64 id)
+{
+    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id }).toLongLong();
+}
+
+ServiceResult StudentService::remove(qint64 id)
+{
+    return CheckAndWrite([&] {
+        if (!exists(id))
+            return studentGone();
+        const qint64 marks = CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ?"), { id });
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
+        return ServiceResult::done(id, marks);
+    });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ServiceResult.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// What a student record holds, as the inputs give it.
+struct StudentRecord
+{
+    QString number; // 学号, unique among students
+    QString name; // 名字
+    QString sex; // 性别
+    QString age; // 年龄 as typed; empty for none
+    QString phone; // 联系电话
+    QString address; // 家庭地址
+    QString nation; // 民族
+    QString nativePlace; // 籍贯
+    QVariant birthDate; // 出生年月日: a date, or null for none
+    QString className; // 班级名称 of an existing class
+    QString gradeName; // 年级名称; a name no grade has leaves the student's grade as it was
+};
+
+// The students of tblStudent. Each call checks and writes in one write transaction of
+// CurrentDb(): a 学号 is never stored for two students, a student is stored only with a class
+// that exists, and a student goes together with every mark recorded for it.
+class StudentService
+{
+public:
+    // done() carries the new student's ID. Refused: an empty or too long input, an age that
+    // is no number, a class name no class has, a 学号 another student has.
+    static ServiceResult add(const StudentRecord& student);
+    // The same refusals (a 学号 counts as taken when a student other than this one has it),
+    // and a student no longer in the database.
+    static ServiceResult update(qint64 id, const StudentRecord& student);
+
+    // How many marks are recorded for the student: they are deleted with it.
+    static qint64 markCount(qint64 id);
+    // Deletes the student and every mark recorded for it, also marks recorded after the
+    // count was asked for; done().count() is how many marks went. Refused: a student no
+    // longer in the database.
+    static ServiceResult remove(qint64 id);
+
+    // The age as the number column stores it (a whole number when it is one; null for an
+    // empty text); nullopt when the text is no number.
+    static std::optional<QVariant> ageValue(const QString& text);
+};

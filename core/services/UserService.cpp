@@ -1,0 +1,109 @@
+#include "UserService.h"
+
+#include "CheckAndWrite.h"
+#include "FieldLimits.h"
+#include "Passwords.h"
+#include "clsCurrentDb.h"
+
+namespace {
+
+using Refusal = ServiceResult::Refusal;
+
+const QString kNameColumn = QStringLiteral("UserName");
+const QString kPasswordColumn = QStringLiteral("PassWord");
+
+ServiceResult required(const QString& field)
+{
+    return ServiceResult::refused(Refusal::Required, QStringLiteral("必填项,不允许为空!"), field);
+}
+
+ServiceResult duplicateName()
+{
+    return ServiceResult::refused(Refusal::Duplicate, QStringLiteral("库里已经有改用名,请输入新的用户名称!"),
+                                  kNameColumn);
+}
+
+ServiceResult userGone()
+{
+    return ServiceResult::refused(Refusal::RowGone,
+                                  QStringLiteral("这个用户已经不在库中，可能已在另一台电脑上被删除。"));
+}
+
+ServiceResult checkPassword(const QString& password)
+{
+    if (password.isEmpty())
+        return required(kPasswordColumn);
+    return FieldLimits::check(password, FieldLimits::Password, QStringLiteral("密码"), kPasswordColumn);
+}
+
+// The refusal a delete meets in the database as it is now; done() when the user may go.
+ServiceResult removeRefusal(qint64 userKey)
+{
+    const RecordSetPtr row
+        = CurrentDb().OpenRecordset(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserKey = ?"), { userKey });
+    if (row->RecordCount() == 0)
+        return userGone();
+    if (row->Fields(0).toInt() == UserService::SuperAdministrator
+        && CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1)
+        return ServiceResult::refused(Refusal::LastSuperAdministrator, QStringLiteral("不能删除唯一一个超级管理员!"));
+    return ServiceResult::done();
+}
+
+} // namespace
+
+bool UserService::nameTaken(const QString& name)
+{
+    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserName = ?"), { name }).toInt() > 0;
+}
+
+ServiceResult UserService::add(const QString& name, const QString& password, int level)
+{
+    if (name.isEmpty())
+        return required(kNameColumn);
+    if (ServiceResult r = FieldLimits::check(name, FieldLimits::Name, QStringLiteral("用户名"), kNameColumn); !r.ok())
+        return r;
+    if (ServiceResult r = checkPassword(password); !r.ok())
+        return r;
+    if (level < SuperAdministrator || level > OrdinaryUser)
+        return ServiceResult::refused(Refusal::InvalidLevel, QStringLiteral("请选择合法的职位!"));
+    // Hashing takes a good part of a second: done before the write lock is taken.
+    const QString stored = Passwords::hash(password);
+    return CheckAndWrite(
+        [&] {
+            if (nameTaken(name))
+                return duplicateName();
+            // UserID holds the level number, as for every user the program adds.
+            return ServiceResult::done(InsertRow(
+                QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (?, ?, ?, ?)"),
+                { level, name, stored, level }));
+        },
+        duplicateName());
+}
+
+ServiceResult UserService::checkRemove(qint64 userKey)
+{
+    return removeRefusal(userKey);
+}
+
+ServiceResult UserService::remove(qint64 userKey)
+{
+    return CheckAndWrite([&] {
+        if (ServiceResult r = removeRefusal(userKey); !r.ok())
+            return r;
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
+        return ServiceResult::done(userKey);
+    });
+}
+
+ServiceResult UserService::changePassword(qint64 userKey, const QString& password)
+{
+    if (ServiceResult r = checkPassword(password); !r.ok())
+        return r;
+    const QString stored = Passwords::hash(password);
+    return CheckAndWrite([&] {
+        if (CurrentDb().ExeSql(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ?"), { stored, userKey })
+            == 0)
+            return userGone();
+        return ServiceResult::done(userKey);
+    });
+}

@@ -1,0 +1,169 @@
+#include "LoginCheck.h"
+#include "Passwords.h"
+#include "ServiceRace.h"
+#include "TestDatabase.h"
+#include "UserService.h"
+#include "clsCurrentDb.h"
+
+#include <QTest>
+
+#include <memory>
+
+using Refusal = ServiceResult::Refusal;
+Q_DECLARE_METATYPE(Refusal)
+
+namespace {
+
+// UserKey 1 admin (level 1), 2 teacher (2), 3 clerk (3).
+const QString kUsers = QStringLiteral(R"SQL(
+INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
+  (1, 'admin', 'secret', 1), (2, 'teacher', 'chalk', 2), (3, 'clerk', 'paper', 3);
+)SQL");
+
+int users()
+{
+    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt();
+}
+
+} // namespace
+
+class TestUserService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+private slots:
+    void init() { m_db = std::make_unique<TestDatabase>(kUsers); }
+    void cleanup() { m_db.reset(); }
+
+    void addStoresTheUserHashed()
+    {
+        const ServiceResult r = UserService::add(QStringLiteral("新用户"), QStringLiteral("pa55 word"), 2);
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        const RecordSetPtr row = CurrentDb().OpenRecordset(
+            QStringLiteral("SELECT UserID, UserLevel, PassWord FROM tblUser WHERE UserKey = ?"), { r.key() });
+        QCOMPARE(row->RecordCount(), 1);
+        QCOMPARE(row->Fields(0).toInt(), 2);
+        QCOMPARE(row->Fields(1).toInt(), 2);
+        QVERIFY(Passwords::isHashed(row->Fields(2).toString()));
+        QCOMPARE(LoginCheck::Verify(QStringLiteral("新用户"), QStringLiteral("pa55 word")).userLevel,
+                 QStringLiteral("2"));
+    }
+
+    void addRefuses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<Refusal>("refusal");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message"); // empty: not compared
+        QTest::newRow("name in other letter case") << "ADMIN"
+                                                   << "x" << 3 << Refusal::Duplicate << "UserName"
+                                                   << "库里已经有改用名,请输入新的用户名称!";
+        QTest::newRow("empty name") << ""
+                                    << "x" << 3 << Refusal::Required << "UserName"
+                                    << "必填项,不允许为空!";
+        QTest::newRow("empty password") << "new"
+                                        << "" << 3 << Refusal::Required << "PassWord"
+                                        << "必填项,不允许为空!";
+        QTest::newRow("name of 51 characters") << QString(51, u'名') << "x" << 3 << Refusal::TooLong << "UserName"
+                                               << "用户名最多 50 个字符，您输入了 51 个，请改短一些。";
+        QTest::newRow("password of 129 characters")
+            << "new" << QString(129, u'p') << 3 << Refusal::TooLong << "PassWord"
+            << "";
+        QTest::newRow("level 0") << "new"
+                                 << "x" << 0 << Refusal::InvalidLevel << ""
+                                 << "请选择合法的职位!";
+        QTest::newRow("level 4") << "new"
+                                 << "x" << 4 << Refusal::InvalidLevel << ""
+                                 << "请选择合法的职位!";
+    }
+
+    void addRefuses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, level);
+        QFETCH(Refusal, refusal);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        const ServiceResult r = UserService::add(name, password, level);
+        QCOMPARE(r.refusal(), refusal);
+        QCOMPARE(r.field(), field);
+        if (!message.isEmpty())
+            QCOMPARE(r.message(), message);
+        QCOMPARE(users(), 3);
+    }
+
+    // The database compares names: A-Z without regard to case, every other letter exactly.
+    void addAcceptsWhatTheDatabaseCallsAnotherName()
+    {
+        m_db->exec(
+            QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (3, 'Ärger', 'x', 3)"));
+        QVERIFY(UserService::nameTaken(QStringLiteral("TEACHER")));
+        QVERIFY(UserService::add(QStringLiteral("ärger"), QStringLiteral("x"), 3).ok());
+        QVERIFY(UserService::add(QString(50, u'名'), QString(128, u'p'), 1).ok());
+        QCOMPARE(users(), 6);
+    }
+
+    void removeKeepsTheLastSuperAdministrator()
+    {
+        m_db->exec(
+            QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'boss', 'x', 1)"));
+        QVERIFY(UserService::checkRemove(4).ok());
+        QVERIFY(UserService::remove(4).ok());
+        for (const ServiceResult& r : { UserService::checkRemove(1), UserService::remove(1) }) {
+            QCOMPARE(r.refusal(), Refusal::LastSuperAdministrator);
+            QCOMPARE(r.message(), QStringLiteral("不能删除唯一一个超级管理员!"));
+        }
+        QVERIFY(UserService::remove(2).ok());
+        QCOMPARE(UserService::remove(2).refusal(), Refusal::RowGone);
+        QCOMPARE(UserService::checkRemove(2).refusal(), Refusal::RowGone);
+        QCOMPARE(users(), 2);
+    }
+
+    void changePasswordStoresItHashed()
+    {
+        QVERIFY(UserService::changePassword(3, QStringLiteral("n3w")).ok());
+        QVERIFY(LoginCheck::Verify(QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
+        QVERIFY(!LoginCheck::Verify(QStringLiteral("clerk"), QStringLiteral("paper")).succeeded);
+        QCOMPARE(UserService::changePassword(3, QString()).refusal(), Refusal::Required);
+        QCOMPARE(UserService::changePassword(3, QString(129, u'p')).refusal(), Refusal::TooLong);
+        QCOMPARE(UserService::changePassword(99, QStringLiteral("n3w")).refusal(), Refusal::RowGone);
+        QVERIFY(LoginCheck::Verify(QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
+    }
+
+    // Two computers each delete one of the last two super administrators at the same moment:
+    // one of them stays.
+    void racingDeletesKeepASuperAdministrator()
+    {
+        for (int round = 0; round < 3; ++round) {
+            m_db->exec(QStringLiteral("DELETE FROM tblUser WHERE UserLevel = 1; "
+                                      "INSERT INTO tblUser (UserKey, UserID, UserName, PassWord, UserLevel) VALUES "
+                                      "(10, 1, 'boss1', 'x', 1), (11, 1, 'boss2', 'x', 1);"));
+            const QList<WorkerRun> runs
+                = RaceWorkers(m_db->path(), { { "remove-user", "10" }, { "remove-user", "11" } });
+            QCOMPARE(runs[0].exitCode, 0);
+            QCOMPARE(runs[1].exitCode, 0);
+            const QStringList outcomes = runs[0].lines + runs[1].lines;
+            QCOMPARE(outcomes.filter(QRegularExpression("^ok ")).size(), 1);
+            QCOMPARE(outcomes.filter(QStringLiteral("不能删除唯一一个超级管理员!")).size(), 1);
+            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt(), 1);
+        }
+    }
+
+    void racingAddsStoreANameOnce()
+    {
+        const QList<WorkerRun> runs
+            = RaceWorkers(m_db->path(), { { "add-user", "Newcomer", "3" }, { "add-user", "NEWCOMER", "2" } });
+        const QStringList outcomes = runs[0].lines + runs[1].lines;
+        QCOMPARE(outcomes.filter(QRegularExpression("^ok ")).size(), 1);
+        QCOMPARE(outcomes.filter(QStringLiteral("库里已经有改用名")).size(), 1);
+        QCOMPARE(users(), 4);
+    }
+};
+
+QTEST_MAIN(TestUserService)
+#include "tst_userservice.moc"

@@ -1,0 +1,76 @@
+#include "ServiceRace.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Worker
+{
+    std::unique_ptr<QProcess> process;
+    WorkerRun run;
+    int waitingFor = -1; // the round it said it waits for
+};
+
+// Reads what the worker said so far; false once it has ended and said everything.
+bool pump(Worker& w)
+{
+    QProcess& p = *w.process;
+    if (!p.canReadLine() && p.state() != QProcess::NotRunning)
+        p.waitForReadyRead(100);
+    while (p.canReadLine()) {
+        const QString line = QString::fromUtf8(p.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("ready ")))
+            w.waitingFor = line.mid(6).toInt();
+        else
+            w.run.lines << line;
+    }
+    return p.state() != QProcess::NotRunning || p.bytesAvailable() > 0;
+}
+
+} // namespace
+
+QList<WorkerRun> RaceWorkers(const QString& database, const QList<QStringList>& calls)
+{
+    const QString barrier = database + QStringLiteral(".go");
+    std::vector<Worker> workers;
+    for (const QStringList& call : calls) {
+        Worker w;
+        w.process = std::make_unique<QProcess>();
+        w.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        w.process->start(QStringLiteral(VELTRANE_SERVICE_WORKER), QStringList { database, barrier } + call);
+        workers.push_back(std::move(w));
+    }
+    QStringList made;
+    for (int round = 0;; ++round) {
+        bool anyWaits = false;
+        for (Worker& w : workers) {
+            bool alive = true;
+            while (alive && w.waitingFor < round)
+                alive = pump(w);
+            anyWaits = anyWaits || w.waitingFor >= round;
+        }
+        if (!anyWaits)
+            break;
+        const QString go = barrier + u'.' + QString::number(round);
+        QFile file(go);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot make the barrier file %s", qPrintable(go));
+        made << go;
+    }
+    QList<WorkerRun> runs;
+    for (Worker& w : workers) {
+        QProcess& p = *w.process;
+        const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(120000);
+        if (ended && p.error() != QProcess::FailedToStart && p.exitStatus() == QProcess::NormalExit)
+            w.run.exitCode = p.exitCode();
+        while (pump(w)) { }
+        runs << w.run;
+    }
+    for (const QString& go : made)
+        QFile::remove(go);
+    return runs;
+}

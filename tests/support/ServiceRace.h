@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Several office computers at once: one veltrane-service-worker process per call list, all on
+// one database file. Their calls go in rounds: round R starts once every worker with a call in
+// that round waits for it, so that those calls really meet.
+struct WorkerRun
+{
+    int exitCode = -1; // -1: crashed or did not finish
+    QStringList lines; // one per call (ok … / refused … / mark … / error …)
+};
+
+// Each entry of `calls` is a worker's arguments after the database and the barrier file
+// ("--times", "20", "add-name", "class", "班%1"; "--from", "5" makes its first call meet
+// round 5). Returns the workers' runs in that order.
+QList<WorkerRun> RaceWorkers(const QString& database, const QList<QStringList>& calls);

@@ -1,0 +1,147 @@
+// veltrane-service-worker: one office computer for the race tests. It connects to the database
+// given on its command line and makes one service call, or the same call N times with %1 in its
+// arguments replaced by 0..N-1. Before call i it says "ready R" and waits until the file
+// BARRIER.R appears, R = i (+ K with --from K): the test makes that file once every worker of
+// round R waits, so that their calls really meet, one round after the other. One line per call
+// on stdout:
+//   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|refused |
+//   error MESSAGE
+// Exit code 0 when every call ran (done or refused), 4 after an engine failure, 2 for misuse.
+//
+//   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
+//   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
+//          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
+//          record-mark STUDENT SUBJECT EXAM MARK          (LIST: class, subject, year, exam)
+
+#include "DbError.h"
+#include "MarkEntry.h"
+#include "NameListService.h"
+#include "StudentService.h"
+#include "UserService.h"
+#include "clsCurrentDb.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QTextStream>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+std::optional<NameListService::List> listOf(const QString& name)
+{
+    static const QMap<QString, NameListService::List> lists {
+        { QStringLiteral("class"), NameListService::List::Class },
+        { QStringLiteral("subject"), NameListService::List::Subject },
+        { QStringLiteral("year"), NameListService::List::Year },
+        { QStringLiteral("exam"), NameListService::List::ExamInfo },
+    };
+    if (!lists.contains(name))
+        return std::nullopt;
+    return lists.value(name);
+}
+
+QString describe(const ServiceResult& r)
+{
+    if (r.ok())
+        return QStringLiteral("ok %1 %2").arg(r.key()).arg(r.count());
+    return QStringLiteral("refused %1 %2").arg(int(r.refusal())).arg(r.message());
+}
+
+// One call; nullopt when the verb or its arguments are not understood.
+std::optional<QString> call(const QStringList& a)
+{
+    const QString verb = a.value(0);
+    const auto need = [&](int n) { return a.size() == n + 1; };
+    if (verb == QLatin1String("add-user") && need(2))
+        return describe(UserService::add(a[1], QStringLiteral("pw"), a[2].toInt()));
+    if (verb == QLatin1String("remove-user") && need(1))
+        return describe(UserService::remove(a[1].toLongLong()));
+    if (verb == QLatin1String("add-student") && need(2)) {
+        StudentRecord s;
+        s.number = a[1];
+        s.name = QStringLiteral("学生") + a[1];
+        s.className = a[2];
+        return describe(StudentService::add(s));
+    }
+    if (verb == QLatin1String("remove-student") && need(1))
+        return describe(StudentService::remove(a[1].toLongLong()));
+    if (verb == QLatin1String("record-mark") && need(4)) {
+        const auto outcome = MarkEntry::Record(a[1].toLongLong(), a[2], a[3], a[4], [] { return true; });
+        static const QMap<MarkEntry::Outcome, QString> names {
+            { MarkEntry::Outcome::Inserted, QStringLiteral("inserted") },
+            { MarkEntry::Outcome::Overwritten, QStringLiteral("overwritten") },
+            { MarkEntry::Outcome::NoStudent, QStringLiteral("no-student") },
+        };
+        return QStringLiteral("mark ") + names.value(outcome, QStringLiteral("refused"));
+    }
+    const std::optional<NameListService::List> list = listOf(a.value(1));
+    if (!list)
+        return std::nullopt;
+    if (verb == QLatin1String("add-name") && need(2))
+        return describe(NameListService::add(*list, a[2]));
+    if (verb == QLatin1String("rename-name") && need(3))
+        return describe(NameListService::rename(*list, a[2].toLongLong(), a[3]));
+    if (verb == QLatin1String("remove-name") && need(2))
+        return describe(NameListService::remove(*list, a[2].toLongLong()));
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() < 3) {
+        err << "usage: veltrane-service-worker DATABASE BARRIER [--times N] VERB ARGS..." << Qt::endl;
+        return 2;
+    }
+    const QString database = args.takeFirst();
+    const QString barrier = args.takeFirst();
+    int times = 1;
+    int from = 0;
+    for (;;) {
+        if (args.value(0) == QLatin1String("--times"))
+            times = args.value(1).toInt();
+        else if (args.value(0) == QLatin1String("--from"))
+            from = args.value(1).toInt();
+        else
+            break;
+        args = args.mid(2);
+    }
+    try {
+        UseDatabaseFile(database);
+        for (int i = 0; i < times; ++i) {
+            const int round = from + i;
+            out << "ready " << round << Qt::endl;
+            const QString go = barrier + u'.' + QString::number(round);
+            QDeadlineTimer deadline(60000);
+            while (!QFileInfo::exists(go)) {
+                if (deadline.hasExpired()) {
+                    err << "the barrier file never appeared" << Qt::endl;
+                    return 2;
+                }
+                QThread::usleep(100);
+            }
+            QStringList a = args;
+            for (QString& s : a)
+                s.replace(QStringLiteral("%1"), QString::number(i));
+            const std::optional<QString> line = call(a);
+            if (!line) {
+                err << "not understood: " << a.join(u' ') << Qt::endl;
+                return 2;
+            }
+            out << *line << Qt::endl;
+        }
+    } catch (const DbError& e) {
+        out << "error " << e.message() << Qt::endl;
+        return 4;
+    }
+    return 0;
+}
