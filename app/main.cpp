@@ -1,4 +1,5 @@
 #include "AnalysisWindow.h"
+#include "AppIcon.h"
 #include "Banner.h"
 #include "DatabaseStartup.h"
 #include "DialogHandlers.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     VeltraneApplication app(argc, argv);
     app.setApplicationName(AppTitle());
     app.setApplicationVersion(AppVersion());
+    app.setWindowIcon(AppIcon());
+    // Lets the desktop match the windows to veltrane.desktop and its icon.
+    app.setDesktopFileName(QStringLiteral("veltrane"));
 
     // Qt's own standard buttons and dialogs in Chinese (确定, 取消, 是(&Y), 否(&N)).
     QTranslator qtTranslations;

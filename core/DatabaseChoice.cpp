@@ -1,5 +1,6 @@
 #include "DatabaseChoice.h"
 
+#include "AppPaths.h"
 #include "Settings.h"
 
 #include <QFileInfo>
@@ -33,7 +34,7 @@ DatabaseLocation find(const QStringList& arguments)
     const QString remembered = ReadSetting(kSettingKey);
     if (QFileInfo(remembered.trimmed()).isFile())
         return DatabaseLocation::fromText(remembered);
-    const QString beside = ProgramFolder() + QStringLiteral("Data.mdb");
+    const QString beside = DataFolder() + QStringLiteral("Data.mdb");
     if (QFileInfo(beside).isFile())
         return DatabaseLocation::fromText(beside);
     return {};

@@ -6,8 +6,9 @@
 
 // Which database the program works with, decided once when it starts: the command line
 // (`--database PATH`, `-d PATH`, `--database=PATH`), else the path remembered in the settings
-// file (key DataBaseFilePath) when a file is there, else Data.mdb beside the program when it
-// exists. When none of these names one, the window layer asks the user (ChooseDatabaseLocation).
+// file (key DataBaseFilePath) when a file is there, else Data.mdb in DataFolder() (beside the
+// program, or the user's data folder when installed) when it exists. When none of these names
+// one, the window layer asks the user (ChooseDatabaseLocation).
 namespace DatabaseChoice {
 
 // The location the command line names, empty when it names none. `arguments` without the

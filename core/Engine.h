@@ -28,7 +28,7 @@ public:
     // Opens an existing database: `path` is a DatabaseLocation's text().
     virtual void open(const QString& path, OpenMode mode = OpenMode::Normal) = 0;
     // Makes a new, empty database at a path where no file exists yet (":memory:" for one that
-    // lives only as long as the connection) and opens it.
+    // lives only as long as the connection), with its folder if that is missing, and opens it.
     virtual void createNew(const QString& path) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
@@ -49,7 +49,9 @@ public:
     virtual qint64 lastInsertKey() = 0;
 
     // A transaction that takes the write lock at once, so that two writers never both read
-    // and then fail to write.
+    // and then fail to write. A statement that fails inside it fails all of it (the server
+    // refuses every later statement of such a transaction): commit then throws that failure
+    // and saves nothing. Decide inside a transaction by reading first, not by catching a write.
     virtual void beginWrite() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
@@ -89,6 +91,9 @@ public:
 };
 
 std::unique_ptr<Engine> createSqliteEngine();
+// A connection to a PostgreSQL server; open() takes libpq's "service=NAME" or a
+// postgresql:// URI.
+std::unique_ptr<Engine> createPostgresEngine();
 // The engine that serves `location`, not yet open.
 std::unique_ptr<Engine> createEngine(const DatabaseLocation& location);
 // createEngine(location), opened.

@@ -1,22 +1,12 @@
 #include "Schema.h"
 
 #include "DbError.h"
+#include "SchemaText.h"
 
 #include <QFile>
 #include <QHash>
 
 #include <optional>
-
-// Generated from data/sqlite/ by CMake.
-extern const char* const kVeltraneSchemaSql;
-struct VeltraneSchemaStep
-{
-    int version;
-    const char* name;
-    const char* sql;
-};
-extern const VeltraneSchemaStep kVeltraneSchemaSteps[];
-extern const int kVeltraneSchemaStepCount;
 
 namespace Schema {
 
@@ -25,8 +15,8 @@ namespace {
 QList<Step> compiledSteps()
 {
     QList<Step> out;
-    for (int i = 0; i < kVeltraneSchemaStepCount; ++i) {
-        const VeltraneSchemaStep& step = kVeltraneSchemaSteps[i];
+    for (int i = 0; i < kVeltraneSchemaSqlStepCount; ++i) {
+        const SchemaStepText& step = kVeltraneSchemaSqlSteps[i];
         out << Step { step.version, QString::fromUtf8(step.name), QString::fromUtf8(step.sql) };
     }
     return out;
@@ -82,6 +72,11 @@ DbError notOurs(Engine& engine, const QStringList& missing)
 QString baseSql()
 {
     return QString::fromUtf8(kVeltraneSchemaSql);
+}
+
+QString serverSql()
+{
+    return QString::fromUtf8(kVeltraneServerSchemaSql);
 }
 
 const QList<Step>& steps()

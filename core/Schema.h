@@ -27,6 +27,8 @@ const QList<Step>& steps();
 int CurrentVersion();
 // Everything a new database runs: the base statements, then every step.
 QString sql();
+// Version 1 of the schema in the server's dialect (data/postgres/schema.sql).
+QString serverSql();
 
 // Tests add a step of their own after the program's, with the next version; the other
 // functions of Schema see it as one of the program's. Clear removes them again.

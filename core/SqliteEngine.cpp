@@ -1,5 +1,6 @@
 #include "DbError.h"
 #include "Engine.h"
+#include "TransactionFailure.h"
 #include "VariantKind.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ class SqliteEngine final : public Engine
 public:
     ~SqliteEngine() override { close(); }
 
-    void open(const QString& path, OpenMode mode) override
+    void open(const QString& path, OpenMode mode = OpenMode::Normal) override
     {
         close();
         // An absolute path never starts with "file:", so it is never taken as a URI.
@@ -99,6 +100,10 @@ public:
         const QString absolute = memory ? path : QFileInfo(path).absoluteFilePath();
         if (!memory && QFileInfo::exists(absolute))
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("文件已经存在, 不会覆盖: %1").arg(absolute));
+        // A new file may go into a folder that does not exist yet, as the user's data folder
+        // before an installed program first ran.
+        if (!memory)
+            QDir().mkpath(QFileInfo(absolute).absolutePath());
         const QByteArray name = memory ? QByteArray(":memory:") : QFile::encodeName(absolute);
         openHandle(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
         m_path = absolute;
@@ -133,57 +138,17 @@ public:
 
     std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) override
     {
-        Prepared stmt(*this, sql);
-        bind(stmt.get(), params, sql);
-        sqlite3_stmt* s = stmt.get();
-        const int n = sqlite3_column_count(s);
-        QVector<ResultTable::Column> cols;
-        cols.reserve(n);
-        QVector<bool> dateCol(n);
-        for (int i = 0; i < n; ++i) {
-            ResultTable::Column c;
-            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
-            c.table = QString::fromUtf8(nullToEmpty(sqlite3_column_table_name(s, i)));
-            c.origin = QString::fromUtf8(nullToEmpty(sqlite3_column_origin_name(s, i)));
-            c.declType = QString::fromUtf8(nullToEmpty(sqlite3_column_decltype(s, i)));
-            dateCol[i] = isDateType(c.declType);
-            cols.push_back(c);
-        }
-        auto table = std::make_unique<ResultTable>(std::move(cols));
-        for (;;) {
-            const int rc = sqlite3_step(s);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                fail(rc, sql);
-            const int row = table->appendRow();
-            for (int i = 0; i < n; ++i)
-                readCell(sqlite3_column_value(s, i), dateCol[i], *table, row, i);
-        }
-        return table;
+        return failsTransaction([&] { return readAll(sql, params); });
     }
 
     qint64 execute(const QString& sql, const QVariantList& params) override
     {
-        Prepared stmt(*this, sql);
-        bind(stmt.get(), params, sql);
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) { }
-        if (rc != SQLITE_DONE)
-            fail(rc, sql);
-        return sqlite3_changes64(m_db);
+        return failsTransaction([&] { return run(sql, params); });
     }
 
     void executeScript(const QString& sql) override
     {
-        requireOpen();
-        char* err = nullptr;
-        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-        if (rc != SQLITE_OK) {
-            const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
-            sqlite3_free(err);
-            throw DbError(kindOf(rc), msg, rc, sql);
-        }
+        failsTransaction([&] { runScript(sql); });
     }
 
     qint64 lastInsertKey() override
@@ -192,10 +157,23 @@ public:
         return sqlite3_last_insert_rowid(m_db);
     }
 
-    void beginWrite() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
-    void commit() override { execute(QStringLiteral("COMMIT"), {}); }
+    void beginWrite() override
+    {
+        execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+        m_txFailure.clear();
+    }
+    void commit() override
+    {
+        if (m_txFailure.failed()) {
+            const DbError failure = *m_txFailure.take();
+            rollback();
+            throw failure;
+        }
+        execute(QStringLiteral("COMMIT"), {});
+    }
     void rollback() override
     {
+        m_txFailure.clear();
         if (m_db && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -212,6 +190,7 @@ public:
             throw;
         }
         m_busyWaitMs = kBusyTimeoutMs;
+        m_txFailure.clear();
     }
 
     int schemaVersion() override { return int(query(QStringLiteral("PRAGMA user_version"), {})->intAt(0, 0)); }
@@ -276,7 +255,8 @@ public:
             o.name = objects->textAt(r, 0);
             o.isView = objects->textAt(r, 1) == QLatin1String("view");
             try {
-                const auto cols = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), { o.name });
+                // Not query(): a view that cannot be read is a finding here, not a failed write.
+                const auto cols = readAll(QStringLiteral("SELECT name FROM pragma_table_info(?)"), { o.name });
                 for (int c = 0; c < cols->rowCount(); ++c)
                     o.columns << cols->textAt(c, 0);
             } catch (const DbError& e) {
@@ -343,6 +323,66 @@ public:
     }
 
 private:
+    template <typename F> std::invoke_result_t<F> failsTransaction(F&& f)
+    {
+        return m_txFailure.run([this] { return inTransaction(); }, f);
+    }
+
+    std::unique_ptr<ResultTable> readAll(const QString& sql, const QVariantList& params)
+    {
+        Prepared stmt(*this, sql);
+        bind(stmt.get(), params, sql);
+        sqlite3_stmt* s = stmt.get();
+        const int n = sqlite3_column_count(s);
+        QVector<ResultTable::Column> cols;
+        cols.reserve(n);
+        QVector<bool> dateCol(n);
+        for (int i = 0; i < n; ++i) {
+            ResultTable::Column c;
+            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+            c.table = QString::fromUtf8(nullToEmpty(sqlite3_column_table_name(s, i)));
+            c.origin = QString::fromUtf8(nullToEmpty(sqlite3_column_origin_name(s, i)));
+            c.declType = QString::fromUtf8(nullToEmpty(sqlite3_column_decltype(s, i)));
+            dateCol[i] = isDateType(c.declType);
+            cols.push_back(c);
+        }
+        auto table = std::make_unique<ResultTable>(std::move(cols));
+        for (;;) {
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(rc, sql);
+            const int row = table->appendRow();
+            for (int i = 0; i < n; ++i)
+                readCell(sqlite3_column_value(s, i), dateCol[i], *table, row, i);
+        }
+        return table;
+    }
+
+    qint64 run(const QString& sql, const QVariantList& params)
+    {
+        Prepared stmt(*this, sql);
+        bind(stmt.get(), params, sql);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) { }
+        if (rc != SQLITE_DONE)
+            fail(rc, sql);
+        return sqlite3_changes64(m_db);
+    }
+
+    void runScript(const QString& sql)
+    {
+        requireOpen();
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_free(err);
+            throw DbError(kindOf(rc), msg, rc, sql);
+        }
+    }
+
     // A prepared statement borrowed from the cache (or made for this call), reset and
     // returned to the cache when the call ends, so that no statement stays half-stepped.
     class Prepared
@@ -436,6 +476,11 @@ private:
     sqlite3_stmt* acquire(const QString& sql)
     {
         requireOpen();
+        // The progress handler looks at the flag only every thousand steps, which a short
+        // statement never reaches.
+        if (m_stop.load())
+            throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), SQLITE_INTERRUPT,
+                          sql);
         if (sqlite3_stmt* cached = m_cache.take(sql)) {
             m_cacheOrder.removeOne(sql);
             return cached;
@@ -639,6 +684,7 @@ private:
     QHash<QString, sqlite3_stmt*> m_cache;
     QStringList m_cacheOrder;
     QHash<QString, QString> m_primaryKeys;
+    TransactionFailure m_txFailure;
 };
 
 } // namespace

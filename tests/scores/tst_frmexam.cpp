@@ -329,8 +329,10 @@ private slots:
             if (shown.first() == saved) {
                 QCOMPARE(stored, QVariant(66.0));
             } else {
-                QVERIFY2(shown.first().startsWith(QStringLiteral("录入成绩失败：\n")), qPrintable(context));
-                QVERIFY2(shown.first().size() > QStringLiteral("录入成绩失败：\n").size(), qPrintable(context));
+                // What failed, then why.
+                const QString failure = QStringLiteral("录入成绩失败");
+                QVERIFY2(shown.first().startsWith(failure), qPrintable(context));
+                QVERIFY2(shown.first().size() > failure.size() + 2, qPrintable(context));
                 QCOMPARE(stored, before);
             }
             QCOMPARE(inFile(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(),

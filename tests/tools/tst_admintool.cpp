@@ -355,7 +355,9 @@ private slots:
         QVERIFY(!QFile::exists(db));
         QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));
 
-        const Result r = runTool({ QStringLiteral("demo"), file(QStringLiteral("no/such/folder/x.mdb")) });
+        // A folder for the file cannot be made where a plain file stands.
+        writeFile(file(QStringLiteral("plain-file")), "x");
+        const Result r = runTool({ QStringLiteral("demo"), file(QStringLiteral("plain-file/folder/x.mdb")) });
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库"))
                      && r.err.contains(QStringLiteral("unable to open")),
