@@ -2,10 +2,14 @@
 
 #include "Messages.h"
 
+#include <utility>
+
 ScriptedMessages::ScriptedMessages()
 {
     SetMessageHandler([this](const QString& prompt, int style, const QString& title) {
         m_boxes << Box { prompt, style, title };
+        if (m_whenAsked)
+            std::exchange(m_whenAsked, {})();
         return m_answers.isEmpty() ? SafeAnswer(style) : m_answers.takeFirst();
     });
     SetInputHandler([this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
