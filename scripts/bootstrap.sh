@@ -21,6 +21,9 @@ veltrane_packages=(
     fonts-noto-cjk                         # Chinese text on screen
     xdg-utils                              # opens an exported workbook in the spreadsheet program
     xvfb xauth                             # xvfb-run: the program without a display
+    qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev  # the trend charts (Qt Charts needs the other two)
+    poppler-utils                          # tests: PDF score slips read back (pdftotext, pdfinfo)
+    python3-openpyxl                       # tests: report workbooks read back
     sqlite3                                # bench/run: the sqlite3 shell is the rebuilds' floor
     clang-format                           # the format check among the tests
     dpkg-dev file                          # cpack -G DEB: dependencies from the shared libraries

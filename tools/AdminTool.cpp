@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "DemoVerb.h"
 #include "InitVerb.h"
+#include "ReportVerb.h"
 
 #include <exception>
 
@@ -14,7 +15,7 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb(), analyseVerb() };
+    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb(), analyseVerb(), reportVerb() };
     return table;
 }
 

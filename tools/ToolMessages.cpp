@@ -3,6 +3,9 @@
 #include "AdminTool.h"
 #include "AdminVerb.h"
 #include "DbError.h"
+#include "clsCurrentDb.h"
+
+#include <QFileInfo>
 
 namespace ToolMessages {
 
@@ -24,6 +27,19 @@ int dbFailure(ToolIo& io, const QString& what, const DbError& error)
 {
     *io.err << what << QStringLiteral(": ") << error.message() << Qt::endl;
     return ExitFailed;
+}
+
+std::optional<int> openDatabase(ToolIo& io, const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    try {
+        UseDatabaseFile(absolute);
+        CurrentDb().engine();
+    } catch (const DbError& e) {
+        CloseDatabase();
+        return dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(absolute), e);
+    }
+    return std::nullopt;
 }
 
 } // namespace ToolMessages

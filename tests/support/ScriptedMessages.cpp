@@ -2,10 +2,14 @@
 
 #include "Banner.h"
 
+#include <utility>
+
 ScriptedMessages::ScriptedMessages()
 {
     SetMessageHandler([this](const QString& prompt, int style, const QString& title) {
         m_boxes << Box { prompt, style, title };
+        if (m_whenAsked)
+            std::exchange(m_whenAsked, {})();
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
         switch (style % 16) {

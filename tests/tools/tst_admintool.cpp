@@ -252,6 +252,8 @@ private slots:
         QTest::newRow("input ended") << QStringList { "s3cret" } << QByteArray() << 1 << QStringLiteral("没有输入密码");
         QTest::newRow("file's first line empty")
             << QStringList() << QByteArray("\nsecret\n") << 1 << QStringLiteral("空");
+        QTest::newRow("password longer than a user's may be")
+            << QStringList() << QByteArray(129, 'p') << 1 << QStringLiteral("密码最多 128 个字符");
         QTest::newRow("file wins over the terminal")
             << QStringList { "other", "other" } << QByteArray("s3cret") << 0 << QString();
     }
