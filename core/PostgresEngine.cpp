@@ -1,5 +1,6 @@
 #include "DbError.h"
 #include "Engine.h"
+#include "PostgresBackup.h"
 #include "PostgresDialect.h"
 #include "TransactionFailure.h"
 #include "VariantKind.h"
@@ -458,8 +459,8 @@ public:
 
     void backupTo(const QString& target) override
     {
-        Q_UNUSED(target);
-        throw DbError(DbError::Kind::Other, QStringLiteral("数据库服务器的备份还不能在这里进行"));
+        requireOpen();
+        PostgresBackup::write(m_location, PQserverVersion(m_conn), target);
     }
 
 private:
