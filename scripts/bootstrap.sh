@@ -23,7 +23,10 @@ veltrane_packages=(
     xvfb xauth                             # xvfb-run: the program without a display
     qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev  # the trend charts (Qt Charts needs the other two)
     poppler-utils                          # tests: PDF score slips read back (pdftotext, pdfinfo)
-    python3-openpyxl                       # tests: report workbooks read back
+    python3-openpyxl                       # tests: report workbooks read back, workbooks for the readers
+    python3 python3-xlwt                   # tests: .xls workbooks written by another program's library
+    libminizip-dev libfreexl-dev           # reading .xlsx (a zip archive) and .xls workbooks
+    clang libclang-rt-14-dev               # fuzz/run: the readers' fuzz targets
     sqlite3                                # bench/run: the sqlite3 shell is the rebuilds' floor
     clang-format                           # the format check among the tests
     dpkg-dev file                          # cpack -G DEB: dependencies from the shared libraries
