@@ -27,7 +27,7 @@ const QList<Step>& steps();
 int CurrentVersion();
 // Everything a new database runs: the base statements, then every step.
 QString sql();
-// Version 1 of the schema in the server's dialect (data/postgres/schema.sql).
+// The schema in the server's dialect: version 1 (data/postgres/schema.sql) and its steps.
 QString serverSql();
 
 // Tests add a step of their own after the program's, with the next version; the other

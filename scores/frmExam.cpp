@@ -142,10 +142,12 @@ void frmExam::onRecord()
     m_marksLoader->cancel();
     bool written = false;
     GuardDb(QStringLiteral("录入成绩"), [this, &tag, &written] {
-        const auto outcome = MarkEntry::Record(tag.toLongLong(), m_subject->Text(), m_exam->Text(), m_mark->Text(), [] {
-            return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
-                == MsgAnswer::Yes;
-        });
+        const auto outcome = MarkEntry::Record(
+            WindowChange(QStringLiteral("成绩录入")), tag.toLongLong(), m_subject->Text(), m_exam->Text(),
+            m_mark->Text(), [] {
+                return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
+                    == MsgAnswer::Yes;
+            });
         switch (outcome) {
         case MarkEntry::Outcome::Inserted:
         case MarkEntry::Outcome::Overwritten:
@@ -157,6 +159,12 @@ void frmExam::onRecord()
         case MarkEntry::Outcome::Declined:
             break;
         case MarkEntry::Outcome::NotANumber:
+            m_mark->setFocus();
+            break;
+        case MarkEntry::Outcome::OutOfRange:
+            ShowMessage(QStringLiteral("成绩“%1”超出了范围：%2。")
+                            .arg(m_mark->Text(), MarkEntry::RangeOf(m_subject->Text(), m_exam->Text()).describe()),
+                        MsgStyle::Information);
             m_mark->setFocus();
             break;
         case MarkEntry::Outcome::NoSubject:
