@@ -1,5 +1,7 @@
 #include "AnalysisWindow.h"
+#include "AppIcon.h"
 #include "Banner.h"
+#include "DatabaseStartup.h"
 #include "DialogHandlers.h"
 #include "ExitWhenShown.h"
 #include "MdiWindows.h"
@@ -48,6 +50,9 @@ int main(int argc, char** argv)
     VeltraneApplication app(argc, argv);
     app.setApplicationName(AppTitle());
     app.setApplicationVersion(AppVersion());
+    app.setWindowIcon(AppIcon());
+    // Lets the desktop match the windows to veltrane.desktop and its icon.
+    app.setDesktopFileName(QStringLiteral("veltrane"));
 
     // Qt's own standard buttons and dialogs in Chinese (确定, 取消, 是(&Y), 否(&N)).
     QTranslator qtTranslations;
@@ -57,6 +62,10 @@ int main(int argc, char** argv)
 
     InstallDialogHandlers();
     registerChildWindows();
+
+    // The database is decided here, once, and made ready before anyone logs in.
+    if (!OpenDatabaseAtStart(ChooseDatabaseLocation(app.arguments().mid(1))))
+        return 1;
 
     frmLogin login;
     ExitWhenShown::installIfAsked(&login);

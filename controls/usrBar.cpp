@@ -1,8 +1,8 @@
 #include "usrBar.h"
 
-#include "Banner.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "Twips.h"
 #include "WindowGuards.h"
@@ -160,12 +160,14 @@ usrBar::~usrBar()
     delete d;
 }
 
-bool usrBar::DelInfo(const QString& text)
+bool usrBar::DelInfo(const QString& text, const QString& detail)
 {
     if (text.isEmpty())
         return true;
-    const int answer
-        = ShowMessage(QStringLiteral("您确定要删除 ") + text + QStringLiteral(" 的信息?"), MsgStyle::QuestionYesNo);
+    QString question = QStringLiteral("您确定要删除 ") + text + QStringLiteral(" 的信息?");
+    if (!detail.isEmpty())
+        question += u'\n' + detail;
+    const int answer = ShowMessage(question, MsgStyle::QuestionYesNo);
     return answer != MsgAnswer::No;
 }
 

@@ -16,8 +16,9 @@ public:
     ~usrBar() override;
 
     // The delete confirmation: true at once for an empty text, otherwise asks
-    // "您确定要删除 " + text + " 的信息?" (Yes/No) and returns false only for No.
-    bool DelInfo(const QString& text);
+    // "您确定要删除 " + text + " 的信息?" (Yes/No), with `detail` on a line of its own below
+    // when given, and returns false only for No.
+    bool DelInfo(const QString& text, const QString& detail = {});
     // The host's verdict on the save it is handling.
     void SaveStatic(bool ok);
     int CurrentSate() const;

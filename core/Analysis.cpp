@@ -285,7 +285,12 @@ QString RankChange(const QString& firstNote, const QString& secondNote, const QS
 {
     const auto r1 = rankAfter(firstNote, label);
     const auto r2 = rankAfter(secondNote, label);
-    const qint64 d = (r1 && r2) ? *r1 - *r2 : 0;
+    return (r1 && r2) ? PlacesMoved(*r1, *r2) : PlacesMoved(0, 0);
+}
+
+QString PlacesMoved(qint64 firstRank, qint64 secondRank)
+{
+    const qint64 d = firstRank - secondRank;
     if (d < 0)
         return QStringLiteral("后退") + QString::number(-d) + QStringLiteral("名");
     return QStringLiteral("前进") + QString::number(d) + QStringLiteral("名");

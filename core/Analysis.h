@@ -81,5 +81,8 @@ std::optional<Selection> SelectionOfClass(const QString& grade, const QString& k
 // after the first `label` of its note (up to a second one); a missing or non-numeric rank
 // counts as no change.
 QString RankChange(const QString& firstNote, const QString& secondNote, const QString& label);
+// The same for two ranks read already: "前进" + (first − second) + "名", or "后退" when the
+// second rank is the larger.
+QString PlacesMoved(qint64 firstRank, qint64 secondRank);
 
 } // namespace Analysis

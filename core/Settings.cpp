@@ -1,7 +1,7 @@
 #include "Settings.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "AppPaths.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -11,15 +11,9 @@ namespace {
 const QString kSection = QStringLiteral("UserDefault");
 constexpr int kMaxValueLength = 78;
 
-QString& folderOverride()
-{
-    static QString f;
-    return f;
-}
-
 QString settingsFile(const QString& file)
 {
-    return file.isEmpty() ? ProgramFolder() + QStringLiteral("UserDefault.ini") : file;
+    return file.isEmpty() ? DataFolder() + QStringLiteral("UserDefault.ini") : file;
 }
 
 // The file as lines, with the line ending it uses.
@@ -101,20 +95,6 @@ QString cut(const QString& value)
 }
 
 } // namespace
-
-QString ProgramFolder()
-{
-    QString folder = folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride();
-    folder = QDir::toNativeSeparators(folder);
-    if (!folder.endsWith(QDir::separator()))
-        folder += QDir::separator();
-    return folder;
-}
-
-void SetProgramFolderForTesting(const QString& folder)
-{
-    folderOverride() = folder;
-}
 
 QString ReadSetting(const QString& key, const QString& defaultValue, const QString& file)
 {

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "AppPaths.h"
+
 #include <QString>
 
-// The folder of the running program, always ending in one native separator.
-QString ProgramFolder();
-// Tests move the program folder to a temporary one; an empty text goes back to the real one.
-void SetProgramFolderForTesting(const QString& folder);
-
-// Key of section [UserDefault] of ProgramFolder() + "UserDefault.ini" (or of `file`). At most
+// Key of section [UserDefault] of DataFolder() + "UserDefault.ini" (or of `file`). At most
 // 78 characters come back. With no other file named, a default given and nothing stored, the
 // default is written under the key and returned.
 QString ReadSetting(const QString& key, const QString& defaultValue = {}, const QString& file = {});

@@ -103,7 +103,7 @@ public:
             return failed(report, QStringLiteral("无法保存工作簿 %1: %2").arg(m_path, libraryWords(closed)));
         // The zip writer does not see every failed write of the disk; a file that is not a
         // whole zip archive is no workbook.
-        if (!isWholeZip())
+        if (!IsWholeZip(m_path))
             return failed(report, QStringLiteral("无法保存工作簿 %1: 文件没有完整写入 (磁盘已满?)").arg(m_path));
         report.rowsWritten = toWrite;
         report.rowsNotWritten = rows - toWrite;
@@ -156,16 +156,6 @@ private:
         return worksheet_write_string(sheet, row, col, utf8.constData(), nullptr);
     }
 
-    bool isWholeZip() const
-    {
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly) || f.size() < 22)
-            return false;
-        // The end-of-central-directory record closes every zip archive.
-        f.seek(f.size() - 22);
-        return f.read(4) == QByteArray("PK\x05\x06", 4);
-    }
-
     // Frees a workbook that was not closed, with its temporary files, without writing it.
     void discard()
     {
@@ -199,6 +189,16 @@ private:
 Report write(const RecordSet& rs, const QString& path)
 {
     return Writer(rs, path).run();
+}
+
+bool IsWholeZip(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22)
+        return false;
+    // The end-of-central-directory record closes every zip archive (without a comment).
+    f.seek(f.size() - 22);
+    return f.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
 } // namespace Workbook

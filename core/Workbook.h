@@ -27,4 +27,8 @@ struct Report
 
 Report write(const RecordSet& rs, const QString& path);
 
+// Whether the file is a whole zip archive (ends with its central directory): the zip writer
+// does not see every failed write of a full disk, and a file that is not whole is no workbook.
+bool IsWholeZip(const QString& path);
+
 } // namespace Workbook

@@ -1,16 +1,14 @@
 #include "NameListWindow.h"
 
-#include "Banner.h"
-#include "DbError.h"
+#include "FieldLimits.h"
 #include "Format.h"
-#include "Helpers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "Placement.h"
 #include "RequiredFields.h"
 #include "Twips.h"
 #include "WindowGuards.h"
-#include "clsCurrentDb.h"
 #include "usrBar.h"
 
 #include <QLabel>
@@ -34,19 +32,16 @@ const QString kKeyPrefix = QStringLiteral("a");
 
 const QList<NameListWindow::Kind>& NameListWindow::kinds()
 {
+    using List = NameListService::List;
     static const QList<Kind> all {
-        { QStringLiteral("frmClass"), QStringLiteral("班级信息管理"), QStringLiteral("tblClass"),
-          QStringLiteral("班级名称"), QStringLiteral("txtClassName"), QStringLiteral("ClassName"),
-          QStringLiteral("班级名称"), QStringLiteral("您选择的班级信息重复") },
-        { QStringLiteral("frmSubject"), QStringLiteral("科目信息管理"), QStringLiteral("tblSubject"),
-          QStringLiteral("科目"), QStringLiteral("txtClassName"), QStringLiteral("SubjectName"),
-          QStringLiteral("科目名称"), QStringLiteral("您选择的科目信息重复") },
-        { QStringLiteral("frmYear"), QStringLiteral("年级信息管理"), QStringLiteral("tblYear"),
-          QStringLiteral("年级名称"), QStringLiteral("txtYearName"), QStringLiteral("YearName"),
-          QStringLiteral("年级名称"), QStringLiteral("您选择的年级信息重复") },
-        { QStringLiteral("frmExamInfo"), QStringLiteral("考试信息管理"), QStringLiteral("tblExamInfo"),
-          QStringLiteral("考试名称"), QStringLiteral("txtExamInfoName"), QStringLiteral("ExamInfoName"),
-          QStringLiteral("考试名称"), QStringLiteral("您选择的考试信息重复") },
+        { QStringLiteral("frmClass"), QStringLiteral("班级信息管理"), List::Class, QStringLiteral("txtClassName"),
+          QStringLiteral("ClassName"), QStringLiteral("班级名称") },
+        { QStringLiteral("frmSubject"), QStringLiteral("科目信息管理"), List::Subject, QStringLiteral("txtClassName"),
+          QStringLiteral("SubjectName"), QStringLiteral("科目名称") },
+        { QStringLiteral("frmYear"), QStringLiteral("年级信息管理"), List::Year, QStringLiteral("txtYearName"),
+          QStringLiteral("YearName"), QStringLiteral("年级名称") },
+        { QStringLiteral("frmExamInfo"), QStringLiteral("考试信息管理"), List::ExamInfo,
+          QStringLiteral("txtExamInfoName"), QStringLiteral("ExamInfoName"), QStringLiteral("考试名称") },
     };
     return all;
 }
@@ -75,6 +70,7 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
     m_nameBox = new QLineEdit(kind.initialText, this);
     m_nameBox->setObjectName(kind.nameBox);
     m_nameBox->setProperty("Tag", QStringLiteral("1"));
+    m_nameBox->setMaxLength(FieldLimits::Name);
     PlaceTwips(m_nameBox, 1200, 120, 1815, 270);
 
     m_bar = new usrBar(this);
@@ -117,9 +113,9 @@ void NameListWindow::ListViewLoadData()
 {
     m_list->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * From ") + m_kind.table);
+    const RecordSetPtr rs = NameListService::all(m_kind.list);
     const int idColumn = rs->FieldIndex(QStringLiteral("ID"));
-    const int nameColumn = rs->FieldIndex(m_kind.nameColumn);
+    const int nameColumn = rs->FieldIndex(NameListService::definition(m_kind.list).nameColumn);
     QSet<QString> keys;
     while (!rs->atEOF() && !rs->atBOF()) {
         const QVariant id = rs->Fields(idColumn);
@@ -165,15 +161,39 @@ void NameListWindow::onAddNew()
     m_nameBox->clear();
 }
 
+void NameListWindow::showRefusal(const ServiceResult& refusal)
+{
+    ShowMessage(refusal.message(), MsgStyle::Information);
+    if (!refusal.field().isEmpty())
+        m_nameBox->setFocus();
+}
+
+QString NameListWindow::entryText(const QString& id) const
+{
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->data(Qt::UserRole).toString() == kKeyPrefix + id)
+            return m_list->item(i)->text();
+    return m_nameBox->text();
+}
+
 void NameListWindow::onDelData()
 {
-    const QString name = m_nameBox->text();
-    if (m_bar->DelInfo(QStringLiteral("名称:") + name)) {
-        GuardDb(QStringLiteral("删除") + m_kind.label, [&] {
-            CurrentDb().ExeSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_kind.table, m_kind.nameColumn),
-                               { name });
-        });
+    // The entry last clicked is deleted, that one row: a file of an older program may hold
+    // its name more than once.
+    const QString id = selectedRecordId();
+    if (id.isEmpty()) {
+        ShowMessage(QStringLiteral("请先在列表中单击要删除的名称！"), MsgStyle::Information);
+        return;
     }
+    GuardDb(QStringLiteral("删除") + m_kind.label, [&] {
+        // A name still in use is refused before the question, and again in the delete itself,
+        // in case another computer gave it a student or a mark meanwhile.
+        ServiceResult result = NameListService::checkRemove(m_kind.list, id.toLongLong());
+        if (result.ok() && m_bar->DelInfo(QStringLiteral("名称:") + entryText(id)))
+            result = NameListService::remove(m_kind.list, id.toLongLong());
+        if (!result.ok())
+            showRefusal(result);
+    });
     reload();
 }
 
@@ -196,27 +216,23 @@ bool NameListWindow::saveName(int state)
     if (state == 2) {
         const QString id = selectedRecordId();
         if (id.isEmpty()) {
-            ShowMessage(QStringLiteral("请先在列表中单击要修改的名称!"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("请先在列表中单击要修改的名称！"), MsgStyle::Information);
             return false;
         }
-        // No duplicate check when renaming: the database's own rules decide.
-        const qint64 changed = CurrentDb().ExeSql(
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_kind.table, m_kind.nameColumn),
-            { name, id.toLongLong() });
-        if (changed == 0) {
-            ShowMessage(QStringLiteral("要修改的名称已经不在库中, 请在列表中重新选择!"), MsgStyle::Information);
-            return false;
-        }
-        return true;
+        // A refused rename stays in editing, so that the name can be corrected.
+        const ServiceResult result = NameListService::rename(m_kind.list, id.toLongLong(), name);
+        if (!result.ok())
+            showRefusal(result);
+        return result.ok();
     }
     if (state == 1) {
-        if (!LookupValue(m_kind.table, QStringLiteral("ID"), { { m_kind.nameColumn, name } }).isNull()) {
-            // Refused, yet the toolbar returns to browsing: a new attempt starts with 新增.
-            ShowMessage(m_kind.duplicateMessage, MsgStyle::Information);
-            return true;
+        const ServiceResult result = NameListService::add(m_kind.list, name);
+        if (!result.ok()) {
+            showRefusal(result);
+            // A duplicate still returns to browsing: a new attempt starts with 新增. A name
+            // too long stays in adding, to be shortened.
+            return result.refusal() == ServiceResult::Refusal::Duplicate;
         }
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(m_kind.table, m_kind.nameColumn),
-                           { name });
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MdiChild.h"
+#include "NameListService.h"
 
 #include <QString>
 
@@ -18,17 +19,16 @@ class NameListWindow : public MdiChild
 {
     Q_OBJECT
 public:
-    // The values that make one of the four windows.
+    // The values that make one of the four windows; the table, its columns and the rules of
+    // the list are the service's (NameListService::definition).
     struct Kind
     {
         QString formName; // object name of the window, "frmClass"
         QString caption;
-        QString table;
-        QString nameColumn;
+        NameListService::List list;
         QString nameBox; // object name of the name box
         QString initialText; // of the name box
         QString label; // caption of Label1
-        QString duplicateMessage; // when an added name is already present
     };
     // The four windows' values; formName() of each is a name the main window opens.
     static const QList<Kind>& kinds();
@@ -52,8 +52,12 @@ private:
     void onDelData();
     void onSave();
     void reload();
-    // Inserts (adding) or renames (editing); false when nothing was written.
+    // Inserts (adding) or renames (editing); whether the toolbar goes back to browsing.
     bool saveName(int state);
+    // Shows a refusal; one about the name puts the focus into the name box.
+    void showRefusal(const ServiceResult& refusal);
+    // The text of the entry with that ID, or the name box's text when the list lacks it.
+    QString entryText(const QString& id) const;
 
     Kind m_kind;
     QLabel* m_label;

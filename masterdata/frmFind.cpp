@@ -1,25 +1,22 @@
 #include "frmFind.h"
 
-#include "Banner.h"
 #include "ClassCombos.h"
 #include "DataGrid.h"
-#include "Helpers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Placement.h"
 #include "RequiredFields.h"
 #include "Session.h"
+#include "StudentSearch.h"
 #include "Twips.h"
 #include "UsrText.h"
 #include "WindowGuards.h"
-#include "clsCurrentDb.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <cmath>
 
 namespace {
 
@@ -123,14 +120,12 @@ void frmFind::loadAll()
     });
 }
 
-void frmFind::ListViewLoadData(const QString& where, const QVariantList& params)
+void frmFind::ListViewLoadData(RecordSetPtr rows)
 {
-    QString sql = QStringLiteral("SELECT * FROM tblStudent");
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    RecordSetPtr next = CurrentDb().OpenRecordset(sql, params);
+    if (!rows)
+        rows = StudentSearch::all();
     const RecordSetPtr previous = m_rs;
-    m_rs = next;
+    m_rs = rows;
     // The grid placing itself on the first row of a new list is not the user's choice of a
     // student: only rows the user moves to are handed over.
     m_binding = true;
@@ -140,63 +135,33 @@ void frmFind::ListViewLoadData(const QString& where, const QVariantList& params)
         previous->Close();
 }
 
-void frmFind::addClassCondition(QStringList& where, QVariantList& params) const
+void frmFind::search(StudentSearch::By by)
 {
-    const QString name = m_class->currentText();
-    if (name == AllClassesText())
-        return;
-    const QVariant classId
-        = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), { { QStringLiteral("班级名称"), name } });
-    if (classId.isNull())
-        return;
-    where << QStringLiteral("ClassID = ?");
-    params << classId;
+    GuardDb(kDoingSearch, [&] {
+        RecordSetPtr rows;
+        // The text is used as typed, not trimmed.
+        const ServiceResult result = StudentSearch::find({ m_class->currentText(), by, m_text->Text() }, &rows);
+        if (!result.ok()) {
+            ShowMessage(result.message(), MsgStyle::Information);
+            m_text->setFocus();
+            return;
+        }
+        ListViewLoadData(rows);
+    });
 }
 
 void frmFind::onFilter()
 {
-    GuardDb(kDoingSearch, [this] {
-        QStringList where;
-        QVariantList params;
-        addClassCondition(where, params);
-        ListViewLoadData(where.join(QStringLiteral(" AND ")), params);
-    });
+    search(StudentSearch::By::ClassOnly);
 }
 
 void frmFind::onFind()
 {
     if (!CheckRequiredFields(this))
         return;
-    const QString text = m_text->Text(); // used as typed, not trimmed
-    QStringList where;
-    QVariantList params;
-    if (m_byAge->isChecked()) {
-        bool ok = false;
-        const double age = text.toDouble(&ok);
-        if (!ok || !std::isfinite(age)) {
-            ShowMessage(QStringLiteral("您输入的年龄不是数字,请确认"), MsgStyle::Information);
-            m_text->setFocus();
-            return;
-        }
-        where << QStringLiteral("年龄 = ?");
-        params << age;
-    } else if (m_byName->isChecked()) {
-        where << QStringLiteral("名字 = ?");
-        params << text;
-    } else {
-        // The typed text is a value inside the pattern: it matches anywhere in the number, and
-        // the wildcards % and _ that the user types keep their meaning.
-        where << QStringLiteral("学号 LIKE '%' || ? || '%'");
-        params << text;
-    }
-    GuardDb(kDoingSearch, [&] {
-        QStringList all;
-        QVariantList values;
-        addClassCondition(all, values);
-        all << where;
-        values << params;
-        ListViewLoadData(all.join(QStringLiteral(" AND ")), values);
-    });
+    search(m_byAge->isChecked()        ? StudentSearch::By::Age
+               : m_byName->isChecked() ? StudentSearch::By::Name
+                                       : StudentSearch::By::Number);
 }
 
 void frmFind::onRowChange()

@@ -2,8 +2,7 @@
 
 #include "MdiChild.h"
 #include "RecordSet.h"
-
-#include <QVariant>
+#include "StudentSearch.h"
 
 class DataGrid;
 class QComboBox;
@@ -22,9 +21,9 @@ public:
     ~frmFind() override;
 
     bool Load() override;
-    // Opens a selection of students and binds the grid to it; the previous list is released.
-    // Throws DbError.
-    void ListViewLoadData(const QString& where = {}, const QVariantList& params = {});
+    // Binds the grid to a selection of students (every student when none is given); the
+    // previous list is released. Throws DbError.
+    void ListViewLoadData(RecordSetPtr rows = {});
 
     RecordSetPtr recordSet() const { return m_rs; }
 
@@ -32,11 +31,10 @@ private:
     void loadAll();
     void onFilter();
     void onFind();
+    // Lists what the search finds in the chosen class; a refused search keeps the list.
+    void search(StudentSearch::By by);
     void onRowChange();
     void onDoubleClick();
-    // The condition on ClassID of the chosen class, appended to `where` and `params`; none for
-    // "全部班级" or a name that is not in tblClass.
-    void addClassCondition(QStringList& where, QVariantList& params) const;
 
     RecordSetPtr m_rs;
     bool m_binding = false;

@@ -1,31 +1,32 @@
 #include "frmStudent.h"
 
-#include "Banner.h"
 #include "ClassCombos.h"
 #include "DataGrid.h"
-#include "DbError.h"
 #include "ExportToExcel.h"
+#include "FieldLimits.h"
 #include "Format.h"
 #include "Helpers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "Placement.h"
 #include "RequiredFields.h"
 #include "Session.h"
+#include "StudentSearch.h"
+#include "StudentService.h"
 #include "Twips.h"
 #include "UsrText.h"
 #include "WindowGuards.h"
-#include "clsCurrentDb.h"
 #include "usrBar.h"
 #include "usrCombo.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-
-#include <cmath>
 
 namespace {
 
@@ -42,38 +43,27 @@ const QDate kNoDate(1900, 1, 1);
 
 const QString kDoingSave = QStringLiteral("保存学员信息");
 
-UsrText* addText(QWidget* frame, const QString& name, bool digitsOnly, int left, int top, int width)
+UsrText* addText(QWidget* frame, const QString& name, bool digitsOnly, int maxLength, int left, int top, int width)
 {
     auto* t = new UsrText(frame);
     t->setObjectName(name);
     t->setProperty("Tag", QStringLiteral("1"));
     t->setIsNumber(digitsOnly);
+    t->lineEdit()->setMaxLength(maxLength);
     t->setText(QString());
     PlaceTwips(t, left, top, width, kRowHeight);
     return t;
 }
 
-QComboBox* addCombo(QWidget* frame, const QString& name, int left, int top, int width)
+QComboBox* addCombo(QWidget* frame, const QString& name, int maxLength, int left, int top, int width)
 {
     auto* c = new QComboBox(frame);
     c->setObjectName(name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->lineEdit()->setMaxLength(maxLength);
     PlaceTwips(c, left, top, width, kRowHeight);
     return c;
-}
-
-// The age as the number column stores it: a whole number when it is one.
-QVariant ageValue(const QString& text, bool* ok)
-{
-    const double v = text.toDouble(ok);
-    if (!*ok || !std::isfinite(v)) {
-        *ok = false;
-        return {};
-    }
-    if (v == std::floor(v) && std::abs(v) < 1e15)
-        return QVariant(qint64(v));
-    return QVariant(v);
 }
 
 } // namespace
@@ -93,37 +83,40 @@ frmStudent::frmStudent(QWidget* parent)
     const int rows[] = { 330, 720, 1110, 1500 };
 
     PlaceLabel(m_baseFrame, QStringLiteral("学号"), labelL, rows[0] + 45);
-    m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, inputL, rows[0], inputW);
+    m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, FieldLimits::StudentNo, inputL, rows[0], inputW);
     PlaceLabel(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0] + 45);
-    m_class = addCombo(m_baseFrame, QStringLiteral("ComClass"), inputR, rows[0], inputW);
+    m_class = addCombo(m_baseFrame, QStringLiteral("ComClass"), FieldLimits::Name, inputR, rows[0], inputW);
     m_class->setProperty("Tag", QStringLiteral("1"));
 
     PlaceLabel(m_baseFrame, QStringLiteral("所在年级"), labelL, rows[1] + 45);
     m_year = new usrCombo(m_baseFrame);
     m_year->setObjectName(QStringLiteral("ComYear"));
     m_year->setDataSource(QStringLiteral("Select 年级名称  from tblYear"));
+    if (QLineEdit* typed = m_year->comboBox()->lineEdit())
+        typed->setMaxLength(FieldLimits::Name);
     PlaceTwips(m_year, inputL, rows[1], inputW, kRowHeight);
     PlaceLabel(m_baseFrame, QStringLiteral("姓  名"), labelR, rows[1] + 45);
-    m_name = addText(m_baseFrame, QStringLiteral("UsrText5"), false, inputR, rows[1], inputW);
+    m_name = addText(m_baseFrame, QStringLiteral("UsrText5"), false, FieldLimits::Name, inputR, rows[1], inputW);
 
     PlaceLabel(m_baseFrame, QStringLiteral("年 龄"), labelL, rows[2] + 45);
-    m_age = addText(m_baseFrame, QStringLiteral("UsrText2"), true, inputL, rows[2], inputW);
+    m_age = addText(m_baseFrame, QStringLiteral("UsrText2"), true, FieldLimits::Short, inputL, rows[2], inputW);
     PlaceLabel(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2] + 45);
-    m_sex = addCombo(m_baseFrame, QStringLiteral("usrCombo4"), inputR, rows[2], inputW);
+    m_sex = addCombo(m_baseFrame, QStringLiteral("usrCombo4"), FieldLimits::Short, inputR, rows[2], inputW);
     m_sex->addItems({ QStringLiteral("男"), QStringLiteral("女") });
     m_sex->setEditText(QStringLiteral("男"));
 
     PlaceLabel(m_baseFrame, QStringLiteral("民  族"), labelL, rows[3] + 45);
-    m_nation = addText(m_baseFrame, QStringLiteral("UsrText7"), false, inputL, rows[3], inputW);
+    m_nation = addText(m_baseFrame, QStringLiteral("UsrText7"), false, FieldLimits::Name, inputL, rows[3], inputW);
     PlaceLabel(m_baseFrame, QStringLiteral("联系电话"), labelR, rows[3] + 45);
-    m_phone = addText(m_baseFrame, QStringLiteral("UsrText3"), true, inputR, rows[3], inputW);
+    m_phone = addText(m_baseFrame, QStringLiteral("UsrText3"), true, FieldLimits::Phone, inputR, rows[3], inputW);
 
     m_otherFrame = new QGroupBox(QStringLiteral("其  它"), this);
     m_otherFrame->setObjectName(QStringLiteral("fracomInfo"));
     PlaceTwips(m_otherFrame, 7455, 0, 3720, 1935);
     const int otherInputL = 1150, otherInputW = 2400;
     PlaceLabel(m_otherFrame, QStringLiteral("家庭地址"), 150, rows[0] + 45);
-    m_address = addText(m_otherFrame, QStringLiteral("UsrText10"), false, otherInputL, rows[0], otherInputW);
+    m_address = addText(m_otherFrame, QStringLiteral("UsrText10"), false, FieldLimits::FreeText, otherInputL, rows[0],
+                        otherInputW);
     PlaceLabel(m_otherFrame, QStringLiteral("出生年月日"), 150, rows[1] + 45);
     m_birth = new QDateEdit(m_otherFrame);
     m_birth->setObjectName(QStringLiteral("DTPicker1"));
@@ -135,7 +128,8 @@ frmStudent::frmStudent(QWidget* parent)
     m_birth->setDate(QDate::currentDate());
     PlaceTwips(m_birth, otherInputL, rows[1], otherInputW, kRowHeight);
     PlaceLabel(m_otherFrame, QStringLiteral("籍贯"), 150, rows[2] + 45);
-    m_native = addText(m_otherFrame, QStringLiteral("UsrText4"), false, otherInputL, rows[2], otherInputW);
+    m_native = addText(m_otherFrame, QStringLiteral("UsrText4"), false, FieldLimits::Name, otherInputL, rows[2],
+                       otherInputW);
 
     m_print = new QPushButton(QStringLiteral("打印明细"), this);
     m_print->setObjectName(QStringLiteral("isButton2"));
@@ -171,10 +165,7 @@ bool frmStudent::Load()
     const bool opened = GuardDb(QStringLiteral("读取学员信息"), [this] {
         // The number the search window left is used once.
         const QString selected = session().SelectedStudentNo;
-        if (!selected.isEmpty())
-            m_rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE 学号 = ?"), { selected });
-        else
-            m_rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent"));
+        m_rs = selected.isEmpty() ? StudentSearch::all() : StudentSearch::withNumber(selected);
         session().SelectedStudentNo.clear();
     });
     if (!opened)
@@ -284,8 +275,23 @@ void frmStudent::onDelData()
     const std::optional<QString> name = m_dg->ColumnText(2);
     if (!name || !m_rs)
         return;
-    if (m_bar->DelInfo(QStringLiteral("名称:") + *name))
-        GuardDb(QStringLiteral("删除学员信息"), [this] { m_rs->Delete(); });
+    GuardDb(QStringLiteral("删除学员信息"), [&] {
+        const QVariant id = m_rs->Fields(QStringLiteral("ID"));
+        // The marks of a student are seen only with the student: they go with it, also those
+        // recorded on another computer while the question stands open.
+        ServiceResult result = StudentService::checkRemove(id.toLongLong());
+        if (result.ok()) {
+            const QString detail = result.count() > 0
+                ? QStringLiteral("该学生的 %1 条成绩也将一起删除。").arg(result.count())
+                : QString();
+            if (!m_bar->DelInfo(QStringLiteral("名称:") + *name, detail))
+                return;
+            result = StudentService::remove(id.toLongLong());
+        }
+        if (!result.ok())
+            ShowMessage(result.message(), MsgStyle::Information);
+        m_rs->Resync(id);
+    });
 }
 
 void frmStudent::onSave()
@@ -305,85 +311,63 @@ void frmStudent::onSave()
     }
 }
 
-void frmStudent::refuseDuplicateNumber(const QString& number)
+void frmStudent::showRefusal(const ServiceResult& refusal)
 {
-    ShowMessage(QStringLiteral("库中已经存在 ") + number + QStringLiteral(" 学号的信息! 无法保存..."),
-                MsgStyle::Information);
-    m_number->setFocus();
+    ShowMessage(refusal.message(), MsgStyle::Information);
+    const QHash<QString, QWidget*> inputs {
+        { QStringLiteral("学号"), m_number },    { QStringLiteral("名字"), m_name },
+        { QStringLiteral("性别"), m_sex },       { QStringLiteral("年龄"), m_age },
+        { QStringLiteral("联系电话"), m_phone }, { QStringLiteral("家庭地址"), m_address },
+        { QStringLiteral("民族"), m_nation },    { QStringLiteral("籍贯"), m_native },
+        { QStringLiteral("ClassID"), m_class },
+    };
+    if (QWidget* input = inputs.value(refusal.field()))
+        input->setFocus();
 }
 
 bool frmStudent::checkAndSave(int state)
 {
-    if (LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                    { { QStringLiteral("班级名称"), m_class->currentText() } })
-            .isNull()) {
-        ShowMessage(QStringLiteral("您选择的班级信息错误,请确认"), MsgStyle::Information);
-        return false;
-    }
-    bool ageOk = false;
-    ageValue(m_age->Text(), &ageOk);
-    if (!ageOk) {
-        ShowMessage(QStringLiteral("您输入的年龄不是数字,请确认"), MsgStyle::Information);
-        m_age->setFocus();
-        return false;
-    }
     const bool adding = m_newRecord || state == 1;
     if (!adding && (!m_rs || m_rs->AbsolutePosition() < 0)) {
         ShowMessage(QStringLiteral("请先在表格中选择要修改的学员!"), MsgStyle::Information);
         return false;
     }
-
-    // Whatever row the number belongs to, it must not be another student's: an addition
-    // checks every row, an edit every row but the one it changes (so keeping the number
-    // passes, and a number changed to another student's is refused).
-    const QString number = m_number->Text();
-    const QVariant other = adding
-        ? CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { number })
-        : CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"),
-                             { number, m_rs->Fields(QStringLiteral("ID")) });
-    if (!other.isNull()) {
-        refuseDuplicateNumber(number);
-        return false;
-    }
-
-    try {
-        SaveData();
-    } catch (const DbError& e) {
-        m_rs->CancelUpdate();
-        // Another computer stored the number in the meantime: the unique index refused it.
-        if (e.kind() == DbError::Kind::Constraint)
-            refuseDuplicateNumber(number);
-        else
-            ShowDbError(e, kDoingSave);
-        return false;
-    }
-    return true;
+    return SaveData(adding);
 }
 
-void frmStudent::SaveData()
+StudentRecord frmStudent::inputs() const
 {
-    // Read every input first: appending the row moves the grid, which refills the inputs.
-    bool ageOk = false;
-    const QList<QPair<QString, QVariant>> values {
-        { QStringLiteral("学号"), m_number->Text() },     { QStringLiteral("名字"), m_name->Text() },
-        { QStringLiteral("性别"), m_sex->currentText() }, { QStringLiteral("年龄"), ageValue(m_age->Text(), &ageOk) },
-        { QStringLiteral("联系电话"), m_phone->Text() },  { QStringLiteral("家庭地址"), m_address->Text() },
-        { QStringLiteral("民族"), m_nation->Text() },     { QStringLiteral("籍贯"), m_native->Text() },
-        { QStringLiteral("出生年月日"), birthDate() },
-    };
-    const QVariant classId = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                                         { { QStringLiteral("班级名称"), m_class->currentText() } });
-    const QVariant yearId = LookupValue(QStringLiteral("tblYear"), QStringLiteral("ID"),
-                                        { { QStringLiteral("年级名称"), m_year->Text() } });
+    StudentRecord s;
+    s.number = m_number->Text();
+    s.name = m_name->Text();
+    s.sex = m_sex->currentText();
+    s.age = m_age->Text();
+    s.phone = m_phone->Text();
+    s.address = m_address->Text();
+    s.nation = m_nation->Text();
+    s.nativePlace = m_native->Text();
+    s.birthDate = birthDate();
+    s.className = m_class->currentText();
+    s.gradeName = m_year->Text();
+    return s;
+}
 
-    if (m_newRecord)
-        m_rs->AddNew();
-    for (const auto& [column, value] : values)
-        m_rs->setField(column, value);
-    // A name that is not in its table leaves the key as it was (empty in a new row).
-    if (!classId.isNull())
-        m_rs->setField(QStringLiteral("ClassID"), classId);
-    if (!yearId.isNull())
-        m_rs->setField(QStringLiteral("YearID"), yearId);
-    m_rs->Update();
+bool frmStudent::SaveData(bool adding)
+{
+    // The service checks the class, the age and the number, and writes, in one transaction: no
+    // other computer can store the number or delete the class in between.
+    const QVariant id = adding ? QVariant() : m_rs->Fields(QStringLiteral("ID"));
+    const ServiceResult result
+        = adding ? StudentService::add(inputs()) : StudentService::update(id.toLongLong(), inputs());
+    if (result.ok()) {
+        // A new student is appended as the current row, whose values the inputs then show.
+        m_rs->Resync(result.key());
+        return true;
+    }
+    showRefusal(result);
+    if (result.refusal() != ServiceResult::Refusal::RowGone)
+        return false;
+    // Deleted on another computer: nothing left to edit.
+    m_rs->Resync(id);
+    return true;
 }

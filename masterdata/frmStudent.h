@@ -2,6 +2,7 @@
 
 #include "MdiChild.h"
 #include "RecordSet.h"
+#include "StudentService.h"
 
 class DataGrid;
 class QComboBox;
@@ -42,12 +43,14 @@ private:
     void onEdit();
     void onDelData();
     void onSave();
-    // The checks of a save after the required fields; writes the student when they pass.
-    // Returns whether the student was written.
+    // The save after the required fields; returns whether the toolbar goes back to browsing.
     bool checkAndSave(int state);
-    // Writes the inputs into the result set (a new row while adding). Throws DbError.
-    void SaveData();
-    void refuseDuplicateNumber(const QString& number);
+    // Writes the inputs through the student service (a new student while adding) and shows the
+    // row as stored; a refusal is shown. Throws DbError.
+    bool SaveData(bool adding);
+    StudentRecord inputs() const;
+    // Shows a refusal of the service; one about an input puts the focus there.
+    void showRefusal(const ServiceResult& refusal);
     QVariant birthDate() const;
     void setBirthDate(const QVariant& date);
 

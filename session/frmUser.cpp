@@ -1,16 +1,15 @@
 #include "frmUser.h"
 
-#include "Banner.h"
 #include "DataGrid.h"
-#include "DbError.h"
+#include "FieldLimits.h"
 #include "Format.h"
 #include "KeyEvents.h"
 #include "MdiWindows.h"
-#include "Passwords.h"
+#include "Messages.h"
 #include "RequiredFields.h"
+#include "UserService.h"
 #include "UsrText.h"
 #include "WindowGuards.h"
-#include "clsCurrentDb.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,32 +27,43 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 const QString kSuperAdministrator = QStringLiteral("超级管理员");
 const QString kAdministrator = QStringLiteral("管理员");
 const QString kOrdinaryUser = QStringLiteral("普通用户");
 
-// The editor of a 密码 cell starts empty and hides what is typed; leaving it empty changes
-// nothing, so opening a cell by mistake never replaces a password by the mask.
+// The editor of a 密码 cell starts empty and hides what is typed; what is typed goes to the
+// window, which stores it through the user service. Leaving the editor empty changes nothing,
+// so opening a cell by mistake never replaces a password by the mask.
 class PasswordCellDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    PasswordCellDelegate(std::function<void(int row, const QString& typed)> store, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_store(std::move(store))
+    {
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* edit = new QLineEdit(parent);
         edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(FieldLimits::Password);
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex&) const override { static_cast<QLineEdit*>(editor)->clear(); }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         const QString typed = static_cast<QLineEdit*>(editor)->text();
         if (!typed.isEmpty())
-            model->setData(index, typed, Qt::EditRole);
+            m_store(index.row(), typed);
     }
+
+private:
+    std::function<void(int row, const QString& typed)> m_store;
 };
 
 QLabel* addLabel(QWidget* parent, int index, const QString& text)
@@ -69,6 +79,7 @@ QLineEdit* addPasswordBox(QWidget* parent, int index)
     e->setObjectName(QStringLiteral("txtPws1(%1)").arg(index));
     e->setEchoMode(QLineEdit::Password);
     e->setProperty("Tag", QStringLiteral("1"));
+    e->setMaxLength(FieldLimits::Password);
     return e;
 }
 
@@ -106,6 +117,7 @@ frmUser::frmUser(QWidget* parent)
     m_userName->setObjectName(QStringLiteral("UsrUserName"));
     m_userName->setProperty("Tag", QStringLiteral("1"));
     m_userName->setText(QString());
+    m_userName->lineEdit()->setMaxLength(FieldLimits::Name);
     m_password = addPasswordBox(frame, 0);
     m_password2 = addPasswordBox(frame, 1);
     m_levelBox = new QComboBox(frame);
@@ -202,8 +214,7 @@ bool frmUser::Load()
                             | Qt::WindowCloseButtonHint);
     }
     FillMdiClient(this);
-    const bool opened = GuardDb(QStringLiteral("读取用户"),
-                                [this] { m_rs = CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser")); });
+    const bool opened = GuardDb(QStringLiteral("读取用户"), [this] { m_rs = UserService::all(); });
     if (!opened)
         return false;
     m_grid->setRecordSet(m_rs,
@@ -211,14 +222,15 @@ bool frmUser::Load()
                            { QStringLiteral("PassWord"), QStringLiteral("密码") },
                            { QStringLiteral("UserLevel"), QStringLiteral("用户级别") } });
     RecordSetModel* model = m_grid->recordSetModel();
-    // The stored value of a password never reaches the screen; a typed one is stored hashed.
+    // The stored value of a password never reaches the screen; a typed one is stored hashed
+    // by the service, never through the grid's own write.
     model->setDisplayOverride(QStringLiteral("PassWord"), [](const QVariant&) { return QVariant(PasswordMask()); });
-    model->setWriteTransform(QStringLiteral("PassWord"),
-                             [](const QVariant& typed) { return QVariant(Passwords::hash(typed.toString())); });
     // Only passwords can be changed in the grid; names and levels cannot.
     model->setEditable(QStringLiteral("PassWord"), true);
     const int passwordColumn = 1;
-    m_grid->setItemDelegateForColumn(passwordColumn, new PasswordCellDelegate(m_grid));
+    m_grid->setItemDelegateForColumn(
+        passwordColumn,
+        new PasswordCellDelegate([this](int row, const QString& typed) { changePassword(row, typed); }, m_grid));
     return true;
 }
 
@@ -278,16 +290,14 @@ bool frmUser::checkName()
 {
     m_checking = true;
     m_nameAcceptable = true;
-    if (m_rs && m_rs->State() != 0) {
-        // Looked up on a clone: the grid keeps showing every user.
-        RecordSetPtr lookup = m_rs->Clone();
-        lookup->setFilter({ { QStringLiteral("UserName"), m_userName->Text() } });
-        if (lookup->RecordCount() > 0) {
-            ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
-            m_userName->setFocus();
-            m_nameAcceptable = false;
-        }
-        lookup->Close();
+    // Asked of the database, which compares names as the unique index does; the grid keeps
+    // showing every user.
+    bool taken = false;
+    GuardDb(QStringLiteral("检查用户名"), [&] { taken = UserService::nameTaken(m_userName->Text()); });
+    if (taken) {
+        ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
+        m_userName->setFocus();
+        m_nameAcceptable = false;
     }
     m_checking = false;
     return m_nameAcceptable;
@@ -307,35 +317,27 @@ void frmUser::onAdd()
     if (!checkName())
         return;
     GuardDb(QStringLiteral("添加用户"), [this] {
-        try {
-            m_rs->AddNew();
-            m_rs->setField(QStringLiteral("UserName"), m_userName->Text());
-            m_rs->setField(QStringLiteral("PassWord"), Passwords::hash(m_password->text()));
-            m_rs->setField(QStringLiteral("UserID"), m_level);
-            m_rs->setField(QStringLiteral("UserLevel"), m_level);
-            m_rs->Update();
-        } catch (const DbError& e) {
-            m_rs->CancelUpdate();
-            if (e.kind() != DbError::Kind::Constraint)
-                throw;
-            // Another computer added the same name meanwhile: the unique index refused it.
-            ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
-            m_userName->setFocus();
+        // The service checks the name again, in the write itself: another computer may have
+        // added it since the box was left.
+        const ServiceResult result = UserService::add(m_userName->Text(), m_password->text(), m_level);
+        if (!result.ok()) {
+            showRefusal(result);
             return;
         }
+        m_rs->Resync(result.key());
         m_userName->setText(QString());
         m_password->clear();
         m_password2->clear();
     });
 }
 
-bool frmUser::isLastSuperAdministrator(const QString& userName) const
+void frmUser::showRefusal(const ServiceResult& refusal)
 {
-    const QVariant level
-        = CurrentDb().Scalar(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserName = ?"), { userName });
-    if (level.isNull() || level.toInt() != 1)
-        return false;
-    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1;
+    ShowMessage(refusal.message(), MsgStyle::Information);
+    if (refusal.field() == QLatin1String("UserName"))
+        m_userName->setFocus();
+    else if (refusal.field() == QLatin1String("PassWord"))
+        m_password->setFocus();
 }
 
 void frmUser::onDelete()
@@ -344,22 +346,37 @@ void frmUser::onDelete()
     if (!m_rs || m_rs->State() == 0 || m_rs->AbsolutePosition() < 0)
         return;
     GuardDb(QStringLiteral("删除用户"), [this] {
+        const QVariant key = m_rs->Fields(QStringLiteral("UserKey"));
         const QString name = DefaultText(m_rs->Fields(QStringLiteral("UserName")));
-        const QString refusal = QStringLiteral("不能删除唯一一个超级管理员!");
-        if (isLastSuperAdministrator(name)) {
-            ShowMessage(refusal, MsgStyle::Information);
+        // Refused before the question when it would be refused anyway; asked again in the
+        // delete itself, as the question may have stood open while another computer deleted
+        // the other super administrator.
+        ServiceResult result = UserService::checkRemove(key.toLongLong());
+        if (result.ok()
+            && ShowMessage(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
+                           MsgStyle::QuestionOkCancel)
+                == MsgAnswer::Cancel)
             return;
-        }
-        if (ShowMessage(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
-                        MsgStyle::QuestionOkCancel)
-            == MsgAnswer::Cancel)
-            return;
-        // The question may have stood open while another computer deleted the other one.
-        if (isLastSuperAdministrator(name)) {
-            ShowMessage(refusal, MsgStyle::Information);
-            return;
-        }
-        m_rs->Delete();
+        if (result.ok())
+            result = UserService::remove(key.toLongLong());
+        if (!result.ok())
+            ShowMessage(result.message(), MsgStyle::Information);
+        if (result.ok() || result.refusal() == ServiceResult::Refusal::RowGone)
+            m_rs->Resync(key);
+    });
+}
+
+void frmUser::changePassword(int row, const QString& typed)
+{
+    GuardDb(QStringLiteral("修改密码"), [&] {
+        const QVariant key = m_rs->valueAt(row, m_rs->FieldIndex(QStringLiteral("UserKey")));
+        const ServiceResult result = UserService::changePassword(key.toLongLong(), typed);
+        if (!result.ok())
+            ShowMessage(result.message(), MsgStyle::Information);
+        // The row leaves the grid once the cell's editor is closed, not while it commits.
+        if (result.refusal() == ServiceResult::Refusal::RowGone)
+            QTimer::singleShot(0, this,
+                               [this, key] { GuardDb(QStringLiteral("读取用户"), [&] { m_rs->Resync(key); }); });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "MdiChild.h"
 #include "RecordSet.h"
+#include "ServiceResult.h"
 
 class DataGrid;
 class QComboBox;
@@ -39,7 +40,10 @@ private:
     void onAdd();
     void onDelete();
     void onCancel();
-    bool isLastSuperAdministrator(const QString& userName) const;
+    // Stores a password typed into the grid's row `row`.
+    void changePassword(int row, const QString& typed);
+    // Shows a refusal of the service; one about an input puts the focus there.
+    void showRefusal(const ServiceResult& refusal);
 
     RecordSetPtr m_rs;
     int m_level = 0;

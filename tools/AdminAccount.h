@@ -12,7 +12,8 @@ namespace AdminAccount {
 
 inline const QString kUserName = QStringLiteral("admin");
 
-// Adds the user with the password in its stored (hashed) form.
+// Adds the user with the password in its stored (hashed) form, inside the transaction that
+// makes a demo school; `init` adds its user through UserService.
 void add(Engine& engine, const QString& storedPassword);
 
 // A random password that is easy to read and type: no 0/O, 1/l/I look-alikes.

@@ -1,10 +1,13 @@
 #include "AdminTool.h"
 
 #include "AnalyseVerb.h"
+#include "AppPaths.h"
 #include "CheckVerb.h"
 #include "DbError.h"
 #include "DemoVerb.h"
 #include "InitVerb.h"
+#include "ReportVerb.h"
+#include "UpgradeVerb.h"
 
 #include <exception>
 
@@ -13,7 +16,8 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb(), analyseVerb() };
+    static const QList<AdminVerb> table { initVerb(),    demoVerb(),    checkVerb(),
+                                          upgradeVerb(), analyseVerb(), reportVerb() };
     return table;
 }
 
@@ -33,6 +37,15 @@ QString usage()
         text += QStringLiteral("  veltrane-admin %1\n      %2\n").arg(v.synopsis, v.summary);
     text += QStringLiteral("  veltrane-admin --help\n      显示这段说明\n\n"
                            "退出码: 0 成功, 1 没有完成(文件已存在、数据库出错或有问题), 2 命令行有误\n");
+    const QString folder = DataFolder();
+    text += QStringLiteral("\n文件位置：\n"
+                           "  数据库 Data.mdb 和设置文件 UserDefault.ini：%1\n"
+                           "  （%2）\n"
+                           "  数据库备份：数据库所在的文件夹\n"
+                           "  新建一所示范学校：veltrane-admin demo %1Data.mdb\n")
+                .arg(folder,
+                     RunsInstalled() ? QStringLiteral("安装的程序把文件放在每个用户自己的数据文件夹里")
+                                     : QStringLiteral("这个程序没有安装，文件放在程序所在的文件夹里"));
     return text;
 }
 
@@ -52,7 +65,7 @@ int run(ToolIo& io, const QStringList& args)
             try {
                 code = verb->run(io, rest);
             } catch (const DbError& e) {
-                *io.err << QStringLiteral("数据库出错: ") << e.message() << Qt::endl;
+                *io.err << QStringLiteral("数据库出错：\n") << DescribeDbError(e) << Qt::endl;
                 code = ExitFailed;
             } catch (const std::exception& e) {
                 *io.err << QStringLiteral("出错: ") << QString::fromLocal8Bit(e.what()) << Qt::endl;

@@ -2,14 +2,11 @@
 
 #include "Analysis.h"
 #include "AnalysisKinds.h"
-#include "DbError.h"
 #include "Format.h"
 #include "ToolMessages.h"
 #include "VerbArguments.h"
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -52,23 +49,12 @@ void printRows(ToolIo& io, const RecordSet& rs)
 
 int runAnalyse(ToolIo& io, const QStringList& given)
 {
-    // The two switches take no value; the other options do.
-    bool wholeGrade = false;
-    bool rows = false;
-    QStringList args;
-    bool onlyPositional = false;
-    for (const QString& arg : given) {
-        if (!onlyPositional && arg == QLatin1String("--whole-grade"))
-            wholeGrade = true;
-        else if (!onlyPositional && arg == QLatin1String("--rows"))
-            rows = true;
-        else
-            args << arg;
-        onlyPositional = onlyPositional || arg == QLatin1String("--");
-    }
-    const VerbArguments a(args,
+    const VerbArguments a(given,
                           { QStringLiteral("student-no"), QStringLiteral("grade"), QStringLiteral("class"),
-                            QStringLiteral("exam"), QStringLiteral("subject"), QStringLiteral("compare") });
+                            QStringLiteral("exam"), QStringLiteral("subject"), QStringLiteral("compare") },
+                          { QStringLiteral("whole-grade"), QStringLiteral("rows") });
+    const bool wholeGrade = a.isSet(QStringLiteral("whole-grade"));
+    const bool rows = a.isSet(QStringLiteral("rows"));
     if (!a.ok())
         return ToolMessages::usageError(io, kVerb, a.error());
     if (a.positional().size() != 2)
@@ -85,14 +71,8 @@ int runAnalyse(ToolIo& io, const QStringList& given)
     if (const QString problem = checkOptions(*kind, a, wholeGrade); !problem.isEmpty())
         return ToolMessages::usageError(io, kVerb, problem);
 
-    const QString path = QFileInfo(a.positional().at(1)).absoluteFilePath();
-    try {
-        UseDatabaseFile(path);
-        CurrentDb().engine();
-    } catch (const DbError& e) {
-        CloseDatabase();
-        return ToolMessages::dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(path), e);
-    }
+    if (const auto failed = ToolMessages::openDatabase(io, a.positional().at(1)))
+        return *failed;
 
     // The names become keys as the windows' choices make them; a name without a row is refused.
     const QString studentNo = a.value(QStringLiteral("student-no"));

@@ -2,11 +2,13 @@
 
 #include "AdminAccount.h"
 #include "DbError.h"
-#include "Passwords.h"
 #include "Schema.h"
 #include "ToolMessages.h"
+#include "UserService.h"
 #include "VerbArguments.h"
+#include "clsCurrentDb.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -39,10 +41,29 @@ int runInit(ToolIo& io, const QStringList& args)
         return ExitFailed;
     }
 
+    // The admin account goes through the rules of every user (a password too long is refused
+    // like in the user window); a file that did not get it is not left behind.
+    const auto removeFile = [&path] {
+        CloseDatabase();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    };
+    bool created = false; // only a file made here is removed again
     try {
-        const QString stored = Passwords::hash(*password);
-        Schema::createDatabase(path, [&](Engine& engine) { AdminAccount::add(engine, stored); });
+        Schema::createDatabase(path);
+        created = true;
+        UseDatabaseFile(path);
+        const ServiceResult added
+            = UserService::add(AdminAccount::kUserName, *password, UserService::SuperAdministrator);
+        if (!added.ok()) {
+            removeFile();
+            *io.err << added.message() << QStringLiteral(" 没有建立数据库.") << Qt::endl;
+            return ExitFailed;
+        }
+        CloseDatabase();
     } catch (const DbError& e) {
+        if (created)
+            removeFile();
         return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(path), e);
     }
     *io.out << QStringLiteral("已建立数据库: %1").arg(path) << Qt::endl

@@ -3,6 +3,7 @@
 #include "AdminTool.h"
 #include "AdminVerb.h"
 #include "DbError.h"
+#include "clsCurrentDb.h"
 
 namespace ToolMessages {
 
@@ -22,8 +23,20 @@ int fileExists(ToolIo& io, const QString& path)
 
 int dbFailure(ToolIo& io, const QString& what, const DbError& error)
 {
-    *io.err << what << QStringLiteral(": ") << error.message() << Qt::endl;
+    *io.err << what << QStringLiteral("：\n") << DescribeDbError(error) << Qt::endl;
     return ExitFailed;
+}
+
+std::optional<int> openDatabase(ToolIo& io, const QString& path)
+{
+    const DatabaseLocation location = DatabaseLocation::fromText(path);
+    try {
+        UseDatabase(location);
+    } catch (const DbError& e) {
+        CloseDatabase();
+        return dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(location.displayText()), e);
+    }
+    return std::nullopt;
 }
 
 } // namespace ToolMessages

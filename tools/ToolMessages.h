@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class DbError;
 
 // The messages that several verbs print the same way. Each returns the exit code to end with.
@@ -13,7 +15,11 @@ namespace ToolMessages {
 int usageError(ToolIo& io, const QString& verb, const QString& message);
 // ExitFailed.
 int fileExists(ToolIo& io, const QString& path);
-// What could not be done, with the engine's own words; ExitFailed.
+// What could not be done, then DescribeDbError (the meaning, the engine's own words); ExitFailed.
 int dbFailure(ToolIo& io, const QString& what, const DbError& error);
+
+// Points CurrentDb at the database file and connects. Nothing when that worked; otherwise the
+// failure was told (dbFailure) and the exit code to end with comes back.
+std::optional<int> openDatabase(ToolIo& io, const QString& path);
 
 } // namespace ToolMessages

@@ -1,6 +1,6 @@
 #include "VerbArguments.h"
 
-VerbArguments::VerbArguments(const QStringList& args, const QStringList& valueOptions)
+VerbArguments::VerbArguments(const QStringList& args, const QStringList& valueOptions, const QStringList& switches)
 {
     bool onlyPositional = false;
     for (qsizetype i = 0; i < args.size() && m_error.isEmpty(); ++i) {
@@ -15,7 +15,10 @@ VerbArguments::VerbArguments(const QStringList& args, const QStringList& valueOp
         }
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? a.mid(2) : a.mid(2, eq - 2);
-        if (!a.startsWith(QLatin1String("--")) || !valueOptions.contains(name)) {
+        if (a.startsWith(QLatin1String("--")) && eq < 0 && switches.contains(name)) {
+            if (!m_switches.contains(name))
+                m_switches << name;
+        } else if (!a.startsWith(QLatin1String("--")) || !valueOptions.contains(name)) {
             m_error = QStringLiteral("不认识的选项: %1").arg(a);
         } else if (m_values.contains(name)) {
             m_error = QStringLiteral("选项 --%1 只能给一次").arg(name);

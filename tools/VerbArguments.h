@@ -4,23 +4,26 @@
 #include <QString>
 #include <QStringList>
 
-// The arguments of one verb: positional ones and `--name VALUE` / `--name=VALUE` options, of
-// which the verb names the ones it knows. Anything else is an error with a message for the
-// user; nothing is guessed. ("--help" is answered before a verb runs.)
+// The arguments of one verb: positional ones, `--name VALUE` / `--name=VALUE` options and
+// `--name` switches without a value, of which the verb names the ones it knows. Anything else
+// is an error with a message for the user; nothing is guessed. ("--help" is answered before a
+// verb runs.)
 class VerbArguments
 {
 public:
-    VerbArguments(const QStringList& args, const QStringList& valueOptions);
+    VerbArguments(const QStringList& args, const QStringList& valueOptions, const QStringList& switches = {});
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
 
     const QStringList& positional() const { return m_positional; }
     bool has(const QString& option) const { return m_values.contains(option); }
+    bool isSet(const QString& flag) const { return m_switches.contains(flag); }
     QString value(const QString& option) const { return m_values.value(option); }
 
 private:
     QStringList m_positional;
     QHash<QString, QString> m_values;
+    QStringList m_switches;
     QString m_error;
 };

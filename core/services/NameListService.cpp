@@ -79,6 +79,11 @@ const NameListService::Definition& NameListService::definition(List list)
     return all[int(list)];
 }
 
+RecordSetPtr NameListService::all(List list)
+{
+    return CurrentDb().OpenRecordset(QStringLiteral("SELECT * From ") + definition(list).table);
+}
+
 ServiceResult NameListService::add(List list, const QString& name)
 {
     const Definition& d = definition(list);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordSet.h"
 #include "ServiceResult.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ public:
         QString usersCounted; // "%1 名学生", "%1 条成绩"
     };
     static const Definition& definition(List list);
+
+    // Every row of the list (ID and name among its columns), in the order the database
+    // returns them.
+    static RecordSetPtr all(List list);
 
     // done() carries the new row's ID. Refused: an empty or too long name, a name the list has.
     static ServiceResult add(List list, const QString& name);

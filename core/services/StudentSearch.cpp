@@ -17,6 +17,11 @@ RecordSetPtr StudentSearch::all()
     return CurrentDb().OpenRecordset(kSelect);
 }
 
+RecordSetPtr StudentSearch::withNumber(const QString& number)
+{
+    return CurrentDb().OpenRecordset(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
+}
+
 ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
 {
     QStringList where;

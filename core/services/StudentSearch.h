@@ -28,6 +28,8 @@ public:
 
     // Every student, in the order the database returns them.
     static RecordSetPtr all();
+    // The students with that 学号 (the whole value).
+    static RecordSetPtr withNumber(const QString& number);
     // The rows found, into `rows`; a refused search leaves `rows` as it was.
     static ServiceResult find(const Query& query, RecordSetPtr* rows);
 };

@@ -142,9 +142,13 @@ ServiceResult StudentService::update(qint64 id, const StudentRecord& student)
     return save(id, student);
 }
 
-qint64 StudentService::markCount(qint64 id)
+ServiceResult StudentService::checkRemove(qint64 id)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id }).toLongLong();
+    if (!exists(id))
+        return studentGone();
+    return ServiceResult::done(
+        id,
+        CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id }).toLongLong());
 }
 
 ServiceResult StudentService::remove(qint64 id)

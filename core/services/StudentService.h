@@ -36,8 +36,9 @@ public:
     // and a student no longer in the database.
     static ServiceResult update(qint64 id, const StudentRecord& student);
 
-    // How many marks are recorded for the student: they are deleted with it.
-    static qint64 markCount(qint64 id);
+    // What remove() would refuse now, without deleting; done().count() is how many marks are
+    // recorded for the student: they would go with it.
+    static ServiceResult checkRemove(qint64 id);
     // Deletes the student and every mark recorded for it, also marks recorded after the
     // count was asked for; done().count() is how many marks went. Refused: a student no
     // longer in the database.

@@ -51,6 +51,11 @@ ServiceResult removeRefusal(qint64 userKey)
 
 } // namespace
 
+RecordSetPtr UserService::all()
+{
+    return CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser"));
+}
+
 bool UserService::nameTaken(const QString& name)
 {
     return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserName = ?"), { name }).toInt() > 0;

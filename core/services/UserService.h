@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordSet.h"
 #include "ServiceResult.h"
 
 #include <QString>
@@ -13,6 +14,8 @@ class UserService
 public:
     enum Level { SuperAdministrator = 1, Administrator = 2, OrdinaryUser = 3 };
 
+    // Every row of tblUser, for the user grid.
+    static RecordSetPtr all();
     // Whether a user of that name exists.
     static bool nameTaken(const QString& name);
 

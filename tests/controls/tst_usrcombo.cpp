@@ -3,10 +3,10 @@
 // question on leaving, a failing statement shown rather than thrown, the fixed height.
 
 #include "Banner.h"
+#include "Messages.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
-#include "Twips.h"
 #include "usrCombo.h"
 
 #include <QComboBox>
@@ -186,11 +186,16 @@ private slots:
         QCOMPARE(entries(m_combo), QStringList { QStringLiteral("旧") });
     }
 
+    // The box keeps its one-line height whatever its host asks, and its combo fills it.
     void heightIsFixed()
     {
         showWindow();
-        m_combo->resize(300, TwipsToPixelsY(600, m_combo));
-        QCOMPARE(m_combo->height(), TwipsToPixelsY(300, m_combo));
+        const int own = m_combo->height();
+        QVERIFY(own > m_combo->fontMetrics().height());
+        m_combo->resize(300, 2 * own);
+        QCOMPARE(m_combo->height(), own);
+        m_combo->resize(300, 2);
+        QCOMPARE(m_combo->height(), own);
         QCOMPARE(m_combo->comboBox()->geometry(), m_combo->rect());
     }
 };

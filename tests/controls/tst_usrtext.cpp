@@ -3,9 +3,9 @@
 // height, and the events passed through from the inner box.
 
 #include "Banner.h"
+#include "Messages.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"
-#include "Twips.h"
 #include "UsrText.h"
 
 #include <QApplication>
@@ -207,15 +207,18 @@ private slots:
         QVERIFY(messages.boxes().isEmpty());
     }
 
-    void minimumHeight()
+    // Squeezed, the box still shows a whole line; given more height, it takes it, and its
+    // edit fills it.
+    void height()
     {
-        m_a->resize(200, TwipsToPixelsY(100, m_a));
-        QCOMPARE(m_a->height(), TwipsToPixelsY(300, m_a));
+        m_a->resize(200, 2);
+        QVERIFY(m_a->height() > m_a->fontMetrics().height());
         m_window.reset();
         UsrText t;
         t.show();
-        t.resize(200, TwipsToPixelsY(450, &t));
-        QCOMPARE(t.height(), TwipsToPixelsY(450, &t));
+        const int tall = 3 * t.height();
+        t.resize(200, tall);
+        QCOMPARE(t.height(), tall);
         QCOMPARE(t.lineEdit()->geometry(), t.rect());
     }
 

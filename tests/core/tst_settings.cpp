@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,43 @@ private slots:
         QFETCH(QString, expected);
         SetProgramFolderForTesting(folder);
         QCOMPARE(ProgramFolder(), QDir::toNativeSeparators(expected));
+    }
+
+    // The build installs a marker that an installed program finds from its bin folder; the
+    // settings then live in the user's data folder, made on first use, not beside the program.
+    void dataFolderFollowsTheInstall_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed") << true;
+        QTest::newRow("build folder or a folder of its own") << false;
+    }
+    void dataFolderFollowsTheInstall()
+    {
+        QFETCH(bool, installed);
+        const QString bin = m_dir->filePath(QStringLiteral("usr/bin"));
+        QVERIFY(QDir().mkpath(bin));
+        if (installed) {
+            const QString marker = QDir(bin).absoluteFilePath(QStringLiteral(VELTRANE_INSTALLED_MARKER));
+            QVERIFY(QDir().mkpath(QFileInfo(marker).absolutePath()));
+            QFile f(marker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QByteArray dataHome = QFile::encodeName(m_dir->filePath(QStringLiteral("home/.local/share")));
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome);
+        SetProgramFolderForTesting(bin);
+
+        const QString expected = installed ? QFile::decodeName(dataHome) + QStringLiteral("/Veltrane/") : bin + '/';
+        QCOMPARE(RunsInstalled(), installed);
+        QCOMPARE(DataFolder(), QDir::toNativeSeparators(expected));
+        WriteSetting(QStringLiteral("UserName"), QStringLiteral("Teacher"));
+        QVERIFY(QFile::exists(expected + QStringLiteral("UserDefault.ini")));
+        QCOMPARE(QFile::exists(bin + QStringLiteral("/UserDefault.ini")), !installed);
+
+        if (oldDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome);
     }
 
     void firstStartWritesTheDefault()

@@ -1,7 +1,7 @@
-#include "Banner.h"
 #include "DataGrid.h"
 #include "MdiHost.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
@@ -156,6 +156,12 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
                                     << "必填项,不允许为空!";
         QTest::newRow("age that is no number") << 2 << "十五"
                                                << "您输入的年龄不是数字,请确认";
+        // A pattern this long made the engine give up: it never gets there. (A line edit keeps
+        // 32,767 characters of it.)
+        QTest::newRow("number text of 100,000 characters")
+            << 0 << QString(100000, u'1') << "查找的内容最多 50 个字符，您输入了 32767 个，请改短一些。";
+        QTest::newRow("name of 51 characters")
+            << 1 << QString(51, u'张') << "查找的内容最多 50 个字符，您输入了 51 个，请改短一些。";
     }
 
     void refusedSearchesKeepTheList()

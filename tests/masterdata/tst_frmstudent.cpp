@@ -1,8 +1,9 @@
-#include "Banner.h"
 #include "DataGrid.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "NameListWindow.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -31,16 +32,19 @@ class TestFrmStudent : public QObject
     std::unique_ptr<MdiHost> m_host;
 
     frmStudent* open() { return m_host->open(new frmStudent); }
-    static UsrText* text(QWidget* w, const char* name) { return w->findChild<UsrText*>(QString::fromLatin1(name)); }
+    static UsrText* text(QWidget* w, const char* name) { return RequiredChild<UsrText>(w, QString::fromLatin1(name)); }
     static QComboBox* combo(QWidget* w, const char* name)
     {
-        return w->findChild<QComboBox*>(QString::fromLatin1(name));
+        return RequiredChild<QComboBox>(w, QString::fromLatin1(name));
     }
-    static usrCombo* grade(QWidget* w) { return w->findChild<usrCombo*>(QStringLiteral("ComYear")); }
-    static QDateEdit* birth(QWidget* w) { return w->findChild<QDateEdit*>(QStringLiteral("DTPicker1")); }
-    static DataGrid* grid(QWidget* w) { return w->findChild<DataGrid*>(QStringLiteral("dg")); }
-    static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
-    static void press(QWidget* w, const char* button) { bar(w)->button(QString::fromLatin1(button))->click(); }
+    static usrCombo* grade(QWidget* w) { return RequiredChild<usrCombo>(w, QStringLiteral("ComYear")); }
+    static QDateEdit* birth(QWidget* w) { return RequiredChild<QDateEdit>(w, QStringLiteral("DTPicker1")); }
+    static DataGrid* grid(QWidget* w) { return RequiredChild<DataGrid>(w, QStringLiteral("dg")); }
+    static usrBar* bar(QWidget* w) { return RequiredChild<usrBar>(w, QStringLiteral("usrBar1")); }
+    static void press(QWidget* w, const char* button)
+    {
+        RequiredChild<QPushButton>(bar(w), QString::fromLatin1(button))->click();
+    }
     static bool hasFocus(QWidget* w)
     {
         QWidget* f = QApplication::focusWidget();
@@ -101,9 +105,9 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         frmStudent* w = open();
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("学员信息录入")));
-        QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("frabaseInfo"))->title(), QStringLiteral("基本信息"));
-        QCOMPARE(w->findChild<QGroupBox*>(QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
-        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
+        QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("frabaseInfo"))->title(), QStringLiteral("基本信息"));
+        QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
+        QCOMPARE(RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
         for (const char* name : { "UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4" })
             QCOMPARE(text(w, name)->property("Tag").toString(), QStringLiteral("1"));
         QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
@@ -224,7 +228,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         if (auto* t = w->findChild<UsrText*>(input))
             t->setText(value);
         else
-            w->findChild<QComboBox*>(input)->setEditText(value);
+            RequiredChild<QComboBox>(w, input)->setEditText(value);
         press(w, "IsBSave");
         QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
@@ -374,20 +378,84 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         QCOMPARE(stored(QStringLiteral("1001"), QStringLiteral("名字")).toString(), QStringLiteral("张三"));
     }
 
-    void deleteAsksWithTheName()
+    // The question names the student and says how many marks go with it; the marks go in
+    // the same write, also one recorded on another computer while the question stood open.
+    void deleteTakesTheMarksAlong()
+    {
+        m_db->exec(
+            QStringLiteral("INSERT INTO tblStudent (学号, 名字, ClassID, YearID) VALUES ('3001', '新生', 1, 1)"));
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1)); // 李四, three marks
+        press(w, "IsBDelData"); // No
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:李四 的信息?\n该学生的 3 条成绩也将一起删除。"));
+        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
+        QCOMPARE(students(), 6);
+        boxes.whenAsked([this] {
+            m_db->exec(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (2, 2, 2, 77)"));
+        });
+        boxes.answer(MsgAnswer::Yes);
+        press(w, "IsBDelData");
+        QCOMPARE(students(), 5);
+        QVERIFY(stored(QStringLiteral("1002"), QStringLiteral("ID")).isNull());
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 2")).toInt(), 0);
+        QCOMPARE(grid(w)->model()->rowCount(), 5);
+        QCOMPARE(boxes.boxes().size(), 2);
+
+        // Without marks the question is the plain one.
+        grid(w)->setCurrentIndex(grid(w)->model()->index(4, 1));
+        press(w, "IsBDelData");
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:新生 的信息?"));
+    }
+
+    // Deleted on another computer while this window shows it: deleting or saving it says so,
+    // and the grid drops the row.
+    void studentGoneMeanwhile()
     {
         ScriptedMessages boxes;
         frmStudent* w = open();
-        grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1));
-        press(w, "IsBDelData"); // No
-        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:李四 的信息?"));
-        QCOMPARE(students(), 5);
-        boxes.answer(MsgAnswer::Yes);
-        press(w, "IsBDelData");
-        QCOMPARE(students(), 4);
-        QVERIFY(stored(QStringLiteral("1002"), QStringLiteral("ID")).isNull());
+        grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1)); // 王五
+        press(w, "IsBEdit");
+        text(w, "UsrText5")->setText(QStringLiteral("王五五"));
+        m_db->exec(QStringLiteral("DELETE FROM tblStudent WHERE ID IN (3, 4)"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。") });
+        QCOMPARE(bar(w)->CurrentSate(), 0);
+        QVERIFY(grid(w)->isEnabled());
         QCOMPARE(grid(w)->model()->rowCount(), 4);
-        QCOMPARE(boxes.boxes().size(), 2);
+        QCOMPARE(students(), 3);
+
+        grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1)); // 赵六
+        press(w, "IsBDelData");
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"));
+        QCOMPARE(boxes.boxes().size(), 2); // nothing asked about a student who is gone
+        QCOMPARE(grid(w)->model()->rowCount(), 3);
+    }
+
+    void inputsAreBounded()
+    {
+        frmStudent* w = open();
+        const QList<QPair<const char*, int>> limits { { "UsrText1", 20 }, { "UsrText5", 50 },   { "UsrText2", 10 },
+                                                      { "UsrText3", 30 }, { "UsrText10", 200 }, { "UsrText7", 50 },
+                                                      { "UsrText4", 50 } };
+        for (const auto& [name, limit] : limits)
+            QCOMPARE(text(w, name)->lineEdit()->maxLength(), limit);
+        QCOMPARE(combo(w, "ComClass")->lineEdit()->maxLength(), 50);
+        QCOMPARE(combo(w, "usrCombo4")->lineEdit()->maxLength(), 10);
+
+        // A text longer than its input takes, should one get through, is refused with the
+        // focus in that input.
+        ScriptedMessages boxes;
+        press(w, "IsBAddNew");
+        fillNewStudent(w, QStringLiteral("3001"));
+        text(w, "UsrText10")->lineEdit()->setMaxLength(32767);
+        text(w, "UsrText10")->setText(QString(201, u'路'));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(),
+                 QStringList { QStringLiteral("家庭地址最多 200 个字符，您输入了 201 个，请改短一些。") });
+        QVERIFY(hasFocus(text(w, "UsrText10")));
+        QCOMPARE(bar(w)->CurrentSate(), 1);
+        QCOMPARE(students(), 5);
     }
 
     void activationRefillsClassesAndCopiesTheRowAgain()
@@ -420,7 +488,7 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
             return true;
         });
         frmStudent* w = open();
-        w->findChild<QPushButton*>(QStringLiteral("isButton2"))->click();
+        RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->click();
         SetWorkbookOpener({});
         QCOMPARE(opened.size(), 1);
         QProcess unzip;

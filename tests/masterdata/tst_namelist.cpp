@@ -1,10 +1,11 @@
-#include "Banner.h"
 #include "MdiHost.h"
+#include "Messages.h"
+#include "NameListService.h"
 #include "NameListWindow.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
-#include "Twips.h"
 #include "clsCurrentDb.h"
 #include "usrBar.h"
 
@@ -33,11 +34,14 @@ class TestNameList : public QObject
     NameListWindow* open(const QString& formName) { return m_host->open(NameListWindow::create(formName)); }
     static QLineEdit* nameBox(NameListWindow* w, const NameListWindow::Kind& k)
     {
-        return w->findChild<QLineEdit*>(k.nameBox);
+        return RequiredChild<QLineEdit>(w, k.nameBox);
     }
-    static usrBar* bar(QWidget* w) { return w->findChild<usrBar*>(QStringLiteral("usrBar1")); }
-    static void press(QWidget* w, const char* button) { bar(w)->button(QString::fromLatin1(button))->click(); }
-    static QListWidget* list(QWidget* w) { return w->findChild<QListWidget*>(QStringLiteral("lvw")); }
+    static usrBar* bar(QWidget* w) { return RequiredChild<usrBar>(w, QStringLiteral("usrBar1")); }
+    static void press(QWidget* w, const char* button)
+    {
+        RequiredChild<QPushButton>(bar(w), QString::fromLatin1(button))->click();
+    }
+    static QListWidget* list(QWidget* w) { return RequiredChild<QListWidget>(w, QStringLiteral("lvw")); }
     static QStringList entries(QWidget* w)
     {
         QStringList out;
@@ -57,8 +61,9 @@ class TestNameList : public QObject
     }
     QStringList names(const NameListWindow::Kind& k) const
     {
+        const NameListService::Definition& d = NameListService::definition(k.list);
         QStringList out;
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(k.nameColumn, k.table));
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table));
         for (int i = 0; i < rs->RecordCount(); ++i)
             out << rs->valueAt(i, 0).toString();
         return out;
@@ -99,9 +104,10 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->objectName(), form);
         QVERIFY(w->windowTitle().startsWith(k.caption));
-        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), k.label);
+        QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("Label1"))->text(), k.label);
         QCOMPARE(nameBox(w, k)->text(), k.initialText);
         QCOMPARE(nameBox(w, k)->property("Tag").toString(), QStringLiteral("1"));
+        QCOMPARE(nameBox(w, k)->maxLength(), 50);
         QCOMPARE(entries(w), stored);
         QCOMPARE(list(w)->item(0)->data(Qt::UserRole).toString(), QStringLiteral("a1"));
         QCOMPARE(list(w)->item(1)->data(Qt::UserRole).toString(), QStringLiteral("a2"));
@@ -111,7 +117,7 @@ private slots:
         QCOMPARE(nameBox(w, k)->text(), QString());
         nameBox(w, k)->setText(stored[1]);
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList { k.duplicateMessage });
+        QCOMPARE(boxes.prompts(), QStringList { NameListService::definition(k.list).duplicateMessage });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QCOMPARE(names(k), stored);
         QCOMPARE(bar(w)->CurrentSate(), 0); // back to browsing; a new try starts with 新增
@@ -159,33 +165,37 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("三班"));
         QCOMPARE(w->selectedRecordId(), QStringLiteral("12"));
 
-        // Renaming to a name another entry has is accepted; a delete of that name then
-        // removes both rows.
+        // Renaming to a name another entry has is refused like an addition, and stays in
+        // editing for the name to be corrected.
         press(w, "IsBEdit");
         box->setText(QStringLiteral("一班"));
         press(w, "IsBSave");
-        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您选择的班级信息重复") });
+        QCOMPARE(bar(w)->CurrentSate(), 2);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班", "三班" }));
+        box->setText(QStringLiteral("Three"));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(bar(w)->CurrentSate(), 0);
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班", "一班" }));
-        QCOMPARE(entries(w), (QStringList { "一班", "二班", "一班" }));
+        QCOMPARE(entries(w), (QStringList { "一班", "二班", "Three" }));
 
         boxes.answer(MsgAnswer::Yes);
         press(w, "IsBDelData");
-        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:一班 的信息?"));
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList { "二班" });
-        QCOMPARE(entries(w), QStringList { "二班" });
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:Three 的信息?"));
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班" }));
+        QCOMPARE(entries(w), (QStringList { "一班", "二班" }));
         // The box and the selected id keep their values after the delete; a rename of the
         // deleted entry says so and writes nothing.
-        QCOMPARE(box->text(), QStringLiteral("一班"));
+        QCOMPARE(box->text(), QStringLiteral("Three"));
         QCOMPARE(w->selectedRecordId(), QStringLiteral("12"));
         press(w, "IsBEdit");
         box->setText(QStringLiteral("四班"));
         boxes.clear();
         press(w, "IsBSave");
-        QCOMPARE(boxes.boxes().size(), 1);
-        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("不在库中")));
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("要修改的名称已经不在库中，请在列表中重新选择！") });
         QCOMPARE(bar(w)->CurrentSate(), 2);
-        QCOMPARE(names(kind(QStringLiteral("frmClass"))), QStringList { "二班" });
+        QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班" }));
     }
 
     void editingBeforeAnyPickWritesNothing()
@@ -197,7 +207,7 @@ private slots:
         box->setText(QStringLiteral("英语"));
         press(w, "IsBSave");
         QCOMPARE(boxes.boxes().size(), 1);
-        QCOMPARE(boxes.lastPrompt(), QStringLiteral("请先在列表中单击要修改的名称!"));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("请先在列表中单击要修改的名称！"));
         QCOMPARE(bar(w)->CurrentSate(), 2); // still editing: pick an entry, then save
         QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList { "语文", "数学" }));
 
@@ -219,20 +229,59 @@ private slots:
         QCOMPARE(names(kind(QStringLiteral("frmExamInfo"))), (QStringList { "期中", "期末" }));
     }
 
-    void deleteWithEmptyBoxAsksAndRemovesOnlyEmptyNames()
+    // The entry clicked is what goes, that one row: not every row of its name, not the text
+    // typed into the box; a name in use is refused before anything is asked.
+    void deleteGoesByTheClickedEntry()
     {
-        m_db->exec(QStringLiteral("INSERT INTO tblYear (年级名称) VALUES (''), (NULL)"));
+        m_db->exec(QStringLiteral("INSERT INTO tblYear (ID, 年级名称) VALUES (7, ''), (8, '初一')"));
         ScriptedMessages boxes;
         NameListWindow* w = open(QStringLiteral("frmYear"));
-        nameBox(w, kind(QStringLiteral("frmYear")))->clear();
+        QLineEdit* box = nameBox(w, kind(QStringLiteral("frmYear")));
+        box->setText(QStringLiteral("初二"));
+        press(w, "IsBDelData");
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("请先在列表中单击要删除的名称！") });
+
+        boxes.clear();
+        click(w, list(w)->item(0)); // 初一, the grade of four students
+        press(w, "IsBDelData");
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("年级“初一”还有 4 名学生，不能删除。") });
+
+        boxes.clear();
+        click(w, list(w)->item(3)); // the second 初一, which nobody uses
+        box->setText(QStringLiteral("初二"));
         press(w, "IsBDelData"); // answered No
-        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称: 的信息?"));
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确定要删除 名称:初一 的信息?") });
         QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblYear")).toInt(), 4);
+        QCOMPARE(names(kind(QStringLiteral("frmYear"))), (QStringList { "初一", "初二", "", "初一" }));
         boxes.answer(MsgAnswer::Yes);
         press(w, "IsBDelData");
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblYear")).toInt(), 3);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblYear WHERE 年级名称 IS NULL")).toInt(), 1);
+        QCOMPARE(names(kind(QStringLiteral("frmYear"))), (QStringList { "初一", "初二", "" }));
+
+        click(w, list(w)->item(2)); // the empty name
+        boxes.clear();
+        boxes.answer(MsgAnswer::Yes);
+        press(w, "IsBDelData");
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确定要删除 名称: 的信息?") });
+        QCOMPARE(names(kind(QStringLiteral("frmYear"))), (QStringList { "初一", "初二" }));
+        QCOMPARE(entries(w), (QStringList { "初一", "初二" }));
+    }
+
+    void tooLongNameStaysInAdding()
+    {
+        ScriptedMessages boxes;
+        NameListWindow* w = open(QStringLiteral("frmSubject"));
+        QLineEdit* box = nameBox(w, kind(QStringLiteral("frmSubject")));
+        press(w, "IsBAddNew");
+        box->setText(QString(80, u'物'));
+        QCOMPARE(box->text(), QString(50, u'物')); // the box takes no more
+        box->setMaxLength(32767); // as if the box let a longer text through
+        box->setText(QString(51, u'物'));
+        press(w, "IsBSave");
+        QCOMPARE(boxes.prompts(),
+                 QStringList { QStringLiteral("科目名称最多 50 个字符，您输入了 51 个，请改短一些。") });
+        QCOMPARE(bar(w)->CurrentSate(), 1);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(names(kind(QStringLiteral("frmSubject"))), (QStringList { "语文", "数学" }));
     }
 
     void administratorAddsButCannotDelete()
@@ -257,9 +306,12 @@ private slots:
         QWidget* sub = w->parentWidget();
         sub->resize(700, 500);
         QTRY_COMPARE(list(w)->y(), bar(w)->y() + bar(w)->height());
-        QCOMPARE(list(w)->x(), TwipsToPixelsX(240, w));
-        QCOMPARE(list(w)->width(), w->width() - TwipsToPixelsX(500, w));
-        QCOMPARE(list(w)->height(), w->height() - bar(w)->y() - TwipsToPixelsY(1000, w));
+        QVERIFY(w->rect().contains(list(w)->geometry()));
+        const QSize window = w->size(), listed = list(w)->size();
+        sub->resize(800, 640);
+        QTRY_VERIFY(w->size() != window);
+        QCOMPARE(list(w)->size() - listed, w->size() - window);
+        QVERIFY(w->rect().contains(list(w)->geometry()));
         const QSize before = list(w)->size();
         w->resize(20, 20);
         QCOMPARE(list(w)->size(), before); // sizes that would be negative are skipped

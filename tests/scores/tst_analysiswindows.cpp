@@ -109,8 +109,7 @@ private slots:
         if (subject)
             QCOMPARE(d.text(QStringLiteral("Label2(1)")), QStringLiteral("科目"));
         for (const char* combo : { "usrExam", "usrCombo1" })
-            QCOMPARE(d.child<usrCombo>(QString::fromLatin1(combo))->DataSource(),
-                     QStringLiteral("Select 考试名称 from tblExamInfo"));
+            QCOMPARE(d.entries(QString::fromLatin1(combo)), (QStringList { "期中", "期末", "班级联考" }));
         QVERIFY(d.child<QPlainTextEdit>(QStringLiteral("txtNote"))->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
         QCOMPARE(d.rows(kDg), 8); // "返回" ran at load
         QVERIFY(boxes.boxes().isEmpty());

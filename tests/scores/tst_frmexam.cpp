@@ -4,6 +4,7 @@
 #include "FailingVfs.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "RecordSetLoader.h"
 #include "SameRows.h"
 #include "ScoreWindowDriver.h"
@@ -126,14 +127,10 @@ private slots:
             QCOMPARE(d.text(QString::fromLatin1(name)), QString::fromUtf8(caption));
         QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
         QVERIFY(d.child<UsrText>(QStringLiteral("UsrText1"))->isNumber());
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrExam"))->DataSource(),
-                 QStringLiteral("Select 考试名称 from tblExamInfo"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrSubject"))->DataSource(),
-                 QStringLiteral("Select 科目 from tblSubject"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrYear"))->DataSource(),
-                 QStringLiteral("Select 年级名称 from tblYear"));
-        QCOMPARE(d.child<usrCombo>(QStringLiteral("usrClass"))->DataSource(),
-                 QStringLiteral("Select 班级名称 from tblClass"));
+        QCOMPARE(d.entries(QStringLiteral("usrExam")), (QStringList { "期中", "期末", "班级联考" }));
+        QCOMPARE(d.entries(QStringLiteral("usrSubject")), (QStringList { "语文", "数学" }));
+        QCOMPARE(d.entries(QStringLiteral("usrYear")), (QStringList { "初一", "初二", "初 二" }));
+        QCOMPARE(d.entries(QStringLiteral("usrClass")), (QStringList { "一班", "二班", "三班" }));
         QVERIFY(boxes.boxes().isEmpty());
     }
 
@@ -391,8 +388,10 @@ private slots:
             if (shown.first() == saved) {
                 QCOMPARE(stored, QVariant(66.0));
             } else {
-                QVERIFY2(shown.first().startsWith(QStringLiteral("录入成绩失败:\n")), qPrintable(context));
-                QVERIFY2(shown.first().size() > QStringLiteral("录入成绩失败:\n").size(), qPrintable(context));
+                // What failed, then why.
+                const QString failure = QStringLiteral("录入成绩失败");
+                QVERIFY2(shown.first().startsWith(failure), qPrintable(context));
+                QVERIFY2(shown.first().size() > failure.size() + 2, qPrintable(context));
                 QCOMPARE(stored, before);
             }
             QCOMPARE(inFile(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(),
@@ -473,6 +472,19 @@ private slots:
         enter(d, student, exam, subject, mark);
         QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(marks(), 24);
+    }
+
+    // The student was deleted on another computer after the list was read: no mark is
+    // recorded for it, and the window says why.
+    void studentGoneMeanwhileGetsNoMark()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1006")));
+        m_db->exec(QStringLiteral("DELETE FROM tblStudent WHERE 学号 = '1006'"));
+        enter(d, QString(), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("80"));
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。") });
         QCOMPARE(marks(), 24);
     }
 

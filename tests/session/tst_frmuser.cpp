@@ -1,6 +1,7 @@
-#include "Banner.h"
 #include "DataGrid.h"
+#include "Messages.h"
 #include "Passwords.h"
+#include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -41,16 +42,16 @@ class TestFrmUser : public QObject
         m_area->setActiveSubWindow(frame);
         return w;
     }
-    static UsrText* nameBox(QWidget* w) { return w->findChild<UsrText*>(QStringLiteral("UsrUserName")); }
+    static UsrText* nameBox(QWidget* w) { return RequiredChild<UsrText>(w, QStringLiteral("UsrUserName")); }
     static QLineEdit* password(QWidget* w, int i)
     {
-        return w->findChild<QLineEdit*>(QStringLiteral("txtPws1(%1)").arg(i));
+        return RequiredChild<QLineEdit>(w, QStringLiteral("txtPws1(%1)").arg(i));
     }
-    static QComboBox* levelBox(QWidget* w) { return w->findChild<QComboBox*>(QStringLiteral("ComUserLevel")); }
-    static DataGrid* grid(QWidget* w) { return w->findChild<DataGrid*>(QStringLiteral("dgUser")); }
+    static QComboBox* levelBox(QWidget* w) { return RequiredChild<QComboBox>(w, QStringLiteral("ComUserLevel")); }
+    static DataGrid* grid(QWidget* w) { return RequiredChild<DataGrid>(w, QStringLiteral("dgUser")); }
     static void click(QWidget* w, const char* button)
     {
-        w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        RequiredChild<QPushButton>(w, QString::fromLatin1(button))->click();
     }
     static bool hasFocus(QWidget* w)
     {
@@ -77,6 +78,25 @@ class TestFrmUser : public QObject
             if (m->index(r, 0).data().toString() == user)
                 return r;
         return -1;
+    }
+
+    // The editor of a grid cell, opened as a double-click opens it.
+    static QLineEdit* openCell(QWidget* w, const QModelIndex& cell)
+    {
+        DataGrid* g = grid(w);
+        g->setFocus();
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    }
+    // A second super administrator "boss" besides admin, selected in the grid.
+    frmUser* openWithSecondSuperAdministrator()
+    {
+        m_db->exec(
+            QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'boss', 'x', 1)"));
+        frmUser* w = open();
+        grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("boss")), 0));
+        return w;
     }
 
 private slots:
@@ -107,9 +127,9 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         frmUser* w = open();
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("系统用户设置")));
-        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl(2)"))->text(), QStringLiteral("在输入一次:"));
+        QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("lbl(2)"))->text(), QStringLiteral("在输入一次:"));
         QVERIFY(
-            w->findChild<QLabel*>(QStringLiteral("lblLabel1"))
+            RequiredChild<QLabel>(w, QStringLiteral("lblLabel1"))
                 ->text()
                 .startsWith(QStringLiteral("简单说明:\n  为保证数据的安全性,该系统采用三种用户级别来判定级别.\n\n")));
         QCOMPARE(password(w, 0)->echoMode(), QLineEdit::Password);
@@ -278,11 +298,8 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
 
     void lastSuperAdministratorStays()
     {
-        m_db->exec(
-            QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'boss', 'x', 1)"));
         ScriptedMessages boxes;
-        frmUser* w = open();
-        grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("boss")), 0));
+        frmUser* w = openWithSecondSuperAdministrator();
         boxes.answer(MsgAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确认要删除 用户:boss的相关信息?") });
@@ -297,6 +314,56 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
         QCOMPARE(boxes.boxes().size(), 2);
         QCOMPARE(users(), 3);
+    }
+
+    // The question stands open while another computer deletes the other super administrator:
+    // the delete itself still refuses.
+    void lastSuperAdministratorStaysAlsoWhenAnotherGoesMeanwhile()
+    {
+        ScriptedMessages boxes;
+        frmUser* w = openWithSecondSuperAdministrator();
+        boxes.whenAsked([this] { m_db->exec(QStringLiteral("DELETE FROM tblUser WHERE UserName = 'admin'")); });
+        boxes.answer(MsgAnswer::Ok);
+        click(w, "IsBDel");
+        QCOMPARE(boxes.prompts(),
+                 (QStringList { QStringLiteral("您确认要删除 用户:boss的相关信息?"),
+                                QStringLiteral("不能删除唯一一个超级管理员!") }));
+        QCOMPARE(stored(QStringLiteral("boss"), QStringLiteral("UserLevel")).toInt(), 1);
+        QVERIFY(rowOf(w, QStringLiteral("boss")) >= 0);
+    }
+
+    // Deleted on another computer since the window opened: deleting or changing the password
+    // says so, and the grid drops the row.
+    void userGoneMeanwhile()
+    {
+        ScriptedMessages boxes;
+        frmUser* w = open();
+        m_db->exec(QStringLiteral("DELETE FROM tblUser WHERE UserName IN ('teacher', 'clerk')"));
+        grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("teacher")), 0));
+        click(w, "IsBDel");
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("这个用户已经不在库中，可能已在另一台电脑上被删除。") });
+        QCOMPARE(rowOf(w, QStringLiteral("teacher")), -1);
+
+        const QModelIndex cell = grid(w)->model()->index(rowOf(w, QStringLiteral("clerk")), 1);
+        QLineEdit* editor = openCell(w, cell);
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), 128);
+        QTest::keyClicks(editor, QStringLiteral("n3w-pass"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(boxes.boxes().size(), 2);
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("这个用户已经不在库中，可能已在另一台电脑上被删除。"));
+        QTRY_COMPARE(rowOf(w, QStringLiteral("clerk")), -1);
+        QCOMPARE(users(), 1);
+    }
+
+    void inputsAreBounded()
+    {
+        frmUser* w = open();
+        QCOMPARE(nameBox(w)->lineEdit()->maxLength(), 50);
+        QCOMPARE(password(w, 0)->maxLength(), 128);
+        QCOMPARE(password(w, 1)->maxLength(), 128);
+        nameBox(w)->setText(QString(60, u'名'));
+        QCOMPARE(nameBox(w)->Text().size(), 50);
     }
 
     void otherUsersOnlyNeedAnOk()
@@ -318,12 +385,8 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
     {
         ScriptedMessages boxes;
         frmUser* w = open();
-        DataGrid* g = grid(w);
-        const QModelIndex cell = g->model()->index(rowOf(w, QStringLiteral("clerk")), 1);
-        g->setFocus();
-        g->setCurrentIndex(cell);
-        g->edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        const QModelIndex cell = grid(w)->model()->index(rowOf(w, QStringLiteral("clerk")), 1);
+        QLineEdit* editor = openCell(w, cell);
         QVERIFY(editor);
         QCOMPARE(editor->text(), QString()); // never the stored value, nor the mask
         QCOMPARE(editor->echoMode(), QLineEdit::Password);
@@ -335,8 +398,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QCOMPARE(cell.data().toString(), frmUser::PasswordMask());
 
         // Opening a cell and leaving it empty changes nothing.
-        g->edit(cell);
-        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        editor = openCell(w, cell);
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(QApplication::focusWidget() != editor);

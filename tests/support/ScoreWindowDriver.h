@@ -7,6 +7,7 @@
 #include "usrCombo.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +39,15 @@ public:
             return b->text();
         qFatal("no text control %s", qPrintable(name));
         return {};
+    }
+    // What a combo box lists.
+    QStringList entries(const QString& name) const
+    {
+        const QComboBox* box = child<usrCombo>(name)->comboBox();
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
     }
     void type(const QString& name, const QString& value) const
     {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Answers every message box, input box and end of the program of the code under test from a
 // script, and records what was asked. Installed while the object lives.
 class ScriptedMessages
@@ -19,9 +21,11 @@ public:
     ScriptedMessages();
     ~ScriptedMessages();
 
-    // The answers of the next boxes, in order; an unscripted box gets the safe answer
-    // (OK, Cancel, No).
+    // The answers of the next boxes, in order; an unscripted box gets SafeAnswer.
     void answer(int code) { m_answers << code; }
+    // Runs `action` when the next box shows, before it is answered: what another computer
+    // does while a question stands open.
+    void whenAsked(std::function<void()> action) { m_whenAsked = std::move(action); }
     // The texts of the next input boxes; an unscripted one is cancelled (empty text).
     void input(const QString& text) { m_inputs << text; }
 
@@ -46,6 +50,7 @@ public:
 
 private:
     QList<int> m_answers;
+    std::function<void()> m_whenAsked;
     QStringList m_inputs;
     QList<Box> m_boxes;
     QList<Input> m_inputBoxes;

@@ -157,14 +157,15 @@ private slots:
 
     void removeTakesTheMarksAlong()
     {
-        QCOMPARE(StudentService::markCount(1), 3);
-        QCOMPARE(StudentService::markCount(5), 1);
+        QCOMPARE(StudentService::checkRemove(1).count(), 3);
+        QCOMPARE(StudentService::checkRemove(5).count(), 1);
         const ServiceResult r = StudentService::remove(1);
         QVERIFY(r.ok());
         QCOMPARE(r.count(), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 1")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam")), 8);
         QCOMPARE(StudentService::remove(1).refusal(), Refusal::RowGone);
+        QCOMPARE(StudentService::checkRemove(1).refusal(), Refusal::RowGone);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblStudent")), 4);
     }
 

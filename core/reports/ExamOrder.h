@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+namespace Reports {
+
+// Every exam name in the order trends show exams: the order they were added. Throws DbError.
+QStringList ExamsInOrder();
+
+// `names` sorted by ExamsInOrder(); names it does not know go last, in their given order.
+QStringList SortedExams(const QStringList& names, const QStringList& order);
+
+} // namespace Reports

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ReportTable.h"
+
+#include <QList>
+#include <QString>
+
+namespace Reports {
+
+// Writes report sheets into a new .xlsx file: on each sheet its tables one below the other,
+// each with its title row, a heading row and its rows; numbers are numeric cells with the
+// column's number format (whole, two decimals, percent with two decimals).
+//
+// Returns an empty text when the file was written; otherwise what went wrong, and no file of
+// ours is left behind.
+QString WriteReportWorkbook(const QList<ReportSheet>& sheets, const QString& path);
+
+} // namespace Reports

@@ -1,0 +1,100 @@
+#include "ScoreSlips.h"
+
+#include "Analysis.h"
+#include "Format.h"
+#include "WorkTables.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Reports {
+
+namespace {
+
+QString change(const std::optional<TotalRanks::Rank>& before, int now, int TotalRanks::Rank::*scope)
+{
+    if (!before)
+        return ScoreSlips::NoMark();
+    return Analysis::PlacesMoved((*before).*scope, now);
+}
+
+} // namespace
+
+QString ScoreSlips::NoMark()
+{
+    return QStringLiteral("—");
+}
+
+ScoreSlips ScoreSlips::Build(const SlipRequest& request, const GradeExamMarks& marks, const TotalRanks& ranks,
+                             const TotalRanks* earlier)
+{
+    ScoreSlips out;
+    out.request = request;
+    for (const auto& s : marks.subjects)
+        out.subjects << s.name;
+    const int klass = request.klass.isEmpty() ? -1 : int(marks.classes.indexOf(request.klass));
+    if (!request.klass.isEmpty() && klass < 0)
+        return out;
+
+    QList<GradeLevels> levels;
+    if (request.levels) {
+        for (int j = 0; j < marks.subjects.size(); ++j)
+            levels << GradeLevels(marks.marksOf(j), request.shares);
+    }
+    const GradeLevels totalLevels(request.levels ? marks.marksOf(-1) : QList<double> {}, request.shares);
+
+    QList<const GradeExamMarks::Student*> students;
+    for (const auto& s : marks.students) {
+        if ((klass < 0 || s.klass == klass) && GradeExamMarks::total(s))
+            students << &s;
+    }
+    // Handed out class by class in the order of 学号.
+    std::stable_sort(students.begin(), students.end(), [](const auto* a, const auto* b) {
+        return a->klass != b->klass ? a->klass < b->klass : a->number < b->number;
+    });
+
+    for (const GradeExamMarks::Student* s : students) {
+        ScoreSlip slip;
+        slip.studentId = s->id;
+        slip.name = s->name;
+        slip.number = s->number;
+        slip.klass = marks.classes.value(s->klass);
+        const double total = *GradeExamMarks::total(*s);
+        slip.total = NumberText(total);
+        for (int j = 0; j < s->marks.size(); ++j) {
+            const std::optional<double>& m = s->marks[j];
+            slip.marks << (m ? NumberText(*m) : NoMark());
+            if (request.levels)
+                slip.levels << (m ? levels[j].levelOf(*m) : NoMark());
+        }
+        if (request.levels) {
+            slip.totalLevel = totalLevels.levelOf(total);
+        } else if (const auto rank = ranks.of(s->id)) {
+            slip.classRank = QString::number(rank->inClass);
+            slip.gradeRank = QString::number(rank->inGrade);
+            if (earlier) {
+                const auto before = earlier->of(s->id);
+                slip.classChange = change(before, rank->inClass, &TotalRanks::Rank::inClass);
+                slip.gradeChange = change(before, rank->inGrade, &TotalRanks::Rank::inGrade);
+            }
+        } else {
+            slip.classRank = slip.gradeRank = NoMark();
+        }
+        out.slips << slip;
+    }
+    return out;
+}
+
+ScoreSlips ScoreSlips::Load(const SlipRequest& request)
+{
+    // The ranks come from the working table of totals; marks may have changed since it was built.
+    WorkTables::RebuildStudentTotals();
+    const GradeExamMarks marks = GradeExamMarks::Load(request.grade, request.exam);
+    const TotalRanks ranks = TotalRanks::Load(request.grade, request.exam);
+    if (request.compareExam.isEmpty() || request.levels)
+        return Build(request, marks, ranks, nullptr);
+    const TotalRanks earlier = TotalRanks::Load(request.grade, request.compareExam);
+    return Build(request, marks, ranks, &earlier);
+}
+
+} // namespace Reports

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "GradeExamMarks.h"
+#include "GradeLevels.h"
+#include "TotalRanks.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Reports {
+
+// What the score slips of one exam show: one slip per student of a class or of the grade who
+// has a mark in the exam, with every subject's mark, the total, and either the ranks of the
+// total in class and grade (with the places moved since an earlier exam) or 等级 for the total
+// and each subject, for schools that may not publish ranks.
+struct SlipRequest
+{
+    QString grade;
+    QString exam;
+    QString klass; // empty: every class of the grade
+    QString compareExam; // empty: no comparison
+    bool levels = false; // 等级 instead of ranks (and no places moved)
+    LevelShares shares;
+};
+
+struct ScoreSlip
+{
+    qint64 studentId = 0;
+    QString name;
+    QString number; // 学号
+    QString klass;
+    QStringList marks; // one per subject of the sheet; NoMark() where the student has none
+    QString total;
+    // With ranks: the positions, and with a comparison "前进3名" / "后退5名", or NoMark() for a
+    // student who did not sit the earlier exam.
+    QString classRank;
+    QString gradeRank;
+    QString classChange;
+    QString gradeChange;
+    // With 等级: one per subject (NoMark() where the student has no mark) and the total's.
+    QStringList levels;
+    QString totalLevel;
+};
+
+struct ScoreSlips
+{
+    SlipRequest request;
+    QStringList subjects;
+    QList<ScoreSlip> slips;
+
+    static QString NoMark(); // —
+
+    // The ranks are those of the analysis windows (TotalRanks); `earlier` may be null.
+    static ScoreSlips Build(const SlipRequest& request, const GradeExamMarks& marks, const TotalRanks& ranks,
+                            const TotalRanks* earlier);
+    // Rebuilds the working table of student totals, then loads and builds; throws DbError.
+    static ScoreSlips Load(const SlipRequest& request);
+};
+
+} // namespace Reports

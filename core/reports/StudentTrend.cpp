@@ -1,0 +1,75 @@
+#include "StudentTrend.h"
+
+#include "ExamOrder.h"
+#include "clsCurrentDb.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace Reports {
+
+namespace {
+
+const QString kStudent
+    = QStringLiteral("SELECT 学号, 名字, 年级名称, 班级名称, YearID, ClassID FROM qryStudent WHERE ID = ?");
+// The grade's totals in every exam the student has a total in, each exam's rows in the order
+// of a grade analysis, with each student's class.
+const QString kGradeTotals = QStringLiteral(
+    "SELECT h.考试名称, h.ID, s.ClassID, h.Mark FROM qryStudent汇总 AS h JOIN tblStudent AS s ON s.ID = h.ID "
+    "WHERE s.YearID = ? AND h.考试名称 IN (SELECT 考试名称 FROM tblStudentHz WHERE ID = ?) "
+    "ORDER BY h.考试名称, h.Mark DESC, h.ID");
+
+} // namespace
+
+StudentTrend StudentTrend::Load(qint64 studentId)
+{
+    StudentTrend t;
+    const RecordSetPtr student = CurrentDb().OpenRecordset(kStudent, { studentId }, 1, 1);
+    if (student->RecordCount() == 0)
+        return t;
+    t.id = studentId;
+    t.number = student->textAt(0, 0);
+    t.name = student->textAt(0, 1);
+    t.grade = student->textAt(0, 2);
+    t.klass = student->textAt(0, 3);
+
+    const QVariant grade = student->valueAt(0, 4);
+    const QVariant klass = student->valueAt(0, 5);
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(kGradeTotals, { grade, studentId }, 1, 1);
+    QHash<QString, Point> byExam;
+    QStringList exams;
+    std::optional<QString> exam; // of the rows being counted
+    int inGrade = 0;
+    int inClass = 0;
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+        // A total made of empty marks is no total.
+        if (rs->valueAt(r, 3).isNull())
+            continue;
+        if (!exam || rs->textAt(r, 0).compare(*exam, Qt::CaseInsensitive) != 0) {
+            exam = rs->textAt(r, 0);
+            inGrade = 0;
+            inClass = 0;
+        }
+        ++inGrade;
+        const bool ownClass = rs->valueAt(r, 2) == klass;
+        inClass += ownClass;
+        Point& p = byExam[*exam];
+        p.gradeSize = inGrade;
+        if (ownClass)
+            p.classSize = inClass;
+        if (rs->valueAt(r, 1).toLongLong() == studentId) {
+            if (!exams.contains(*exam))
+                exams << *exam;
+            p.exam = *exam;
+            p.total = rs->valueAt(r, 3).toDouble();
+            p.gradeRank = inGrade;
+            p.classRank = inClass;
+        }
+    }
+    for (const QString& e : SortedExams(exams, ExamsInOrder()))
+        t.points << byExam.value(e);
+    return t;
+}
+
+} // namespace Reports

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace Reports {
+
+// The ranks of students' totals in one exam, as the analysis windows give them: a student's
+// grade rank is the position of the student's row in qryStudent汇总 among the grade's rows of
+// that exam (total highest first, ties broken by student key), the class rank the position
+// among the rows of the student's class. Positions, not shared ranks. qryStudent汇总 reads the
+// working table tblStudentHz, which must be current (WorkTables::RebuildStudentTotals).
+class TotalRanks
+{
+public:
+    struct Rank
+    {
+        int inClass = 0;
+        int inGrade = 0;
+        double total = 0;
+    };
+
+    // Throws DbError.
+    static TotalRanks Load(const QString& grade, const QString& exam);
+
+    // Nothing for a student without a total in that exam.
+    std::optional<Rank> of(qint64 studentId) const;
+    int size() const { return int(m_ranks.size()); }
+
+private:
+    QHash<qint64, Rank> m_ranks;
+};
+
+} // namespace Reports

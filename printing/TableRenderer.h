@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ReportTable.h"
+
+#include <QList>
+#include <QString>
+
+class QPagedPaintDevice;
+
+// Paints report tables onto pages, one after another: each with its title, a heading row that
+// repeats on every page the table continues on, and its rows; a page number at the foot of
+// every page. A table wider than the page is set in a smaller font.
+class TableRenderer
+{
+public:
+    explicit TableRenderer(QList<Reports::ReportTable> tables);
+
+    // Onto a device whose page is set up; returns false when the device cannot be painted on.
+    bool paint(QPagedPaintDevice& device) const;
+    // A new PDF file on A4 landscape; returns an empty text, or what went wrong.
+    QString writePdf(const QString& path) const;
+
+private:
+    QList<Reports::ReportTable> m_tables;
+};

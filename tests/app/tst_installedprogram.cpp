@@ -1,0 +1,129 @@
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The program and the tool as a user has them after an install: the build installed into a
+// prefix of the test's own, run with a data folder ($XDG_DATA_HOME) of the test's own.
+class TestInstalledProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_prefix;
+    QString m_dataHome;
+
+    QString userFolder() const { return m_dataHome + QStringLiteral("/Veltrane/"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    // Runs a program to its end; its standard output, or a failure naming what went wrong.
+    static QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env, bool* ok)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.closeWriteChannel();
+        *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (p.state() != QProcess::NotRunning)
+            p.kill();
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        return *ok ? out
+                   : QStringLiteral("%1 failed: %2 %3").arg(program, out, QString::fromUtf8(p.readAllStandardError()));
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_prefix = m_dir.filePath(QStringLiteral("usr"));
+        m_dataHome = m_dir.filePath(QStringLiteral("home/.local/share"));
+        bool ok = false;
+        const QString out = run(
+            QStringLiteral(VELTRANE_CMAKE),
+            { QStringLiteral("--install"), QStringLiteral(VELTRANE_BUILD_DIR), QStringLiteral("--prefix"), m_prefix },
+            QProcessEnvironment::systemEnvironment(), &ok);
+        QVERIFY2(ok, qPrintable(out));
+    }
+
+    void installPlacesProgramIconsAndDesktopEntry()
+    {
+        for (const QString& program : { QStringLiteral("veltrane"), QStringLiteral("veltrane-admin") })
+            QVERIFY2(QFileInfo(m_prefix + QStringLiteral("/bin/") + program).isExecutable(), qPrintable(program));
+
+        const QByteArray desktop = readAll(m_prefix + QStringLiteral("/share/applications/veltrane.desktop"));
+        for (const char* line : { "Exec=veltrane\n", "Icon=veltrane\n", "Name=Veltrane\n",
+                                  "Name[zh_CN]=Veltrane 学生成绩管理系统\n", "Categories=Office;Education;\n" })
+            QVERIFY2(desktop.contains(line), line);
+
+        // Each size in the folder of its size, so the desktop picks the sharp one.
+        for (const int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+            const QString png = m_prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/veltrane.png").arg(size);
+            QCOMPARE(QImageReader(png).size(), QSize(size, size));
+        }
+        QVERIFY(readAll(m_prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/veltrane.svg")).contains("<svg"));
+
+        // Nothing a developer needs goes with the program.
+        const QStringList bin = QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files);
+        QCOMPARE(bin, QStringList({ QStringLiteral("veltrane"), QStringLiteral("veltrane-admin") }));
+    }
+
+    void programKeepsItsFilesInTheUsersDataFolder()
+    {
+        // As the README tells a user of the package: a demo school where the program looks, in a
+        // folder that does not exist yet.
+        QVERIFY(!QFileInfo::exists(userFolder()));
+        bool ok = false;
+        const QString demo
+            = run(m_prefix + QStringLiteral("/bin/veltrane-admin"),
+                  { QStringLiteral("demo"), userFolder() + QStringLiteral("Data.mdb") }, environment(), &ok);
+        QVERIFY2(ok, qPrintable(demo));
+
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("VELTRANE_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        const QString out = run(m_prefix + QStringLiteral("/bin/veltrane"), {}, env, &ok);
+        QVERIFY2(ok, qPrintable(out));
+        // It found the database without asking, painted its login window and wrote its settings.
+        QVERIFY2(QRegularExpression(QStringLiteral("^VELTRANE_SHOWN [0-9]+$"), QRegularExpression::MultilineOption)
+                     .match(out)
+                     .hasMatch(),
+                 qPrintable(out));
+        QVERIFY(readAll(userFolder() + QStringLiteral("UserDefault.ini")).contains("UserName=admin"));
+        QCOMPARE(QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files).size(), 2);
+    }
+
+    void toolSaysWhereTheFilesLive()
+    {
+        bool ok = false;
+        const QString installed
+            = run(m_prefix + QStringLiteral("/bin/veltrane-admin"), { QStringLiteral("--help") }, environment(), &ok);
+        QVERIFY2(ok, qPrintable(installed));
+        QVERIFY2(installed.contains(QStringLiteral("UserDefault.ini：") + userFolder() + QLatin1Char('\n')),
+                 qPrintable(installed));
+        QVERIFY(installed.contains(QStringLiteral("安装的程序")));
+
+        // The tool in the build folder keeps them beside itself.
+        const QString built = run(QStringLiteral(VELTRANE_ADMIN), { QStringLiteral("--help") }, environment(), &ok);
+        QVERIFY2(ok, qPrintable(built));
+        const QString buildBin = QFileInfo(QStringLiteral(VELTRANE_ADMIN)).absolutePath() + QLatin1Char('/');
+        QVERIFY2(built.contains(QStringLiteral("UserDefault.ini：") + buildBin + QLatin1Char('\n')), qPrintable(built));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstalledProgram)
+#include "tst_installedprogram.moc"

@@ -1,0 +1,138 @@
+#include "TestEngines.h"
+
+#include "DbError.h"
+#include "Schema.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void abortRun(const QString& why)
+{
+    std::fprintf(stderr, "FAIL!  : %s\n", qUtf8Printable(why));
+    std::exit(1);
+}
+
+// One connection as the server's superuser, for making and dropping databases.
+Engine& serverAdmin()
+{
+    static std::unique_ptr<Engine> admin = [] {
+        auto e = createPostgresEngine();
+        try {
+            e->open(TestEngines::serverConnection());
+        } catch (const DbError& err) {
+            abortRun(QStringLiteral("cannot reach the test server: %1").arg(err.message()));
+        }
+        return e;
+    }();
+    return *admin;
+}
+
+} // namespace
+
+namespace TestEngines {
+
+Kind current()
+{
+    const QString name = qEnvironmentVariable("VELTRANE_TEST_ENGINE", QStringLiteral("sqlite"));
+    if (name == QLatin1String("postgres"))
+        return Kind::Postgres;
+    if (name != QLatin1String("sqlite"))
+        abortRun(QStringLiteral("VELTRANE_TEST_ENGINE is %1; it must be sqlite or postgres").arg(name));
+    return Kind::Sqlite;
+}
+
+QString currentName()
+{
+    return current() == Kind::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+}
+
+std::unique_ptr<Engine> create()
+{
+    return current() == Kind::Postgres ? createPostgresEngine() : createSqliteEngine();
+}
+
+QString schemaSql()
+{
+    return current() == Kind::Postgres ? Schema::serverSql() : Schema::sql();
+}
+
+QString serverConnection()
+{
+    const QString file = qEnvironmentVariable("VELTRANE_TEST_SERVER");
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        abortRun(QStringLiteral("no test server: VELTRANE_TEST_SERVER names no file (%1); run the test through "
+                                "ctest, whose fixture pg_server starts one")
+                     .arg(file));
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.isEmpty())
+        abortRun(QStringLiteral("the test server's file %1 is empty").arg(file));
+    return line;
+}
+
+} // namespace TestEngines
+
+ScratchDatabase::ScratchDatabase()
+{
+    if (!m_dir.isValid())
+        qFatal("no temporary folder");
+    if (TestEngines::current() == TestEngines::Kind::Sqlite) {
+        m_location = m_dir.filePath(QStringLiteral("Data.mdb"));
+        return;
+    }
+    static std::atomic<int> counter = 0;
+    m_serverName = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_location = createServerDatabase(m_serverName);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    if (!m_serverName.isEmpty())
+        dropServerDatabase(m_serverName);
+}
+
+std::unique_ptr<Engine> ScratchDatabase::createWithSchema() const
+{
+    auto e = TestEngines::create();
+    e->createNew(m_location);
+    e->executeScript(TestEngines::schemaSql());
+    return e;
+}
+
+std::unique_ptr<Engine> ScratchDatabase::open() const
+{
+    auto e = TestEngines::create();
+    e->open(m_location);
+    return e;
+}
+
+QString ScratchDatabase::createServerDatabase(const QString& name, const QString& ctype)
+{
+    Engine& admin = serverAdmin();
+    const QString quotedName = admin.quoteIdentifier(name);
+    admin.executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName));
+    admin.executeScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                       "LC_COLLATE '%2' LC_CTYPE '%2'")
+                            .arg(quotedName, ctype));
+    QString location = TestEngines::serverConnection();
+    location.replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=") + name);
+    return location;
+}
+
+void ScratchDatabase::dropServerDatabase(const QString& name)
+{
+    try {
+        Engine& admin = serverAdmin();
+        admin.executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(admin.quoteIdentifier(name)));
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "could not drop the test database %s: %s\n", qUtf8Printable(name),
+                     qUtf8Printable(e.message()));
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The engine an engine-facing test runs on. One test executable serves both: ctest runs it
+// once with VELTRANE_TEST_ENGINE=sqlite and once with VELTRANE_TEST_ENGINE=postgres (see
+// veltrane_add_engine_test in tests/CMakeLists.txt); the server run needs the throwaway server
+// that ctest's fixture starts (tests/support/pg-server), and fails when there is none.
+namespace TestEngines {
+
+enum class Kind { Sqlite, Postgres };
+
+Kind current();
+QString currentName();
+std::unique_ptr<Engine> create();
+// The schema text of the engine under test.
+QString schemaSql();
+// The connection string of the throwaway server (as its superuser, to its maintenance
+// database); aborts the test when the fixture did not start one.
+QString serverConnection();
+
+} // namespace TestEngines
+
+// A new, empty database of the engine under test, removed again when the object goes: a file
+// in a temporary folder, or a database of its own on the throwaway server (LC_CTYPE and
+// LC_COLLATE "C", as the program asks of a server database).
+class ScratchDatabase
+{
+public:
+    ScratchDatabase();
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    // What Engine::open and createNew take: a file path (no file there yet) or a server
+    // connection string.
+    QString location() const { return m_location; }
+    // An engine on the database, made with the schema first.
+    std::unique_ptr<Engine> createWithSchema() const;
+    std::unique_ptr<Engine> open() const;
+
+    // A database of its own on the server, named after this process; `ctype`, when given,
+    // instead of "C" (a database the program must refuse). Returns its connection string.
+    static QString createServerDatabase(const QString& name, const QString& ctype = QStringLiteral("C"));
+    static void dropServerDatabase(const QString& name);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_serverName;
+    QString m_location;
+};

@@ -1,0 +1,172 @@
+#include "AdminTool.h"
+#include "PdfText.h"
+#include "ReportFixture.h"
+#include "TestDatabase.h"
+#include "Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+Run report(const QStringList& args)
+{
+    Run r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    ToolIo io { &out, &err, [] { return false; }, [](const QString&) { return std::optional<QString>(); } };
+    r.code = AdminTool::run(io, QStringList { QStringLiteral("report") } + args);
+    return r;
+}
+
+} // namespace
+
+class TestReportVerb : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_dir;
+
+    QStringList on(const QString& kind, const QString& exam = QStringLiteral("期中"))
+    {
+        return {
+            kind, m_db->path(), QStringLiteral("--exam"), exam, QStringLiteral("--grade"), QStringLiteral("初一")
+        };
+    }
+
+private slots:
+    void init() { m_db = std::make_unique<TestDatabase>(ReportFixtureSql()); }
+    void cleanup() { m_db.reset(); }
+
+    // Tab-separated, a heading line, two decimals, rates in percent without the sign, no
+    // place for the grade.
+    void statsLines()
+    {
+        const Run r = report(on(QStringLiteral("stats")));
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.lines();
+        QCOMPARE(lines.size(), 1 + 4 * 3);
+        QCOMPARE(
+            lines[0],
+            QStringLiteral(
+                "班级\t科目\t参考人数\t平均分\t最高分\t最低分\t中位数\t标准差\t及格率\t优秀率\t低分率\t超均率\t名次"));
+        QCOMPARE(lines[1],
+                 QStringLiteral("一班\t语文\t4\t67.50\t85.50\t39.50\t72.50\t19.17\t75.00\t50.00\t25.00\t-4.06\t2"));
+        // 三班 总分: 吴十 alone, 140 of 200 (pass line 120, excellent 170, low 80).
+        QCOMPARE(lines[9],
+                 QStringLiteral("三班\t总分\t1\t140.00\t140.00\t140.00\t140.00\t0.00\t100.00\t0.00\t0.00\t-2.78\t2"));
+        QVERIFY(lines[12].startsWith(QStringLiteral("全年级\t总分\t7\t")));
+        QVERIFY(lines[12].endsWith(QStringLiteral("\t0.00\t")));
+    }
+
+    void statsToAWorkbook()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("统计.xlsx"));
+        const Run r = report(on(QStringLiteral("stats")) << QStringLiteral("-o") << path);
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(Workbook::IsWholeZip(path));
+    }
+
+    void segmentLines_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("total") << QStringList {} << QStringList { "185\t2\t2", "184\t0\t2" };
+        QTest::newRow("a subject, 97.5 under 97")
+            << QStringList { "--subject", "语文" } << QStringList { "97\t1\t1", "96\t0\t1" };
+        QTest::newRow("a subject nobody sat") << QStringList { "--subject", "英语" } << QStringList {};
+    }
+    void segmentLines()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, lines);
+        const Run r = report(on(QStringLiteral("segments")) + extra);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.lines().value(0), QStringLiteral("分数\t人数\t累计人数"));
+        QCOMPARE(r.lines().mid(1, 2), lines);
+    }
+
+    void slipsToAPdf()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("成绩单.pdf"));
+        const Run r = report(on(QStringLiteral("slips"), QStringLiteral("期末"))
+                             << QStringLiteral("--compare") << QStringLiteral("期中") << QStringLiteral("--per-page")
+                             << QStringLiteral("3") << QStringLiteral("-o") << path);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(PdfText::pages(path), 3);
+        const QString text = PdfText::text(path);
+        QVERIFY(text.contains(QStringLiteral("周九")));
+        QVERIFY(text.contains(QStringLiteral("后退5名")));
+
+        const QString one = m_dir.filePath(QStringLiteral("二班.pdf"));
+        QCOMPARE(report(on(QStringLiteral("slips")) << QStringLiteral("--class") << QStringLiteral("二班")
+                                                    << QStringLiteral("--levels") << QStringLiteral("-o") << one)
+                     .code,
+                 0);
+        const QString levels = PdfText::text(one);
+        QVERIFY(levels.contains(QStringLiteral("钱七")));
+        QVERIFY(!levels.contains(QStringLiteral("张三")));
+        QVERIFY(!levels.contains(QStringLiteral("名次")));
+    }
+
+    void mistakes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString db = QStringLiteral("DB");
+        QTest::newRow("unknown exam") << QStringList { "stats", db, "--exam", "期终", "--grade", "初一" } << 2
+                                      << "没有名为 期终 的考试。";
+        QTest::newRow("unknown grade") << QStringList { "segments", db, "--exam", "期中", "--grade", "初九" } << 2
+                                       << "没有名为 初九 的年级。";
+        QTest::newRow("unknown subject") << QStringList { "segments", db,     "--exam",    "期中",
+                                                          "--grade",  "初一", "--subject", "物理" }
+                                         << 2 << "没有名为 物理 的科目。";
+        QTest::newRow("unknown class") << QStringList { "slips", db,        "--exam", "期中", "--grade",
+                                                        "初一",  "--class", "九班",   "-o",   "x.pdf" }
+                                       << 2 << "没有名为 九班 的班级。";
+        QTest::newRow("unknown comparison")
+            << QStringList { "slips", db, "--exam", "期中", "--grade", "初一", "--compare", "期终", "-o", "x.pdf" } << 2
+            << "没有名为 期终 的考试。";
+        QTest::newRow("slips without a file") << QStringList { "slips", db, "--exam", "期中", "--grade", "初一" } << 2
+                                              << "report slips 需要 -o 文件.pdf。";
+        QTest::newRow("shares not adding up") << QStringList { "slips", db,         "--exam",         "期中", "--grade",
+                                                               "初一",  "--shares", "10,10,10,10,10", "-o",   "x.pdf" }
+                                              << 2 << "A 到 E 的比例合计为 50%，应为 100%。";
+        QTest::newRow("an option of another report")
+            << QStringList { "stats", db, "--exam", "期中", "--grade", "初一", "--class", "一班" } << 2
+            << "report stats 没有选项 --class。";
+        QTest::newRow("unknown report") << QStringList { "charts", db, "--exam", "期中", "--grade", "初一" } << 2
+                                        << "不认识的报表：charts（可用：stats、segments、slips）";
+        QTest::newRow("no database") << QStringList { "stats", "/nonexistent/Data.mdb", "--exam", "期中", "--grade",
+                                                      "初一" }
+                                     << 1 << "无法打开数据库 /nonexistent/Data.mdb";
+    }
+    void mistakes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        args.replaceInStrings(QStringLiteral("DB"), m_db->path());
+        const Run r = report(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+        QVERIFY(!QFile::exists(QStringLiteral("x.pdf")));
+    }
+};
+
+QTEST_MAIN(TestReportVerb)
+#include "tst_reportverb.moc"

@@ -1,0 +1,238 @@
+#include "ReportVerb.h"
+
+#include "ExamStatistics.h"
+#include "GradeLevels.h"
+#include "Helpers.h"
+#include "ReportTables.h"
+#include "ReportWorkbook.h"
+#include "ScoreSegments.h"
+#include "ScoreSlips.h"
+#include "SlipRenderer.h"
+#include "ToolMessages.h"
+#include "VerbArguments.h"
+#include "clsCurrentDb.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace {
+
+const QString kVerb = QStringLiteral("report");
+
+struct Options
+{
+    QString kind;
+    QString path;
+    VerbArguments args;
+    bool levels = false;
+};
+
+bool nameExists(const QString& table, const QString& column, const QString& name)
+{
+    return !LookupValue(table, QStringLiteral("ID"), { { column, name } }).isNull();
+}
+
+// The first name the database does not know, as a message; empty when it knows them all.
+QString unknownName(const VerbArguments& a)
+{
+    struct Check
+    {
+        const char* option;
+        const char* table;
+        const char* column;
+        const char* what;
+    };
+    static const Check checks[] = {
+        { "grade", "tblYear", "年级名称", "年级" },       { "exam", "tblExamInfo", "考试名称", "考试" },
+        { "compare", "tblExamInfo", "考试名称", "考试" }, { "class", "tblClass", "班级名称", "班级" },
+        { "subject", "tblSubject", "科目", "科目" },
+    };
+    for (const Check& c : checks) {
+        const QString option = QString::fromLatin1(c.option);
+        if (a.has(option) && !nameExists(QString::fromLatin1(c.table), QString::fromUtf8(c.column), a.value(option)))
+            return QStringLiteral("没有名为 %1 的%2。").arg(a.value(option), QString::fromUtf8(c.what));
+    }
+    return {};
+}
+
+void printTable(ToolIo& io, const Reports::ReportTable& t)
+{
+    QStringList headings;
+    for (const auto& c : t.columns)
+        headings << c.heading;
+    *io.out << headings.join(QLatin1Char('\t')) << '\n';
+    for (int r = 0; r < t.rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t.columns.size(); ++c)
+            cells << t.cellText(r, c, false);
+        *io.out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+}
+
+int stats(ToolIo& io, const VerbArguments& a)
+{
+    const auto statistics
+        = Reports::ExamStatistics::Load(a.value(QStringLiteral("grade")), a.value(QStringLiteral("exam")));
+    if (!a.has(QStringLiteral("output"))) {
+        printTable(io, Reports::StatisticsTable(statistics));
+        return ExitOk;
+    }
+    bool ok = true;
+    const double width = a.has(QStringLiteral("band-width")) ? a.value(QStringLiteral("band-width")).toDouble(&ok) : 10;
+    if (!ok || !(width > 0))
+        return ToolMessages::usageError(io, kVerb, QStringLiteral("--band-width 需要一个大于 0 的数。"));
+    const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
+    if (const QString e = Reports::WriteReportWorkbook(Reports::StatisticsSheets(statistics, width), out);
+        !e.isEmpty()) {
+        *io.err << e << Qt::endl;
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int segments(ToolIo& io, const VerbArguments& a)
+{
+    const QString grade = a.value(QStringLiteral("grade"));
+    const QString exam = a.value(QStringLiteral("exam"));
+    const auto marks = Reports::GradeExamMarks::Load(grade, exam);
+    QList<double> scores;
+    if (a.has(QStringLiteral("subject"))) {
+        const int j = marks.subjectIndex(a.value(QStringLiteral("subject")));
+        if (j >= 0)
+            scores = marks.marksOf(j);
+    } else {
+        scores = marks.marksOf(-1);
+    }
+    const QString what
+        = a.has(QStringLiteral("subject")) ? a.value(QStringLiteral("subject")) : Reports::ExamStatistics::TotalName();
+    printTable(io, Reports::SegmentTable(grade, exam, what, Reports::CountSegments(scores)));
+    return ExitOk;
+}
+
+int slips(ToolIo& io, const VerbArguments& a, bool levels)
+{
+    if (!a.has(QStringLiteral("output")))
+        return ToolMessages::usageError(io, kVerb, QStringLiteral("report slips 需要 -o 文件.pdf。"));
+    Reports::SlipRequest request { a.value(QStringLiteral("grade")),
+                                   a.value(QStringLiteral("exam")),
+                                   a.value(QStringLiteral("class")),
+                                   a.value(QStringLiteral("compare")),
+                                   levels,
+                                   {} };
+    if (a.has(QStringLiteral("shares"))) {
+        request.shares.percents.clear();
+        for (const QString& p : a.value(QStringLiteral("shares")).split(QLatin1Char(','))) {
+            bool ok = false;
+            request.shares.percents << p.trimmed().toDouble(&ok);
+            if (!ok)
+                return ToolMessages::usageError(io, kVerb, QStringLiteral("--shares 需要五个用逗号分开的百分数。"));
+        }
+        if (const QString problem = request.shares.problem(); !problem.isEmpty())
+            return ToolMessages::usageError(io, kVerb, problem);
+    }
+    bool ok = true;
+    const int perPage = a.has(QStringLiteral("per-page")) ? a.value(QStringLiteral("per-page")).toInt(&ok)
+                                                          : SlipRenderer::DefaultPerPage;
+    if (!ok || perPage < SlipRenderer::MinPerPage || perPage > SlipRenderer::MaxPerPage)
+        return ToolMessages::usageError(io, kVerb,
+                                        QStringLiteral("--per-page 需要 %1 到 %2 之间的整数。")
+                                            .arg(SlipRenderer::MinPerPage)
+                                            .arg(SlipRenderer::MaxPerPage));
+
+    // Fonts and painting need a GUI application; without a display, the offscreen platform.
+    static int argc = 3;
+    static char arg0[] = "veltrane-admin";
+    static char arg1[] = "-platform";
+    static char arg2[] = "offscreen";
+    static char* argv[] = { arg0, arg1, arg2, nullptr };
+    std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return ToolMessages::usageError(io, kVerb, QStringLiteral("这个进程不能绘制成绩单。"));
+
+    const auto slips = Reports::ScoreSlips::Load(request);
+    const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
+    if (const QString e = SlipRenderer(slips, perPage).writePdf(out); !e.isEmpty()) {
+        *io.err << e << Qt::endl;
+        return ExitFailed;
+    }
+    *io.out << QStringLiteral("%1 张成绩单，%2 页：%3")
+                   .arg(slips.slips.size())
+                   .arg(SlipRenderer(slips, perPage).pageCount())
+                   .arg(out)
+            << '\n';
+    return ExitOk;
+}
+
+int runReport(ToolIo& io, const QStringList& given)
+{
+    // "-o FILE" is "--output FILE".
+    QStringList args = given;
+    const qsizetype end = args.indexOf(QStringLiteral("--"));
+    for (qsizetype i = 0; i < (end < 0 ? args.size() : end); ++i) {
+        if (args[i] == QLatin1String("-o"))
+            args[i] = QStringLiteral("--output");
+    }
+    const VerbArguments a(args,
+                          { QStringLiteral("exam"), QStringLiteral("grade"), QStringLiteral("class"),
+                            QStringLiteral("subject"), QStringLiteral("compare"), QStringLiteral("output"),
+                            QStringLiteral("band-width"), QStringLiteral("shares"), QStringLiteral("per-page") },
+                          { QStringLiteral("levels") });
+    const bool levels = a.isSet(QStringLiteral("levels"));
+    if (!a.ok())
+        return ToolMessages::usageError(io, kVerb, a.error());
+    if (a.positional().size() != 2)
+        return ToolMessages::usageError(io, kVerb, QStringLiteral("需要报表的种类和一个数据库文件路径。"));
+    const QString kind = a.positional().front();
+    const QStringList allowed = kind == QLatin1String("stats") ? QStringList { "output", "band-width" }
+        : kind == QLatin1String("segments")                    ? QStringList { "subject" }
+        : kind == QLatin1String("slips") ? QStringList { "class", "compare", "output", "shares", "per-page" }
+                                         : QStringList {};
+    if (allowed.isEmpty())
+        return ToolMessages::usageError(io, kVerb,
+                                        QStringLiteral("不认识的报表：%1（可用：stats、segments、slips）").arg(kind));
+    for (const QString& needed : { QStringLiteral("exam"), QStringLiteral("grade") }) {
+        if (!a.has(needed))
+            return ToolMessages::usageError(io, kVerb, QStringLiteral("report %1 需要选项 --%2。").arg(kind, needed));
+    }
+    for (const char* name : { "class", "subject", "compare", "output", "band-width", "shares", "per-page" }) {
+        const QString o = QString::fromLatin1(name);
+        if (a.has(o) && !allowed.contains(o))
+            return ToolMessages::usageError(io, kVerb, QStringLiteral("report %1 没有选项 --%2。").arg(kind, o));
+    }
+    if (levels && kind != QLatin1String("slips"))
+        return ToolMessages::usageError(io, kVerb, QStringLiteral("report %1 没有选项 --levels。").arg(kind));
+
+    if (const auto failed = ToolMessages::openDatabase(io, a.positional().at(1)))
+        return *failed;
+    if (const QString unknown = unknownName(a); !unknown.isEmpty()) {
+        CloseDatabase();
+        *io.err << unknown << Qt::endl;
+        return ExitUsage;
+    }
+    int code = ExitOk;
+    if (kind == QLatin1String("stats"))
+        code = stats(io, a);
+    else if (kind == QLatin1String("segments"))
+        code = segments(io, a);
+    else
+        code = slips(io, a, levels);
+    io.out->flush();
+    CloseDatabase();
+    return code;
+}
+
+} // namespace
+
+AdminVerb reportVerb()
+{
+    return { kVerb,
+             QStringLiteral("report stats 路径 --exam 考试 --grade 年级 [-o 文件.xlsx] [--band-width 分数]\n"
+                            "  veltrane-admin report segments 路径 --exam 考试 --grade 年级 [--subject 科目]\n"
+                            "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
+                            "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--per-page 张数] -o 文件.pdf"),
+             QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）"), runReport };
+}
