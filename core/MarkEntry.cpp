@@ -37,14 +37,22 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
                                             { QStringLiteral("ExamID"), examId } });
     if (!existing.isNull() && !confirmOverwrite())
         return Outcome::Declined;
-    // Insert and overwrite are the same statement: two computers recording the same mark at
-    // once still leave one row, holding the mark that came last.
-    const qint64 written = CurrentDb().ExeSql(
-        QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) "
-                       "SELECT ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM tblStudent WHERE ID = ?) "
-                       "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
-        { subjectId, studentId, examId, *mark, studentId });
-    if (written == 0)
+    // The student is looked for in the write itself: a student deleted on another computer
+    // takes its marks along, and no mark may come after it. Insert and overwrite are the same
+    // statement: two computers recording the same mark at once still leave one row, holding
+    // the mark that came last.
+    bool studentThere = false;
+    CurrentDb().Transaction([&] {
+        studentThere
+            = !LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("ID"), studentId } })
+                   .isNull();
+        if (studentThere)
+            CurrentDb().ExeSql(
+                QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
+                               "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
+                { subjectId, studentId, examId, *mark });
+    });
+    if (!studentThere)
         return Outcome::NoStudent;
     return existing.isNull() ? Outcome::Inserted : Outcome::Overwritten;
 }

@@ -2,11 +2,13 @@
 // window, the required-field check, the class combos, topmost, the real message and input
 // boxes with their answers, GuardDb and the permission check.
 
+#include "AppIcon.h"
 #include "Banner.h"
 #include "ClassCombos.h"
 #include "DbError.h"
 #include "DialogHandlers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "RequiredFields.h"
 #include "ScriptedMessages.h"
@@ -65,6 +67,16 @@ private slots:
         QCOMPARE(TwipsToPixelsY(720, &w), qRound(w.logicalDpiY() / 2.0));
         QCOMPARE(PixelsToTwipsX(w.logicalDpiX(), &w), 1440);
         QCOMPARE(PixelsToTwipsX(TwipsToPixelsX(4935, &w), &w), 4935);
+    }
+
+    // The resource lives in a static library; a program that lost it would show no icon.
+    void programIconIsCompiledIn()
+    {
+        const QIcon icon = AppIcon();
+        for (const int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+            QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
+        }
     }
 
     void bannerOnEveryCaption()
@@ -253,13 +265,44 @@ private slots:
         QCoreApplication::removeTranslator(&zh);
     }
 
+    // Every way a box can be left unanswered gives the same answer: the real box closed with
+    // Escape, no handler at all, and an unscripted box in a test.
+    void safeAnswers_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << MsgStyle::Information << MsgAnswer::Ok;
+        QTest::newRow("OK, Cancel") << MsgStyle::QuestionOkCancel << MsgAnswer::Cancel;
+        QTest::newRow("Abort, Retry, Ignore") << 2 + 48 << MsgAnswer::Abort;
+        QTest::newRow("Yes, No, Cancel") << 3 + 32 << MsgAnswer::Cancel;
+        QTest::newRow("Yes, No") << MsgStyle::QuestionYesNo << MsgAnswer::No;
+        QTest::newRow("Yes, No, second default") << MsgStyle::QuestionYesNo + 256 << MsgAnswer::No;
+        QTest::newRow("Retry, Cancel") << 5 << MsgAnswer::Cancel;
+    }
+    void safeAnswers()
+    {
+        QFETCH(int, style);
+        QFETCH(int, answer);
+        QCOMPARE(SafeAnswer(style), answer);
+        QCOMPARE(ShowMessage(QStringLiteral("没有人看见的提示"), style), answer);
+        {
+            ScriptedMessages unscripted;
+            QCOMPARE(ShowMessage(QStringLiteral("没有脚本的提示"), style), answer);
+        }
+        InstallDialogHandlers();
+        whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QCOMPARE(ShowMessage(QStringLiteral("按 Esc 关掉的提示"), style), answer);
+    }
+
     void guardAndPermission()
     {
         ScriptedMessages messages;
         QVERIFY(GuardDb(QStringLiteral("保存"), [] {}));
-        QVERIFY(!GuardDb(QStringLiteral("保存"),
-                         [] { throw DbError(DbError::Kind::Busy, QStringLiteral("database is locked")); }));
-        QCOMPARE(messages.lastPrompt(), QStringLiteral("保存失败:\ndatabase is locked"));
+        const DbError busy(DbError::Kind::Busy, QStringLiteral("database is locked"), 5);
+        QVERIFY(!GuardDb(QStringLiteral("保存"), [&] { throw busy; }));
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("保存失败：\n") + DescribeDbError(busy));
+        QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+        QCOMPARE(messages.boxes().last().title, AppBanner());
 
         session().CurrentUserLevel = QStringLiteral("3");
         QVERIFY(!CheckPermission(Gate::RecordWindows));

@@ -3,9 +3,14 @@
 
 #include "DbError.h"
 #include "Engine.h"
+#include "PostgresBackup.h"
 #include "TestEngines.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestPostgresEngine : public QObject
@@ -19,6 +24,11 @@ class TestPostgresEngine : public QObject
         auto admin = createPostgresEngine();
         admin->open(TestEngines::serverConnection());
         admin->query(QStringLiteral("SELECT pg_terminate_backend(?::int)"), { pid });
+    }
+
+    static int serverVersion(Engine& e)
+    {
+        return int(e.query(QStringLiteral("SELECT current_setting('server_version_num')::int"), {})->intAt(0, 0));
     }
 
 private slots:
@@ -98,6 +108,57 @@ private slots:
 
         e->open(db.location());
         QCOMPARE(e->query(QStringLiteral("SELECT COUNT(*) FROM tblYear"), {})->intAt(0, 0), 0);
+    }
+
+    // The backup is what README says to restore: pg_restore into a new database gives the
+    // school back.
+    void aBackupRestoresToTheSameSchool()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        e->executeScript(
+            QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('Ａ班');"
+                           "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 2, 3, 88.5);"));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("school.dump"));
+        e->backupTo(target);
+        QVERIFY(QFileInfo(target).size() > 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("school.dump") });
+
+        const QString name = QStringLiteral("restored%1").arg(QCoreApplication::applicationPid());
+        const QString restored = ScratchDatabase::createServerDatabase(name);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(PostgresBackup::clientProgram(QStringLiteral("pg_restore"), serverVersion(*e)),
+                { QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--dbname"), restored,
+                  target });
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+        auto back = createPostgresEngine();
+        back->open(restored);
+        const auto rows = back->query(QStringLiteral("SELECT ID, 班级名称 FROM tblClass ORDER BY ID"), {});
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->textAt(1, 1), QStringLiteral("Ａ班"));
+        QCOMPARE(back->query(QStringLiteral("SELECT Mark FROM tblExam"), {})->realAt(0, 0), 88.5);
+        back->execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('三班')"), {});
+        QCOMPARE(back->lastInsertKey(), 3); // the key counter came along
+        back.reset();
+        ScratchDatabase::dropServerDatabase(name);
+    }
+
+    void aFailedBackupLeavesNoFile()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("no-such-folder/school.dump"));
+        try {
+            e->backupTo(target);
+            QFAIL("a backup into a missing folder was reported done");
+        } catch (const DbError& err) {
+            QVERIFY2(err.message().contains(QLatin1String("pg_dump")), qPrintable(err.message()));
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "FailingVfs.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "RecordSetLoader.h"
 #include "ScoreWindowDriver.h"
 #include "ScriptedMessages.h"
@@ -412,6 +413,19 @@ private slots:
         enter(d, student, exam, subject, mark);
         QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(marks(), 24);
+    }
+
+    // The student was deleted on another computer after the list was read: no mark is
+    // recorded for it, and the window says why.
+    void studentGoneMeanwhileGetsNoMark()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1006")));
+        m_db->exec(QStringLiteral("DELETE FROM tblStudent WHERE 学号 = '1006'"));
+        enter(d, QString(), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("80"));
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。") });
         QCOMPARE(marks(), 24);
     }
 

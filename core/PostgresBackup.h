@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// A backup of a school on a database server: pg_dump's custom format, the form pg_restore reads
+// (README: "Several computers: a database server" says how to restore it). pg_dump reads the
+// whole database in one snapshot, so the copy is consistent while other computers write.
+namespace PostgresBackup {
+
+// Writes the dump of the database at `connection` (libpq's connection string or URI) to
+// `target`. The target is replaced only when pg_dump ended with exit code 0 and pg_restore
+// --list read the file; otherwise DbError with the program's own words, and the target is as it
+// was. `serverVersion` is libpq's number for the server (150004): pg_dump must be at least as
+// new. A `password` (one the user typed at start) reaches pg_dump through a password file that
+// only this user may read and that is gone when it ends; never on a command line.
+void write(const QString& connection, int serverVersion, const QString& target, const QString& password = {});
+
+// The client program `name` (pg_dump, pg_restore) for a server of `serverVersion`: the one of
+// the server's major version, else the newest installed that is newer, else the one on PATH.
+QString clientProgram(const QString& name, int serverVersion);
+
+} // namespace PostgresBackup
