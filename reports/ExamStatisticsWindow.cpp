@@ -1,6 +1,5 @@
 #include "ExamStatisticsWindow.h"
 
-#include "Banner.h"
 #include "ReportOutput.h"
 #include "ReportTableModel.h"
 #include "ReportTables.h"

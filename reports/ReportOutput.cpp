@@ -1,6 +1,6 @@
 #include "ReportOutput.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "ReportDialogs.h"
 #include "ReportTableModel.h"
 #include "ReportWorkbook.h"

@@ -1,8 +1,8 @@
 #include "ReportWindow.h"
 
-#include "Banner.h"
 #include "ExamOrder.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "ReportChoices.h"
 #include "ReportOutput.h"
 #include "ScoreControls.h"

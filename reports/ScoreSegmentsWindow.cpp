@@ -1,6 +1,5 @@
 #include "ScoreSegmentsWindow.h"
 
-#include "Banner.h"
 #include "ExamStatistics.h"
 #include "Format.h"
 #include "GradeExamMarks.h"

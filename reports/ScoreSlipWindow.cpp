@@ -1,7 +1,7 @@
 #include "ScoreSlipWindow.h"
 
-#include "Banner.h"
 #include "ExamOrder.h"
+#include "Messages.h"
 #include "ReportChoices.h"
 #include "ReportDialogs.h"
 #include "ReportOutput.h"

@@ -1,9 +1,9 @@
 #include "TrendWindow.h"
 
-#include "Banner.h"
 #include "DataGrid.h"
 #include "ExamStatistics.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "ReportChoices.h"
 #include "ReportDialogs.h"
 #include "ReportOutput.h"
