@@ -38,7 +38,7 @@ MarkRange RangeOf(const QString& subject, const QString& exam)
 }
 
 Outcome Record(const ChangeContext& context, qint64 studentId, const QString& subject, const QString& exam,
-               const QString& markText, const std::function<bool()>& confirmOverwrite)
+               const QString& markText, const std::function<bool()>& confirmOverwrite, Written* written)
 {
     const std::optional<double> mark = ParseMark(markText);
     if (!mark)
@@ -51,27 +51,31 @@ Outcome Record(const ChangeContext& context, qint64 studentId, const QString& su
         return Outcome::NoExam;
     if (!MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark))
         return Outcome::OutOfRange;
-    const QVariant existing = LookupValue(QStringLiteral("tblExam"), QStringLiteral("ID"),
-                                          { { QStringLiteral("StudentID"), studentId },
-                                            { QStringLiteral("SubjectID"), subjectId },
-                                            { QStringLiteral("ExamID"), examId } });
-    if (!existing.isNull() && !confirmOverwrite())
+    const auto existing = CurrentDb().OpenRecordset(
+        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+        { studentId, subjectId, examId }, 1, 1);
+    const bool exists = existing->RecordCount() > 0;
+    if (exists && !confirmOverwrite())
         return Outcome::Declined;
     // The student is looked for in the write itself: a student deleted on another computer
     // takes its marks along, and no mark may come after it. Insert and overwrite are the same
     // statement: two computers recording the same mark at once still leave one row, holding
     // the mark that came last.
     bool studentThere = false;
+    MarkWriter::Change change = MarkWriter::Change::Absent;
     CurrentDb().Transaction([&] {
         studentThere
             = !LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("ID"), studentId } })
                    .isNull();
         if (studentThere)
-            MarkWriter(context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
+            change = MarkWriter(context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
     });
     if (!studentThere)
         return Outcome::NoStudent;
-    return existing.isNull() ? Outcome::Inserted : Outcome::Overwritten;
+    if (written)
+        *written = { subjectId.toLongLong(), examId.toLongLong(), exists, exists ? existing->valueAt(0, 0) : QVariant(),
+                     change == MarkWriter::Change::Unchanged };
+    return exists ? Outcome::Overwritten : Outcome::Inserted;
 }
 
 } // namespace MarkEntry

@@ -4,6 +4,7 @@
 #include "MarkRange.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -36,7 +37,18 @@ MarkRange RangeOf(const QString& subject, const QString& exam);
 // one row the unique key allows when another computer recorded the same mark meanwhile, and
 // that writes nothing for a student who is gone: a mark never outlives its student. The change
 // is recorded (MarkWriter) with `context` in the same transaction.
+//
+// `written`, when given, is filled for a mark that was written (Inserted, Overwritten): a window
+// that shows every mark places the row among its rows by these keys.
+struct Written
+{
+    qint64 subjectId = 0;
+    qint64 examId = 0;
+    bool overwrote = false;
+    QVariant previousMark; // the mark the row held before an overwrite, as read before asking
+    bool unchanged = false; // the row held this mark already: nothing was written or recorded
+};
 Outcome Record(const ChangeContext& context, qint64 studentId, const QString& subject, const QString& exam,
-               const QString& markText, const std::function<bool()>& confirmOverwrite);
+               const QString& markText, const std::function<bool()>& confirmOverwrite, Written* written = nullptr);
 
 } // namespace MarkEntry

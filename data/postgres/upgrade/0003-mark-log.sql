@@ -1,4 +1,4 @@
--- The record of every mark change (data/sqlite/upgrade/0002-mark-log.sql says what each column
+-- The record of every mark change (data/sqlite/upgrade/0003-mark-log.sql says what each column
 -- holds): one row for every mark added, changed or deleted, written in the same transaction as
 -- the change. 时间 is the writing computer's local time with its offset, ISO 8601
 -- ("2024-11-05T09:30:00+08:00").
