@@ -228,6 +228,29 @@ void recordMarks(const Args& a)
     CloseDatabase();
 }
 
+// The text filter over every mark, key by key as a user types a name and then an exam: the
+// first key also indexes the five text columns.
+void textFilter(const Args& a)
+{
+    UseDatabaseFile(a.database);
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+    RecordSet::TextFilter f;
+    for (const char* name : { "名字", "年级名称", "班级名称", "考试名称", "科目" })
+        f.columns << rs->FieldIndex(QString::fromUtf8(name));
+    const QString typed = rs->textAt(rs->RecordCount() / 2, f.columns[0]);
+    double longest = 0;
+    for (int i = 1; i <= typed.size(); ++i) {
+        f.text = typed.left(i);
+        longest = std::max(longest, Timed(QStringLiteral("key%1").arg(i), [&] { rs->setTextFilter(f); }));
+    }
+    if (rs->RecordCount() == 0)
+        Fail(QStringLiteral("the filter kept no mark of %1").arg(typed));
+    f.text.clear();
+    Timed(QStringLiteral("clear"), [&] { rs->setTextFilter(f); });
+    Report(QStringLiteral("longest"), longest);
+    CloseDatabase();
+}
+
 QList<Figure> coreFigures()
 {
     return {
@@ -239,6 +262,7 @@ QList<Figure> coreFigures()
         { QStringLiteral("record"), false, recordMarks },
         { QStringLiteral("login"), false, login },
         { QStringLiteral("startup"), false, startup },
+        { QStringLiteral("text-filter"), false, textFilter },
     };
 }
 
