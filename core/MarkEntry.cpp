@@ -1,5 +1,8 @@
 #include "MarkEntry.h"
 
+#include "Format.h"
+#include "FullMarkService.h"
+#include "FullMarks.h"
 #include "Helpers.h"
 #include "clsCurrentDb.h"
 
@@ -35,6 +38,10 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
         { studentId, subjectId, examId }, 1, 1);
     const bool exists = existing->RecordCount() > 0;
+    // Checked first so that nobody is asked to overwrite with a mark that will be refused, and
+    // again in the write, which a full mark changed meanwhile on another computer must not miss.
+    if (FullMarkService::checkMark(*mark, examId.toLongLong(), subjectId.toLongLong()))
+        return Outcome::OutOfRange;
     if (exists && !confirmOverwrite())
         return Outcome::Declined;
     // The student is looked for in the write itself: a student deleted on another computer
@@ -42,11 +49,13 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
     // statement: two computers recording the same mark at once still leave one row, holding
     // the mark that came last.
     bool studentThere = false;
+    bool inRange = false;
     CurrentDb().Transaction([&] {
         studentThere
             = !LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("ID"), studentId } })
                    .isNull();
-        if (studentThere)
+        inRange = !FullMarkService::checkMark(*mark, examId.toLongLong(), subjectId.toLongLong());
+        if (studentThere && inRange)
             CurrentDb().ExeSql(
                 QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
                                "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
@@ -54,10 +63,22 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
     });
     if (!studentThere)
         return Outcome::NoStudent;
+    if (!inRange)
+        return Outcome::OutOfRange;
     if (written)
         *written
             = { subjectId.toLongLong(), examId.toLongLong(), exists, exists ? existing->valueAt(0, 0) : QVariant() };
     return exists ? Outcome::Overwritten : Outcome::Inserted;
+}
+
+QString OutOfRangeMessage(const QString& subject, const QString& exam)
+{
+    const QVariant subjectId
+        = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), subject } });
+    const QVariant examId
+        = LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
+    const double full = FullMarks::OfKeys(examId.toLongLong(), subjectId.toLongLong()).full;
+    return QStringLiteral("成绩应在 0 到 %1 分之间。").arg(NumberText(full));
 }
 
 } // namespace MarkEntry

@@ -19,6 +19,7 @@ enum class Outcome {
     NoSubject, // no row of tblSubject has this name (an empty name included)
     NoExam, // no row of tblExamInfo has this name
     NoStudent, // the student is no longer in tblStudent (deleted on another computer)
+    OutOfRange, // below 0 or above the full mark of the exam and subject (OutOfRangeMessage)
 };
 
 // The mark as the number it is stored as; nothing when the text is not a plain decimal
@@ -39,7 +40,14 @@ struct Written
     bool overwrote = false;
     QVariant previousMark; // the mark the row held before an overwrite, as read before asking
 };
+//
+// The mark must lie from 0 to the full mark of the exam and subject (FullMarkService), checked
+// in the same write.
 Outcome Record(qint64 studentId, const QString& subject, const QString& exam, const QString& markText,
                const std::function<bool()>& confirmOverwrite, Written* written = nullptr);
+
+// What an OutOfRange outcome tells the user: "成绩应在 0 到 100 分之间。" for that exam and
+// subject. Throws DbError.
+QString OutOfRangeMessage(const QString& subject, const QString& exam);
 
 } // namespace MarkEntry

@@ -252,6 +252,10 @@ void frmExam::onRecord()
         case MarkEntry::Outcome::NoStudent:
             ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"), MsgStyle::Information);
             break;
+        case MarkEntry::Outcome::OutOfRange:
+            ShowMessage(MarkEntry::OutOfRangeMessage(m_subject->Text(), m_exam->Text()), MsgStyle::Information);
+            m_mark->setFocus();
+            break;
         }
     });
     if (wasReading && !written)
