@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "FullMarks.h"
 #include "Helpers.h"
+#include "MarkRange.h"
 #include "clsCurrentDb.h"
 
 namespace {
@@ -52,10 +53,10 @@ ServiceResult FullMarkService::checkLines(const MarkLines& l)
 
 std::optional<ServiceResult> FullMarkService::checkMark(double mark, qint64 examId, qint64 subjectId)
 {
-    const double full = FullMarks::OfKeys(examId, subjectId).full;
-    if (mark >= 0 && mark <= full)
+    const MarkRange range = MarkRanges::Load().of(subjectId, examId);
+    if (range.contains(mark))
         return std::nullopt;
-    return outOfRange(QStringLiteral("成绩应在 0 到 %1 分之间。").arg(NumberText(full)));
+    return outOfRange(range.describe() + QStringLiteral("。"));
 }
 
 ServiceResult FullMarkService::setSubject(qint64 subjectId, const MarkLines& lines)

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// What each subject is marked out of and the one range rule for marks: a stored mark lies from
-// 0 to the full mark of its exam and subject (FullMarks::OfKeys). Every path that stores a mark
-// checks it in its own write (checkMark); a full mark is never set below a mark stored under it.
+// What each subject is marked out of: a full mark is never set below a mark stored under it, so
+// that every stored mark keeps within the one range rule (MarkRange), which every path that
+// stores a mark checks in its own write.
 // Each call checks and writes in one write transaction of CurrentDb(). Failures of the engine
 // are thrown as DbError.
 class FullMarkService
@@ -18,9 +18,9 @@ public:
     // Refused (OutOfRange) unless 0 < 满分 ≤ 1000 and 0 ≤ 低分线 ≤ 及格线 ≤ 优秀线 ≤ 满分.
     static ServiceResult checkLines(const MarkLines& lines);
 
-    // Nothing when the mark may be stored for this exam and subject; otherwise the refusal
-    // (OutOfRange, "成绩应在 0 到 100 分之间。"). Call it inside the write that stores the
-    // mark, so that no full mark changes between the check and the write.
+    // Nothing when the mark may be stored for this exam and subject (MarkRange); otherwise the
+    // refusal (OutOfRange, "成绩应在 0 到 100 之间。"). Call it inside the write that stores
+    // the mark, so that no full mark changes between the check and the write.
     static std::optional<ServiceResult> checkMark(double mark, qint64 examId, qint64 subjectId);
 
     // The subject's full mark and lines, for every exam that has none of its own. Refused: the

@@ -9,7 +9,7 @@
 
 namespace {
 
-// A school of version 2: 语文 marked up to 100, 数学 to 120 and 145, 英语 to 80 and, in 联考,
+// A school of version 3: 语文 marked up to 100, 数学 to 120 and 145, 英语 to 80 and, in 联考,
 // 270 and 301; 物理 has no marks.
 const char* const kMarks[] = {
     "INSERT INTO tblSubject (科目) VALUES ('语文'), ('数学'), ('英语'), ('物理')",
@@ -35,17 +35,17 @@ private slots:
         auto e = TestEngines::create();
         e->createNew(db.location());
         e->executeScript(server ? Schema::serverBaseSql() : Schema::baseSql());
-        QString step3;
+        QString stepFullMarks;
         for (const Schema::Step& s : server ? Schema::serverSteps() : Schema::steps()) {
-            if (s.version < 3)
+            if (s.version < 4)
                 e->executeScript(s.sql);
-            else if (s.version == 3)
-                step3 = s.sql;
+            else if (s.version == 4)
+                stepFullMarks = s.sql;
         }
-        QVERIFY(!step3.isEmpty());
+        QVERIFY(!stepFullMarks.isEmpty());
         for (const char* sql : kMarks)
             e->execute(QString::fromUtf8(sql), {});
-        e->executeScript(step3);
+        e->executeScript(stepFullMarks);
 
         // Subjects with marks above 100 are out of 150; an exam's paper with marks above 150 is
         // out of its highest mark rounded up to ten.

@@ -106,7 +106,8 @@ private slots:
         QFETCH(QString, mark);
         QFETCH(MarkEntry::Outcome, outcome);
         bool asked = false;
-        QCOMPARE(MarkEntry::Record(1, subject, exam, mark, [&] { return asked = true; }), outcome);
+        QCOMPARE(MarkEntry::Record(ChangeContext::Tool(), 1, subject, exam, mark, [&] { return asked = true; }),
+                 outcome);
         QVERIFY(!asked);
         const double stored = scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 1"));
         QCOMPARE(stored, outcome == MarkEntry::Outcome::OutOfRange ? 0.0 : 1.0);
@@ -117,15 +118,15 @@ private slots:
     void overwriteOutOfRangeKeepsTheMark()
     {
         bool asked = false;
-        QCOMPARE(MarkEntry::Record(2, QStringLiteral("语文"), QStringLiteral("期中"), QStringLiteral("101"),
-                                   [&] { return asked = true; }),
+        QCOMPARE(MarkEntry::Record(ChangeContext::Tool(), 2, QStringLiteral("语文"), QStringLiteral("期中"),
+                                   QStringLiteral("101"), [&] { return asked = true; }),
                  MarkEntry::Outcome::OutOfRange);
         QVERIFY(!asked);
         QCOMPARE(
             scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = 2 AND SubjectID = 1 AND ExamID = 1")),
             95.0);
-        QCOMPARE(MarkEntry::OutOfRangeMessage(QStringLiteral("语文"), QStringLiteral("期末")),
-                 QStringLiteral("成绩应在 0 到 120 分之间。"));
+        QCOMPARE(MarkEntry::RangeOf(QStringLiteral("语文"), QStringLiteral("期末")).describe(),
+                 QStringLiteral("成绩应在 0 到 120 之间"));
     }
 
     // A full mark never goes below a mark stored under it; marks of an exam with its own full

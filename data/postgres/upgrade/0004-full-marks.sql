@@ -1,5 +1,5 @@
 -- Full marks and lines per subject and per exam and subject, and the exam dates, as
--- data/sqlite/upgrade/0003-full-marks.sql keeps them in a file.
+-- data/sqlite/upgrade/0004-full-marks.sql keeps them in a file.
 
 CREATE TABLE "tblSubjectMarks" (
     "SubjectID" bigint PRIMARY KEY,
