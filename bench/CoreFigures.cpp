@@ -41,6 +41,29 @@ void rebuild(const Args& a)
     CloseDatabase();
 }
 
+// One mark changed (as on another computer), then each working table brought up to date, as the
+// analysis window that reads it does when it opens: only that exam's rows are rebuilt.
+void refreshAfterOneMark(const Args& a)
+{
+    UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
+    for (const auto t :
+         { WorkTables::Table::StudentTotals, WorkTables::Table::ClassSubjects, WorkTables::Table::ClassTotals })
+        if (WorkTables::Refresh(t) != WorkTables::Refreshed::Current)
+            Fail(QStringLiteral("%1 was not current in the cached school").arg(WorkTables::TableName(t)));
+    CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ID = (SELECT MIN(ID) FROM tblExam)"));
+    QElapsedTimer total;
+    total.start();
+    for (const auto t :
+         { WorkTables::Table::StudentTotals, WorkTables::Table::ClassSubjects, WorkTables::Table::ClassTotals }) {
+        WorkTables::Refreshed done = WorkTables::Refreshed::Current;
+        Timed(WorkTables::TableName(t), [&] { done = WorkTables::Refresh(t); });
+        if (done != WorkTables::Refreshed::Exams)
+            Fail(QStringLiteral("%1 was not refreshed by one exam's rows").arg(WorkTables::TableName(t)));
+    }
+    Report(QStringLiteral("total"), Ms(total));
+    CloseDatabase();
+}
+
 // The floor: the rebuilds' own statements, each table's in one transaction as the program runs
 // them, in a plain run of the sqlite3 shell with the settings the program opens the file with.
 // The time is the sum of the shell's own statement timings (its start is not counted).
@@ -191,12 +214,13 @@ void recordMarks(const Args& a)
     const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
     const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
     const int perStudent = subjects->RecordCount();
+    const ChangeContext context = ChangeContext::Tool();
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < marks; ++i) {
-        const auto outcome
-            = MarkEntry::Record(students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0),
-                                exam, QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
+        const auto outcome = MarkEntry::Record(
+            context, students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0), exam,
+            QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
         if (outcome != MarkEntry::Outcome::Inserted)
             Fail(QStringLiteral("mark %1 was not inserted").arg(i));
     }
@@ -204,13 +228,41 @@ void recordMarks(const Args& a)
     CloseDatabase();
 }
 
+// The text filter over every mark, key by key as a user types a name and then an exam: the
+// first key also indexes the five text columns.
+void textFilter(const Args& a)
+{
+    UseDatabaseFile(a.database);
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+    RecordSet::TextFilter f;
+    for (const char* name : { "名字", "年级名称", "班级名称", "考试名称", "科目" })
+        f.columns << rs->FieldIndex(QString::fromUtf8(name));
+    const QString typed = rs->textAt(rs->RecordCount() / 2, f.columns[0]);
+    double longest = 0;
+    for (int i = 1; i <= typed.size(); ++i) {
+        f.text = typed.left(i);
+        longest = std::max(longest, Timed(QStringLiteral("key%1").arg(i), [&] { rs->setTextFilter(f); }));
+    }
+    if (rs->RecordCount() == 0)
+        Fail(QStringLiteral("the filter kept no mark of %1").arg(typed));
+    f.text.clear();
+    Timed(QStringLiteral("clear"), [&] { rs->setTextFilter(f); });
+    Report(QStringLiteral("longest"), longest);
+    CloseDatabase();
+}
+
 QList<Figure> coreFigures()
 {
     return {
-        { QStringLiteral("rebuild"), false, rebuild },    { QStringLiteral("sqlite-floor"), false, sqliteFloor },
-        { QStringLiteral("fetch"), false, fetchMarks },   { QStringLiteral("export"), false, exportWorkbook },
-        { QStringLiteral("record"), false, recordMarks }, { QStringLiteral("login"), false, login },
+        { QStringLiteral("rebuild"), false, rebuild },
+        { QStringLiteral("refresh"), false, refreshAfterOneMark },
+        { QStringLiteral("sqlite-floor"), false, sqliteFloor },
+        { QStringLiteral("fetch"), false, fetchMarks },
+        { QStringLiteral("export"), false, exportWorkbook },
+        { QStringLiteral("record"), false, recordMarks },
+        { QStringLiteral("login"), false, login },
         { QStringLiteral("startup"), false, startup },
+        { QStringLiteral("text-filter"), false, textFilter },
     };
 }
 

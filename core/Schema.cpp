@@ -76,7 +76,10 @@ QString baseSql()
 
 QString serverSql()
 {
-    return QString::fromUtf8(kVeltraneServerSchemaSql);
+    QString text = QString::fromUtf8(kVeltraneServerSchemaSql);
+    for (int i = 0; i < kVeltraneServerSchemaSqlStepCount; ++i)
+        text += QLatin1Char('\n') + QString::fromUtf8(kVeltraneServerSchemaSqlSteps[i].sql);
+    return text;
 }
 
 const QList<Step>& steps()

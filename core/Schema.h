@@ -27,7 +27,8 @@ const QList<Step>& steps();
 int CurrentVersion();
 // Everything a new database runs: the base statements, then every step.
 QString sql();
-// Version 1 of the schema in the server's dialect (data/postgres/schema.sql).
+// The same in the server's dialect: data/postgres/schema.sql, then every step of
+// data/postgres/upgrade/ (numbered as the file's).
 QString serverSql();
 
 // Tests add a step of their own after the program's, with the next version; the other

@@ -42,7 +42,6 @@ veltrane_install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    echo "Installing missing packages: ${missing[*]}"
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         # Never a password prompt: ./test also runs where nobody types (CI, no terminal).
@@ -59,7 +58,8 @@ veltrane_install_missing() {
         fi
         sudo=(sudo -n)
     fi
-    # sudo passes on no environment: the apt-get it starts is told itself not to ask.
+    echo "Installing missing packages: ${missing[*]}"
+    # sudo drops the environment, so DEBIAN_FRONTEND goes on the command line.
     local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q)
     # The package lists may be stale or absent on a fresh machine; refresh them only once.
     if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null; then
