@@ -1,6 +1,7 @@
 // The engine seam, on the engine of the run (a file, or the throwaway server): what the program
 // relies on from either engine, with the same cases and the same expected results.
 
+#include "BatchInsert.h"
 #include "DbError.h"
 #include "Engine.h"
 #include "Schema.h"
@@ -328,6 +329,30 @@ private slots:
             QCOMPARE(rows->textAt(r, 1), QStringLiteral("?"));
             QCOMPARE(rows->textAt(r, 2), QStringLiteral("'"));
         }
+    }
+
+    // Rows written many to a statement arrive whole, in order, with the keys the database gives
+    // them, a last statement carrying what is left.
+    void rowsWrittenManyToAStatement()
+    {
+        const int perStatement = BatchInsert::rowsPerStatement(4);
+        const int rows = 2 * perStatement + 7;
+        BatchInsert marks(*m_e, QStringLiteral("tblExam"),
+                          { QStringLiteral("StudentID"), QStringLiteral("SubjectID"), QStringLiteral("ExamID"),
+                            QStringLiteral("Mark") });
+        for (int i = 0; i < rows; ++i)
+            marks.add({ i, 1, 1, i % 10 == 0 ? QVariant() : QVariant(i + 0.5) });
+        QCOMPARE(count(*m_e, QStringLiteral("SELECT COUNT(*) FROM tblExam")), 2 * perStatement);
+        marks.finish();
+        QCOMPARE(marks.rowsWritten(), rows);
+        const auto back = m_e->query(QStringLiteral("SELECT ID, StudentID, Mark FROM tblExam ORDER BY ID"), {});
+        QCOMPARE(back->rowCount(), rows);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(back->intAt(i, 0), i + 1);
+            QCOMPARE(back->intAt(i, 1), i);
+            QCOMPARE(back->isNull(i, 2), i % 10 == 0);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, marks.add({ 1, 2 }));
     }
 
     void interruptStopsAStatementOfAnotherThread()
