@@ -1,6 +1,7 @@
 #include "AnalysisWindow.h"
 #include "AppIcon.h"
 #include "Banner.h"
+#include "DatabaseStartup.h"
 #include "DialogHandlers.h"
 #include "ExitWhenShown.h"
 #include "MdiWindows.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
 
     InstallDialogHandlers();
     registerChildWindows();
+
+    // The database is decided here, once, and made ready before anyone logs in.
+    if (!OpenDatabaseAtStart(ChooseDatabaseLocation(app.arguments().mid(1))))
+        return 1;
 
     frmLogin login;
     ExitWhenShown::installIfAsked(&login);

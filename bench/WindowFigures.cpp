@@ -1,10 +1,10 @@
 // The figures that drive the real windows, offscreen: the score-entry window with every mark,
 // "统计" and "比对" in the four analysis windows, and "成绩录入" pressed mark after mark.
 #include "AnalysisWindow.h"
-#include "Banner.h"
 #include "BenchData.h"
 #include "DataGrid.h"
 #include "Figures.h"
+#include "Messages.h"
 #include "NoteBox.h"
 #include "Session.h"
 #include "Settings.h"

@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "KeyEvents.h"
+#include "Messages.h"
 #include "Twips.h"
 #include "WindowGuards.h"
 
@@ -23,6 +24,9 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, begin);
     connect(m_model, &QAbstractItemModel::modelReset, this, end);
     setModel(m_model);
+    // A cell edited in the grid that the database refuses keeps its old value; the user hears why.
+    connect(m_model, &RecordSetModel::writeFailed, this,
+            [](const DbError& e) { ShowDbError(e, QStringLiteral("保存修改")); });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);

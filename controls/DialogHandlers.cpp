@@ -1,6 +1,6 @@
 #include "DialogHandlers.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "Twips.h"
 #include "clsCurrentDb.h"
 
@@ -13,22 +13,6 @@
 #include <optional>
 
 namespace {
-
-int safeAnswer(int buttons)
-{
-    switch (buttons) {
-    case 1: // OK, Cancel
-    case 3: // Yes, No, Cancel
-    case 5: // Retry, Cancel
-        return MsgAnswer::Cancel;
-    case 4:
-        return MsgAnswer::No;
-    case 2: // Abort, Retry, Ignore
-        return 3;
-    default:
-        return MsgAnswer::Ok;
-    }
-}
 
 QWidget* dialogParent()
 {
@@ -95,7 +79,7 @@ int showMessageBox(const QString& prompt, int style, const QString& title)
     const int defaultIndex = qBound(0, (style & 0x300) >> 8, int(made.size()) - 1);
     box.setDefaultButton(qobject_cast<QPushButton*>(made.at(defaultIndex)));
     for (int i = 0; i < choices.size(); ++i) {
-        if (choices.at(i).answer == safeAnswer(buttons))
+        if (choices.at(i).answer == SafeAnswer(style))
             box.setEscapeButton(made.at(i));
     }
     box.exec();
@@ -103,7 +87,7 @@ int showMessageBox(const QString& prompt, int style, const QString& title)
         if (box.clickedButton() == made.at(i))
             return choices.at(i).answer;
     }
-    return safeAnswer(buttons);
+    return SafeAnswer(style);
 }
 
 std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& text)

@@ -1,6 +1,6 @@
 #include "ExportToExcel.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "Workbook.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "RequiredFields.h"
 
-#include "Banner.h"
+#include "Messages.h"
 #include "UsrText.h"
 
 #include <QAbstractSpinBox>

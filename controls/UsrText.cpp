@@ -2,6 +2,7 @@
 
 #include "Banner.h"
 #include "KeyEvents.h"
+#include "Messages.h"
 #include "Twips.h"
 
 #include <QApplication>

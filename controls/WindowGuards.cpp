@@ -1,6 +1,6 @@
 #include "WindowGuards.h"
 
-#include "Banner.h"
+#include "Messages.h"
 
 bool CheckPermission(Gate gate)
 {

@@ -11,6 +11,7 @@
 // Gate::RecordWindows first thing in Load() and return false when it refuses.
 bool CheckPermission(Gate gate);
 
-// Runs `work`; a DbError it throws is shown (ShowDbError with `doing`) and false returned.
-// Every handler that touches the database runs through this or the application's catch-all.
+// Runs `work`; a DbError it throws is shown (ShowDbError with `doing`: the banner as title, what
+// the user was doing, DescribeDbError) and false returned. This is the windows' one way to show
+// a database failure: every handler that touches the database runs through it.
 bool GuardDb(const QString& doing, const std::function<void()>& work);

@@ -1,8 +1,8 @@
 #include "usrBar.h"
 
-#include "Banner.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "Twips.h"
 #include "WindowGuards.h"

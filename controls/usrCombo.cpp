@@ -1,8 +1,8 @@
 #include "usrCombo.h"
 
-#include "Banner.h"
 #include "Format.h"
 #include "KeyEvents.h"
+#include "Messages.h"
 #include "Session.h"
 #include "Twips.h"
 #include "WindowGuards.h"

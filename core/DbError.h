@@ -6,6 +6,7 @@
 
 // A failure of the database, carrying the engine's own words. Thrown by the engine, the
 // connection and result sets; caught by the window layer (which shows it) and by the tool.
+// A non-zero engine code says the message is the engine's; with 0 it is this program's.
 class DbError : public std::runtime_error
 {
 public:
@@ -21,6 +22,8 @@ public:
         NotConnected, // no open connection
         ReadOnlyResult, // a result set over a view or join was written to
         RowGone, // the row was deleted by someone else before we wrote it
+        IsFolder, // the database named is a folder
+        SchemaVersion, // made by a newer program, or older and not yet upgraded
     };
 
     DbError(Kind kind, const QString& message, int engineCode = 0, const QString& statement = {})
@@ -44,3 +47,9 @@ private:
     int m_engineCode;
     QString m_statement;
 };
+
+// What the user reads about a failure: what it means in Chinese (another computer is using the
+// database, the file may only be read, the disk is full…), then the message: the engine's own
+// words after "详细信息：", or this program's text as it stands. The windows' one error path and
+// the tool's messages both use it.
+QString DescribeDbError(const DbError& error);

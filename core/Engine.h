@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseLocation.h"
 #include "ResultTable.h"
 
 #include <QString>
@@ -18,7 +19,14 @@ class Engine
 public:
     virtual ~Engine() = default;
 
-    virtual void open(const QString& path) = 0;
+    enum class OpenMode {
+        Normal,
+        // A connection that reads one large result once, on a thread of its own: a small page
+        // cache does as well there and keeps its memory small.
+        BackgroundRead,
+    };
+    // Opens an existing database: `path` is a DatabaseLocation's text().
+    virtual void open(const QString& path, OpenMode mode = OpenMode::Normal) = 0;
     // Makes a new, empty database at a path where no file exists yet (":memory:" for one that
     // lives only as long as the connection), with its folder if that is missing, and opens it.
     virtual void createNew(const QString& path) = 0;
@@ -48,6 +56,17 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // A transaction that has the database to itself: nobody else reads or writes until it
+    // ends. Waits at most `waitMs` for the others to finish; Busy when they have not.
+    virtual void beginExclusive(int waitMs) = 0;
+
+    // The version of the program's schema the database holds (0 when it has none), and
+    // setting it (inside the transaction that brings the schema there).
+    virtual int schemaVersion() = 0;
+    virtual void setSchemaVersion(int version) = 0;
+    // Throws ReadOnly, saying why, when nothing could be saved in the database: the file, its
+    // folder or the connection may only be read.
+    virtual void checkWritable() = 0;
 
     virtual QString quoteIdentifier(const QString& name) const = 0;
     // The column that identifies a row of the table, empty when it has none.
@@ -66,7 +85,8 @@ public:
     // Empty when the engine finds the file sound, otherwise its report.
     virtual QString integrityCheck() = 0;
     // A consistent copy of the open database at the target path, also while other computers
-    // write to it. The target is replaced only once the copy is complete and checked.
+    // write to it, and also inside beginExclusive() (the copy then shows the database as it
+    // was when that began). The target is replaced only once the copy is complete and checked.
     virtual void backupTo(const QString& target) = 0;
 };
 
@@ -74,3 +94,7 @@ std::unique_ptr<Engine> createSqliteEngine();
 // A connection to a PostgreSQL server; open() takes libpq's "service=NAME" or a
 // postgresql:// URI.
 std::unique_ptr<Engine> createPostgresEngine();
+// The engine that serves `location`, not yet open.
+std::unique_ptr<Engine> createEngine(const DatabaseLocation& location);
+// createEngine(location), opened.
+std::unique_ptr<Engine> openEngine(const DatabaseLocation& location, Engine::OpenMode mode = Engine::OpenMode::Normal);

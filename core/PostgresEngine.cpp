@@ -216,8 +216,9 @@ class PostgresEngine final : public Engine
 public:
     ~PostgresEngine() override { close(); }
 
-    void open(const QString& location) override
+    void open(const QString& location, OpenMode mode = OpenMode::Normal) override
     {
+        Q_UNUSED(mode); // the server keeps its own cache
         connectTo(location);
         try {
             requireCaseFolding();
@@ -356,6 +357,53 @@ public:
             return false;
         const PGTransactionStatusType s = PQtransactionStatus(m_conn);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+
+    void beginExclusive(int waitMs) override
+    {
+        // Every table of the program, for this transaction alone: what the file engine's
+        // exclusive lock is. A session that holds any of them makes the lock wait, at most
+        // waitMs, and then fail as busy (55P03).
+        QStringList tables;
+        for (const ObjectInfo& o : schemaObjects()) {
+            if (!o.isView)
+                tables << quoteIdentifier(o.name);
+        }
+        tables << QString::fromLatin1(kSchemaTable);
+        beginWrite();
+        try {
+            internalQuery(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(waitMs, 1)).toUtf8());
+            internalQuery(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                              .arg(tables.join(QStringLiteral(", ")))
+                              .toUtf8());
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    int schemaVersion() override
+    {
+        requireOpen();
+        if (!relationNamed(QString::fromLatin1(kSchemaTable)))
+            return 0;
+        const auto r = internalQuery(
+            QStringLiteral("SELECT max(version) FROM %1").arg(QString::fromLatin1(kSchemaTable)).toUtf8());
+        return r->rowCount() == 0 ? 0 : int(r->intAt(0, 0));
+    }
+
+    void setSchemaVersion(int version) override
+    {
+        internalQuery(QStringLiteral("UPDATE %1 SET version = $1").arg(QString::fromLatin1(kSchemaTable)).toUtf8(),
+                      { QByteArray::number(version) });
+    }
+
+    void checkWritable() override
+    {
+        requireOpen();
+        const auto r = internalQuery("SELECT current_setting('transaction_read_only'), pg_is_in_recovery()::text");
+        if (r->textAt(0, 0) == QLatin1String("on") || r->textAt(0, 1) == QLatin1String("true"))
+            throw DbError(DbError::Kind::ReadOnly, QStringLiteral("数据库服务器 %1 只允许读取。").arg(m_location));
     }
 
     QString quoteIdentifier(const QString& name) const override { return PostgresDialect::quote(name, m_spellings); }

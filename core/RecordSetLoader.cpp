@@ -1,16 +1,11 @@
 #include "RecordSetLoader.h"
 
+#include "BusyRetry.h"
 #include "DbError.h"
 #include "Engine.h"
 #include "clsCurrentDb.h"
 
 #include <mutex>
-
-namespace {
-
-constexpr int kBusyAttempts = 5;
-
-} // namespace
 
 // Shared by the loader and its thread. The engine is reachable (for interrupt) only while the
 // thread reads with it.
@@ -39,8 +34,8 @@ void RecordSetLoader::start(const QString& statement)
 {
     clsCurrentDb& db = CurrentDb();
     const QString sql = db.SelectText(statement);
-    db.engine(); // connected, so that the path is known
-    m_next = Request { db.DatabasePath(), sql };
+    db.engine(); // a database that cannot be opened is the caller's failure, not the thread's
+    m_next = Request { db.Location(), sql };
     if (!m_thread.joinable())
         launch();
 }
@@ -65,7 +60,12 @@ void RecordSetLoader::launch()
     m_thread = std::thread([this, job, request] {
         // The program's own connection serves the window's thread; this one serves this thread
         // alone, as a connection must.
-        std::unique_ptr<Engine> engine = createSqliteEngine();
+        std::unique_ptr<Engine> engine;
+        try {
+            engine = createEngine(request.location);
+        } catch (const DbError& e) {
+            job->error = e;
+        }
         // Reachable for cancel() before the file is opened: opening reads it too, and waits
         // for a lock another computer holds.
         {
@@ -73,28 +73,17 @@ void RecordSetLoader::launch()
             if (!job->cancelled)
                 job->reading = engine.get();
         }
-        const auto cancelled = [&job] {
+        const auto wanted = [&job] {
             const std::lock_guard<std::mutex> lock(job->mutex);
-            return job->cancelled;
+            return job->reading && !job->cancelled;
         };
         try {
-            if (!cancelled()) {
-                engine->open(request.path);
-                // The read visits each page about once: a small page cache does as well and
-                // keeps this second connection's memory small (9 MB less beside a million marks).
-                engine->execute(QStringLiteral("PRAGMA cache_size = -2048"), {});
-            }
-            // As CurrentDb does: the engine has waited for the lock; a file still busy is
-            // read again a few times before the failure is reported. A cancelled load stops.
-            for (int attempt = 1; !cancelled(); ++attempt) {
-                try {
-                    job->rows = engine->query(request.sql, {});
-                    break;
-                } catch (const DbError& e) {
-                    if (e.kind() != DbError::Kind::Busy || attempt >= kBusyAttempts)
-                        throw;
-                }
-            }
+            if (wanted())
+                engine->open(request.location.text(), Engine::OpenMode::BackgroundRead);
+            // The whole read again while the file is busy, as CurrentDb does; a load cancelled
+            // between two attempts reads no more, one cancelled while it reads is interrupted.
+            job->rows = BusyRetry::run(
+                [&]() -> std::unique_ptr<ResultTable> { return wanted() ? engine->query(request.sql, {}) : nullptr; });
         } catch (const DbError& e) {
             job->error = e;
         }

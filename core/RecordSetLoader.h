@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseLocation.h"
 #include "RecordSet.h"
 
 #include <QObject>
@@ -44,7 +45,7 @@ signals:
 private:
     struct Request
     {
-        QString path;
+        DatabaseLocation location;
         QString sql;
     };
     struct Job;

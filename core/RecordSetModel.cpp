@@ -1,6 +1,5 @@
 #include "RecordSetModel.h"
 
-#include "Banner.h"
 #include "DbError.h"
 #include "Format.h"
 
@@ -160,7 +159,7 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
         m_rs->Update();
     } catch (const DbError& e) {
         m_rs->CancelUpdate();
-        ShowDbError(e, QStringLiteral("保存修改"));
+        emit writeFailed(e);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "RecordSet.h"
 
 #include <QAbstractTableModel>
@@ -12,8 +13,9 @@
 // headings a grid defines), values read straight from the result's compact storage as the
 // view asks for them. Rows added or deleted through the result set show at once.
 //
-// Cells a grid marks editable are written back through the result set; a failure is shown
-// with ShowDbError and the cell keeps its value.
+// Cells a grid marks editable are written back through the result set; on a failure the cell
+// keeps its value, setData returns false and writeFailed() carries the error, for the grid to
+// show.
 class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void writeFailed(const DbError& error);
 
 private:
     void connectRecordSet();

@@ -1,16 +1,75 @@
 #include "Schema.h"
 
 #include "DbError.h"
+#include "SchemaText.h"
 
 #include <QFile>
 #include <QHash>
 
-extern const char* const kVeltraneSchemaSql; // generated from data/schema.sql
-extern const char* const kVeltraneServerSchemaSql; // generated from data/postgres/schema.sql
+#include <optional>
 
 namespace Schema {
 
-QString sql()
+namespace {
+
+QList<Step> compiledSteps()
+{
+    QList<Step> out;
+    for (int i = 0; i < kVeltraneSchemaSqlStepCount; ++i) {
+        const SchemaStepText& step = kVeltraneSchemaSqlSteps[i];
+        out << Step { step.version, QString::fromUtf8(step.name), QString::fromUtf8(step.sql) };
+    }
+    return out;
+}
+
+struct State
+{
+    QList<Step> steps = compiledSteps();
+    std::optional<QList<Engine::ObjectInfo>> objects; // made from sql() when first asked for
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QList<Engine::ObjectInfo> objectsMadeBy(const QString& statements)
+{
+    auto engine = createSqliteEngine();
+    engine->createNew(QStringLiteral(":memory:"));
+    engine->executeScript(statements);
+    return engine->schemaObjects();
+}
+
+QHash<QString, Engine::ObjectInfo> byLowerName(const QList<Engine::ObjectInfo>& objects)
+{
+    QHash<QString, Engine::ObjectInfo> map;
+    for (const auto& o : objects)
+        map.insert(o.name.toLower(), o);
+    return map;
+}
+
+QStringList absent(Engine& engine, const QList<Engine::ObjectInfo>& wanted)
+{
+    const auto present = byLowerName(engine.schemaObjects());
+    QStringList missing;
+    for (const auto& o : wanted) {
+        if (!present.contains(o.name.toLower()))
+            missing << o.name;
+    }
+    return missing;
+}
+
+DbError notOurs(Engine& engine, const QStringList& missing)
+{
+    return DbError(DbError::Kind::NotOurSchema,
+                   QStringLiteral("数据库 %1 缺少：%2").arg(engine.path(), missing.join(QStringLiteral("、"))));
+}
+
+} // namespace
+
+QString baseSql()
 {
     return QString::fromUtf8(kVeltraneSchemaSql);
 }
@@ -20,34 +79,46 @@ QString serverSql()
     return QString::fromUtf8(kVeltraneServerSchemaSql);
 }
 
-const QList<Engine::ObjectInfo>& expectedObjects()
+const QList<Step>& steps()
 {
-    static const QList<Engine::ObjectInfo> objects = [] {
-        auto engine = createSqliteEngine();
-        engine->createNew(QStringLiteral(":memory:"));
-        engine->executeScript(sql());
-        return engine->schemaObjects();
-    }();
-    return objects;
+    return state().steps;
 }
 
-static QHash<QString, Engine::ObjectInfo> byLowerName(const QList<Engine::ObjectInfo>& objects)
+int CurrentVersion()
 {
-    QHash<QString, Engine::ObjectInfo> map;
-    for (const auto& o : objects)
-        map.insert(o.name.toLower(), o);
-    return map;
+    return 1 + int(steps().size());
+}
+
+QString sql()
+{
+    QString text = baseSql();
+    for (const Step& s : steps())
+        text += QLatin1Char('\n') + s.sql;
+    return text;
+}
+
+void AddStepForTesting(const QString& name, const QString& sql)
+{
+    state().steps << Step { CurrentVersion() + 1, name, sql };
+    state().objects.reset();
+}
+
+void ClearStepsForTesting()
+{
+    state() = State();
+}
+
+const QList<Engine::ObjectInfo>& expectedObjects()
+{
+    State& s = state();
+    if (!s.objects)
+        s.objects = objectsMadeBy(sql());
+    return *s.objects;
 }
 
 QStringList missingObjects(Engine& engine)
 {
-    const auto present = byLowerName(engine.schemaObjects());
-    QStringList missing;
-    for (const auto& o : expectedObjects()) {
-        if (!present.contains(o.name.toLower()))
-            missing << o.name;
-    }
-    return missing;
+    return absent(engine, expectedObjects());
 }
 
 QStringList problems(Engine& engine)
@@ -77,13 +148,58 @@ QStringList problems(Engine& engine)
     return out;
 }
 
+int versionOf(Engine& engine)
+{
+    const int version = engine.schemaVersion();
+    if (version > CurrentVersion())
+        return version; // a newer program's objects are not ours to judge
+    // An older file lacks only what later steps add: judge it by what version 1 has.
+    static const QList<Engine::ObjectInfo> base = objectsMadeBy(baseSql());
+    const QStringList missing = absent(engine, base);
+    if (!missing.isEmpty())
+        throw notOurs(engine, missing);
+    // Files made before the version was written hold 0; they are version 1.
+    return qMax(version, 1);
+}
+
+void checkUsable(Engine& engine)
+{
+    const int version = versionOf(engine);
+    if (version > CurrentVersion())
+        throw DbError(DbError::Kind::SchemaVersion,
+                      QStringLiteral("这个数据库由较新版本的程序建立（数据库版本 %1），本程序只认识到版本 %2。"
+                                     "请更新本程序后再打开它。")
+                          .arg(version)
+                          .arg(CurrentVersion()));
+    if (version < CurrentVersion())
+        throw DbError(DbError::Kind::SchemaVersion,
+                      QStringLiteral("这个数据库是旧版本（数据库版本 %1），需要先升级到版本 %2 才能使用。"
+                                     "重新启动本程序即可升级（升级前会自动备份），"
+                                     "也可以运行 veltrane-admin upgrade 升级。")
+                          .arg(version)
+                          .arg(CurrentVersion()));
+    const QStringList missing = missingObjects(engine);
+    if (!missing.isEmpty())
+        throw notOurs(engine, missing);
+}
+
+void applySteps(Engine& engine, int fromVersion)
+{
+    for (const Step& s : steps()) {
+        if (s.version > fromVersion)
+            engine.executeScript(s.sql);
+    }
+    engine.setSchemaVersion(CurrentVersion());
+}
+
 void createDatabase(const QString& path, const std::function<void(Engine&)>& fill)
 {
     auto engine = createSqliteEngine();
     engine->createNew(path);
     try {
         engine->beginWrite();
-        engine->executeScript(sql());
+        engine->executeScript(baseSql());
+        applySteps(*engine, 1);
         if (fill)
             fill(*engine);
         engine->commit();

@@ -9,11 +9,31 @@
 
 namespace Schema {
 
-// The statements that create every table, index and saved query of a database of this
-// program (data/schema.sql, built into the program).
+// One numbered upgrade step: the statements that bring a database from version - 1 to version
+// (data/sqlite/upgrade/NNNN-name.sql, NNNN being the version, built into the program).
+struct Step
+{
+    int version = 0;
+    QString name;
+    QString sql;
+};
+
+// The statements of version 1 (data/sqlite/schema.sql, built into the program). They never
+// change: everything after them is a step.
+QString baseSql();
+// Every step, in order, without gaps: the first brings version 2.
+const QList<Step>& steps();
+// The version a database made or upgraded by this program has: 1 + the number of steps.
+int CurrentVersion();
+// Everything a new database runs: the base statements, then every step.
 QString sql();
-// The same schema in the server's dialect (data/postgres/schema.sql).
+// Version 1 of the schema in the server's dialect (data/postgres/schema.sql).
 QString serverSql();
+
+// Tests add a step of their own after the program's, with the next version; the other
+// functions of Schema see it as one of the program's. Clear removes them again.
+void AddStepForTesting(const QString& name, const QString& sql);
+void ClearStepsForTesting();
 
 // The tables and views with their columns, as a database made from sql() has them.
 const QList<Engine::ObjectInfo>& expectedObjects();
@@ -24,9 +44,19 @@ QStringList missingObjects(Engine& engine);
 // Everything of the schema that the database lacks: objects and columns ("tblExam.Mark").
 QStringList problems(Engine& engine);
 
-// A new database file with the schema. `fill`, when given, runs in the same transaction (the
-// first rows of a new school), so a failure anywhere leaves no file behind. Refuses to
-// overwrite an existing file.
+// The schema version of an open database of this program; NotOurSchema (naming what is
+// missing) when it is not one.
+int versionOf(Engine& engine);
+// Whether the program can work with the open database: NotOurSchema, or SchemaVersion when
+// it was made by a newer program or is older and not yet upgraded.
+void checkUsable(Engine& engine);
+// Runs, on the engine's open transaction, every step after `fromVersion` and records
+// CurrentVersion(); DbError from the first statement that fails.
+void applySteps(Engine& engine, int fromVersion);
+
+// A new database file with the schema at CurrentVersion(). `fill`, when given, runs in the
+// same transaction (the first rows of a new school), so a failure anywhere leaves no file
+// behind. Refuses to overwrite an existing file.
 void createDatabase(const QString& path, const std::function<void(Engine&)>& fill = {});
 
 } // namespace Schema

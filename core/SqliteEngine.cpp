@@ -3,17 +3,18 @@
 #include "TransactionFailure.h"
 #include "VariantKind.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -56,13 +57,18 @@ class SqliteEngine final : public Engine
 public:
     ~SqliteEngine() override { close(); }
 
-    void open(const QString& path) override
+    void open(const QString& path, OpenMode mode = OpenMode::Normal) override
     {
         close();
         // An absolute path never starts with "file:", so it is never taken as a URI.
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        if (!QFileInfo(absolute).isFile())
-            throw DbError(DbError::Kind::CannotOpen, QStringLiteral("数据库文件不存在: %1").arg(absolute));
+        const QFileInfo file(QFileInfo(path).absoluteFilePath());
+        const QString absolute = file.filePath();
+        if (file.isDir())
+            throw DbError(DbError::Kind::IsFolder,
+                          QStringLiteral("“%1”是一个文件夹，不是数据库文件。").arg(QDir::toNativeSeparators(absolute)));
+        if (!file.isFile())
+            throw DbError(DbError::Kind::CannotOpen,
+                          QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(absolute)));
         const QByteArray name = QFile::encodeName(absolute);
         if (!openHandle(name, SQLITE_OPEN_READWRITE)) {
             // A file we may only read is still worth showing; writes then fail with the
@@ -74,7 +80,9 @@ public:
             // The first read tells whether this is a database at all.
             query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
             pragma("PRAGMA synchronous = FULL");
-            pragma("PRAGMA cache_size = -16384");
+            // A background read visits each page about once: a small page cache does as well
+            // and keeps that second connection's memory small (9 MB less beside a million marks).
+            pragma(mode == OpenMode::BackgroundRead ? "PRAGMA cache_size = -2048" : "PRAGMA cache_size = -16384");
             pragma("PRAGMA temp_store = MEMORY");
             // A copy of the file may have been switched to a write-ahead log elsewhere; that
             // is unsafe on a share. Leaving it is not fatal (another copy may have it open).
@@ -171,6 +179,42 @@ public:
     }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
 
+    void beginExclusive(int waitMs) override
+    {
+        requireOpen();
+        m_busyWaitMs = waitMs;
+        try {
+            execute(QStringLiteral("BEGIN EXCLUSIVE"), {});
+        } catch (...) {
+            m_busyWaitMs = kBusyTimeoutMs;
+            throw;
+        }
+        m_busyWaitMs = kBusyTimeoutMs;
+        m_txFailure.clear();
+    }
+
+    int schemaVersion() override { return int(query(QStringLiteral("PRAGMA user_version"), {})->intAt(0, 0)); }
+
+    void setSchemaVersion(int version) override
+    {
+        // A pragma takes no parameters; the number is formatted by us, never a user's text.
+        execute(QStringLiteral("PRAGMA user_version = %1").arg(version), {});
+    }
+
+    void checkWritable() override
+    {
+        requireOpen();
+        const QString shown = QDir::toNativeSeparators(m_path);
+        if (sqlite3_db_readonly(m_db, "main") == 1)
+            throw DbError(DbError::Kind::ReadOnly, QStringLiteral("数据库文件 %1 只允许读取。").arg(shown));
+        // A write needs a journal beside the file: the folder must take a new file too.
+        QTemporaryFile probe(QFileInfo(m_path).absolutePath() + QStringLiteral("/.veltrane-probe-XXXXXX"));
+        if (!probe.open())
+            throw DbError(DbError::Kind::ReadOnly,
+                          QStringLiteral("数据库文件所在的文件夹 %1 不允许写入（%2）。")
+                              .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()), probe.errorString()));
+    }
+
     QString quoteIdentifier(const QString& name) const override
     {
         QString q = name;
@@ -246,10 +290,26 @@ public:
         // foreign write and might never finish. It needs a target that does not exist and
         // does not sync it, hence the temporary name, the check and the rename.
         const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
-        const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(::getpid());
+        const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
         QFile::remove(temp);
+        if (QFileInfo(absoluteTarget).isDir())
+            throw DbError(
+                DbError::Kind::IsFolder,
+                QStringLiteral("备份文件的位置“%1”是一个文件夹。").arg(QDir::toNativeSeparators(absoluteTarget)));
+        {
+            // The engine would only say that it cannot open the copy; say which folder refuses.
+            QFile probe(temp);
+            if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                throw DbError(DbError::Kind::ReadOnly,
+                              QStringLiteral("无法在文件夹 %1 里建立备份文件（%2）。")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(temp).absolutePath()), probe.errorString()));
+            probe.remove();
+        }
         try {
-            execute(QStringLiteral("VACUUM INTO ?"), { temp });
+            if (inTransaction())
+                copyLockedFile(temp);
+            else
+                execute(QStringLiteral("VACUUM INTO ?"), { temp });
             verifyAndSync(temp);
             std::error_code ec;
             std::filesystem::rename(QFile::encodeName(temp).toStdString(),
@@ -360,7 +420,7 @@ private:
             return false;
         }
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_handler(db, waitWhileBusy, &m_stop);
+        sqlite3_busy_handler(db, waitWhileBusy, this);
         sqlite3_progress_handler(
             db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &m_stop);
         // interrupt() may look at the handle from another thread.
@@ -369,24 +429,26 @@ private:
         return true;
     }
 
-    // Waits for another computer's lock in short naps, up to kBusyTimeoutMs in all, as the
+    // Waits for another computer's lock in short naps, up to m_busyWaitMs in all, as the
     // engine's own busy timeout would; but an interrupted connection stops waiting at once,
     // which the engine's own wait would not notice (closing a window whose grid waits for a
     // lock would freeze it for the whole wait, and again for every retry).
-    static int waitWhileBusy(void* stop, int count)
+    static int waitWhileBusy(void* engine, int count)
     {
         static constexpr int kNapsMs[] = { 1, 2, 5, 10, 15, 20, 25 };
         constexpr int kNaps = int(std::size(kNapsMs));
-        if (static_cast<std::atomic<bool>*>(stop)->load())
+        const auto* self = static_cast<const SqliteEngine*>(engine);
+        const int limitMs = self->m_busyWaitMs;
+        if (self->m_stop.load())
             return 0;
         int waited = 0;
         for (int i = 0; i < std::min(count, kNaps); ++i)
             waited += kNapsMs[i];
         if (count > kNaps)
             waited += (count - kNaps) * kNapsMs[kNaps - 1];
-        if (waited >= kBusyTimeoutMs)
+        if (waited >= limitMs)
             return 0;
-        sqlite3_sleep(std::min(kNapsMs[std::min(count, kNaps - 1)], kBusyTimeoutMs - waited));
+        sqlite3_sleep(std::min(kNapsMs[std::min(count, kNaps - 1)], limitMs - waited));
         return 1;
     }
 
@@ -543,11 +605,50 @@ private:
         }
     }
 
+    // The database file as it stands, read through the connection's own file handle: inside
+    // an exclusive transaction nobody else writes and the file holds exactly the committed
+    // state. VACUUM INTO and the backup API both refuse to run in a transaction, and a second
+    // handle on the file would drop this process's locks when it is closed.
+    void copyLockedFile(const QString& target)
+    {
+        sqlite3_file* db = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &db) != SQLITE_OK || !db || !db->pMethods)
+            throw DbError(DbError::Kind::Other, QStringLiteral("无法读取数据库文件"));
+        sqlite3_int64 size = 0;
+        int rc = db->pMethods->xFileSize(db, &size);
+        if (rc != SQLITE_OK)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DbError(writeErrorKind(out), QStringLiteral("无法建立备份文件：%1").arg(out.errorString()));
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
+            const int n = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+            rc = db->pMethods->xRead(db, chunk.data(), n, offset);
+            if (rc != SQLITE_OK)
+                throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
+            if (out.write(chunk.constData(), n) != n)
+                throw DbError(writeErrorKind(out), QStringLiteral("无法写入备份文件：%1").arg(out.errorString()));
+        }
+        if (!out.flush())
+            throw DbError(writeErrorKind(out), QStringLiteral("无法写入备份文件：%1").arg(out.errorString()));
+    }
+
+    static DbError::Kind writeErrorKind(const QFile& f)
+    {
+        if (f.error() == QFileDevice::OpenError || f.error() == QFileDevice::PermissionsError)
+            return DbError::Kind::ReadOnly;
+        if (f.error() == QFileDevice::ResizeError || f.error() == QFileDevice::WriteError)
+            return DbError::Kind::Full;
+        return DbError::Kind::Other;
+    }
+
+    // Checks the copy and makes sure it is on the disk before it takes the target's name.
     void verifyAndSync(const QString& file)
     {
         sqlite3* copy = nullptr;
         const QByteArray name = QFile::encodeName(file);
-        int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr);
+        int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
         QString verdict;
         if (rc == SQLITE_OK) {
             sqlite3_stmt* s = nullptr;
@@ -560,16 +661,24 @@ private:
         } else {
             verdict = QString::fromUtf8(sqlite3_errstr(rc));
         }
+        if (verdict == QLatin1String("ok")) {
+            sqlite3_file* f = nullptr;
+            rc = sqlite3_file_control(copy, "main", SQLITE_FCNTL_FILE_POINTER, &f);
+            if (rc == SQLITE_OK && f && f->pMethods)
+                rc = f->pMethods->xSync(f, SQLITE_SYNC_FULL);
+            if (rc != SQLITE_OK) {
+                sqlite3_close_v2(copy);
+                throw DbError(kindOf(rc), QStringLiteral("备份文件无法写入磁盘：%1").arg(sqlite3_errstr(rc)), rc);
+            }
+        }
         sqlite3_close_v2(copy);
         if (verdict != QLatin1String("ok"))
-            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件检查失败: %1").arg(verdict));
-        QFile f(file);
-        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件无法写入磁盘: %1").arg(f.errorString()));
+            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件检查失败：%1").arg(verdict));
     }
 
     sqlite3* m_db = nullptr;
     std::atomic<bool> m_stop = false; // set by interrupt()
+    int m_busyWaitMs = kBusyTimeoutMs; // how long one statement waits for another computer's lock
     std::mutex m_handleMutex; // m_db's changes against interrupt() on another thread
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache;

@@ -1,39 +1,24 @@
 #include "clsCurrentDb.h"
 
-#include "Banner.h"
+#include "BusyRetry.h"
 #include "DbError.h"
 #include "Engine.h"
 #include "Schema.h"
-#include "Settings.h"
 
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace {
 
-constexpr int kBusyAttempts = 5;
-
-std::shared_ptr<clsCurrentDb>& instance()
+struct Instance
 {
-    static std::shared_ptr<clsCurrentDb> db;
-    return db;
-}
+    std::shared_ptr<clsCurrentDb> db;
+    DatabaseLocation location;
+};
 
-template <typename F> auto retryWhileBusy(F&& f)
+Instance& instance()
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return f();
-        } catch (const DbError& e) {
-            if (e.kind() != DbError::Kind::Busy || attempt >= kBusyAttempts)
-                throw;
-        }
-        // The engine already waited; a short random pause keeps two computers from meeting
-        // again at the same moment.
-        QThread::msleep(20 + QRandomGenerator::global()->bounded(180));
-    }
+    static Instance current;
+    return current;
 }
 
 bool isBareName(const QString& s)
@@ -44,10 +29,8 @@ bool isBareName(const QString& s)
 
 } // namespace
 
-clsCurrentDb::clsCurrentDb() = default;
-
-clsCurrentDb::clsCurrentDb(const QString& fixedPath)
-    : m_fixedPath(fixedPath)
+clsCurrentDb::clsCurrentDb(DatabaseLocation location)
+    : m_location(std::move(location))
 {
 }
 
@@ -59,24 +42,11 @@ clsCurrentDb::~clsCurrentDb()
 void clsCurrentDb::Connect()
 {
     Disconnect();
-    const QString path = m_fixedPath.isEmpty() ? GetDatabasePath() : m_fixedPath;
-    auto engine = createSqliteEngine();
-    try {
-        engine->open(path);
-    } catch (const DbError& e) {
-        if (e.kind() == DbError::Kind::NotADatabase)
-            throw DbError(
-                e.kind(),
-                QStringLiteral("文件 %1 不是本程序的数据库 (%2)").arg(QFileInfo(path).absoluteFilePath(), e.message()),
-                e.engineCode());
-        throw;
-    }
-    const QStringList missing = Schema::missingObjects(*engine);
-    if (!missing.isEmpty()) {
-        throw DbError(DbError::Kind::NotOurSchema,
-                      QStringLiteral("文件 %1 不是本程序的数据库: 缺少 %2")
-                          .arg(QFileInfo(path).absoluteFilePath(), missing.join(QStringLiteral(", "))));
-    }
+    auto engine = BusyRetry::run([&] {
+        auto opened = openEngine(m_location);
+        Schema::checkUsable(*opened);
+        return opened;
+    });
     m_engine = std::move(engine);
 }
 
@@ -90,11 +60,6 @@ void clsCurrentDb::Disconnect()
 bool clsCurrentDb::IsConnected() const
 {
     return m_engine && m_engine->isOpen();
-}
-
-QString clsCurrentDb::DatabasePath() const
-{
-    return IsConnected() ? m_engine->path() : QString();
 }
 
 Engine& clsCurrentDb::engine()
@@ -111,7 +76,7 @@ RecordSetPtr clsCurrentDb::OpenRecordset(const QString& statement, const QVarian
     const QString sql = SelectText(statement);
     Engine& e = engine();
 
-    auto table = retryWhileBusy([&] { return e.query(sql, params); });
+    auto table = BusyRetry::run([&] { return e.query(sql, params); });
 
     // The result can be written through when all its columns that come from a table come
     // from one table whose key is among them; lock kind 1 asks for a read-only result.
@@ -164,7 +129,7 @@ void clsCurrentDb::Transaction(const std::function<void()>& work)
         work();
         return;
     }
-    retryWhileBusy([&] {
+    BusyRetry::run([&] {
         try {
             e.beginWrite();
             work();
@@ -179,7 +144,7 @@ void clsCurrentDb::Transaction(const std::function<void()>& work)
 QVariant clsCurrentDb::Scalar(const QString& statement, const QVariantList& params)
 {
     Engine& e = engine();
-    auto table = retryWhileBusy([&] { return e.query(statement, params); });
+    auto table = BusyRetry::run([&] { return e.query(statement, params); });
     if (table->rowCount() == 0 || table->columnCount() == 0)
         return {};
     return table->value(0, 0);
@@ -187,16 +152,16 @@ QVariant clsCurrentDb::Scalar(const QString& statement, const QVariantList& para
 
 std::shared_ptr<clsCurrentDb> CurrentDbPtr()
 {
-    auto& db = instance();
-    if (!db) {
-        db = std::make_shared<clsCurrentDb>();
+    Instance& current = instance();
+    if (!current.db) {
+        current.db = std::make_shared<clsCurrentDb>(current.location);
         try {
-            db->Connect();
+            current.db->Connect();
         } catch (const DbError&) {
             // Left unconnected: the first statement connects again and reports why it can't.
         }
     }
-    return db;
+    return current.db;
 }
 
 clsCurrentDb& CurrentDb()
@@ -204,52 +169,26 @@ clsCurrentDb& CurrentDb()
     return *CurrentDbPtr();
 }
 
+void UseDatabase(const DatabaseLocation& location)
+{
+    Instance& current = instance();
+    current.db.reset();
+    current.location = location;
+    current.db = std::make_shared<clsCurrentDb>(location);
+    current.db->Connect();
+}
+
 void UseDatabaseFile(const QString& path)
 {
-    instance() = std::make_shared<clsCurrentDb>(path);
-    instance()->Connect();
+    UseDatabase(DatabaseLocation::fromText(path));
 }
 
 void CloseDatabase()
 {
-    instance().reset();
+    instance().db.reset();
 }
 
-QString ExampleDatabasePath()
+void BackupDatabase(const DatabaseLocation& location, const QString& target)
 {
-    return QStringLiteral("\\\\Server\\School\\Data.mdb");
-}
-
-QString GetDatabasePath()
-{
-    const QString beside = DataFolder() + QStringLiteral("Data.mdb");
-    if (QFileInfo(beside).isFile())
-        return beside;
-
-    QString path = ReadSetting(QStringLiteral("DataBaseFilePath"));
-    if (!QFileInfo(path).isFile())
-        path.clear();
-    if (!path.isEmpty())
-        return path;
-
-    for (;;) {
-        if (path.isEmpty())
-            path = ExampleDatabasePath();
-        const QString answer
-            = InputBox(QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"), AppBanner(), path).trimmed();
-        if (answer.isEmpty())
-            EndProgram(0);
-        path = answer;
-        if (QFileInfo(path).isFile())
-            break;
-    }
-    WriteSetting(QStringLiteral("DataBaseFilePath"), path);
-    return path;
-}
-
-void BackupDatabaseFile(const QString& databasePath, const QString& target)
-{
-    auto engine = createSqliteEngine();
-    engine->open(databasePath);
-    engine->backupTo(target);
+    openEngine(location)->backupTo(target);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseLocation.h"
 #include "RecordSet.h"
 
 #include <QString>
@@ -15,25 +16,24 @@ class Engine;
 // DbError with the engine's words when the engine refuses.
 //
 // Writes run in a transaction that takes the write lock at once; when another computer holds
-// the lock for longer than the engine waits, the whole transaction is run again a few times
-// before the failure reaches the caller.
+// the lock for longer than the engine waits, the whole transaction is run again (BusyRetry)
+// before the failure reaches the caller. Reads are retried the same way.
 class clsCurrentDb : public std::enable_shared_from_this<clsCurrentDb>
 {
 public:
-    // Without a path the database is found with GetDatabasePath at every Connect.
-    clsCurrentDb();
-    explicit clsCurrentDb(const QString& fixedPath);
+    explicit clsCurrentDb(DatabaseLocation location);
     ~clsCurrentDb();
     clsCurrentDb(const clsCurrentDb&) = delete;
     clsCurrentDb& operator=(const clsCurrentDb&) = delete;
 
-    // Opens the connection; a file that is not a database of this program is refused with
-    // DbError (NotADatabase or NotOurSchema) and leaves the connection closed.
+    // Opens the connection; a file that is not a database of this program, or one whose schema
+    // version is not this program's, is refused with DbError (NotADatabase, NotOurSchema,
+    // SchemaVersion…) and leaves the connection closed.
     void Connect();
     void Disconnect();
     bool IsConnected() const;
-    // Path of the open database (empty when not connected).
-    QString DatabasePath() const;
+    // Where the database is: decided when the program started, the same while it runs.
+    const DatabaseLocation& Location() const { return m_location; }
 
     // A statement (values as `?` parameters) or the bare name of a table or saved query.
     // Spaces around it and every ";" in it are removed first. Connects when not connected.
@@ -55,24 +55,22 @@ public:
     Engine& engine();
 
 private:
-    QString m_fixedPath;
+    const DatabaseLocation m_location;
     std::unique_ptr<Engine> m_engine;
 };
 
-// The one connection object of the program, created (and connected) on first use. A failed
-// connect leaves it unconnected; the next OpenRecordset or ExeSql tries again and throws.
+// The one connection object of the program, for the location UseDatabase gave, created (and
+// connected) on first use. A failed connect leaves it unconnected; the next OpenRecordset or
+// ExeSql tries again and throws. Before UseDatabase every statement fails with NotConnected.
 clsCurrentDb& CurrentDb();
 std::shared_ptr<clsCurrentDb> CurrentDbPtr();
-// Points CurrentDb at a given file instead of looking for one (the tool, tests, benchmarks).
+// Makes CurrentDb the connection to `location` and connects it (throws DbError when that
+// fails; CurrentDb then stays unconnected for that location). The program calls it once at
+// start; the tool, tests and benchmarks whenever they change databases.
+void UseDatabase(const DatabaseLocation& location);
 void UseDatabaseFile(const QString& path);
-// Releases CurrentDb, closing its connection; a later use makes a new one.
+// Releases CurrentDb, closing its connection; a later use makes a new one for the same location.
 void CloseDatabase();
 
-// The full path of the database: Data.mdb in DataFolder(), else the remembered path,
-// else asked for until the user names an existing file (an empty answer ends the program).
-QString GetDatabasePath();
-// The example shown in the input box when nothing is known yet.
-QString ExampleDatabasePath();
-
-// A consistent copy of a database file, also while other computers write to it.
-void BackupDatabaseFile(const QString& databasePath, const QString& target);
+// A consistent copy of the database, also while other computers write to it.
+void BackupDatabase(const DatabaseLocation& location, const QString& target);

@@ -1,9 +1,9 @@
 #include "NameListWindow.h"
 
-#include "Banner.h"
 #include "FieldLimits.h"
 #include "Format.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "Placement.h"
 #include "RequiredFields.h"

@@ -1,9 +1,9 @@
 #include "frmFind.h"
 
-#include "Banner.h"
 #include "ClassCombos.h"
 #include "DataGrid.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Placement.h"
 #include "RequiredFields.h"
 #include "Session.h"

@@ -1,6 +1,5 @@
 #include "frmStudent.h"
 
-#include "Banner.h"
 #include "ClassCombos.h"
 #include "DataGrid.h"
 #include "ExportToExcel.h"
@@ -8,6 +7,7 @@
 #include "Format.h"
 #include "Helpers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "Placement.h"
 #include "RequiredFields.h"

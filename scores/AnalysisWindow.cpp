@@ -1,10 +1,10 @@
 #include "AnalysisWindow.h"
 
-#include "Banner.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "ExportToExcel.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "NoteBox.h"
 #include "RecordSetLoader.h"
 #include "ScoreControls.h"

@@ -1,10 +1,10 @@
 #include "frmExam.h"
 
-#include "Banner.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "MarkEntry.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "RecordSetLoader.h"
 #include "RequiredFields.h"

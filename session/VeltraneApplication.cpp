@@ -1,7 +1,9 @@
 #include "VeltraneApplication.h"
 
-#include "Banner.h"
 #include "DbError.h"
+#include "Messages.h"
+
+#include <QtDebug>
 
 VeltraneApplication::VeltraneApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -13,6 +15,10 @@ bool VeltraneApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {
+        // A handler that should have run through GuardDb did not: the fault is logged so that it
+        // can be found, and the user is still told and may go on.
+        qWarning("database failure outside GuardDb (%s): %s", receiver ? receiver->metaObject()->className() : "",
+                 qUtf8Printable(e.message()));
         ShowDbError(e);
         return false;
     }

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 
-// The program's application object. A database failure that a handler lets through is caught
-// here, as the event that caused it returns to the event loop: the user sees the engine's
-// words in a box and the program goes on.
+// The program's application object. Every handler that touches the database runs through
+// GuardDb; a database failure that one lets through all the same is caught here as a last
+// resort, as the event that caused it returns to the event loop: it is logged, the user sees
+// the description in a box, and the program goes on.
 class VeltraneApplication : public QApplication
 {
     Q_OBJECT

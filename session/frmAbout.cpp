@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "Banner.h"
+#include "Messages.h"
 #include "Twips.h"
 
 #include <QHBoxLayout>

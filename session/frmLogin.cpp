@@ -1,8 +1,8 @@
 #include "frmLogin.h"
 
-#include "Banner.h"
 #include "LoginCheck.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Session.h"
 #include "Settings.h"
 #include "Twips.h"
@@ -126,9 +126,6 @@ void frmLogin::Load()
     SetTopMost(this, -1);
     ApplyTitleBanner();
     placeOnScreen();
-    // Only so that a missing database is dealt with (asked for, or the program ended) before
-    // anyone types a password.
-    GetDatabasePath();
 }
 
 void frmLogin::placeOnScreen()

@@ -1,11 +1,11 @@
 #include "frmUser.h"
 
-#include "Banner.h"
 #include "DataGrid.h"
 #include "FieldLimits.h"
 #include "Format.h"
 #include "KeyEvents.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "RequiredFields.h"
 #include "UserService.h"
 #include "UsrText.h"

@@ -1,8 +1,8 @@
 #include "mdiFrm.h"
 
-#include "Banner.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "WindowGuards.h"
 #include "clsCurrentDb.h"
@@ -232,13 +232,13 @@ void mdiFrm::setProgramStarterForTesting(std::function<bool(const QString&)> sta
 
 void mdiFrm::Backup()
 {
-    const QString path = GetDatabasePath();
+    const DatabaseLocation location = CurrentDb().Location();
     CurrentDb().Disconnect();
     const QDateTime now = backupClock() ? backupClock()() : QDateTime::currentDateTime();
-    const QString target = BackupFileName(path, now);
+    const QString target = BackupFileName(location.filePath(), now);
     // The copy is made from a connection of its own in one read transaction, so it is
     // consistent even while other computers write; a failure says why and is never success.
-    if (GuardDb(QStringLiteral("数据库备份"), [&] { BackupDatabaseFile(path, target); }))
+    if (GuardDb(QStringLiteral("数据库备份"), [&] { BackupDatabase(location, target); }))
         ShowMessage(QStringLiteral("备份成功!"), MsgStyle::Information);
     GuardDb(QStringLiteral("重新连接数据库"), [] { CurrentDb().Connect(); });
 }

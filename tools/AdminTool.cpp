@@ -7,6 +7,7 @@
 #include "DemoVerb.h"
 #include "InitVerb.h"
 #include "ReportVerb.h"
+#include "UpgradeVerb.h"
 
 #include <exception>
 
@@ -15,7 +16,8 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(), demoVerb(), checkVerb(), analyseVerb(), reportVerb() };
+    static const QList<AdminVerb> table { initVerb(),    demoVerb(),    checkVerb(),
+                                          upgradeVerb(), analyseVerb(), reportVerb() };
     return table;
 }
 
@@ -63,7 +65,7 @@ int run(ToolIo& io, const QStringList& args)
             try {
                 code = verb->run(io, rest);
             } catch (const DbError& e) {
-                *io.err << QStringLiteral("数据库出错: ") << e.message() << Qt::endl;
+                *io.err << QStringLiteral("数据库出错：\n") << DescribeDbError(e) << Qt::endl;
                 code = ExitFailed;
             } catch (const std::exception& e) {
                 *io.err << QStringLiteral("出错: ") << QString::fromLocal8Bit(e.what()) << Qt::endl;

@@ -6,8 +6,6 @@
 #include "ToolMessages.h"
 #include "VerbArguments.h"
 
-#include <QFileInfo>
-
 namespace {
 
 // What the engine and the schema say about the open file; empty when it is sound.
@@ -43,18 +41,27 @@ int runCheck(ToolIo& io, const QStringList& args)
     if (!a.ok() || a.positional().size() != 1)
         return ToolMessages::usageError(io, QStringLiteral("check"),
                                         a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
-    const QString path = QFileInfo(a.positional().front()).absoluteFilePath();
+    const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
+    const QString path = location.displayText();
 
-    auto engine = createSqliteEngine();
     QStringList problems;
+    int version = 0;
     try {
-        engine->open(path);
+        auto engine = openEngine(location);
+        version = engine->schemaVersion();
         problems = findProblems(*engine);
+        if (version != Schema::CurrentVersion())
+            problems.prepend(
+                version > Schema::CurrentVersion()
+                    ? QStringLiteral("由较新版本的程序建立，本程序只认识到版本 %1").arg(Schema::CurrentVersion())
+                    : QStringLiteral("需要升级到版本 %1：veltrane-admin upgrade %2")
+                          .arg(Schema::CurrentVersion())
+                          .arg(path));
     } catch (const DbError& e) {
         // A file the engine cannot read at all (not a database, damaged beyond reading).
-        *io.err << QStringLiteral("无法检查 %1: %2").arg(path, e.message()) << Qt::endl;
-        return ExitFailed;
+        return ToolMessages::dbFailure(io, QStringLiteral("无法检查 %1").arg(path), e);
     }
+    *io.out << QStringLiteral("数据库版本: %1").arg(version) << Qt::endl;
     if (problems.isEmpty()) {
         *io.out << QStringLiteral("数据库完好: %1").arg(path) << Qt::endl;
         return ExitOk;
@@ -70,5 +77,5 @@ int runCheck(ToolIo& io, const QStringList& args)
 AdminVerb checkVerb()
 {
     return { QStringLiteral("check"), QStringLiteral("check 路径"),
-             QStringLiteral("检查数据库文件: 引擎的完整性检查, 以及所有的表、列和查询是否齐全"), runCheck };
+             QStringLiteral("检查数据库文件: 版本, 引擎的完整性检查, 以及所有的表、列和查询是否齐全"), runCheck };
 }

@@ -5,8 +5,6 @@
 #include "DbError.h"
 #include "clsCurrentDb.h"
 
-#include <QFileInfo>
-
 namespace ToolMessages {
 
 int usageError(ToolIo& io, const QString& verb, const QString& message)
@@ -25,19 +23,18 @@ int fileExists(ToolIo& io, const QString& path)
 
 int dbFailure(ToolIo& io, const QString& what, const DbError& error)
 {
-    *io.err << what << QStringLiteral(": ") << error.message() << Qt::endl;
+    *io.err << what << QStringLiteral("：\n") << DescribeDbError(error) << Qt::endl;
     return ExitFailed;
 }
 
 std::optional<int> openDatabase(ToolIo& io, const QString& path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const DatabaseLocation location = DatabaseLocation::fromText(path);
     try {
-        UseDatabaseFile(absolute);
-        CurrentDb().engine();
+        UseDatabase(location);
     } catch (const DbError& e) {
         CloseDatabase();
-        return dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(absolute), e);
+        return dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(location.displayText()), e);
     }
     return std::nullopt;
 }

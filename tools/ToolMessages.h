@@ -15,7 +15,7 @@ namespace ToolMessages {
 int usageError(ToolIo& io, const QString& verb, const QString& message);
 // ExitFailed.
 int fileExists(ToolIo& io, const QString& path);
-// What could not be done, with the engine's own words; ExitFailed.
+// What could not be done, then DescribeDbError (the meaning, the engine's own words); ExitFailed.
 int dbFailure(ToolIo& io, const QString& what, const DbError& error);
 
 // Points CurrentDb at the database file and connects. Nothing when that worked; otherwise the

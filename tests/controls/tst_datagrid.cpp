@@ -1,5 +1,6 @@
 // The grid bound to a result set: one current row shared both ways (the delete of the current
-// row included), RowColChange, DblClick and KeyPress, column text, and the model's contract.
+// row included), RowColChange, DblClick and KeyPress, column text, a refused edit shown, and the
+// model's contract.
 
 #include "DataGrid.h"
 #include "ScriptedMessages.h"
@@ -142,6 +143,22 @@ private slots:
     {
         QCOMPARE(m_grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(m_grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+
+    void refusedEditIsShownAndTheCellKeepsItsValue()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('1001', '张三'), ('1002', '李四')"));
+        DataGrid grid;
+        grid.setRecordSet(
+            CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent ORDER BY ID")));
+        grid.recordSetModel()->setEditable(QStringLiteral("学号"), true);
+        ScriptedMessages messages;
+        QVERIFY(!grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("1002"))); // 李四's
+        QCOMPARE(messages.boxes().size(), 1);
+        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("保存修改失败：\n")),
+                 qPrintable(messages.lastPrompt()));
+        QVERIFY(messages.lastPrompt().contains(QLatin1String("UNIQUE")));
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("1001"));
     }
 
     void modelContract()

@@ -4,6 +4,7 @@
 #include "Banner.h"
 #include "DbError.h"
 #include "MdiChild.h"
+#include "Messages.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "usrBar.h"

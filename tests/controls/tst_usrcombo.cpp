@@ -3,6 +3,7 @@
 // question on leaving, a failing statement shown rather than thrown, the fixed height.
 
 #include "Banner.h"
+#include "Messages.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"

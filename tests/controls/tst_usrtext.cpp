@@ -3,6 +3,7 @@
 // height, and the events passed through from the inner box.
 
 #include "Banner.h"
+#include "Messages.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "UsrText.h"

@@ -7,6 +7,7 @@
 #include "DbError.h"
 #include "DialogHandlers.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "RequiredFields.h"
 #include "ScriptedMessages.h"
@@ -253,13 +254,44 @@ private slots:
         QCoreApplication::removeTranslator(&zh);
     }
 
+    // Every way a box can be left unanswered gives the same answer: the real box closed with
+    // Escape, no handler at all, and an unscripted box in a test.
+    void safeAnswers_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << MsgStyle::Information << MsgAnswer::Ok;
+        QTest::newRow("OK, Cancel") << MsgStyle::QuestionOkCancel << MsgAnswer::Cancel;
+        QTest::newRow("Abort, Retry, Ignore") << 2 + 48 << MsgAnswer::Abort;
+        QTest::newRow("Yes, No, Cancel") << 3 + 32 << MsgAnswer::Cancel;
+        QTest::newRow("Yes, No") << MsgStyle::QuestionYesNo << MsgAnswer::No;
+        QTest::newRow("Yes, No, second default") << MsgStyle::QuestionYesNo + 256 << MsgAnswer::No;
+        QTest::newRow("Retry, Cancel") << 5 << MsgAnswer::Cancel;
+    }
+    void safeAnswers()
+    {
+        QFETCH(int, style);
+        QFETCH(int, answer);
+        QCOMPARE(SafeAnswer(style), answer);
+        QCOMPARE(ShowMessage(QStringLiteral("没有人看见的提示"), style), answer);
+        {
+            ScriptedMessages unscripted;
+            QCOMPARE(ShowMessage(QStringLiteral("没有脚本的提示"), style), answer);
+        }
+        InstallDialogHandlers();
+        whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QCOMPARE(ShowMessage(QStringLiteral("按 Esc 关掉的提示"), style), answer);
+    }
+
     void guardAndPermission()
     {
         ScriptedMessages messages;
         QVERIFY(GuardDb(QStringLiteral("保存"), [] {}));
-        QVERIFY(!GuardDb(QStringLiteral("保存"),
-                         [] { throw DbError(DbError::Kind::Busy, QStringLiteral("database is locked")); }));
-        QCOMPARE(messages.lastPrompt(), QStringLiteral("保存失败:\ndatabase is locked"));
+        const DbError busy(DbError::Kind::Busy, QStringLiteral("database is locked"), 5);
+        QVERIFY(!GuardDb(QStringLiteral("保存"), [&] { throw busy; }));
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("保存失败：\n") + DescribeDbError(busy));
+        QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+        QCOMPARE(messages.boxes().last().title, AppBanner());
 
         session().CurrentUserLevel = QStringLiteral("3");
         QVERIFY(!CheckPermission(Gate::RecordWindows));

@@ -1,6 +1,4 @@
-#include "Banner.h"
 #include "RecordSetModel.h"
-#include "ScriptedMessages.h"
 #include "TestDatabase.h"
 #include "clsCurrentDb.h"
 
@@ -78,18 +76,18 @@ private slots:
                  QStringLiteral("admin"));
     }
 
-    void failedCellWriteIsShownAndKept()
+    void failedCellWriteIsReportedAndKept()
     {
         RecordSetModel model;
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         model.setRecordSet(rs);
         model.setEditable(QStringLiteral("学号"), true);
-        ScriptedMessages boxes;
+        QList<DbError> failed;
+        connect(&model, &RecordSetModel::writeFailed, this, [&](const DbError& e) { failed << e; });
         QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("1002"))); // taken by 李四
-        QCOMPARE(boxes.boxes().size(), 1);
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
-        QCOMPARE(boxes.boxes()[0].title, AppBanner());
-        QVERIFY(boxes.lastPrompt().contains(QLatin1String("UNIQUE")));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).kind(), DbError::Kind::Constraint);
+        QVERIFY(failed.at(0).message().contains(QLatin1String("UNIQUE")));
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("1001"));
         QCOMPARE(rs->editMode(), RecordSet::EditMode::None);
     }

@@ -1,5 +1,5 @@
-#include "Banner.h"
 #include "ExportToExcel.h"
+#include "Messages.h"
 #include "ScriptedMessages.h"
 #include "TestDatabase.h"
 #include "Workbook.h"

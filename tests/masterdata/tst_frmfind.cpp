@@ -1,7 +1,7 @@
-#include "Banner.h"
 #include "DataGrid.h"
 #include "MdiHost.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"
 #include "Session.h"

@@ -1,7 +1,7 @@
-#include "Banner.h"
 #include "DataGrid.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "NameListWindow.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"

@@ -1,5 +1,5 @@
-#include "Banner.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "NameListService.h"
 #include "NameListWindow.h"
 #include "RequiredChild.h"

@@ -4,6 +4,7 @@
 #include "FailingVfs.h"
 #include "MarkEntry.h"
 #include "MdiHost.h"
+#include "Messages.h"
 #include "RecordSetLoader.h"
 #include "ScoreWindowDriver.h"
 #include "ScriptedMessages.h"

@@ -1,5 +1,5 @@
-#include "Banner.h"
 #include "DataGrid.h"
+#include "Messages.h"
 #include "Passwords.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"

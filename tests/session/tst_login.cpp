@@ -4,6 +4,7 @@
 
 #include "Banner.h"
 #include "LoginCheck.h"
+#include "Messages.h"
 #include "Passwords.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"

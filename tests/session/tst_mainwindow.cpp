@@ -7,6 +7,7 @@
 #include "Engine.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
+#include "Messages.h"
 #include "Permissions.h"
 #include "RequiredChild.h"
 #include "ScriptedMessages.h"
@@ -261,9 +262,9 @@ private slots:
         QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
         action(QStringLiteral("mnuCopyData"))->trigger();
         QCOMPARE(messages.boxes().size(), 1);
-        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("数据库备份失败:\n")),
+        QVERIFY2(messages.lastPrompt().startsWith(QStringLiteral("数据库备份失败：\n")),
                  qPrintable(messages.lastPrompt()));
-        QVERIFY(messages.lastPrompt().size() > QStringLiteral("数据库备份失败:\n").size()); // with the reason
+        QVERIFY(messages.lastPrompt().size() > QStringLiteral("数据库备份失败：\n").size()); // with the reason
         QVERIFY(!messages.prompts().contains(QStringLiteral("备份成功!")));
         QVERIFY(CurrentDb().IsConnected());
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 11);
@@ -287,7 +288,7 @@ private slots:
             QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), folder });
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(prompts.size(), 1);
-        QVERIFY2(prompts.first().startsWith(QStringLiteral("数据库备份失败:\n")), qPrintable(prompts.first()));
+        QVERIFY2(prompts.first().startsWith(QStringLiteral("数据库备份失败：\n")), qPrintable(prompts.first()));
         QCOMPARE(connected, 11);
     }
 

@@ -1,6 +1,7 @@
-// veltrane-lockholder DATABASE: another computer in the middle of a long write. It takes the
-// database's exclusive lock, so that nobody else can even read, says "locked" on stdout, and
-// keeps the lock until its stdin ends (the test lets go, or ends itself); then it exits.
+// veltrane-lockholder DATABASE [exclusive|write]: another computer in the middle of a long write.
+// It takes the database's exclusive lock, so that nobody else can even read (or, with "write",
+// the write lock of a transaction: others may still read), says "locked" on stdout, and keeps
+// the lock until its stdin ends (the test lets go, or ends itself); then it exits.
 
 #include "DbError.h"
 #include "Engine.h"
@@ -8,18 +9,23 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: veltrane-lockholder DATABASE\n");
+    const bool write = argc == 3 && std::strcmp(argv[2], "write") == 0;
+    if (argc < 2 || argc > 3 || (argc == 3 && !write && std::strcmp(argv[2], "exclusive") != 0)) {
+        std::fprintf(stderr, "usage: veltrane-lockholder DATABASE [exclusive|write]\n");
         return 2;
     }
-    std::unique_ptr<Engine> engine = createSqliteEngine();
+    std::unique_ptr<Engine> engine;
     try {
-        engine->open(QString::fromLocal8Bit(argv[1]));
-        engine->execute(QStringLiteral("BEGIN EXCLUSIVE"), {});
+        engine = openEngine(DatabaseLocation::fromText(QString::fromLocal8Bit(argv[1])));
+        if (write)
+            engine->beginWrite();
+        else
+            engine->beginExclusive(5000);
     } catch (const DbError& e) {
         std::fprintf(stderr, "veltrane-lockholder: %s\n", qPrintable(e.message()));
         return 1;

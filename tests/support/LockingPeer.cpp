@@ -8,10 +8,11 @@ constexpr int kStartMs = 30000;
 
 } // namespace
 
-LockingPeer::LockingPeer(const QString& databasePath)
+LockingPeer::LockingPeer(const QString& databasePath, Hold hold)
 {
     m_process.setProgram(QStringLiteral(VELTRANE_LOCK_HOLDER));
-    m_process.setArguments({ databasePath });
+    m_process.setArguments(
+        { databasePath, hold == Hold::Exclusive ? QStringLiteral("exclusive") : QStringLiteral("write") });
     m_process.start();
     if (!m_process.waitForStarted(kStartMs)) {
         m_error = m_process.errorString();

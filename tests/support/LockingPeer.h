@@ -3,14 +3,16 @@
 #include <QProcess>
 #include <QString>
 
-// Another computer holding the exclusive lock of a database file, in a process of its own
-// (veltrane-lockholder): while it holds it nobody else may read or write the file. It keeps
-// the lock until release() or until this object goes.
+// Another computer holding a lock of a database file, in a process of its own
+// (veltrane-lockholder): the exclusive lock, while which nobody else may read or write the file,
+// or the write lock of a transaction in the middle of saving, while which others may read but
+// not write. It keeps the lock until release() or until this object goes.
 class LockingPeer
 {
 public:
+    enum class Hold { Exclusive, Write };
     // Starts the process and waits until it holds the lock.
-    explicit LockingPeer(const QString& databasePath);
+    explicit LockingPeer(const QString& databasePath, Hold hold = Hold::Exclusive);
     ~LockingPeer();
     LockingPeer(const LockingPeer&) = delete;
     LockingPeer& operator=(const LockingPeer&) = delete;

@@ -1,6 +1,6 @@
 #include "ScriptedMessages.h"
 
-#include "Banner.h"
+#include "Messages.h"
 
 #include <utility>
 
@@ -10,16 +10,7 @@ ScriptedMessages::ScriptedMessages()
         m_boxes << Box { prompt, style, title };
         if (m_whenAsked)
             std::exchange(m_whenAsked, {})();
-        if (!m_answers.isEmpty())
-            return m_answers.takeFirst();
-        switch (style % 16) {
-        case 1:
-            return MsgAnswer::Cancel;
-        case 4:
-            return MsgAnswer::No;
-        default:
-            return MsgAnswer::Ok;
-        }
+        return m_answers.isEmpty() ? SafeAnswer(style) : m_answers.takeFirst();
     });
     SetInputHandler([this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
         m_inputBoxes << Input { prompt, title, text };

@@ -21,8 +21,7 @@ public:
     ScriptedMessages();
     ~ScriptedMessages();
 
-    // The answers of the next boxes, in order; an unscripted box gets the safe answer
-    // (OK, Cancel, No).
+    // The answers of the next boxes, in order; an unscripted box gets SafeAnswer.
     void answer(int code) { m_answers << code; }
     // Runs `action` when the next box shows, before it is answered: what another computer
     // does while a question stands open.

@@ -6,6 +6,7 @@
 #include "Schema.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -156,6 +157,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no arguments") << QStringList() << 0 << true << QStringLiteral("veltrane-admin check 路径");
         QTest::newRow("--help") << QStringList { "--help" } << 0 << true << QStringLiteral("veltrane-admin demo 路径");
+        QTest::newRow("--help lists upgrade")
+            << QStringList { "--help" } << 0 << true << QStringLiteral("veltrane-admin upgrade 路径");
+        QTest::newRow("upgrade without a path")
+            << QStringList { "upgrade" } << 2 << false << QStringLiteral("用法: veltrane-admin upgrade");
         QTest::newRow("a verb's help") << QStringList { "init", "--help" } << 0 << true
                                        << QStringLiteral("--password-file");
         QTest::newRow("unknown verb") << QStringList { "frobnicate", "x" } << 2 << false
@@ -486,6 +491,9 @@ private slots:
                                     << QStringList { "无法检查", "file is not a database" };
         QTest::newRow("missing file") << QStringLiteral("missing") << 1
                                       << QStringList { "无法检查", "数据库文件不存在" };
+        QTest::newRow("folder") << QStringLiteral("folder") << 1 << QStringList { "无法检查", "是一个文件夹" };
+        QTest::newRow("newer version") << QStringLiteral("PRAGMA user_version = 99") << 1
+                                       << QStringList { "数据库版本: 99", "较新版本" };
         QTest::newRow("damaged page") << QStringLiteral("damaged") << 1
                                       << QStringList { "完整性检查没有通过", "……还有" };
     }
@@ -497,7 +505,9 @@ private slots:
         QFETCH(QStringList, expected);
         const QString path = file(QStringLiteral("check.mdb"));
         QFile::remove(path);
-        if (damage == QLatin1String("text")) {
+        if (damage == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (damage == QLatin1String("text")) {
             writeFile(path, "学号,名字\n1001,张三\n");
         } else if (damage == QLatin1String("damaged")) {
             // The demo school with a page in the middle of the marks overwritten.
@@ -512,13 +522,47 @@ private slots:
                 openDb(path)->executeScript(damage);
         }
         const Result r = runTool({ QStringLiteral("check"), path });
+        if (damage == QLatin1String("folder"))
+            QDir(path).removeRecursively();
         QCOMPARE(r.code, code);
         for (const QString& e : expected)
             QVERIFY2((r.out + r.err).contains(e), qPrintable(r.out + r.err));
-        if (code == 0)
+        if (code == 0) {
             QVERIFY(r.err.isEmpty());
-        else
+            QVERIFY(r.out.contains(QStringLiteral("数据库版本: %1").arg(Schema::CurrentVersion())));
+        } else {
             QVERIFY(!r.out.contains(QStringLiteral("数据库完好")));
+        }
+    }
+
+    // The tool's upgrade is the program's (SchemaUpgrade), so its steps are the ones this test adds.
+    void upgradeSaysWhatItDidAndRunsOnce()
+    {
+        const QString path = soundDatabase(QStringLiteral("old.mdb"));
+        Schema::AddStepForTesting(QStringLiteral("test-notes"),
+                                  QStringLiteral("CREATE TABLE tblTestNote (ID INTEGER)"));
+        const Result first = runScripted({ QStringLiteral("upgrade"), path }, {});
+        const Result second = runScripted({ QStringLiteral("upgrade"), path }, {});
+        const Result check = runScripted({ QStringLiteral("check"), path }, {});
+        Schema::ClearStepsForTesting();
+        const Result refused = runScripted({ QStringLiteral("upgrade"), path }, {}); // now newer than the program
+        const Result missing = runScripted({ QStringLiteral("upgrade"), file(QStringLiteral("gone.mdb")) }, {});
+
+        QCOMPARE(first.code, 0);
+        QVERIFY2(first.out.contains(QStringLiteral("从版本 1 升级到版本 2"))
+                     && first.out.contains(QStringLiteral(".v1-")),
+                 qPrintable(first.out + first.err));
+        QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("old.mdb.v1-*.bak") }).size(), 1);
+        QCOMPARE(second.code, 0);
+        QVERIFY2(second.out.contains(QStringLiteral("已经是最新版本")), qPrintable(second.out + second.err));
+        QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("old.mdb.v1-*.bak") }).size(), 1);
+        QCOMPARE(check.code, 0);
+        QVERIFY2(check.out.contains(QStringLiteral("数据库版本: 2")), qPrintable(check.out + check.err));
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("无法升级")) && refused.err.contains(QStringLiteral("较新版本")),
+                 qPrintable(refused.err));
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains(QStringLiteral("数据库文件不存在")), qPrintable(missing.err));
     }
 };
 

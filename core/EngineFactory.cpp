@@ -1,0 +1,16 @@
+#include "DbError.h"
+#include "Engine.h"
+
+std::unique_ptr<Engine> createEngine(const DatabaseLocation& location)
+{
+    if (location.isEmpty())
+        throw DbError(DbError::Kind::NotConnected, QStringLiteral("没有指定数据库的位置。"));
+    return createSqliteEngine();
+}
+
+std::unique_ptr<Engine> openEngine(const DatabaseLocation& location, Engine::OpenMode mode)
+{
+    auto engine = createEngine(location);
+    engine->open(location.text(), mode);
+    return engine;
+}
