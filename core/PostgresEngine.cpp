@@ -268,6 +268,8 @@ public:
         m_txFailure.clear();
     }
 
+    Dialect dialect() const override { return Dialect::Postgres; }
+
     bool isOpen() const override { return m_conn != nullptr; }
     QString path() const override { return m_location; }
 
@@ -361,9 +363,11 @@ public:
 
     void beginExclusive(int waitMs) override
     {
-        // Every table of the program, for this transaction alone: what the file engine's
-        // exclusive lock is. A session that holds any of them makes the lock wait, at most
-        // waitMs, and then fail as busy (55P03).
+        // Every table of the program, for this transaction alone: nobody else writes until it
+        // ends. A session that is writing makes the lock wait, at most waitMs, and then fail as
+        // busy (55P03). Others may still read the database as it was, pg_dump among them: the
+        // backup an upgrade makes first runs in a session of its own and needs to read, and a
+        // step that alters a table takes that table from readers for itself when it gets there.
         QStringList tables;
         for (const ObjectInfo& o : schemaObjects()) {
             if (!o.isView)
@@ -373,9 +377,8 @@ public:
         beginWrite();
         try {
             internalQuery(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(waitMs, 1)).toUtf8());
-            internalQuery(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
-                              .arg(tables.join(QStringLiteral(", ")))
-                              .toUtf8());
+            internalQuery(
+                QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))).toUtf8());
         } catch (...) {
             rollback();
             throw;

@@ -86,8 +86,10 @@ CREATE TABLE "tblExam" (
 );
 -- At most one mark per student, subject and exam, also when two computers record it at once.
 CREATE UNIQUE INDEX "uqExamMark" ON "tblExam" ("StudentID", "SubjectID", "ExamID");
--- The whole list of marks comes best mark first.
-CREATE INDEX "ixExamRanked" ON "tblExam" ("Mark" DESC, "StudentID", "ExamID", "SubjectID");
+-- The whole list of marks comes best mark first, in the order qryExam gives them (the engine
+-- sorts empty values as the file does: below every other).
+CREATE INDEX "ixExamRanked" ON "tblExam" ("Mark" DESC NULLS LAST, "StudentID" NULLS FIRST, "ExamID" NULLS FIRST,
+                                       "SubjectID" NULLS FIRST);
 CREATE INDEX "ixExamExamSubject" ON "tblExam" ("ExamID", "SubjectID", "StudentID", "Mark");
 CREATE INDEX "ixExamStudent" ON "tblExam" ("StudentID", "ExamID", "SubjectID", "Mark");
 

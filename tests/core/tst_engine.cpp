@@ -146,6 +146,27 @@ private slots:
                  8);
     }
 
+    // An empty value sorts below every other on both engines, so ranks over values with gaps are
+    // the same.
+    void emptyValuesSortBelowAllOthers()
+    {
+        m_e->executeScript(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES "
+                                          "(1, 1, 1, 70), (2, 1, 1, NULL), (3, 1, 1, 90), (4, 1, 1, NULL);"));
+        const auto ids = [&](const QString& sql) {
+            QList<qint64> out;
+            const auto r = m_e->query(sql, {});
+            for (int i = 0; i < r->rowCount(); ++i)
+                out << r->intAt(i, 0);
+            return out;
+        };
+        QCOMPARE(ids(QStringLiteral("SELECT StudentID FROM tblExam ORDER BY Mark DESC, StudentID")),
+                 QList<qint64>({ 3, 1, 2, 4 }));
+        QCOMPARE(ids(QStringLiteral("SELECT StudentID FROM tblExam ORDER BY Mark, StudentID DESC")),
+                 QList<qint64>({ 4, 2, 1, 3 }));
+        QCOMPARE(ids(QStringLiteral("SELECT RANK() OVER (ORDER BY Mark DESC) FROM tblExam ORDER BY StudentID")),
+                 QList<qint64>({ 2, 3, 1, 3 }));
+    }
+
     void valuesComeBackAsTheyWereStored()
     {
         m_e->execute(

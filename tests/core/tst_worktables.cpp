@@ -2,6 +2,7 @@
 #include "Engine.h"
 #include "FailingVfs.h"
 #include "TestDatabase.h"
+#include "TestEngines.h"
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
 
@@ -297,6 +298,7 @@ private slots:
     }
     void fullDiskDuringARebuild()
     {
+        VELTRANE_FILE_ENGINE_ONLY("the file's own write points, through a failing file layer");
         QFETCH(QString, table);
         QFETCH(bool, persistent);
         const auto rebuild = [&table] {
@@ -360,10 +362,17 @@ private slots:
         const int before = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt();
         QVERIFY(before > 0);
         // A rule that refuses the rebuild's insert halfway through its rows.
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblStudentHz WHEN NEW.ID > 20 "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        if (TestEngines::current() == TestEngines::Kind::Sqlite) {
+            db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblStudentHz WHEN NEW.ID > 20 "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        } else {
+            db.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "IF NEW.\"ID\" > 20 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; "
+                                   "CREATE TRIGGER refuse BEFORE INSERT ON tblStudentHz "
+                                   "FOR EACH ROW EXECUTE FUNCTION refuse();"));
+        }
         CloseDatabase();
-        UseDatabaseFile(db.path());
+        UseDatabase(db.location());
         QVERIFY_THROWS_EXCEPTION(DbError, RebuildStudentTotals());
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt(), before);
     }

@@ -60,7 +60,7 @@ std::unique_ptr<Engine> create()
 
 QString schemaSql()
 {
-    return current() == Kind::Postgres ? Schema::serverSql() : Schema::sql();
+    return Schema::sql(current() == Kind::Postgres ? Engine::Dialect::Postgres : Engine::Dialect::Sqlite);
 }
 
 QString serverConnection()
@@ -100,10 +100,8 @@ ScratchDatabase::~ScratchDatabase()
 
 std::unique_ptr<Engine> ScratchDatabase::createWithSchema() const
 {
-    auto e = TestEngines::create();
-    e->createNew(m_location);
-    e->executeScript(TestEngines::schemaSql());
-    return e;
+    Schema::createDatabase(m_location);
+    return open();
 }
 
 std::unique_ptr<Engine> ScratchDatabase::open() const
@@ -121,8 +119,13 @@ QString ScratchDatabase::createServerDatabase(const QString& name, const QString
     admin.executeScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
                                        "LC_COLLATE '%2' LC_CTYPE '%2'")
                             .arg(quotedName, ctype));
+    return serverDatabaseLocation(name);
+}
+
+QString ScratchDatabase::serverDatabaseLocation(const QString& name)
+{
     QString location = TestEngines::serverConnection();
-    location.replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=") + name);
+    location.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(name));
     return location;
 }
 

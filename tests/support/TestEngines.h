@@ -26,6 +26,17 @@ QString serverConnection();
 
 } // namespace TestEngines
 
+// For a case that only the file engine has (its file layer, its journal, its lock): on the
+// server engine the case says so and ends; what the server does instead is tested on its own
+// (tests/core/tst_postgresengine.cpp).
+#define VELTRANE_FILE_ENGINE_ONLY(why)                                                                                 \
+    do {                                                                                                               \
+        if (TestEngines::current() != TestEngines::Kind::Sqlite) {                                                     \
+            qInfo("file engine only: %s", why);                                                                        \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (0)
+
 // A new, empty database of the engine under test, removed again when the object goes: a file
 // in a temporary folder, or a database of its own on the throwaway server (LC_CTYPE and
 // LC_COLLATE "C", as the program asks of a server database).
@@ -48,6 +59,8 @@ public:
     // instead of "C" (a database the program must refuse). Returns its connection string.
     static QString createServerDatabase(const QString& name, const QString& ctype = QStringLiteral("C"));
     static void dropServerDatabase(const QString& name);
+    // The location of the server database `name`.
+    static QString serverDatabaseLocation(const QString& name);
 
 private:
     QTemporaryDir m_dir;
