@@ -3,9 +3,13 @@
 #include "Banner.h"
 #include "DatabaseStartup.h"
 #include "DialogHandlers.h"
+#include "ExamStatisticsWindow.h"
 #include "ExitWhenShown.h"
 #include "MdiWindows.h"
 #include "NameListWindow.h"
+#include "ScoreSegmentsWindow.h"
+#include "ScoreSlipWindow.h"
+#include "TrendWindow.h"
 #include "VeltraneApplication.h"
 #include "frmExam.h"
 #include "frmFind.h"
@@ -40,6 +44,13 @@ void registerChildWindows()
         const QString name = kind.formName;
         mdiFrm::registerWindow(name, [name](QWidget* p) { return AnalysisWindow::create(name, p); });
     }
+    mdiFrm::registerWindow(QStringLiteral("frmStatistics"), [](QWidget* p) { return new ExamStatisticsWindow(p); });
+    mdiFrm::registerWindow(QStringLiteral("frmScoreSegments"), [](QWidget* p) { return new ScoreSegmentsWindow(p); });
+    for (const TrendWindow::Kind& kind : TrendWindow::kinds()) {
+        const QString name = kind.formName;
+        mdiFrm::registerWindow(name, [name](QWidget* p) { return TrendWindow::create(name, p); });
+    }
+    mdiFrm::registerWindow(QStringLiteral("frmScoreSlips"), [](QWidget* p) { return new ScoreSlipWindow(p); });
 }
 // ===================================================================================
 

@@ -22,7 +22,7 @@ namespace BenchData {
 namespace {
 
 // Raised when what the benchmark does to a fresh school changes, so old files are not reused.
-constexpr int kPreparation = 1;
+constexpr int kPreparation = 2;
 
 QString schemaKey()
 {

@@ -174,13 +174,20 @@ private:
         // Minutes on the large school: once, and not at all with --quick.
         if (!m_quick)
             job(QStringLiteral("perrow"), QStringLiteral("rebuild"), perRow, large, 1, false);
+        job(QStringLiteral("refresh"), QStringLiteral("refresh"), {}, large, n, false);
         job(QStringLiteral("rebuild-medium"), QStringLiteral("rebuild"), setBased, medium, n, false);
         job(QStringLiteral("perrow-medium"), QStringLiteral("rebuild"), perRow, medium, 1, false);
         job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
         job(QStringLiteral("fetch"), QStringLiteral("fetch"), {}, large, n, false);
-        for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" })
+        for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" }) {
             job(QStringLiteral("press-") + QLatin1String(w), QStringLiteral("press"),
                 { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
+            if (qstrcmp(w, "frmViewExam") != 0)
+                job(QStringLiteral("changed-") + QLatin1String(w), QStringLiteral("press"),
+                    { QStringLiteral("--window"), QLatin1String(w), QStringLiteral("--changed-mark"),
+                      QStringLiteral("yes") },
+                    large, n, true);
+        }
         job(QStringLiteral("export"), QStringLiteral("export"), {}, large, n, false);
         job(QStringLiteral("record"), QStringLiteral("record"), { QStringLiteral("--marks"), QStringLiteral("1000") },
             large, std::max(1, n - 2), false);
@@ -214,6 +221,11 @@ private:
               QStringLiteral("≤ 1.5×"), [](double r, double) { return r <= 1.5; });
         ratio(QStringLiteral("   ratio per-row ÷ set-based"), QStringLiteral("perrow"), QStringLiteral("rebuild"),
               QStringLiteral("≥ 50×"), [](double r, double) { return r >= 50; });
+        for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
+            row(QStringLiteral("   one mark changed, then %1 brought up to date (that exam's rows)")
+                    .arg(QLatin1String(table)),
+                QStringLiteral("refresh"), QLatin1String(table), QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   … the three together"), QStringLiteral("refresh"), total);
         row(QStringLiteral("   medium school (a tenth): set-based"), QStringLiteral("rebuild-medium"), total);
         row(QStringLiteral("   medium school: per-row algorithm (1 run)"), QStringLiteral("perrow-medium"), total);
         ratio(QStringLiteral("   medium school: ratio per-row ÷ set-based"), QStringLiteral("perrow-medium"),
@@ -239,25 +251,24 @@ private:
             QString scope; // of the presses
         };
         const QList<Window> windows {
-            { "frmViewExam", QStringLiteral("学生成绩查询分析"), QStringLiteral("DgCj filled with every mark"),
+            { "frmViewExam", QStringLiteral("学生成绩查询分析"), QStringLiteral("every mark"),
               QStringLiteral(", 年级统计") },
-            { "frmViewBjZf", QStringLiteral("学生总成绩查询分析"), QStringLiteral("tblStudentHz rebuilt, DgCj filled"),
+            { "frmViewBjZf", QStringLiteral("学生总成绩查询分析"), QStringLiteral("qryStudent汇总"),
               QStringLiteral(", 年级统计") },
-            { "frmViewBjPM",
-              QStringLiteral("班级单科成绩查询分析"),
-              QStringLiteral("tblBjHz rebuilt, DgCj filled"),
-              {} },
-            { "frmViewBjhz",
-              QStringLiteral("班级总成绩查询分析"),
-              QStringLiteral("tblBjZCJ rebuilt, DgCj filled"),
-              {} },
+            { "frmViewBjPM", QStringLiteral("班级单科成绩查询分析"), QStringLiteral("qryBjHz"), {} },
+            { "frmViewBjhz", QStringLiteral("班级总成绩查询分析"), QStringLiteral("qryBj总成绩"), {} },
         };
         bool first = true;
         for (const Window& w : windows) {
             const QString id = QStringLiteral("press-") + QLatin1String(w.form);
-            row((first ? QStringLiteral("3. ") : QStringLiteral("   ")) + w.title + QStringLiteral(" opened (")
-                    + w.opening + QLatin1Char(')'),
-                id, QStringLiteral("open"));
+            row((first ? QStringLiteral("3. ") : QStringLiteral("   ")) + w.title
+                    + QStringLiteral(" shown, data unchanged since its table was built"),
+                id, QStringLiteral("shown"), QStringLiteral("< 50 ms"), below(50));
+            row(QStringLiteral("   … DgCj filled in the background (") + w.opening + QLatin1Char(')'), id,
+                QStringLiteral("open"));
+            if (qstrcmp(w.form, "frmViewExam") != 0)
+                row(QStringLiteral("   … shown after one changed mark (that exam's rows rebuilt as it opens)"),
+                    QStringLiteral("changed-") + QLatin1String(w.form), QStringLiteral("shown"));
             row(QStringLiteral("   “统计”") + w.scope, id, QStringLiteral("statistics"), QStringLiteral("< 50 ms"),
                 below(50));
             row(QStringLiteral("   “比对”") + w.scope, id, QStringLiteral("compare"), QStringLiteral("< 50 ms"),

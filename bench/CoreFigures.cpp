@@ -41,6 +41,29 @@ void rebuild(const Args& a)
     CloseDatabase();
 }
 
+// One mark changed (as on another computer), then each working table brought up to date, as the
+// analysis window that reads it does when it opens: only that exam's rows are rebuilt.
+void refreshAfterOneMark(const Args& a)
+{
+    UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
+    for (const auto t :
+         { WorkTables::Table::StudentTotals, WorkTables::Table::ClassSubjects, WorkTables::Table::ClassTotals })
+        if (WorkTables::Refresh(t) != WorkTables::Refreshed::Current)
+            Fail(QStringLiteral("%1 was not current in the cached school").arg(WorkTables::TableName(t)));
+    CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ID = (SELECT MIN(ID) FROM tblExam)"));
+    QElapsedTimer total;
+    total.start();
+    for (const auto t :
+         { WorkTables::Table::StudentTotals, WorkTables::Table::ClassSubjects, WorkTables::Table::ClassTotals }) {
+        WorkTables::Refreshed done = WorkTables::Refreshed::Current;
+        Timed(WorkTables::TableName(t), [&] { done = WorkTables::Refresh(t); });
+        if (done != WorkTables::Refreshed::Exams)
+            Fail(QStringLiteral("%1 was not refreshed by one exam's rows").arg(WorkTables::TableName(t)));
+    }
+    Report(QStringLiteral("total"), Ms(total));
+    CloseDatabase();
+}
+
 // The floor: the rebuilds' own statements, each table's in one transaction as the program runs
 // them, in a plain run of the sqlite3 shell with the settings the program opens the file with.
 // The time is the sum of the shell's own statement timings (its start is not counted).
@@ -207,9 +230,13 @@ void recordMarks(const Args& a)
 QList<Figure> coreFigures()
 {
     return {
-        { QStringLiteral("rebuild"), false, rebuild },    { QStringLiteral("sqlite-floor"), false, sqliteFloor },
-        { QStringLiteral("fetch"), false, fetchMarks },   { QStringLiteral("export"), false, exportWorkbook },
-        { QStringLiteral("record"), false, recordMarks }, { QStringLiteral("login"), false, login },
+        { QStringLiteral("rebuild"), false, rebuild },
+        { QStringLiteral("refresh"), false, refreshAfterOneMark },
+        { QStringLiteral("sqlite-floor"), false, sqliteFloor },
+        { QStringLiteral("fetch"), false, fetchMarks },
+        { QStringLiteral("export"), false, exportWorkbook },
+        { QStringLiteral("record"), false, recordMarks },
+        { QStringLiteral("login"), false, login },
         { QStringLiteral("startup"), false, startup },
     };
 }

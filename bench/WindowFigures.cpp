@@ -192,14 +192,18 @@ void pickRow(DataGrid* grid, int row)
     grid->setCurrentIndex(grid->model()->index(row, 1));
 }
 
-// One analysis window opened on a copy of the school (its working table is rebuilt as it
-// opens) until DgCj shows its first rows, a student or class picked, then "统计" and "比对"
-// pressed once each, with the repaint.
+// One analysis window opened on a copy of the school whose working tables were built from its
+// data (with --changed-mark, after one mark changed: the window rebuilds that exam's rows as it
+// opens): until it has painted itself, and until DgCj shows its first rows; then a student or
+// class picked, and "统计" and "比对" pressed once each, with the repaint.
 // The student windows tick "年级统计": the widest selection a press makes.
 void press(const Args& a)
 {
     const QString name = a.option(QStringLiteral("window"));
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
+    if (a.option(QStringLiteral("changed-mark")) == QLatin1String("yes"))
+        CurrentDb().ExeSql(
+            QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ID = (SELECT MIN(ID) FROM tblExam)"));
     WindowSession s(a);
     QElapsedTimer clock;
     clock.start();
@@ -207,8 +211,11 @@ void press(const Args& a)
     if (!w)
         Fail(QStringLiteral("no analysis window %1").arg(name));
     auto* result = child<DataGrid>(w, QStringLiteral("DgCj"));
+    PaintClock windowPaint(w, clock);
     PaintClock resultPaint(result->viewport(), clock, [result] { return rowsOf(result) > 0; });
     s.open(w);
+    WindowSession::waitUntil([&] { return windowPaint.first >= 0; }, QStringLiteral("the window painted"));
+    Report(QStringLiteral("shown"), windowPaint.first);
     WindowSession::waitUntil([&] { return resultPaint.firstReady >= 0; }, QStringLiteral("the rows of DgCj"));
     Report(QStringLiteral("open"), resultPaint.firstReady);
     WindowSession::settle();

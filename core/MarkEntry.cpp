@@ -18,7 +18,7 @@ std::optional<double> ParseMark(const QString& text)
 }
 
 Outcome Record(qint64 studentId, const QString& subject, const QString& exam, const QString& markText,
-               const std::function<bool()>& confirmOverwrite)
+               const std::function<bool()>& confirmOverwrite, Written* written)
 {
     const std::optional<double> mark = ParseMark(markText);
     if (!mark)
@@ -31,11 +31,11 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
         = LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
     if (examId.isNull())
         return Outcome::NoExam;
-    const QVariant existing = LookupValue(QStringLiteral("tblExam"), QStringLiteral("ID"),
-                                          { { QStringLiteral("StudentID"), studentId },
-                                            { QStringLiteral("SubjectID"), subjectId },
-                                            { QStringLiteral("ExamID"), examId } });
-    if (!existing.isNull() && !confirmOverwrite())
+    const auto existing = CurrentDb().OpenRecordset(
+        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+        { studentId, subjectId, examId }, 1, 1);
+    const bool exists = existing->RecordCount() > 0;
+    if (exists && !confirmOverwrite())
         return Outcome::Declined;
     // The student is looked for in the write itself: a student deleted on another computer
     // takes its marks along, and no mark may come after it. Insert and overwrite are the same
@@ -54,7 +54,10 @@ Outcome Record(qint64 studentId, const QString& subject, const QString& exam, co
     });
     if (!studentThere)
         return Outcome::NoStudent;
-    return existing.isNull() ? Outcome::Inserted : Outcome::Overwritten;
+    if (written)
+        *written
+            = { subjectId.toLongLong(), examId.toLongLong(), exists, exists ? existing->valueAt(0, 0) : QVariant() };
+    return exists ? Outcome::Overwritten : Outcome::Inserted;
 }
 
 } // namespace MarkEntry

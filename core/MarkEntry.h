@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -28,7 +29,17 @@ std::optional<double> ParseMark(const QString& text);
 // subject; false keeps the old mark. The write is one statement that inserts, or updates the
 // one row the unique key allows when another computer recorded the same mark meanwhile, and
 // that writes nothing for a student who is gone: a mark never outlives its student.
+//
+// `written`, when given, is filled for a mark that was written (Inserted, Overwritten): a window
+// that shows every mark places the row among its rows by these keys.
+struct Written
+{
+    qint64 subjectId = 0;
+    qint64 examId = 0;
+    bool overwrote = false;
+    QVariant previousMark; // the mark the row held before an overwrite, as read before asking
+};
 Outcome Record(qint64 studentId, const QString& subject, const QString& exam, const QString& markText,
-               const std::function<bool()>& confirmOverwrite);
+               const std::function<bool()>& confirmOverwrite, Written* written = nullptr);
 
 } // namespace MarkEntry

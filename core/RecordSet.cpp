@@ -376,6 +376,38 @@ void RecordSet::removeRow(int row)
     emit currentChanged(AbsolutePosition());
 }
 
+void RecordSet::PlaceRow(int position, const ResultTable& from, int fromRow)
+{
+    requireOpen();
+    if (!m_filter.isEmpty() || position < 0 || position > RecordCount())
+        throw DbError(DbError::Kind::Other, QStringLiteral("无法把记录放到第 %1 行").arg(position));
+    ResultTable& table = *m_shared->table;
+    emit aboutToInsertRow(position);
+    const int row = table.appendRow();
+    table.copyRow(row, from, fromRow);
+    m_shared->live.insert(m_shared->live.begin() + position, row);
+    ++m_shared->generation;
+    if (m_pos >= position)
+        ++m_pos;
+    emit rowInserted(position);
+}
+
+void RecordSet::TakeRow(int position)
+{
+    requireOpen();
+    if (!m_filter.isEmpty() || position < 0 || position >= RecordCount())
+        throw DbError(DbError::Kind::Other, QStringLiteral("没有第 %1 行").arg(position));
+    emit aboutToRemoveRow(position);
+    m_shared->live.erase(m_shared->live.begin() + position);
+    ++m_shared->generation;
+    emit rowRemoved(position);
+    const int n = RecordCount();
+    if (position < m_pos || m_pos >= n)
+        --m_pos;
+    if (n == 0)
+        m_pos = -1;
+}
+
 void RecordSet::Resync(const QVariant& key)
 {
     requireOpen();

@@ -69,6 +69,12 @@ public:
     // not hold it yet; removed when the database no longer has it. Writes nothing; a pending
     // edit stays pending.
     void Resync(const QVariant& key);
+    // Changes the rows held here only, never the database, for a window that knows where a row
+    // it just wrote belongs (a result without a filter): row `fromRow` of a result with the same
+    // columns placed at `position`, or the row at `position` taken out. The current row stays on
+    // the record it was on (or, when that one is taken out, on the row after it).
+    void PlaceRow(int position, const ResultTable& from, int fromRow);
+    void TakeRow(int position);
 
     void setFilter(const Conditions& conditions);
     void clearFilter() { setFilter({}); }

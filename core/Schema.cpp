@@ -92,6 +92,11 @@ QString sql(Engine::Dialect dialect)
     return text;
 }
 
+QString serverSql()
+{
+    return sql(Engine::Dialect::Postgres);
+}
+
 void AddStepForTesting(const QString& name, const QString& sql, const QString& serverSql)
 {
     const int version = CurrentVersion() + 1;

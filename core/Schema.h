@@ -28,6 +28,8 @@ const QList<Step>& steps(Engine::Dialect dialect = Engine::Dialect::Sqlite);
 int CurrentVersion();
 // Everything a new database runs: the base statements, then every step.
 QString sql(Engine::Dialect dialect = Engine::Dialect::Sqlite);
+// The same in the server's dialect: sql(Engine::Dialect::Postgres).
+QString serverSql();
 
 // Tests add a step of their own after the program's, with the next version; the other
 // functions of Schema see it as one of the program's. `serverSql` is the step for the server,

@@ -1,5 +1,6 @@
 #include "WorkTables.h"
 
+#include "DataStamp.h"
 #include "Helpers.h"
 #include "clsCurrentDb.h"
 
@@ -7,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace WorkTables {
 
@@ -17,12 +19,28 @@ namespace {
 // *names* (compared as the database compares them), as the per-row form looks them up by
 // name; the inner sums go by keys, which is what the covering indexes deliver in order.
 
-// Per student and exam key, over existing subjects: streamed from ixExamStudent without a sort.
-const char* const kStudentExamSums = R"SQL(
+// The rows of one exam name (the statements that rebuild only those take the name as their
+// one parameter): the marks of its exam keys, or the exam rows of that name.
+const char* const kMarksOfTheExam = " AND e.ExamID IN (SELECT ID FROM tblExamInfo WHERE 考试名称 = ?)";
+const char* const kWhereMarksOfTheExam = "\n      WHERE e.ExamID IN (SELECT ID FROM tblExamInfo WHERE 考试名称 = ?)";
+const char* const kTheExam = " AND i.考试名称 = ?";
+
+QString onlyIf(bool oneExam, const char* condition)
+{
+    return oneExam ? QString::fromUtf8(condition) : QString();
+}
+
+// Per student and exam key, over existing subjects: streamed from ixExamStudent without a sort
+// (one exam's marks come from ixExamExamSubject, sorted).
+QString studentExamSums(bool oneExam)
+{
+    return QStringLiteral(R"SQL(
     SELECT e.StudentID AS StudentID, e.ExamID AS ExamID, SUM(e.Mark) AS total
     FROM tblExam AS e
-    WHERE e.SubjectID IN (SELECT ID FROM tblSubject)
-    GROUP BY e.StudentID, e.ExamID)SQL";
+    WHERE e.SubjectID IN (SELECT ID FROM tblSubject)%1
+    GROUP BY e.StudentID, e.ExamID)SQL")
+        .arg(onlyIf(oneExam, kMarksOfTheExam));
+}
 
 const char* const kStudentJoins = R"SQL(
     JOIN tblExamInfo AS i ON i.ID = t.ExamID
@@ -44,45 +62,47 @@ const char* const kRuns = R"SQL(
 
 const char* const kRunRange = "e.ExamID = i.ID AND e.SubjectID = j.ID AND e.StudentID BETWEEN k.lo AND k.hi";
 
-QString studentTotalsSql(bool examNamesUnique)
+QString studentTotalsSql(bool examNamesUnique, bool oneExam)
 {
     // With unique exam names a key group is a name group, and the outer grouping (a sort of
     // every student and exam) can be left out.
     if (examNamesUnique)
         return QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID)\n"
                               "SELECT i.考试名称, t.total, t.StudentID FROM (%1) AS t %2")
-            .arg(QLatin1String(kStudentExamSums), QLatin1String(kStudentJoins));
+            .arg(studentExamSums(oneExam), QLatin1String(kStudentJoins));
     return QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID)\n"
                           "SELECT i.考试名称, SUM(t.total), t.StudentID FROM (%1) AS t %2\n"
                           "WHERE i.考试名称 IS NOT NULL\n"
                           "GROUP BY t.StudentID, i.考试名称")
-        .arg(QLatin1String(kStudentExamSums), QLatin1String(kStudentJoins));
+        .arg(studentExamSums(oneExam), QLatin1String(kStudentJoins));
 }
 
-QString classSubjectsSql(ClassPlan plan)
+QString classSubjectsSql(ClassPlan plan, bool oneExam)
 {
     const QString insert = QStringLiteral("INSERT INTO tblBjHz (考试名称, 科目, 平均分, Mark, ClassID, YearID)\n");
     if (plan == ClassPlan::Sort)
-        return insert + QStringLiteral(R"SQL(
+        return insert
+            + QStringLiteral(R"SQL(
 SELECT i.考试名称, j.科目, CAST(SUM(t.total) AS DOUBLE PRECISION) / SUM(t.n), SUM(t.total), t.ClassID, t.YearID
 FROM (SELECT e.ExamID AS ExamID, e.SubjectID AS SubjectID, s.YearID AS YearID, s.ClassID AS ClassID,
              SUM(e.Mark) AS total, COUNT(*) AS n
-      FROM tblExam AS e JOIN tblStudent AS s ON s.ID = e.StudentID
+      FROM tblExam AS e JOIN tblStudent AS s ON s.ID = e.StudentID%1
       GROUP BY e.ExamID, e.SubjectID, s.YearID, s.ClassID) AS t
 JOIN tblExamInfo AS i ON i.ID = t.ExamID
 JOIN tblSubject AS j ON j.ID = t.SubjectID
 JOIN tblYear AS y ON y.ID = t.YearID
 JOIN tblClass AS c ON c.ID = t.ClassID
 WHERE i.考试名称 IS NOT NULL AND j.科目 IS NOT NULL
-GROUP BY i.考试名称, j.科目, t.YearID, t.ClassID)SQL");
+GROUP BY i.考试名称, j.科目, t.YearID, t.ClassID)SQL")
+                  .arg(onlyIf(oneExam, kWhereMarksOfTheExam));
     return QStringLiteral("WITH %1,\n"
                           "part AS MATERIALIZED (\n"
                           "    SELECT i.ID AS ExamID, j.ID AS SubjectID, k.YearID AS YearID, k.ClassID AS ClassID,\n"
                           "           (SELECT SUM(e.Mark) FROM tblExam AS e WHERE %2) AS total,\n"
                           "           (SELECT COUNT(*) FROM tblExam AS e WHERE %2) AS n\n"
                           "    FROM tblExamInfo AS i CROSS JOIN tblSubject AS j CROSS JOIN runs AS k\n"
-                          "    WHERE i.考试名称 IS NOT NULL AND j.科目 IS NOT NULL)\n")
-               .arg(QLatin1String(kRuns), QLatin1String(kRunRange))
+                          "    WHERE i.考试名称 IS NOT NULL AND j.科目 IS NOT NULL%3)\n")
+               .arg(QLatin1String(kRuns), QLatin1String(kRunRange), onlyIf(oneExam, kTheExam))
         + insert + QStringLiteral(R"SQL(
 SELECT i.考试名称, j.科目, CAST(SUM(p.total) AS DOUBLE PRECISION) / SUM(p.n), SUM(p.total), p.ClassID, p.YearID
 FROM part AS p
@@ -92,7 +112,7 @@ WHERE p.n > 0
 GROUP BY i.考试名称, j.科目, p.YearID, p.ClassID)SQL");
 }
 
-QString classTotalsSql(ClassPlan plan)
+QString classTotalsSql(ClassPlan plan, bool oneExam)
 {
     const QString insert = QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID)\n");
     if (plan == ClassPlan::Sort)
@@ -100,7 +120,7 @@ QString classTotalsSql(ClassPlan plan)
             + QStringLiteral("SELECT i.考试名称, SUM(t.total), s.ClassID, s.YearID FROM (%1) AS t %2\n"
                              "WHERE i.考试名称 IS NOT NULL\n"
                              "GROUP BY i.考试名称, s.YearID, s.ClassID")
-                  .arg(QLatin1String(kStudentExamSums), QLatin1String(kStudentJoins));
+                  .arg(studentExamSums(oneExam), QLatin1String(kStudentJoins));
     // Only the sum per range: a range whose marks are all empty still makes its class count,
     // which the EXISTS finds without a second sum over every range.
     return QStringLiteral("WITH %1,\n"
@@ -109,8 +129,8 @@ QString classTotalsSql(ClassPlan plan)
                           "           k.YearID AS YearID, k.ClassID AS ClassID,\n"
                           "           (SELECT SUM(e.Mark) FROM tblExam AS e WHERE %2) AS total\n"
                           "    FROM tblExamInfo AS i CROSS JOIN tblSubject AS j CROSS JOIN runs AS k\n"
-                          "    WHERE i.考试名称 IS NOT NULL)\n")
-               .arg(QLatin1String(kRuns), QLatin1String(kRunRange))
+                          "    WHERE i.考试名称 IS NOT NULL%3)\n")
+               .arg(QLatin1String(kRuns), QLatin1String(kRunRange), onlyIf(oneExam, kTheExam))
         + insert + QStringLiteral(R"SQL(
 SELECT i.考试名称, SUM(p.total), p.ClassID, p.YearID
 FROM part AS p
@@ -179,18 +199,6 @@ void perRowClassTotals()
     }
 }
 
-// Empties `table` and fills it again, all in one transaction.
-void rebuild(const QString& table, Method method, void (*perRow)(), const std::function<QString()>& statement)
-{
-    CurrentDb().Transaction([&] {
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM ") + table);
-        if (method == Method::PerRow)
-            perRow();
-        else
-            CurrentDb().ExeSql(statement());
-    });
-}
-
 } // namespace
 
 ClassPlan ChosenPlan()
@@ -209,48 +217,143 @@ ClassPlan ChosenPlan()
 
 namespace {
 
-QString studentTotalsStatement()
+// Whether the exam names (or the one name given) stand each for one exam key.
+bool examNamesUnique(const std::optional<QString>& exam)
 {
-    const bool unique
-        = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo")).toBool();
-    return studentTotalsSql(unique);
+    if (exam)
+        return CurrentDb()
+                   .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExamInfo WHERE 考试名称 = ?"), { *exam })
+                   .toLongLong()
+            <= 1;
+    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo")).toBool();
+}
+
+// One working table: its name, the per-row algorithm and the set-based INSERT, for all its
+// rows or for one exam name's (then the statement takes the name as its one parameter).
+struct Builder
+{
+    QString name;
+    void (*perRow)();
+    std::function<QString(const std::optional<QString>& exam, ClassPlan plan)> insert;
+};
+
+const Builder& builder(Table table)
+{
+    static const Builder students { QStringLiteral("tblStudentHz"), perRowStudentTotals,
+                                    [](const std::optional<QString>& exam, ClassPlan) {
+                                        return studentTotalsSql(examNamesUnique(exam), exam.has_value());
+                                    } };
+    static const Builder subjects { QStringLiteral("tblBjHz"), perRowClassSubjects,
+                                    [](const std::optional<QString>& exam, ClassPlan plan) {
+                                        return classSubjectsSql(resolve(plan), exam.has_value());
+                                    } };
+    static const Builder totals { QStringLiteral("tblBjZCJ"), perRowClassTotals,
+                                  [](const std::optional<QString>& exam, ClassPlan plan) {
+                                      return classTotalsSql(resolve(plan), exam.has_value());
+                                  } };
+    switch (table) {
+    case Table::StudentTotals:
+        return students;
+    case Table::ClassSubjects:
+        return subjects;
+    case Table::ClassTotals:
+        break;
+    }
+    return totals;
+}
+
+// Empties the table and fills it again; on the caller's transaction.
+void rebuildEverything(const Builder& b, Method method, ClassPlan plan)
+{
+    DataStamp::RecordEverything(b.name);
+    CurrentDb().ExeSql(QStringLiteral("DELETE FROM ") + b.name);
+    if (method == Method::PerRow)
+        b.perRow();
+    else
+        CurrentDb().ExeSql(b.insert(std::nullopt, plan));
+}
+
+// The rows of these exams' names again; on the caller's transaction.
+void rebuildExams(const Builder& b, const QList<qint64>& exams)
+{
+    DataStamp::RecordExams(b.name, exams);
+    QStringList names;
+    for (const qint64 exam : exams) {
+        const QVariant name
+            = CurrentDb().Scalar(QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"), { exam });
+        // An exam without a name (any more) has no rows: its marks count nowhere.
+        if (!name.isNull() && !names.contains(name.toString()))
+            names << name.toString();
+    }
+    for (const QString& name : names) {
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM %1 WHERE 考试名称 = ?").arg(b.name), { name });
+        CurrentDb().ExeSql(b.insert(name, ClassPlan::Auto), { name });
+    }
+}
+
+void rebuild(Table table, Method method, ClassPlan plan)
+{
+    CurrentDb().Transaction([&] { rebuildEverything(builder(table), method, plan); });
 }
 
 } // namespace
 
 void RebuildStudentTotals(Method method)
 {
-    rebuild(QStringLiteral("tblStudentHz"), method, perRowStudentTotals, studentTotalsStatement);
+    rebuild(Table::StudentTotals, method, ClassPlan::Auto);
 }
 
 void RebuildClassSubjects(Method method, ClassPlan plan)
 {
-    rebuild(QStringLiteral("tblBjHz"), method, perRowClassSubjects, [plan] { return classSubjectsSql(resolve(plan)); });
+    rebuild(Table::ClassSubjects, method, plan);
 }
 
 void RebuildClassTotals(Method method, ClassPlan plan)
 {
-    rebuild(QStringLiteral("tblBjZCJ"), method, perRowClassTotals, [plan] { return classTotalsSql(resolve(plan)); });
+    rebuild(Table::ClassTotals, method, plan);
 }
 
 void Rebuild(Table table, Method method)
 {
-    switch (table) {
-    case Table::StudentTotals:
-        return RebuildStudentTotals(method);
-    case Table::ClassSubjects:
-        return RebuildClassSubjects(method);
-    case Table::ClassTotals:
-        return RebuildClassTotals(method);
-    }
+    rebuild(table, method, ClassPlan::Auto);
+}
+
+Refreshed Refresh(Table table)
+{
+    const Builder& b = builder(table);
+    // The look that finds the table current writes nothing: a file that may only be read still
+    // serves the analyses.
+    if (DataStamp::Compare(b.name).current())
+        return Refreshed::Current;
+    Refreshed done = Refreshed::Current;
+    CurrentDb().Transaction([&] {
+        // Another computer may have rebuilt the table, or written more, since that look.
+        const DataStamp::Status now = DataStamp::Compare(b.name);
+        if (now.current()) {
+            done = Refreshed::Current;
+        } else if (now.everything || now.exams.size() * 2 > now.examCount) {
+            // Past half of the exams the one statement for all is the quicker.
+            rebuildEverything(b, Method::SetBased, ClassPlan::Auto);
+            done = Refreshed::Everything;
+        } else {
+            rebuildExams(b, now.exams);
+            done = Refreshed::Exams;
+        }
+    });
+    return done;
+}
+
+QString TableName(Table table)
+{
+    return builder(table).name;
 }
 
 QStringList SetBasedStatements()
 {
     const ClassPlan plan = ChosenPlan();
-    return { QStringLiteral("DELETE FROM tblStudentHz"), studentTotalsStatement(),
-             QStringLiteral("DELETE FROM tblBjHz"),      classSubjectsSql(plan),
-             QStringLiteral("DELETE FROM tblBjZCJ"),     classTotalsSql(plan) };
+    return { QStringLiteral("DELETE FROM tblStudentHz"), builder(Table::StudentTotals).insert(std::nullopt, plan),
+             QStringLiteral("DELETE FROM tblBjHz"),      builder(Table::ClassSubjects).insert(std::nullopt, plan),
+             QStringLiteral("DELETE FROM tblBjZCJ"),     builder(Table::ClassTotals).insert(std::nullopt, plan) };
 }
 
 } // namespace WorkTables

@@ -2,9 +2,10 @@
 
 #include <QStringList>
 
-// The three working tables of the analysis windows, emptied and refilled when a window opens:
+// The three working tables of the analysis windows, brought up to date when a window opens:
 // tblStudentHz (a student's total per exam), tblBjHz (a class's total and average per exam and
-// subject) and tblBjZCJ (a class's total per exam).
+// subject) and tblBjZCJ (a class's total per exam). Each records the data stamp it was built
+// from (DataStamp.h).
 //
 // Each rebuild runs in one transaction, so another computer reading the table sees either the
 // old rows or the new ones, never a half-filled table. Failures throw DbError and leave the
@@ -45,6 +46,16 @@ void RebuildClassSubjects(Method method = Method::SetBased, ClassPlan plan = Cla
 void RebuildClassTotals(Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
 
 void Rebuild(Table table, Method method = Method::SetBased);
+
+// Brings a working table up to date with the data: nothing when it was built from the data as
+// it stands (and then nothing is written, so a read-only file serves); only the rows of the
+// exams whose marks alone changed; otherwise everything. All in one transaction; the result is
+// the same as a full rebuild's.
+enum class Refreshed { Current, Exams, Everything };
+Refreshed Refresh(Table table);
+
+// tblStudentHz, tblBjHz, tblBjZCJ.
+QString TableName(Table table);
 
 // The plan Auto takes for the database's current students.
 ClassPlan ChosenPlan();

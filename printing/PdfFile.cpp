@@ -21,10 +21,15 @@ QString WritePdfFile(const QString& path, const QString& title, QPageLayout::Ori
         painted = paint(writer);
     }
     // The writer says nothing of a failed write; a file it could not open is not there.
-    if (!painted || !QFile::exists(path) || !RepairPdfText(path, { ReportFont(10), ReportFont(10, true) })) {
+    if (!painted || !QFile::exists(path) || !RepairReportPdf(path)) {
         if (!existed)
             QFile::remove(path);
         return QStringLiteral("无法写入文件 %1。").arg(path);
     }
     return {};
+}
+
+bool RepairReportPdf(const QString& path)
+{
+    return RepairPdfText(path, { ReportFont(10), ReportFont(10, true) });
 }

@@ -13,3 +13,6 @@ class QPagedPaintDevice;
 // written whole is not left behind unless it was there before.
 QString WritePdfFile(const QString& path, const QString& title, QPageLayout::Orientation orientation,
                      const std::function<bool(QPagedPaintDevice& device)>& paint);
+
+// RepairPdfText for a PDF file painted with the report fonts (by Qt's printer as well).
+bool RepairReportPdf(const QString& path);

@@ -116,13 +116,15 @@ TableRenderer::TableRenderer(QList<Reports::ReportTable> tables)
 {
 }
 
-bool TableRenderer::paint(QPagedPaintDevice& device) const
+bool TableRenderer::paint(QPagedPaintDevice& device, const Header& header) const
 {
     QPainter p;
     if (!p.begin(&device))
         return false;
     Pages pages(p, device);
     const double mm = pages.mm();
+    if (header)
+        pages.advance(header(p, QRectF(0, 0, device.width(), device.height())) + 4 * mm);
     p.setPen(QPen(Qt::black, 0.2 * mm));
     for (qsizetype t = 0; t < m_tables.size(); ++t) {
         const Reports::ReportTable& table = m_tables[t];

@@ -5,7 +5,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QPagedPaintDevice;
+class QPainter;
+class QRectF;
 
 // Paints report tables onto pages, one after another: each with its title, a heading row that
 // repeats on every page the table continues on, and its rows; a page number at the foot of
@@ -15,8 +19,11 @@ class TableRenderer
 public:
     explicit TableRenderer(QList<Reports::ReportTable> tables);
 
+    // Paints above the tables on the first page, within `page`; returns the height it took.
+    using Header = std::function<double(QPainter& painter, const QRectF& page)>;
+
     // Onto a device whose page is set up; returns false when the device cannot be painted on.
-    bool paint(QPagedPaintDevice& device) const;
+    bool paint(QPagedPaintDevice& device, const Header& header = {}) const;
     // A new PDF file on A4 landscape; returns an empty text, or what went wrong.
     QString writePdf(const QString& path) const;
 

@@ -144,8 +144,9 @@ bool AnalysisWindow::Load()
 {
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
+        // On unchanged data this only reads the data stamp: the window shows at once.
         if (m_kind.workTable)
-            WorkTables::Rebuild(*m_kind.workTable);
+            WorkTables::Refresh(*m_kind.workTable);
         FillMdiClient(this);
         m_allRows->start(m_kind.openingRows);
         m_panel->ShowAll();

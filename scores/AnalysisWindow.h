@@ -32,7 +32,8 @@ public:
     AnalysisWindow(const AnalysisKind& kind, QWidget* parent = nullptr);
     ~AnalysisWindow() override;
 
-    // Rebuilds the window's working table, fills the main window and lists every student.
+    // Brings the working table up to date (a rebuild only where the data changed since it was
+    // built), fills the main window and lists every student; DgCj fills in the background.
     bool Load() override;
 
     // One analysis for an exam: its note (empty when the selection has no rows, or when no

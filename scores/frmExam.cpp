@@ -19,12 +19,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
 constexpr int kDesignWidth = 10935;
 constexpr int kDesignHeight = 7665;
+constexpr int kPlaceDelayMs = 100;
+
+// The data stamp now; nothing when it cannot be read, which only means every mark is read again.
+std::optional<DataStamp::Counters> countersNow()
+{
+    try {
+        return DataStamp::Now();
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
 
 // The name of a look-up that found nothing, in a message that says what to do.
 QString missingName(const QString& what, const QString& text)
@@ -79,6 +93,14 @@ frmExam::frmExam(QWidget* parent)
     connect(m_marksLoader, &RecordSetLoader::failed, this,
             [](const DbError& e) { ShowDbError(e, QStringLiteral("读取成绩")); });
 
+    // Marks recorded one after another are put into DgCj together, a tenth of a second after the
+    // first: with a million rows each change of the list costs the grid a few milliseconds to
+    // lay out and paint. In use the "更新成功" box is in front meanwhile.
+    m_placeTimer = new QTimer(this);
+    m_placeTimer->setSingleShot(true);
+    m_placeTimer->setInterval(kPlaceDelayMs);
+    connect(m_placeTimer, &QTimer::timeout, this, &frmExam::placeWritten);
+
     m_panel->setSelectionLabels(m_student, nullptr);
     connect(m_record, &QPushButton::clicked, this, &frmExam::onRecord);
 
@@ -110,6 +132,11 @@ bool frmExam::Load()
 // are there; marks recorded on other computers come with them.
 void frmExam::showMarks()
 {
+    // The read brings every mark written so far.
+    m_toPlace.clear();
+    m_placeTimer->stop();
+    // Read before the rows: they are at least as new as this.
+    m_readFrom = countersNow();
     m_marksLoader->start(QStringLiteral("qryExam"));
 }
 
@@ -119,6 +146,55 @@ void frmExam::marksLoaded(const RecordSetPtr& rows)
     m_marks->setRecordSet(rows);
     if (previous)
         previous->Close();
+    // Rows handed on while a newer read runs are of an earlier read.
+    m_shownAt = m_marksLoader->isLoading() ? std::nullopt : m_readFrom;
+}
+
+void frmExam::Activate()
+{
+    // Marks recorded on other computers (or by anyone) since the rows shown were read.
+    if (m_marksLoader->isLoading())
+        return;
+    const auto now = countersNow();
+    if (!now || !m_shownAt || *now != *m_shownAt)
+        showMarks();
+}
+
+void frmExam::showWritten(const MarkList::Change& change, bool wasReading)
+{
+    const RecordSetPtr shown = m_marks->recordSet();
+    const auto now = countersNow();
+    // The rows shown and this one mark are all that changed when our write moved the marks'
+    // counter by one and nothing else moved.
+    const bool onlyOurs = !wasReading && shown && shown->State() == 1 && m_shownAt && now
+        && *now == DataStamp::Counters { m_shownAt->data, m_shownAt->marks + 1 };
+    if (!onlyOurs) {
+        GuardDb(QStringLiteral("读取成绩"), [this] { showMarks(); });
+        return;
+    }
+    m_shownAt = now;
+    // A mark written twice before the rows caught up is placed once, from where it is shown.
+    for (const MarkList::Change& c : std::as_const(m_toPlace))
+        if (c.student == change.student && c.exam == change.exam && c.subject == change.subject)
+            return;
+    m_toPlace << change;
+    if (!m_placeTimer->isActive())
+        m_placeTimer->start();
+}
+
+void frmExam::placeWritten()
+{
+    const QList<MarkList::Change> changes = std::exchange(m_toPlace, {});
+    const RecordSetPtr shown = m_marks->recordSet();
+    bool placed = shown && shown->State() == 1;
+    try {
+        for (int i = 0; placed && i < changes.size(); ++i)
+            placed = MarkList::Place(*shown, changes[i]);
+    } catch (const DbError&) {
+        placed = false; // the marks are written; the rows shown are read again
+    }
+    if (!placed)
+        GuardDb(QStringLiteral("读取成绩"), [this] { showMarks(); });
 }
 
 void frmExam::onRecord()
@@ -141,17 +217,23 @@ void frmExam::onRecord()
     const bool wasReading = m_marksLoader->isLoading();
     m_marksLoader->cancel();
     bool written = false;
-    GuardDb(QStringLiteral("录入成绩"), [this, &tag, &written] {
-        const auto outcome = MarkEntry::Record(tag.toLongLong(), m_subject->Text(), m_exam->Text(), m_mark->Text(), [] {
-            return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
-                == MsgAnswer::Yes;
-        });
+    GuardDb(QStringLiteral("录入成绩"), [this, &tag, &written, wasReading] {
+        const qint64 student = tag.toLongLong();
+        MarkEntry::Written w;
+        const auto outcome = MarkEntry::Record(
+            student, m_subject->Text(), m_exam->Text(), m_mark->Text(),
+            [] {
+                return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
+                    == MsgAnswer::Yes;
+            },
+            &w);
         switch (outcome) {
         case MarkEntry::Outcome::Inserted:
         case MarkEntry::Outcome::Overwritten:
             written = true;
-            // The marks are read again while the user reads the message.
-            showMarks();
+            showWritten({ student, w.examId, w.subjectId,
+                          w.overwrote ? std::optional<QVariant>(w.previousMark) : std::nullopt },
+                        wasReading);
             ShowMessage(QStringLiteral("更新成功"), MsgStyle::Information);
             break;
         case MarkEntry::Outcome::Declined:

@@ -23,7 +23,10 @@ veltrane_packages=(
     xvfb xauth                             # xvfb-run: the program without a display
     qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev  # the trend charts (Qt Charts needs the other two)
     poppler-utils                          # tests: PDF score slips read back (pdftotext, pdfinfo)
-    python3-openpyxl                       # tests: report workbooks read back
+    python3-openpyxl                       # tests: report workbooks read back, workbooks for the readers
+    python3 python3-xlwt                   # tests: .xls workbooks written by another program's library
+    libminizip-dev libfreexl-dev           # reading .xlsx (a zip archive) and .xls workbooks
+    clang libclang-rt-14-dev               # fuzz/run: the readers' fuzz targets
     sqlite3                                # bench/run: the sqlite3 shell is the rebuilds' floor
     clang-format                           # the format check among the tests
     dpkg-dev file                          # cpack -G DEB: dependencies from the shared libraries
@@ -39,7 +42,6 @@ veltrane_install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    echo "Installing missing packages: ${missing[*]}"
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         # Never a password prompt: ./test also runs where nobody types (CI, no terminal).
@@ -56,7 +58,8 @@ veltrane_install_missing() {
         fi
         sudo=(sudo -n)
     fi
-    # sudo passes on no environment: the apt-get it starts is told itself not to ask.
+    echo "Installing missing packages: ${missing[*]}"
+    # sudo drops the environment, so DEBIAN_FRONTEND goes on the command line.
     local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q)
     # The package lists may be stale or absent on a fresh machine; refresh them only once.
     if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null; then

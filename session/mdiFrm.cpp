@@ -85,6 +85,11 @@ const QList<Menu>& menuTree()
               { "学生总成绩查询分析", "学生总成绩查询分析", "frmViewBjZf" },
               { "monuCFx", "班级单科成绩查询分析", "frmViewBjPM" },
               { "班级总成绩查询分析", "班级总成绩查询分析", "frmViewBjhz" },
+              { "mnuStatistics", "成绩统计", "frmStatistics" },
+              { "mnuScoreSegments", "一分一段表", "frmScoreSegments" },
+              { "mnuStudentTrend", "学生成绩走势", "frmStudentTrend" },
+              { "mnuClassTrend", "班级成绩走势", "frmClassTrend" },
+              { "mnuScoreSlips", "成绩单", "frmScoreSlips" },
           } },
     };
     return tree;
@@ -121,12 +126,16 @@ mdiFrm::mdiFrm(QWidget* parent)
         if (auto* child = qobject_cast<MdiChild*>(frame->widget()))
             GuardDb(QString(), [child] { child->Activate(); });
     });
-    SetChildWindowOpener([this](const QString& name) { OpenChild(name); });
+    SetChildItemOpener(ChildItemOpener([this](const QString& name, const QVariant& item) {
+        MdiChild* child = OpenChild(name);
+        if (child && item.isValid())
+            GuardDb(QString(), [&] { child->ShowItem(item); });
+    }));
 }
 
 mdiFrm::~mdiFrm()
 {
-    SetChildWindowOpener({});
+    SetChildItemOpener({});
 }
 
 void mdiFrm::buildMenus()

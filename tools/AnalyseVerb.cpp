@@ -106,7 +106,7 @@ int runAnalyse(ToolIo& io, const QStringList& given)
 
     // As the windows do when they open.
     if (kind->workTable)
-        WorkTables::Rebuild(*kind->workTable);
+        WorkTables::Refresh(*kind->workTable);
 
     const auto analyse = [&](const Analysis::Named& exam) {
         request.exam = exam;
@@ -139,8 +139,8 @@ AdminVerb analyseVerb()
                  "[--whole-grade] [--compare 考试2] [--rows]\n"
                  "  veltrane-admin analyse class-subject|class-total 路径 --grade 年级 --class 班级 --exam 考试 "
                  "[--subject 科目] [--compare 考试2] [--rows]"),
-             QStringLiteral(
-                 "像四个成绩分析窗口一样分析: 先重建工作表, 再印出结果说明(有 --compare 时还有比对说明和名次变化), "
-                 "--rows 再印出排名的各行"),
+             QStringLiteral("像四个成绩分析窗口一样分析: 先把工作表更新到与数据一致, 再印出结果说明(有 --compare "
+                            "时还有比对说明和名次变化), "
+                            "--rows 再印出排名的各行"),
              runAnalyse };
 }

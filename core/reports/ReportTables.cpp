@@ -104,4 +104,81 @@ QList<ReportSheet> StatisticsSheets(const ExamStatistics& statistics, double wid
     return { ReportSheet { QStringLiteral("成绩统计"), { StatisticsTable(statistics) } }, bands };
 }
 
+ReportTable StudentTrendTable(const StudentTrend& trend)
+{
+    ReportTable t;
+    t.title = QStringLiteral("%1（%2）%3 %4 成绩走势").arg(trend.name, trend.number, trend.grade, trend.klass);
+    t.columns = { { QStringLiteral("考试"), Kind::Text },
+                  { QStringLiteral("总分"), Kind::Figure },
+                  { QStringLiteral("班级名次"), Kind::Text },
+                  { QStringLiteral("年级名次"), Kind::Text } };
+    for (const auto& p : trend.points)
+        t.rows << QVariantList { p.exam, p.total, QStringLiteral("%1/%2").arg(p.classRank).arg(p.classSize),
+                                 QStringLiteral("%1/%2").arg(p.gradeRank).arg(p.gradeSize) };
+    return t;
+}
+
+ReportTable ClassTrendTable(const ClassTrend& trend)
+{
+    ReportTable t;
+    const QString subject = trend.subject.isEmpty() ? ExamStatistics::TotalName() : trend.subject;
+    t.title = QStringLiteral("%1 %2 %3 平均分走势").arg(trend.grade, trend.klass, subject);
+    t.columns = { { QStringLiteral("考试"), Kind::Text },
+                  { QStringLiteral("班级平均分"), Kind::Figure },
+                  { QStringLiteral("年级平均分"), Kind::Figure },
+                  { QStringLiteral("差"), Kind::Figure } };
+    for (const auto& p : trend.points)
+        t.rows << QVariantList { p.exam, p.classAverage, p.gradeAverage, p.classAverage - p.gradeAverage };
+    return t;
+}
+
+ReportTable SlipTable(const ScoreSlips& slips)
+{
+    ReportTable t;
+    const SlipRequest& r = slips.request;
+    t.title = QStringLiteral("%1 %2%3 成绩单")
+                  .arg(r.exam, r.grade, r.klass.isEmpty() ? QString() : QLatin1Char(' ') + r.klass);
+    t.columns = { { QStringLiteral("姓名"), Kind::Text },
+                  { QStringLiteral("学号"), Kind::Text },
+                  { QStringLiteral("班级"), Kind::Text } };
+    for (const QString& s : slips.subjects)
+        t.columns << ReportColumn { s, Kind::Text };
+    t.columns << ReportColumn { QStringLiteral("总分"), Kind::Text };
+    const bool compare = !r.levels && !r.compareExam.isEmpty();
+    if (r.levels) {
+        for (const QString& s : slips.subjects)
+            t.columns << ReportColumn { s + QStringLiteral("等级"), Kind::Text };
+        t.columns << ReportColumn { QStringLiteral("总分等级"), Kind::Text };
+    } else {
+        t.columns << ReportColumn { QStringLiteral("班级名次"), Kind::Text }
+                  << ReportColumn { QStringLiteral("年级名次"), Kind::Text };
+        if (compare)
+            t.columns << ReportColumn { QStringLiteral("班级名次变化"), Kind::Text }
+                      << ReportColumn { QStringLiteral("年级名次变化"), Kind::Text };
+    }
+    // Marks and ranks as numbers, so that they sort as numbers; "—" stays a text.
+    const auto cell = [](const QString& text) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        return ok ? QVariant(v) : QVariant(text);
+    };
+    for (const ScoreSlip& s : slips.slips) {
+        QVariantList row { s.name, s.number, s.klass };
+        for (const QString& m : s.marks)
+            row << cell(m);
+        row << cell(s.total);
+        if (r.levels) {
+            for (const QString& l : s.levels)
+                row << l;
+            row << s.totalLevel;
+        } else {
+            row << cell(s.classRank) << cell(s.gradeRank);
+            if (compare)
+                row << s.classChange << s.gradeChange;
+        }
+        t.rows << row;
+    }
+    return t;
+}
+
 } // namespace Reports

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ClassTrend.h"
 #include "ExamStatistics.h"
 #include "ReportTable.h"
 #include "ScoreSegments.h"
+#include "ScoreSlips.h"
+#include "StudentTrend.h"
 
 #include <QList>
 #include <QString>
@@ -26,5 +29,14 @@ ReportTable SegmentTable(const QString& grade, const QString& exam, const QStrin
 // Both pages of the statistics window: the statistics, and the bands of every subject and of
 // the total.
 QList<ReportSheet> StatisticsSheets(const ExamStatistics& statistics, double width);
+
+// The figures below a trend chart: 考试, 总分, 班级名次 and 年级名次 ("3/45": of 45 with a total).
+ReportTable StudentTrendTable(const StudentTrend& trend);
+// 考试, 班级平均分, 年级平均分 and 差 (class minus grade).
+ReportTable ClassTrendTable(const ClassTrend& trend);
+
+// The slips as a list: 姓名, 学号, 班级, every subject, 总分, then the ranks and places moved or
+// the 等级.
+ReportTable SlipTable(const ScoreSlips& slips);
 
 } // namespace Reports

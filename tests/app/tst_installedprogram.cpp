@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,55 @@ private slots:
         // Nothing a developer needs goes with the program.
         const QStringList bin = QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files);
         QCOMPARE(bin, QStringList({ QStringLiteral("veltrane"), QStringLiteral("veltrane-admin") }));
+    }
+
+    // cpack -G DEB: the same files under /usr, and a package that names what they need.
+    void debianPackage()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dpkg-deb")).isEmpty())
+            QSKIP("dpkg-deb is not installed");
+        const QString folder = m_dir.filePath(QStringLiteral("package"));
+        bool ok = false;
+        const QString made
+            = run(QStringLiteral(VELTRANE_CPACK),
+                  { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                    QStringLiteral(VELTRANE_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), folder },
+                  QProcessEnvironment::systemEnvironment(), &ok);
+        QVERIFY2(ok, qPrintable(made));
+        const QStringList debs = QDir(folder).entryList({ QStringLiteral("veltrane_*.deb") }, QDir::Files);
+        QCOMPARE(debs.size(), 1);
+        const QString deb = QDir(folder).filePath(debs.front());
+
+        const QString fields = run(QStringLiteral("dpkg-deb"), { QStringLiteral("-I"), deb },
+                                   QProcessEnvironment::systemEnvironment(), &ok);
+        QVERIFY2(ok, qPrintable(fields));
+        for (const QString& field :
+             { QStringLiteral(" Package: veltrane\n"), QStringLiteral(" Maintainer: .+\n"),
+               QStringLiteral(" Depends: .*qt6-qpa-plugins"), QStringLiteral(" Depends: .*libqt6widgets6 \\(>= "),
+               QStringLiteral(" Depends: .*libsqlite3-0 \\(>= ") })
+            QVERIFY2(QRegularExpression(field).match(fields).hasMatch(),
+                     qPrintable(field + QLatin1Char('\n') + fields));
+
+        const QString listing = run(QStringLiteral("dpkg-deb"), { QStringLiteral("-c"), deb },
+                                    QProcessEnvironment::systemEnvironment(), &ok);
+        QVERIFY2(ok, qPrintable(listing));
+        QStringList files;
+        for (const QString& line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString path = line.section(QLatin1Char(' '), -1);
+            if (!path.endsWith(QLatin1Char('/')))
+                files << path;
+        }
+        files.sort();
+        QStringList expected { QStringLiteral("./usr/bin/veltrane"),
+                               QStringLiteral("./usr/bin/veltrane-admin"),
+                               QStringLiteral("./usr/share/applications/veltrane.desktop"),
+                               QStringLiteral("./usr/share/doc/veltrane/README.md"),
+                               QStringLiteral("./usr/share/icons/hicolor/scalable/apps/veltrane.svg"),
+                               QStringLiteral("./usr/share/veltrane/installed") };
+        for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
+            expected << QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/veltrane.png").arg(size);
+        expected.sort();
+        QCOMPARE(files, expected);
     }
 
     void programKeepsItsFilesInTheUsersDataFolder()

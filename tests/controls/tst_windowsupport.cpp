@@ -2,6 +2,7 @@
 // window, the required-field check, the class combos, topmost, the real message and input
 // boxes with their answers, GuardDb and the permission check.
 
+#include "AppIcon.h"
 #include "Banner.h"
 #include "ClassCombos.h"
 #include "DbError.h"
@@ -66,6 +67,16 @@ private slots:
         QCOMPARE(TwipsToPixelsY(720, &w), qRound(w.logicalDpiY() / 2.0));
         QCOMPARE(PixelsToTwipsX(w.logicalDpiX(), &w), 1440);
         QCOMPARE(PixelsToTwipsX(TwipsToPixelsX(4935, &w), &w), 4935);
+    }
+
+    // The resource lives in a static library; a program that lost it would show no icon.
+    void programIconIsCompiledIn()
+    {
+        const QIcon icon = AppIcon();
+        for (const int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+            QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
+        }
     }
 
     void bannerOnEveryCaption()

@@ -13,12 +13,15 @@
 
 namespace {
 
+// Each table and view with its columns in order, the objects by name: an engine that replaces a
+// view in place and one that makes it anew list the same objects in different orders.
 QStringList describe(const QList<Engine::ObjectInfo>& objects)
 {
     QStringList out;
     for (const auto& o : objects)
         out << QStringLiteral("%1%2(%3)")
                    .arg(o.isView ? QStringLiteral("view ") : QString(), o.name, o.columns.join(QLatin1Char(',')));
+    out.sort();
     return out;
 }
 

@@ -173,16 +173,18 @@ private slots:
 
         const UpgradeReport report = SchemaUpgrade::run(DatabaseLocation::fromText(m_path), m_when);
         QCOMPARE(report.fromVersion, 1);
-        QCOMPARE(report.toVersion, 3);
+        QCOMPARE(report.toVersion, Schema::CurrentVersion());
         QVERIFY(report.upgraded());
         QCOMPARE(report.backupPath, copyName());
         QVERIFY(copyName().endsWith(QStringLiteral("Data.mdb.v1-20261224153000.bak")));
         const QString told = SchemaUpgrade::describe(report);
-        QVERIFY2(told.contains(QStringLiteral("从版本 1 升级到版本 3")) && told.contains(copyName()), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("从版本 1 升级到版本 %1").arg(Schema::CurrentVersion()))
+                     && told.contains(copyName()),
+                 qPrintable(told));
 
         QCOMPARE(everyRow(m_path), rows);
         auto engine = openEngine(DatabaseLocation::fromText(m_path));
-        QCOMPARE(engine->schemaVersion(), 3);
+        QCOMPARE(engine->schemaVersion(), Schema::CurrentVersion());
         QCOMPARE(engine->integrityCheck(), QString());
         QCOMPARE(Schema::problems(*engine), QStringList());
         QCOMPARE(engine->query(QStringLiteral("SELECT count(*) FROM tblTestNote"), {})->intAt(0, 0), 2);
@@ -202,7 +204,7 @@ private slots:
         const QStringList files = leftBeside();
         const UpgradeReport again = SchemaUpgrade::run(DatabaseLocation::fromText(m_path), m_when.addSecs(60));
         QVERIFY(!again.upgraded());
-        QCOMPARE(again.toVersion, 3);
+        QCOMPARE(again.toVersion, Schema::CurrentVersion());
         QVERIFY(again.backupPath.isEmpty());
         QVERIFY(SchemaUpgrade::describe(again).contains(QStringLiteral("已经是最新版本")));
         QCOMPARE(fileHash(m_path), upgraded);

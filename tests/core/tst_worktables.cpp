@@ -153,6 +153,116 @@ QStringList contentsOf(const QString& path, const QString& table)
     return out;
 }
 
+// The three working tables and how their rows are compared: the leading columns exactly, the
+// others as numbers.
+struct Compared
+{
+    Table table;
+    QString rows;
+    int keyColumns;
+};
+
+const QList<Compared>& comparedTables()
+{
+    static const QList<Compared> tables {
+        { Table::StudentTotals, QStringLiteral("SELECT 考试名称, ID, Mark FROM tblStudentHz"), 2 },
+        { Table::ClassSubjects, QStringLiteral("SELECT 考试名称, 科目, ClassID, YearID, Mark, 平均分 FROM tblBjHz"),
+          4 },
+        { Table::ClassTotals, QStringLiteral("SELECT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3 },
+    };
+    return tables;
+}
+
+// The rows a full rebuild would give now; the table itself is left as it was.
+QList<Row> fullRebuildRows(const Compared& t)
+{
+    struct Undo
+    {
+    };
+    QList<Row> rows;
+    try {
+        CurrentDb().Transaction([&] {
+            Rebuild(t.table);
+            rows = rowsOf(t.rows, t.keyColumns);
+            throw Undo {};
+        });
+    } catch (const Undo&) {
+    }
+    return rows;
+}
+
+// One change to a school, as a script on another computer would make it (plain statements on
+// a connection of their own), and what it should make the refresh of the working tables do.
+struct Change
+{
+    QString sql;
+    Refreshed expected;
+};
+
+// Changes of every kind, drawn at random: marks added, changed, deleted and moved between
+// exams (only those exams' rows are rebuilt); a student moved to another class, an exam renamed,
+// a subject or a class deleted (everything); a grade renamed, a phone number changed (nothing:
+// the working tables hold neither).
+Change randomChange(QRandomGenerator& rnd, int exams, int students, int subjects, int divisor)
+{
+    const auto mark = [&] { return QString::number(double(120 + rnd.bounded(60)) * 2 / divisor, 'g', 17); };
+    const int exam = 1 + int(rnd.bounded(exams));
+    const int other = 1 + (exam % exams);
+    switch (rnd.bounded(9)) {
+    case 0: {
+        const QString insert = QStringLiteral(
+            "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) SELECT %1, %2, %3, %4 WHERE NOT EXISTS "
+            "(SELECT 1 FROM tblExam WHERE StudentID = %1 AND SubjectID = %2 AND ExamID = %3);");
+        const int subject = 1 + int(rnd.bounded(subjects));
+        return { insert.arg(1 + rnd.bounded(students)).arg(subject).arg(exam).arg(mark())
+                     + insert.arg(1 + rnd.bounded(students)).arg(subject).arg(exam).arg(mark()),
+                 Refreshed::Exams };
+    }
+    case 1:
+        return { QStringLiteral("UPDATE tblExam SET Mark = %1 WHERE ExamID = %2 AND StudentID % 5 = %3;")
+                     .arg(mark())
+                     .arg(exam)
+                     .arg(rnd.bounded(5)),
+                 Refreshed::Exams };
+    case 2:
+        return { QStringLiteral("DELETE FROM tblExam WHERE ExamID = %1 AND StudentID = %2;")
+                     .arg(exam)
+                     .arg(1 + rnd.bounded(students)),
+                 Refreshed::Exams };
+    case 3:
+        return { QStringLiteral("UPDATE tblExam SET ExamID = %2 WHERE ID = (SELECT e.ID FROM tblExam AS e "
+                                "WHERE e.ExamID = %1 AND NOT EXISTS (SELECT 1 FROM tblExam AS f WHERE f.ExamID = %2 "
+                                "AND f.StudentID = e.StudentID AND f.SubjectID = e.SubjectID) LIMIT 1);")
+                     .arg(exam)
+                     .arg(other),
+                 Refreshed::Exams };
+    case 4:
+        return { QStringLiteral("UPDATE tblStudent SET ClassID = %1 WHERE ID = %2;")
+                     .arg(1 + rnd.bounded(3))
+                     .arg(1 + rnd.bounded(students)),
+                 Refreshed::Everything };
+    case 5:
+        return { QStringLiteral("UPDATE tblExamInfo SET 考试名称 = '改名%1' WHERE ID = %2;")
+                     .arg(rnd.bounded(1000))
+                     .arg(exam),
+                 Refreshed::Everything };
+    case 6:
+        return { rnd.bounded(2) ? QStringLiteral("DELETE FROM tblSubject WHERE ID = %1;").arg(1 + rnd.bounded(subjects))
+                                : QStringLiteral("DELETE FROM tblClass WHERE ID = %1;").arg(1 + rnd.bounded(3)),
+                 Refreshed::Everything };
+    case 7:
+        return { QStringLiteral("UPDATE tblYear SET 年级名称 = '年级%1' WHERE ID = %2;")
+                     .arg(rnd.bounded(1000))
+                     .arg(1 + rnd.bounded(3)),
+                 Refreshed::Current };
+    default:
+        return { QStringLiteral("UPDATE tblStudent SET 联系电话 = '%1' WHERE ID = %2;")
+                     .arg(rnd.bounded(100000))
+                     .arg(1 + rnd.bounded(students)),
+                 Refreshed::Current };
+    }
+}
+
 } // namespace
 
 class TestWorkTables : public QObject
@@ -213,6 +323,99 @@ private slots:
                     exact);
         compareRows(expectedListed,
                     rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3), exact);
+    }
+
+    // Random changes one after another, each followed by a refresh of the three working tables:
+    // after every refresh each table holds exactly what a full rebuild would give, and the
+    // refresh did only what the change called for.
+    void refreshEqualsFullRebuild_data()
+    {
+        QTest::addColumn<bool>("byClass");
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<bool>("duplicates");
+        QTest::newRow("by class, halves") << true << 4 << false;
+        QTest::newRow("mixed, halves, duplicate names") << false << 4 << true;
+        QTest::newRow("by class, tenths, duplicate names") << true << 20 << true;
+    }
+    void refreshEqualsFullRebuild()
+    {
+        QFETCH(bool, byClass);
+        QFETCH(int, divisor);
+        QFETCH(bool, duplicates);
+        const quint32 seed = 20261224u + quint32(divisor) + (duplicates ? 7u : 0u);
+        // Six more exams with marks, so that one or two exams are a small part of the school.
+        QString sql = generatedSchool(byClass, divisor, duplicates, seed);
+        for (int e = 0; e < 6; ++e)
+            sql += QStringLiteral(
+                       "\nINSERT INTO tblExamInfo (考试名称) VALUES ('单元%1');"
+                       "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) "
+                       "SELECT StudentID, SubjectID, (SELECT MAX(ID) FROM tblExamInfo), Mark + %2 FROM tblExam "
+                       "WHERE ExamID = 1;")
+                       .arg(e)
+                       .arg(e % 2 ? QStringLiteral("0.5") : QStringLiteral("1"));
+        TestDatabase db(sql);
+        const int exams = CurrentDb().Scalar(QStringLiteral("SELECT MAX(ID) FROM tblExamInfo")).toInt();
+        const int students = CurrentDb().Scalar(QStringLiteral("SELECT MAX(ID) FROM tblStudent")).toInt();
+        const int subjects = CurrentDb().Scalar(QStringLiteral("SELECT MAX(ID) FROM tblSubject")).toInt();
+        // Exactly, tenths too: a refresh adds up one exam's marks in the order the full rebuild does.
+        const bool exact = true;
+        for (const Compared& t : comparedTables())
+            QCOMPARE(Refresh(t.table), Refreshed::Everything); // never built with a stamp
+        for (const Compared& t : comparedTables())
+            QCOMPARE(Refresh(t.table), Refreshed::Current);
+
+        QRandomGenerator rnd(seed);
+        QSet<int> seen;
+        for (int round = 0; round < 40; ++round) {
+            const Change change = randomChange(rnd, exams, students, subjects, divisor);
+            db.exec(change.sql);
+            seen << int(change.expected);
+            for (const Compared& t : comparedTables()) {
+                const QString context
+                    = QStringLiteral("round %1, %2: %3").arg(round).arg(TableName(t.table), change.sql);
+                const Refreshed done = Refresh(t.table);
+                // A change that changed no row (an update that found nothing) asks for nothing.
+                QVERIFY2(done == change.expected || done == Refreshed::Current, qPrintable(context));
+                const QList<Row> refreshed = rowsOf(t.rows, t.keyColumns);
+                compareRows(fullRebuildRows(t), refreshed, exact);
+                if (QTest::currentTestFailed())
+                    QFAIL(qPrintable(context));
+                QCOMPARE(Refresh(t.table), Refreshed::Current);
+            }
+        }
+        QCOMPARE(seen.size(), 3); // every kind of change came up
+    }
+
+    // A refresh rebuilds no more than the change calls for: rows the rebuilds would never make
+    // (put there by hand) stay through a refresh of another exam's rows, and go with a full one.
+    void refreshTouchesOnlyWhatChanged()
+    {
+        TestDatabase db(generatedSchool(true, 4, false, 5));
+        const QString marker = QStringLiteral("INSERT INTO tblStudentHz VALUES ('旧', 1, 1); "
+                                              "INSERT INTO tblBjHz VALUES ('旧', '语文', 1, 1, 1, 1); "
+                                              "INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);");
+        const auto markers = [] {
+            int n = 0;
+            for (const Compared& t : comparedTables())
+                n += CurrentDb()
+                         .Scalar(
+                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 考试名称 = '旧'").arg(TableName(t.table)))
+                         .toInt();
+            return n;
+        };
+        const auto refreshAll = [](Refreshed expected) {
+            for (const Compared& t : comparedTables())
+                QCOMPARE(Refresh(t.table), expected);
+        };
+        refreshAll(Refreshed::Everything);
+        db.exec(marker);
+        refreshAll(Refreshed::Current);
+        db.exec(QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ExamID = 2"));
+        refreshAll(Refreshed::Exams);
+        QCOMPARE(markers(), 3);
+        db.exec(QStringLiteral("UPDATE tblStudent SET YearID = 2 WHERE ID = 1"));
+        refreshAll(Refreshed::Everything);
+        QCOMPARE(markers(), 0);
     }
 
     void autoPlanFollowsTheStudents()
@@ -291,9 +494,11 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("persistent");
+        QTest::addColumn<bool>("oneExam");
         for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" }) {
-            QTest::addRow("%s, disk stays full", table) << QString::fromLatin1(table) << true;
-            QTest::addRow("%s, space comes back", table) << QString::fromLatin1(table) << false;
+            QTest::addRow("%s, disk stays full", table) << QString::fromLatin1(table) << true << false;
+            QTest::addRow("%s, space comes back", table) << QString::fromLatin1(table) << false << false;
+            QTest::addRow("%s, one exam's rows, disk stays full", table) << QString::fromLatin1(table) << true << true;
         }
     }
     void fullDiskDuringARebuild()
@@ -301,19 +506,24 @@ private slots:
         VELTRANE_FILE_ENGINE_ONLY("the file's own write points, through a failing file layer");
         QFETCH(QString, table);
         QFETCH(bool, persistent);
-        const auto rebuild = [&table] {
-            if (table == QLatin1String("tblStudentHz"))
-                RebuildStudentTotals();
-            else if (table == QLatin1String("tblBjHz"))
-                RebuildClassSubjects();
+        QFETCH(bool, oneExam);
+        Table which = Table::ClassTotals;
+        for (const Compared& t : comparedTables())
+            which = TableName(t.table) == table ? t.table : which;
+        const auto rebuild = [which, oneExam] {
+            if (oneExam)
+                QCOMPARE(Refresh(which), Refreshed::Exams);
             else
-                RebuildClassTotals();
+                Rebuild(which);
         };
-        // Working tables of an earlier day, and marks changed since, so that old and new rows differ.
+        // Working tables of an earlier day, and marks changed since, so that old and new rows
+        // differ: all over the school, or in one exam for the refresh of that exam's rows.
         TestDatabase db(generatedSchool(true, 4, false, 11));
-        rebuild();
-        db.exec(QStringLiteral(
-            "UPDATE tblExam SET Mark = Mark + 1 WHERE ID % 3 = 0; DELETE FROM tblExam WHERE ID % 7 = 0;"));
+        Rebuild(which);
+        db.exec(oneExam ? QStringLiteral("UPDATE tblExam SET Mark = Mark + 1 WHERE ExamID = 2 AND ID % 3 = 0; "
+                                         "DELETE FROM tblExam WHERE ExamID = 2 AND ID % 7 = 0;")
+                        : QStringLiteral("UPDATE tblExam SET Mark = Mark + 1 WHERE ID % 3 = 0; "
+                                         "DELETE FROM tblExam WHERE ID % 7 = 0;"));
         CloseDatabase();
         const QString earlier = db.folder() + QStringLiteral("earlier.mdb");
         QVERIFY(QFile::copy(db.path(), earlier));

@@ -144,10 +144,17 @@ private slots:
         if (!table.isEmpty())
             QCOMPARE(count(table.toLatin1().constData()), rows);
         QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), shown);
+        if (table.isEmpty())
+            return;
+        // Opened again on the same data, the window rebuilds nothing: a row put there by hand stays.
+        m_host.reset();
+        m_host = std::make_unique<MdiHost>();
+        m_db->exec(QStringLiteral("INSERT INTO %1 (考试名称) VALUES ('旧')").arg(table));
+        open(name);
+        QCOMPARE(count(table.toLatin1().constData()), rows + 1);
         // Marks entered while the window is open change nothing until it opens again.
         CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam"));
-        if (!table.isEmpty())
-            QCOMPARE(count(table.toLatin1().constData()), rows);
+        QCOMPARE(count(table.toLatin1().constData()), rows + 1);
     }
 
     // The same inputs as `veltrane-admin analyse`, the same notes.

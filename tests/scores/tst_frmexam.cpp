@@ -6,6 +6,7 @@
 #include "MdiHost.h"
 #include "Messages.h"
 #include "RecordSetLoader.h"
+#include "SameRows.h"
 #include "ScoreWindowDriver.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
@@ -248,6 +249,64 @@ private slots:
         QCOMPARE(shownMark(d, 7, QStringLiteral("期末"), QStringLiteral("语文")).toDouble(), 64.0);
     }
 
+    // A mark recorded here is put among the rows shown where qryExam lists it, without reading
+    // every mark again: DgCj comes to equal such a read after every press. A mark that another computer
+    // recorded meanwhile brings a read of every mark, at the next press or when the window
+    // becomes the active one again.
+    void recordedMarksArePlacedAmongTheRows()
+    {
+        ScriptedMessages boxes;
+        for (int i = 0; i < 20; ++i)
+            boxes.answer(MsgAnswer::Yes); // every overwrite agreed to
+        const ScoreWindowDriver d(open());
+        QTRY_VERIFY(marksShown(d));
+        const auto* loader = d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"));
+        // Empty when DgCj shows what a read of every mark shows, else the first difference.
+        const auto differenceFromEveryMark = [&] {
+            QString why;
+            SameRows(*d.grid(QStringLiteral("DgCj"))->recordSet(),
+                     *CurrentDb().OpenRecordset(QStringLiteral("qryExam")), &why);
+            return why;
+        };
+        struct Entry
+        {
+            const char* student;
+            const char* exam;
+            const char* subject;
+            const char* mark;
+        };
+        // New marks, a tie with an existing one, overwrites upwards, downwards and to the same mark.
+        const QList<Entry> entries { { "1006", "期末", "数学", "77.5" }, { "1006", "期末", "语文", "85" },
+                                     { "2001", "期末", "语文", "85" },   { "1001", "期中", "语文", "66" },
+                                     { "1003", "期末", "语文", "100" },  { "1006", "期末", "数学", "77.5" },
+                                     { "3001", "班级联考", "数学", "0" } };
+        for (const Entry& e : entries) {
+            enter(d, QString::fromLatin1(e.student), QString::fromUtf8(e.exam), QString::fromUtf8(e.subject),
+                  QString::fromLatin1(e.mark));
+            QVERIFY2(!loader->isLoading(), e.mark);
+            QTRY_COMPARE(differenceFromEveryMark(), QString());
+        }
+        QCOMPARE(boxes.prompts().count(QStringLiteral("更新成功")), entries.size());
+
+        m_db->exec(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 2, 2, 64)"));
+        enter(d, QStringLiteral("1005"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("70"));
+        QVERIFY(loader->isLoading());
+        QTRY_VERIFY(marksShown(d));
+        QCOMPARE(differenceFromEveryMark(), QString());
+
+        // Back to this window after another: nothing to read when nobody wrote, every mark when
+        // somebody did.
+        auto* other = m_host->open(new MdiChild);
+        m_host->activate(m_host->find(QStringLiteral("frmExam")));
+        QVERIFY(!loader->isLoading());
+        m_host->activate(other);
+        m_db->exec(QStringLiteral("DELETE FROM tblExam WHERE StudentID = 7"));
+        m_host->activate(m_host->find(QStringLiteral("frmExam")));
+        QVERIFY(loader->isLoading());
+        QTRY_VERIFY(marksShown(d));
+        QCOMPARE(differenceFromEveryMark(), QString());
+    }
+
     // The file takes a write only while nobody reads it. The window's own reading of the marks
     // stops for its write; here that reading would never end by itself.
     void recordingDoesNotWaitForTheWindowsOwnRead()
@@ -271,8 +330,8 @@ private slots:
         QTRY_VERIFY(marksShown(d));
         m_db->exec(QStringLiteral("DROP VIEW qryExam; CREATE VIEW qryExam AS SELECT * FROM tblGone"));
         enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("70"));
+        QTRY_COMPARE(boxes.prompts().size(), 2);
         QTRY_VERIFY(marksShown(d));
-        QCOMPARE(boxes.prompts().size(), 2);
         QCOMPARE(boxes.prompts().first(), QStringLiteral("更新成功"));
         QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("tblGone")), qPrintable(boxes.lastPrompt()));
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
@@ -413,6 +472,19 @@ private slots:
         enter(d, student, exam, subject, mark);
         QCOMPARE(boxes.prompts(), QStringList { message });
         QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(marks(), 24);
+    }
+
+    // The student was deleted on another computer after the list was read: no mark is
+    // recorded for it, and the window says why.
+    void studentGoneMeanwhileGetsNoMark()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1006")));
+        m_db->exec(QStringLiteral("DELETE FROM tblStudent WHERE 学号 = '1006'"));
+        enter(d, QString(), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("80"));
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。") });
         QCOMPARE(marks(), 24);
     }
 

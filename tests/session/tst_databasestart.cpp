@@ -120,14 +120,16 @@ private slots:
     void anOlderFileIsUpgradedAndTheUserTold()
     {
         Schema::createDatabase(beside());
+        const int made = Schema::CurrentVersion();
         Schema::AddStepForTesting(QStringLiteral("test-notes"),
                                   QStringLiteral("CREATE TABLE tblTestNote (ID INTEGER)"));
         ScriptedMessages boxes;
         QVERIFY(OpenDatabaseAtStart(DatabaseLocation::fromText(beside())));
         QCOMPARE(boxes.boxes().size(), 1);
         const QString said = boxes.lastPrompt();
-        QVERIFY2(said.contains(QStringLiteral("从版本 1 升级到版本 2")), qPrintable(said));
-        const QStringList copies = QDir(m_program->path()).entryList({ QStringLiteral("Data.mdb.v1-*.bak") });
+        QVERIFY2(said.contains(QStringLiteral("从版本 %1 升级到版本 %2").arg(made).arg(made + 1)), qPrintable(said));
+        const QStringList copies
+            = QDir(m_program->path()).entryList({ QStringLiteral("Data.mdb.v%1-*.bak").arg(made) });
         QCOMPARE(copies.size(), 1);
         QVERIFY2(said.contains(copies.first()), qPrintable(said));
         QVERIFY(CurrentDb().IsConnected());

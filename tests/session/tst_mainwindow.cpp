@@ -89,7 +89,8 @@ private slots:
         mdiFrm::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学员信息查找")));
         mdiFrm::registerWindow(QStringLiteral("frmViewExam"), probe(QStringLiteral("成绩查询")));
         for (const char* name : { "frmStudent", "frmExamInfo", "frmYear", "frmSubject", "frmExam", "frmViewBjZf",
-                                  "frmViewBjPM", "frmViewBjhz" })
+                                  "frmViewBjPM", "frmViewBjhz", "frmStatistics", "frmScoreSegments", "frmStudentTrend",
+                                  "frmClassTrend", "frmScoreSlips" })
             mdiFrm::registerWindow(QString::fromLatin1(name), probe(QString::fromLatin1(name)));
         mdiFrm::registerWindow(QStringLiteral("frmClass"), [](QWidget* p) {
             return new StandInWindow(QStringLiteral("班级信息管理"), Gate::RecordWindows, p);
@@ -124,12 +125,23 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
         const QList<QPair<const char*, const char*>> items {
-            { "mnu_UserSetting", "frmUser" },  { "mnu_AddFolder", "frmStudent" },
-            { "mnu_AddSound", "frmFind" },     { "mnuClass", "frmClass" },
-            { "mnuExamInfo", "frmExamInfo" },  { "mnuYear", "frmYear" },
-            { "mnuSubject", "frmSubject" },    { "mnuMark", "frmExam" },
-            { "mnuFindClass", "frmViewExam" }, { "学生总成绩查询分析", "frmViewBjZf" },
-            { "monuCFx", "frmViewBjPM" },      { "班级总成绩查询分析", "frmViewBjhz" },
+            { "mnu_UserSetting", "frmUser" },
+            { "mnu_AddFolder", "frmStudent" },
+            { "mnu_AddSound", "frmFind" },
+            { "mnuClass", "frmClass" },
+            { "mnuExamInfo", "frmExamInfo" },
+            { "mnuYear", "frmYear" },
+            { "mnuSubject", "frmSubject" },
+            { "mnuMark", "frmExam" },
+            { "mnuFindClass", "frmViewExam" },
+            { "学生总成绩查询分析", "frmViewBjZf" },
+            { "monuCFx", "frmViewBjPM" },
+            { "班级总成绩查询分析", "frmViewBjhz" },
+            { "mnuStatistics", "frmStatistics" },
+            { "mnuScoreSegments", "frmScoreSegments" },
+            { "mnuStudentTrend", "frmStudentTrend" },
+            { "mnuClassTrend", "frmClassTrend" },
+            { "mnuScoreSlips", "frmScoreSlips" },
         };
         for (const auto& [item, window] : items)
             QTest::newRow(item) << QString::fromUtf8(item) << QString::fromLatin1(window);

@@ -539,6 +539,8 @@ private slots:
     void upgradeSaysWhatItDidAndRunsOnce()
     {
         const QString path = soundDatabase(QStringLiteral("old.mdb"));
+        const int made = Schema::CurrentVersion();
+        const QString copies = QStringLiteral("old.mdb.v%1-*.bak").arg(made);
         Schema::AddStepForTesting(QStringLiteral("test-notes"),
                                   QStringLiteral("CREATE TABLE tblTestNote (ID INTEGER)"));
         const Result first = runScripted({ QStringLiteral("upgrade"), path }, {});
@@ -549,15 +551,15 @@ private slots:
         const Result missing = runScripted({ QStringLiteral("upgrade"), file(QStringLiteral("gone.mdb")) }, {});
 
         QCOMPARE(first.code, 0);
-        QVERIFY2(first.out.contains(QStringLiteral("从版本 1 升级到版本 2"))
-                     && first.out.contains(QStringLiteral(".v1-")),
+        QVERIFY2(first.out.contains(QStringLiteral("从版本 %1 升级到版本 %2").arg(made).arg(made + 1))
+                     && first.out.contains(QStringLiteral(".v%1-").arg(made)),
                  qPrintable(first.out + first.err));
-        QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("old.mdb.v1-*.bak") }).size(), 1);
+        QCOMPARE(QDir(m_dir->path()).entryList({ copies }).size(), 1);
         QCOMPARE(second.code, 0);
         QVERIFY2(second.out.contains(QStringLiteral("已经是最新版本")), qPrintable(second.out + second.err));
-        QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("old.mdb.v1-*.bak") }).size(), 1);
+        QCOMPARE(QDir(m_dir->path()).entryList({ copies }).size(), 1);
         QCOMPARE(check.code, 0);
-        QVERIFY2(check.out.contains(QStringLiteral("数据库版本: 2")), qPrintable(check.out + check.err));
+        QVERIFY2(check.out.contains(QStringLiteral("数据库版本: %1").arg(made + 1)), qPrintable(check.out + check.err));
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("无法升级")) && refused.err.contains(QStringLiteral("较新版本")),
                  qPrintable(refused.err));
