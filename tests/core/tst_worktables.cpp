@@ -572,15 +572,9 @@ private slots:
         const int before = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt();
         QVERIFY(before > 0);
         // A rule that refuses the rebuild's insert halfway through its rows.
-        if (TestEngines::current() == TestEngines::Kind::Sqlite) {
-            db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblStudentHz WHEN NEW.ID > 20 "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-        } else {
-            db.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                   "IF NEW.\"ID\" > 20 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; "
-                                   "CREATE TRIGGER refuse BEFORE INSERT ON tblStudentHz "
-                                   "FOR EACH ROW EXECUTE FUNCTION refuse();"));
-        }
+        db.exec(TestEngines::refusingTrigger(QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                                             QStringLiteral("tblStudentHz"), QStringLiteral("refused"),
+                                             QStringLiteral("ID"), 20));
         CloseDatabase();
         UseDatabase(db.location());
         QVERIFY_THROWS_EXCEPTION(DbError, RebuildStudentTotals());

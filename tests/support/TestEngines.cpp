@@ -63,6 +63,25 @@ QString schemaSql()
     return Schema::sql(current() == Kind::Postgres ? Engine::Dialect::Postgres : Engine::Dialect::Sqlite);
 }
 
+QString refusingTrigger(const QString& name, const QString& event, const QString& table, const QString& message,
+                        const QString& column, int above)
+{
+    const QString row = event == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW");
+    if (current() == Kind::Sqlite) {
+        const QString when
+            = column.isEmpty() ? QString() : QStringLiteral("WHEN %1.%2 > %3 ").arg(row, column).arg(above);
+        return QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %5BEGIN SELECT RAISE(ABORT, '%4'); END;")
+            .arg(name, event, table, message, when);
+    }
+    // The function's body is the server's own text: names in it are quoted as the server keeps them.
+    const QString test
+        = column.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("%1.\"%2\" > %3").arg(row, column).arg(above);
+    return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                          "IF %5 THEN RAISE EXCEPTION '%4'; END IF; RETURN %6; END $$; "
+                          "CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1();")
+        .arg(name, event, table, message, test, row);
+}
+
 QString serverConnection()
 {
     const QString file = qEnvironmentVariable("VELTRANE_TEST_SERVER");

@@ -20,6 +20,12 @@ QString currentName();
 std::unique_ptr<Engine> create();
 // The schema text of the engine under test.
 QString schemaSql();
+// Statements that make a rule of the database refuse every `event` ("INSERT", "UPDATE",
+// "DELETE") on `table` with `message` (with `column`, only rows whose column is above `above`),
+// in the dialect of the engine under test: a write that fails halfway, for tests of what a
+// failed write leaves.
+QString refusingTrigger(const QString& name, const QString& event, const QString& table, const QString& message,
+                        const QString& column = {}, int above = 0);
 // The connection string of the throwaway server (as its superuser, to its maintenance
 // database); aborts the test when the fixture did not start one.
 QString serverConnection();
