@@ -214,16 +214,40 @@ void recordMarks(const Args& a)
     const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
     const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
     const int perStudent = subjects->RecordCount();
+    const ChangeContext context = ChangeContext::Tool();
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < marks; ++i) {
-        const auto outcome
-            = MarkEntry::Record(students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0),
-                                exam, QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
+        const auto outcome = MarkEntry::Record(
+            context, students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0), exam,
+            QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
         if (outcome != MarkEntry::Outcome::Inserted)
             Fail(QStringLiteral("mark %1 was not inserted").arg(i));
     }
     Report(QStringLiteral("record"), Ms(t));
+    CloseDatabase();
+}
+
+// The text filter over every mark, key by key as a user types a name and then an exam: the
+// first key also indexes the five text columns.
+void textFilter(const Args& a)
+{
+    UseDatabaseFile(a.database);
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+    RecordSet::TextFilter f;
+    for (const char* name : { "名字", "年级名称", "班级名称", "考试名称", "科目" })
+        f.columns << rs->FieldIndex(QString::fromUtf8(name));
+    const QString typed = rs->textAt(rs->RecordCount() / 2, f.columns[0]);
+    double longest = 0;
+    for (int i = 1; i <= typed.size(); ++i) {
+        f.text = typed.left(i);
+        longest = std::max(longest, Timed(QStringLiteral("key%1").arg(i), [&] { rs->setTextFilter(f); }));
+    }
+    if (rs->RecordCount() == 0)
+        Fail(QStringLiteral("the filter kept no mark of %1").arg(typed));
+    f.text.clear();
+    Timed(QStringLiteral("clear"), [&] { rs->setTextFilter(f); });
+    Report(QStringLiteral("longest"), longest);
     CloseDatabase();
 }
 
@@ -238,6 +262,7 @@ QList<Figure> coreFigures()
         { QStringLiteral("record"), false, recordMarks },
         { QStringLiteral("login"), false, login },
         { QStringLiteral("startup"), false, startup },
+        { QStringLiteral("text-filter"), false, textFilter },
     };
 }
 

@@ -1,16 +1,33 @@
 #include "DataGrid.h"
 
 #include "KeyEvents.h"
+#include "MdiChild.h"
 #include "Messages.h"
 #include "Twips.h"
 #include "WindowGuards.h"
+#include "WindowStateStore.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+
+// The widest a column grows to fit its content; a longer text shows whole in its tooltip.
+constexpr int kWidestFitChars = 24;
+// Rows measured to fit a column: those at the top, and as many spread over the rest.
+constexpr int kFitSampleRows = 200;
+// A dragged width is written this long after the last move of the mouse.
+constexpr int kSaveDelayMs = 400;
+
+} // namespace
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new RecordSetModel(this))
+    , m_saveTimer(new QTimer(this))
 {
     // While the model changes its rows, the view moves its current cell on its own; those
     // moves are not the user's. The result set says where its current row is once the change
@@ -24,6 +41,10 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, begin);
     connect(m_model, &QAbstractItemModel::modelReset, this, end);
     setModel(m_model);
+    // After the view's own handlers, which give every column its default width again.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyLayout);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::announceRowCount);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::announceRowCount);
     // A cell edited in the grid that the database refuses keeps its old value; the user hears why.
     connect(m_model, &RecordSetModel::writeFailed, this,
             [](const DbError& e) { ShowDbError(e, QStringLiteral("保存修改")); });
@@ -31,14 +52,36 @@ DataGrid::DataGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     // A million rows stay smooth only when no row is measured: every row has the same fixed
-    // height and columns are sized once by the header, never to their contents.
+    // height, and a column is fitted to a sample of its rows, never to all of them.
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(qMax(fontMetrics().height() + 6, TwipsToPixelsY(300, this)));
     rows->setMinimumSectionSize(1);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setHighlightSections(false);
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setHighlightSections(false);
+    connect(columns, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
+    connect(columns, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
     setWordWrap(false);
+
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &DataGrid::saveWidths);
+}
+
+DataGrid::~DataGrid()
+{
+    if (m_saveTimer->isActive())
+        saveWidths();
+}
+
+bool DataGrid::isKeyColumn(const QString& field)
+{
+    static const QSet<QString> keys { QStringLiteral("id"),        QStringLiteral("classid"),
+                                      QStringLiteral("yearid"),    QStringLiteral("studentid"),
+                                      QStringLiteral("subjectid"), QStringLiteral("examid"),
+                                      QStringLiteral("userkey") };
+    return keys.contains(field.toLower());
 }
 
 void DataGrid::setRecordSet(RecordSetPtr rs, const QList<RecordSetModel::GridColumn>& columns)
@@ -48,6 +91,8 @@ void DataGrid::setRecordSet(RecordSetPtr rs, const QList<RecordSetModel::GridCol
     m_model->setRecordSet(rs);
     if (rs) {
         m_follow = connect(rs.get(), &RecordSet::currentChanged, this, &DataGrid::followRecordSet);
+        if (!m_filterText.isEmpty())
+            applyTextFilter();
         followRecordSet(rs->AbsolutePosition());
     }
 }
@@ -73,6 +118,231 @@ std::optional<QString> DataGrid::ColumnText(int column) const
     return rs->textAt(position, column);
 }
 
+void DataGrid::setSortable(bool sortable)
+{
+    m_sortable = sortable;
+    horizontalHeader()->setSortIndicatorShown(sortable);
+    horizontalHeader()->setSectionsClickable(true);
+}
+
+void DataGrid::onHeaderClicked(int column)
+{
+    const RecordSetPtr& rs = m_model->recordSet();
+    const int field = m_model->fieldOf(column);
+    if (!m_sortable || !rs || rs->State() == 0 || field < 0)
+        return;
+    const Qt::SortOrder order
+        = rs->sortColumn() == field && rs->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    // Leaving a row writes its pending change; a refusal is shown and the order stays.
+    GuardDb(QStringLiteral("排序"), [&] { rs->setSort(field, order); });
+}
+
+void DataGrid::setFilterText(const QString& text)
+{
+    if (text == m_filterText)
+        return;
+    m_filterText = text;
+    applyTextFilter();
+}
+
+void DataGrid::setFilterFields(const QStringList& fields)
+{
+    m_filterFields = fields;
+    if (!m_filterText.isEmpty())
+        applyTextFilter();
+}
+
+QVector<int> DataGrid::filterColumns() const
+{
+    QVector<int> out;
+    const RecordSetPtr& rs = m_model->recordSet();
+    if (!rs)
+        return out;
+    if (!m_filterFields.isEmpty()) {
+        for (const QString& f : m_filterFields) {
+            if (const int c = rs->FieldIndex(f); c >= 0)
+                out << c;
+        }
+        return out;
+    }
+    const ResultTable& table = rs->table();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int field = m_model->fieldOf(column);
+        if (field < 0 || out.contains(field))
+            continue;
+        const QString name = rs->FieldName(field);
+        if (m_model->displayTextOf(name)) {
+            out << field;
+            continue;
+        }
+        if (isKeyColumn(name))
+            continue;
+        // A column of texts: declared so, or (an expression of a view) holding a text first.
+        const QString declared = table.columns()[field].declType;
+        bool texts = declared.contains(QLatin1String("TEXT"), Qt::CaseInsensitive)
+            || declared.contains(QLatin1String("CHAR"), Qt::CaseInsensitive);
+        if (declared.isEmpty()) {
+            for (int r = 0; r < table.rowCount() && r < kFitSampleRows; ++r) {
+                if (table.kind(r, field) != ResultTable::Kind::Null) {
+                    texts = table.kind(r, field) == ResultTable::Kind::Text;
+                    break;
+                }
+            }
+        }
+        if (texts)
+            out << field;
+    }
+    return out;
+}
+
+void DataGrid::applyTextFilter()
+{
+    const RecordSetPtr& rs = m_model->recordSet();
+    if (!rs || rs->State() == 0)
+        return;
+    RecordSet::TextFilter filter;
+    filter.text = m_filterText;
+    filter.columns = filterColumns();
+    for (int c : std::as_const(filter.columns)) {
+        if (auto shown = m_model->displayTextOf(rs->FieldName(c)))
+            filter.display.insert(c, std::move(shown));
+    }
+    GuardDb(QStringLiteral("筛选表格"), [&] { rs->setTextFilter(filter); });
+}
+
+int DataGrid::shownRows() const
+{
+    return m_model->rowCount();
+}
+
+int DataGrid::totalRows() const
+{
+    const RecordSetPtr& rs = m_model->recordSet();
+    return rs ? rs->RecordCountBeforeTextFilter() : 0;
+}
+
+void DataGrid::announceRowCount()
+{
+    emit rowCountChanged(shownRows(), totalRows());
+}
+
+QString DataGrid::windowName() const
+{
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const MdiChild*>(w) || w->isWindow())
+            return w->objectName();
+    }
+    return {};
+}
+
+void DataGrid::loadStoredWidths()
+{
+    if (m_storedLoaded || objectName().isEmpty())
+        return;
+    const QString window = windowName();
+    if (window.isEmpty())
+        return;
+    m_storedLoaded = true;
+    const QHash<QString, int> stored = WindowStateStore::columnWidths(window, objectName());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        m_widths.insert(it.key(), it.value());
+        m_userWidths.insert(it.key(), it.value());
+    }
+}
+
+int DataGrid::fittedWidth(int column) const
+{
+    const QFontMetrics text = fontMetrics();
+    const QFontMetrics heading = horizontalHeader()->fontMetrics();
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    // Room for the sort indicator as well.
+    int width = heading.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + margin + 16;
+    const int rows = m_model->rowCount();
+    const auto measure = [&](int row) {
+        const QString shown = m_model->data(m_model->index(row, column)).toString();
+        width = qMax(width, text.horizontalAdvance(shown) + margin);
+    };
+    for (int r = 0; r < rows && r < kFitSampleRows; ++r)
+        measure(r);
+    if (rows > 2 * kFitSampleRows) {
+        for (int i = 1; i <= kFitSampleRows; ++i)
+            measure(int(qint64(rows - 1) * i / kFitSampleRows));
+    }
+    return qMin(width, text.averageCharWidth() * kWidestFitChars + margin);
+}
+
+void DataGrid::applyLayout()
+{
+    m_layingOut = true;
+    const RecordSetPtr& rs = m_model->recordSet();
+    loadStoredWidths();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int field = m_model->fieldOf(column);
+        const QString name = rs && field >= 0 ? rs->FieldName(field).toLower() : QString();
+        setColumnHidden(column, isKeyColumn(name) && !m_model->displayTextOf(name));
+        if (const auto it = m_widths.constFind(name); it != m_widths.cend()) {
+            setColumnWidth(column, *it);
+        } else {
+            setColumnWidth(column, fittedWidth(column));
+            // Fitted once there are rows to fit to; kept for the result sets bound later.
+            if (m_model->rowCount() > 0)
+                m_widths.insert(name, columnWidth(column));
+        }
+    }
+    QHeaderView* header = horizontalHeader();
+    const int sorted = rs && rs->State() != 0 ? rs->sortColumn() : -1;
+    int sortedColumn = -1;
+    for (int column = 0; column < m_model->columnCount() && sorted >= 0; ++column) {
+        if (m_model->fieldOf(column) == sorted)
+            sortedColumn = column;
+    }
+    if (m_sortable)
+        header->setSortIndicator(sortedColumn, rs ? rs->sortOrder() : Qt::AscendingOrder);
+    m_layingOut = false;
+    announceRowCount();
+}
+
+void DataGrid::onSectionResized(int column, int, int newSize)
+{
+    if (m_layingOut || newSize <= 0 || isColumnHidden(column))
+        return;
+    const RecordSetPtr& rs = m_model->recordSet();
+    const int field = m_model->fieldOf(column);
+    if (!rs || field < 0)
+        return;
+    const QString name = rs->FieldName(field).toLower();
+    m_widths.insert(name, newSize);
+    m_userWidths.insert(name, newSize);
+    m_saveTimer->start();
+}
+
+void DataGrid::saveWidths()
+{
+    m_saveTimer->stop();
+    const QString window = windowName();
+    if (!window.isEmpty() && !m_userWidths.isEmpty())
+        WindowStateStore::saveColumnWidths(window, objectName(), m_userWidths);
+}
+
+bool DataGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            const QString shown = index.data(Qt::DisplayRole).toString();
+            const QRect cell = visualRect(index);
+            const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2;
+            // Only a cell too narrow for its text: the others show it all already.
+            if (!shown.isEmpty() && fontMetrics().horizontalAdvance(shown) + margin > cell.width()) {
+                QToolTip::showText(help->globalPos(), shown, viewport(), cell);
+                return true;
+            }
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
 void DataGrid::followRecordSet(int position)
 {
     if (m_syncing)
@@ -82,7 +352,14 @@ void DataGrid::followRecordSet(int position)
         selectionModel()->clearCurrentIndex();
         clearSelection();
     } else {
-        const int column = qMax(0, currentIndex().column());
+        // The current cell stays in its column, or goes to the first column in view: a current
+        // cell in a hidden column would keep the keys from moving it.
+        int column = currentIndex().column();
+        if (column < 0 || isColumnHidden(column)) {
+            column = 0;
+            while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+                ++column;
+        }
         const QModelIndex target = m_model->index(position, qMin(column, m_model->columnCount() - 1));
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(target);

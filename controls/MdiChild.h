@@ -17,6 +17,9 @@ public:
 
     virtual bool Load() { return true; }
     virtual void Activate() { }
+    // Shows an item another window hands over (ShowChildWindowWith), after Load() when the
+    // window was not open yet. The item is the window's own business (a student's 学号...).
+    virtual void ShowItem(const QVariant& item) { Q_UNUSED(item); }
 
     // Closes the window: raises closeRequested, then closes the frame that holds it inside
     // the main window (or the window itself when it has no frame).

@@ -8,9 +8,9 @@
 
 namespace {
 
-std::function<void(const QString&)>& childOpener()
+ChildItemOpener& childOpener()
 {
-    static std::function<void(const QString&)> opener;
+    static ChildItemOpener opener;
     return opener;
 }
 
@@ -75,13 +75,26 @@ void FillMdiClient(QWidget* child)
 
 void SetChildWindowOpener(std::function<void(const QString& name)> opener)
 {
+    if (opener)
+        childOpener() = [opener = std::move(opener)](const QString& name, const QVariant&) { opener(name); };
+    else
+        childOpener() = {};
+}
+
+void SetChildItemOpener(ChildItemOpener opener)
+{
     childOpener() = std::move(opener);
 }
 
 void ShowChildWindow(const QString& name)
 {
+    ShowChildWindowWith(name, QVariant());
+}
+
+void ShowChildWindowWith(const QString& name, const QVariant& item)
+{
     if (childOpener())
-        childOpener()(name);
+        childOpener()(name, item);
 }
 
 void SetTopMost(QWidget* window, int flag)

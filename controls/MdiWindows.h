@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -17,6 +18,11 @@ void FillMdiClient(QWidget* child);
 // ("frmStudent"...). Installed by the main window; a no-op without one.
 void SetChildWindowOpener(std::function<void(const QString& name)> opener);
 void ShowChildWindow(const QString& name);
+// The same with an item the window is to show (MdiChild::ShowItem): the main window installs an
+// opener that hands it over; an opener installed with the call above sees only the name.
+using ChildItemOpener = std::function<void(const QString& name, const QVariant& item)>;
+void SetChildItemOpener(ChildItemOpener opener);
+void ShowChildWindowWith(const QString& name, const QVariant& item);
 
 // -1 keeps the window above all others, -2 ends that; other flags do nothing.
 void SetTopMost(QWidget* window, int flag);

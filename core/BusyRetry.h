@@ -11,8 +11,11 @@
 // and the background loader run through it.
 namespace BusyRetry {
 
-// How long attempts are started for, in all: the last one may add the engine's own wait.
-constexpr int kDeadlineMs = 8000;
+// How long attempts are started for, in all: the last one may add the engine's own wait for the
+// lock (2 s), so a unit of work gives up after about 8 s at most. A computer that saves a mark
+// holds the lock for milliseconds; one that holds it longer than this is stuck, and the user
+// had better hear so than wait (a trial once saw 26 s).
+constexpr int kDeadlineMs = 6000;
 
 // Sleeps a random pause before the next attempt; false when the deadline has passed and the
 // failure should go to the caller. `attempt` counts from 1.

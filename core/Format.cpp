@@ -14,6 +14,18 @@ QString NumberText(double value)
     return QString::number(value, 'g', 15).replace(QLatin1Char('e'), QLatin1Char('E'));
 }
 
+QString GridNumberText(double value)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return QString();
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString DefaultText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -2,7 +2,28 @@
 
 #include "DbError.h"
 #include "Engine.h"
+#include "TextColumnIndex.h"
 #include "clsCurrentDb.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+RecordSet::Shared::~Shared() = default;
+
+TextColumnIndex& RecordSet::Shared::textIndex(int column)
+{
+    for (const auto& index : textIndexes) {
+        if (index->column() == column) {
+            index->extend(*table);
+            return *index;
+        }
+    }
+    textIndexes.push_back(std::make_unique<TextColumnIndex>(column));
+    textIndexes.back()->extend(*table);
+    return *textIndexes.back();
+}
 
 RecordSet::RecordSet(std::shared_ptr<Shared> shared, std::weak_ptr<clsCurrentDb> db)
     : m_shared(std::move(shared))
@@ -29,27 +50,177 @@ RecordSetPtr RecordSet::ReadOnly(std::unique_ptr<ResultTable> table)
     return create(std::move(table), {}, -1, {});
 }
 
+bool RecordSet::derivedRows() const
+{
+    return !m_filter.isEmpty() || !m_text.text.isEmpty() || m_sortColumn >= 0;
+}
+
 const std::vector<int>& RecordSet::rows() const
 {
-    if (m_filter.isEmpty())
+    if (!derivedRows())
         return m_shared->live;
-    if (m_visibleGeneration != m_shared->generation) {
-        // The rows changed through a clone: filter them again.
-        const ResultTable& t = *m_shared->table;
+    // The rows changed through a clone (or the filters did): derive them again.
+    if (m_visibleGeneration != m_shared->generation)
+        computeVisible();
+    return m_visible;
+}
+
+void RecordSet::computeVisible() const
+{
+    const ResultTable& t = *m_shared->table;
+    std::vector<int> out;
+    if (m_filter.isEmpty()) {
+        out = m_shared->live;
+    } else {
         QVector<int> cols;
         for (const auto& c : m_filter)
             cols << t.indexOf(c.first);
-        m_visible.clear();
         for (int r : m_shared->live) {
             bool pass = true;
             for (int i = 0; i < m_filter.size() && pass; ++i)
                 pass = t.matches(r, cols[i], m_filter[i].second);
             if (pass)
-                m_visible.push_back(r);
+                out.push_back(r);
         }
-        m_visibleGeneration = m_shared->generation;
     }
-    return m_visible;
+    m_baseCount = out.size();
+    if (!m_text.text.isEmpty())
+        keepTextMatches(out);
+    if (m_sortColumn >= 0)
+        sortRows(out);
+    m_visible.swap(out);
+    m_visibleGeneration = m_shared->generation;
+}
+
+void RecordSet::keepTextMatches(std::vector<int>& rows) const
+{
+    const ResultTable& t = *m_shared->table;
+    // Whether each distinct value of each column shows the text: decided once per value.
+    struct Column
+    {
+        const TextColumnIndex* index;
+        std::vector<char> shows;
+    };
+    std::vector<Column> columns;
+    for (int c : m_text.columns) {
+        if (c < 0 || c >= t.columnCount())
+            continue;
+        const TextColumnIndex& index = m_shared->textIndex(c);
+        const auto display = m_text.display.constFind(c);
+        std::vector<char> shows(size_t(index.distinctCount()));
+        for (int id = 0; id < index.distinctCount(); ++id) {
+            const int sample = index.sampleRow(quint32(id));
+            const QString text
+                = display != m_text.display.cend() ? (*display)(t.value(sample, c)) : t.textAt(sample, c);
+            shows[size_t(id)] = text.contains(m_text.text, Qt::CaseInsensitive);
+        }
+        columns.push_back({ &index, std::move(shows) });
+    }
+    const auto fails = [&columns](int r) {
+        for (const Column& c : columns) {
+            if (c.shows[c.index->idOf(r)])
+                return false;
+        }
+        return true;
+    };
+    rows.erase(std::remove_if(rows.begin(), rows.end(), fails), rows.end());
+}
+
+void RecordSet::sortRows(std::vector<int>& rows) const
+{
+    const ResultTable& t = *m_shared->table;
+    const int col = m_sortColumn;
+    if (col >= t.columnCount())
+        return;
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Per row: its group (empty, number, text), its number, and the collation key of its text.
+    struct Key
+    {
+        int group;
+        double number;
+        qsizetype text; // index into texts, -1 for none
+    };
+    std::vector<Key> keys(t.rowCount() > 0 ? size_t(t.rowCount()) : 0);
+    std::vector<QCollatorSortKey> texts;
+    for (int r : rows) {
+        Key& k = keys[size_t(r)];
+        switch (t.kind(r, col)) {
+        case ResultTable::Kind::Null:
+            k = { 0, 0, -1 };
+            break;
+        case ResultTable::Kind::Int:
+        case ResultTable::Kind::Real:
+            k = { 1, t.numberAt(r, col), -1 };
+            break;
+        case ResultTable::Kind::Date:
+            k = { 1, double(t.value(r, col).toDate().toJulianDay()), -1 };
+            break;
+        case ResultTable::Kind::DateTime:
+            k = { 1, double(t.value(r, col).toDateTime().toMSecsSinceEpoch()), -1 };
+            break;
+        default:
+            k = { 2, 0, qsizetype(texts.size()) };
+            texts.push_back(collator.sortKey(t.textAt(r, col)));
+            break;
+        }
+    }
+    const auto less = [&](int a, int b) {
+        const Key& x = keys[size_t(a)];
+        const Key& y = keys[size_t(b)];
+        if (x.group != y.group)
+            return x.group < y.group;
+        if (x.group == 1)
+            return x.number < y.number;
+        if (x.group == 2)
+            return texts[size_t(x.text)].compare(texts[size_t(y.text)]) < 0;
+        return false;
+    };
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(b, a); });
+}
+
+int RecordSet::RecordCountBeforeTextFilter() const
+{
+    if (!m_open)
+        return 0;
+    if (m_text.text.isEmpty())
+        return RecordCount();
+    rows();
+    return int(m_baseCount);
+}
+
+void RecordSet::rearrange(const std::function<void()>& change, bool keepCurrent)
+{
+    requireOpen();
+    commitPendingEdit();
+    const int current = (keepCurrent && AbsolutePosition() >= 0) ? rows()[size_t(m_pos)] : -1;
+    emit aboutToReset();
+    change();
+    m_visibleGeneration = ~quint64(0);
+    const std::vector<int>& now = rows();
+    const auto it = current < 0 ? now.end() : std::find(now.begin(), now.end(), current);
+    m_pos = it != now.end() ? int(it - now.begin()) : (now.empty() ? -1 : 0);
+    emit reset();
+    emit currentChanged(AbsolutePosition());
+}
+
+void RecordSet::setTextFilter(const TextFilter& filter)
+{
+    rearrange([&] { m_text = filter; }, true);
+}
+
+void RecordSet::setSort(int column, Qt::SortOrder order)
+{
+    rearrange(
+        [&] {
+            m_sortColumn = column < 0 ? -1 : column;
+            m_sortOrder = order;
+        },
+        true);
 }
 
 int RecordSet::RecordCount() const
@@ -330,10 +501,13 @@ void RecordSet::appendFetched(const ResultTable& fresh)
     const int row = table.appendRow();
     table.copyRow(row, fresh, 0);
     m_shared->live.push_back(row);
+    const bool wasCurrent = m_visibleGeneration == m_shared->generation;
     ++m_shared->generation;
-    if (!m_filter.isEmpty()) {
-        // A new row stays visible whatever the filter says, as the user just made it.
+    if (derivedRows() && wasCurrent) {
+        // A new row stays visible whatever the filters say, and last whatever the order says,
+        // as the user just made it.
         m_visible.push_back(row);
+        ++m_baseCount;
         m_visibleGeneration = m_shared->generation;
     }
     emit rowInserted(position);
@@ -344,6 +518,7 @@ void RecordSet::appendFetched(const ResultTable& fresh)
 void RecordSet::replaceFetched(int row, const ResultTable& fresh)
 {
     m_shared->table->copyRow(row, fresh, 0);
+    m_shared->textIndexes.clear();
     const std::vector<int>& visible = rows();
     const auto it = std::find(visible.begin(), visible.end(), row);
     if (it != visible.end())
@@ -359,10 +534,11 @@ void RecordSet::removeRow(int row)
         emit aboutToRemoveRow(position);
     auto& live = m_shared->live;
     live.erase(std::find(live.begin(), live.end(), row));
+    const bool wasCurrent = m_visibleGeneration == m_shared->generation;
     ++m_shared->generation;
-    if (!m_filter.isEmpty()) {
-        if (position >= 0)
-            m_visible.erase(m_visible.begin() + position);
+    if (derivedRows() && wasCurrent && position >= 0) {
+        m_visible.erase(m_visible.begin() + position);
+        --m_baseCount;
         m_visibleGeneration = m_shared->generation;
     }
     if (position < 0)
@@ -458,15 +634,9 @@ void RecordSet::Delete()
 void RecordSet::setFilter(const Conditions& conditions)
 {
     requireOpen();
-    commitPendingEdit();
     for (const auto& c : conditions)
         columnOrThrow(c.first);
-    emit aboutToReset();
-    m_filter = conditions;
-    m_visibleGeneration = ~quint64(0);
-    m_pos = RecordCount() == 0 ? -1 : 0;
-    emit reset();
-    emit currentChanged(AbsolutePosition());
+    rearrange([&] { m_filter = conditions; }, false);
 }
 
 RecordSetPtr RecordSet::Clone() const

@@ -2,16 +2,19 @@
 
 #include "ResultTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+class TextColumnIndex;
 class clsCurrentDb;
 class RecordSet;
 using RecordSetPtr = std::shared_ptr<RecordSet>;
@@ -23,7 +26,8 @@ using Conditions = QList<QPair<QString, QVariant>>;
 // finished, and rows can be changed, added and deleted through it when it comes from one
 // table with a key. Clones share the rows; each has its own current row and filter.
 //
-// Positions count among the rows that pass the filter. BOF and EOF are the positions before
+// Positions count among the rows that pass the filter and the text filter, in the order of the
+// sort when one is set. BOF and EOF are the positions before
 // the first and after the last row; an empty result is at both.
 //
 // Writes go to the database at once (Update, Delete) inside one transaction and change the
@@ -80,6 +84,28 @@ public:
     void clearFilter() { setFilter({}); }
     const Conditions& filter() const { return m_filter; }
 
+    // Keeps, of the rows that pass the value filter, those in which one of `columns` holds
+    // `text` anywhere, without regard to letter case; an empty text keeps them all. A column
+    // with a display function is matched on what it makes of the value (a key shown as its
+    // name). The current row stays current when it passes; otherwise the first row is.
+    struct TextFilter
+    {
+        QString text;
+        QVector<int> columns;
+        QHash<int, std::function<QString(const QVariant&)>> display;
+    };
+    void setTextFilter(const TextFilter& filter);
+    const TextFilter& textFilter() const { return m_text; }
+    // The rows that pass the value filter, the text filter left aside.
+    int RecordCountBeforeTextFilter() const;
+
+    // Orders the rows by one column: empty values first, then numbers (and dates) by value,
+    // then texts in the Chinese collation (pinyin, digits as numbers); rows that tie keep the
+    // result's order. Column -1 gives back the result's own order. The current row stays current.
+    void setSort(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
     RecordSetPtr Clone() const;
 
     // 1 while open, 0 once closed.
@@ -118,6 +144,10 @@ private:
         quint64 generation = 0;
         QString baseTable; // empty: read-only
         int keyColumn = -1;
+        // Made on the first text filter over a column; dropped when a row's values change.
+        std::vector<std::unique_ptr<TextColumnIndex>> textIndexes;
+        ~Shared();
+        TextColumnIndex& textIndex(int column);
     };
 
     RecordSet(std::shared_ptr<Shared> shared, std::weak_ptr<clsCurrentDb> db);
@@ -125,6 +155,14 @@ private:
                                std::weak_ptr<clsCurrentDb> db);
 
     const std::vector<int>& rows() const;
+    // Whether the visible rows differ from the live ones (filtered or sorted).
+    bool derivedRows() const;
+    void computeVisible() const;
+    void keepTextMatches(std::vector<int>& rows) const;
+    void sortRows(std::vector<int>& rows) const;
+    // Resets the visible rows after a change of filter or order; the row that was current stays
+    // current when it is still there (`keepCurrent`), else the first row is.
+    void rearrange(const std::function<void()>& change, bool keepCurrent);
     int physicalRow() const; // of the current row; throws without one
     void requireOpen() const;
     void requireUpdatable() const;
@@ -140,7 +178,11 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::weak_ptr<clsCurrentDb> m_db;
     Conditions m_filter;
-    mutable std::vector<int> m_visible; // physical rows passing the filter
+    TextFilter m_text;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    mutable std::vector<int> m_visible; // physical rows passing the filters, in order
+    mutable size_t m_baseCount = 0; // rows passing the value filter
     mutable quint64 m_visibleGeneration = ~quint64(0);
     int m_pos = -1; // -1 BOF, RecordCount() EOF
     bool m_open = true;

@@ -37,7 +37,7 @@ void RecordSetModel::rebuildColumns()
     if (m_gridColumns.isEmpty()) {
         for (int i = 0; i < m_rs->FieldCount(); ++i) {
             m_fields << i;
-            m_headings << m_rs->FieldName(i);
+            m_headings << m_headingOf.value(m_rs->FieldName(i).toLower(), m_rs->FieldName(i));
         }
         return;
     }
@@ -77,6 +77,22 @@ void RecordSetModel::setDisplayOverride(const QString& field, std::function<QVar
     m_display.insert(field.toLower(), std::move(f));
 }
 
+std::function<QString(const QVariant&)> RecordSetModel::displayTextOf(const QString& field) const
+{
+    const auto it = m_display.constFind(field.toLower());
+    if (it == m_display.cend())
+        return {};
+    return [f = *it](const QVariant& v) { return DefaultText(f(v)); };
+}
+
+void RecordSetModel::setHeading(const QString& field, const QString& heading)
+{
+    m_headingOf.insert(field.toLower(), heading);
+    rebuildColumns();
+    if (!m_headings.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_headings.size()) - 1);
+}
+
 void RecordSetModel::setWriteTransform(const QString& field, std::function<QVariant(const QVariant&)> f)
 {
     m_write.insert(field.toLower(), std::move(f));
@@ -114,7 +130,13 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         const QVariant v = m_rs->valueAt(index.row(), field);
         if (auto it = m_display.constFind(m_rs->FieldName(field).toLower()); it != m_display.cend())
             return (*it)(v);
-        return role == Qt::DisplayRole ? QVariant(DefaultText(v)) : v;
+        if (role == Qt::EditRole)
+            return v;
+        // Averages and other fractions show two decimals at most; the value itself is kept for
+        // editing and export.
+        if (m_rs->kindAt(index.row(), field) == ResultTable::Kind::Real)
+            return GridNumberText(v.toDouble());
+        return DefaultText(v);
     }
     case Qt::TextAlignmentRole: {
         const auto k = m_rs->kindAt(index.row(), field);

@@ -35,6 +35,10 @@ public:
     void setEditable(const QString& field, bool editable);
     // What a cell shows instead of its value (a password column shows a mask).
     void setDisplayOverride(const QString& field, std::function<QVariant(const QVariant&)> f);
+    // The text a cell of the field shows through its display override; empty when it has none.
+    std::function<QString(const QVariant&)> displayTextOf(const QString& field) const;
+    // The heading of a field shown under another name than its own (a key shown as its name).
+    void setHeading(const QString& field, const QString& heading);
     // What is stored when a cell is edited (a password is stored hashed).
     void setWriteTransform(const QString& field, std::function<QVariant(const QVariant&)> f);
 
@@ -62,5 +66,6 @@ private:
     QSet<QString> m_editable; // lower-case field names
     QHash<QString, std::function<QVariant(const QVariant&)>> m_display;
     QHash<QString, std::function<QVariant(const QVariant&)>> m_write;
+    QHash<QString, QString> m_headingOf; // lower-case field names
     QList<QMetaObject::Connection> m_connections;
 };

@@ -104,8 +104,8 @@ quint64 ResultTable::arenaSlot(Cells& c, const char* utf8, qsizetype len)
     if (c.distinctOff)
         return store();
     if (c.distinct.empty())
-        c.distinct.assign(2 * kDistinctTexts, kFree); // at most half full
-    const size_t mask = c.distinct.size() - 1;
+        c.distinct.assign(kFirstDistinctSlots, kFree);
+    size_t mask = c.distinct.size() - 1;
     size_t i = textHash(utf8, len) & mask;
     for (;; i = (i + 1) & mask) {
         const quint64 entry = c.distinct[i];
@@ -116,10 +116,25 @@ quint64 ResultTable::arenaSlot(Cells& c, const char* utf8, qsizetype len)
             return entry;
     }
     const quint64 slot = store();
-    c.distinct[i] = slot;
     if (++c.distinctCount >= kDistinctTexts) {
         c.distinctOff = true;
         std::vector<quint64>().swap(c.distinct);
+        return slot;
+    }
+    c.distinct[i] = slot;
+    // At most half full: twice the room, every text in its new place.
+    if (c.distinctCount * 2 >= c.distinct.size()) {
+        std::vector<quint64> wider(c.distinct.size() * 2, kFree);
+        mask = wider.size() - 1;
+        for (const quint64 entry : c.distinct) {
+            if (entry == kFree)
+                continue;
+            size_t j = textHash(m_arena.data() + (entry >> 24), qsizetype(entry & kMaxInlineLength)) & mask;
+            while (wider[j] != kFree)
+                j = (j + 1) & mask;
+            wider[j] = entry;
+        }
+        c.distinct.swap(wider);
     }
     return slot;
 }
@@ -208,6 +223,17 @@ QByteArray ResultTable::bytesAt(int row, int col) const
     const quint64 offset = slot >> 24;
     const quint64 len = slot & kMaxInlineLength;
     return QByteArray::fromRawData(m_arena.data() + offset, qsizetype(len));
+}
+
+QByteArrayView ResultTable::storedBytes(int row, int col, quint64* scratch) const
+{
+    const quint64 slot = m_cols[col].words[row];
+    if (kind(row, col) == Kind::Text && !(slot >> 63))
+        return QByteArrayView(m_arena.data() + (slot >> 24), qsizetype(slot & kMaxInlineLength));
+    if (kind(row, col) == Kind::Text || kind(row, col) == Kind::Blob)
+        return QByteArrayView(m_large[slot & ~(quint64(1) << 63)]);
+    *scratch = slot;
+    return QByteArrayView(reinterpret_cast<const char*>(scratch), qsizetype(sizeof *scratch));
 }
 
 QString ResultTable::textAt(int row, int col) const

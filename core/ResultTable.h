@@ -61,20 +61,32 @@ public:
     // Copies one row of another table with the same columns into row `row` of this one.
     void copyRow(int row, const ResultTable& from, int fromRow);
 
+    // The stored form of a cell, to tell values of a column apart without making texts: a text's
+    // UTF-8 bytes, any other value's 8-byte slot (in `scratch`). Equal values of one kind give
+    // equal bytes; the view lasts until the table changes.
+    QByteArrayView storedBytes(int row, int col, quint64* scratch) const;
+    // The 8-byte slot of a cell. Equal slots of one kind are equal values; while
+    // textsStoredOnce(col), equal texts of that column have equal slots too.
+    quint64 storedWord(int row, int col) const { return m_cols[col].words[row]; }
+    bool textsStoredOnce(int col) const { return !m_cols[col].distinctOff; }
+
 private:
     struct Cells
     {
         std::vector<Kind> kinds;
         std::vector<quint64> words;
-        // The slots of the distinct texts met so far (an open-addressing table), so that a text
-        // that repeats points at the bytes stored the first time. Given up for a column once it
-        // holds kDistinctTexts different texts: that column is mostly unique.
+        // The slots of the distinct texts met so far (an open-addressing table that grows), so
+        // that a text that repeats points at the bytes stored the first time. Given up for a
+        // column once it holds kDistinctTexts different texts: that column is mostly unique.
         std::vector<quint64> distinct;
         size_t distinctCount = 0;
         bool distinctOff = false;
     };
     static constexpr quint64 kMaxInlineLength = (quint64(1) << 24) - 1;
-    static constexpr size_t kDistinctTexts = 256;
+    // The names of a large school's students (a few thousand, on a million marks) still count
+    // as repeated texts.
+    static constexpr size_t kDistinctTexts = 16384;
+    static constexpr size_t kFirstDistinctSlots = 512;
 
     // The slot of a text of up to kMaxInlineLength bytes in the arena, stored there unless the
     // column already holds it.

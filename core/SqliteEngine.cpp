@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -22,7 +24,9 @@ namespace {
 // write-ahead log needs all its users on one host. So the file keeps a rollback journal,
 // every write takes the lock at once (BEGIN IMMEDIATE) and a writer that still finds the
 // file locked waits up to this long before the connection retries the whole transaction.
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyTimeoutMs = 2000;
+// The longest nap between two looks at a lock another computer holds.
+constexpr int kBusyNapMaxMs = 10;
 constexpr int kStatementCacheSize = 48;
 
 DbError::Kind kindOf(int code)
@@ -429,26 +433,26 @@ private:
         return true;
     }
 
-    // Waits for another computer's lock in short naps, up to m_busyWaitMs in all, as the
-    // engine's own busy timeout would; but an interrupted connection stops waiting at once,
-    // which the engine's own wait would not notice (closing a window whose grid waits for a
-    // lock would freeze it for the whole wait, and again for every retry).
+    // Waits for another computer's lock in naps of a random 1 to kBusyNapMaxMs, up to
+    // m_busyWaitMs in all; an interrupted connection stops waiting at once, which the engine's own
+    // wait would not notice (closing a window whose grid waits for a lock would freeze it for the
+    // whole wait, and again for every retry). The engine hands a freed lock to nobody in
+    // particular: whoever looks first takes it. With 7 computers writing without pause, naps that
+    // grow to 25 ms in fixed steps let a newcomer wait 4 to 8 s (median) and up to 19 s, and some
+    // never got the lock; random naps of at most 10 ms let it in after about half a second, 2 s at
+    // most (bench/BusyLoad.cpp). A look is one lock request, cheap even on a file server.
     static int waitWhileBusy(void* engine, int count)
     {
-        static constexpr int kNapsMs[] = { 1, 2, 5, 10, 15, 20, 25 };
-        constexpr int kNaps = int(std::size(kNapsMs));
-        const auto* self = static_cast<const SqliteEngine*>(engine);
-        const int limitMs = self->m_busyWaitMs;
+        auto* self = static_cast<SqliteEngine*>(engine);
         if (self->m_stop.load())
             return 0;
-        int waited = 0;
-        for (int i = 0; i < std::min(count, kNaps); ++i)
-            waited += kNapsMs[i];
-        if (count > kNaps)
-            waited += (count - kNaps) * kNapsMs[kNaps - 1];
-        if (waited >= limitMs)
+        if (count == 0)
+            self->m_busySince.start();
+        const qint64 left = self->m_busyWaitMs - self->m_busySince.elapsed();
+        if (left <= 0)
             return 0;
-        sqlite3_sleep(std::min(kNapsMs[std::min(count, kNaps - 1)], limitMs - waited));
+        const int nap = 1 + int(QRandomGenerator::global()->bounded(kBusyNapMaxMs));
+        sqlite3_sleep(int(std::min<qint64>(nap, left)));
         return 1;
     }
 
@@ -679,6 +683,7 @@ private:
     sqlite3* m_db = nullptr;
     std::atomic<bool> m_stop = false; // set by interrupt()
     int m_busyWaitMs = kBusyTimeoutMs; // how long one statement waits for another computer's lock
+    QElapsedTimer m_busySince; // since when the statement now waiting has waited
     std::mutex m_handleMutex; // m_db's changes against interrupt() on another thread
     QString m_path;
     QHash<QString, sqlite3_stmt*> m_cache;

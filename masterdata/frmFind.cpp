@@ -73,6 +73,7 @@ frmFind::frmFind(QWidget* parent)
 
     m_find = addButton(this, QStringLiteral("cmdFind"), QStringLiteral("查找"), 8040, 795);
     m_all = addButton(this, QStringLiteral("cmdAll"), QStringLiteral("全部"), 8955, 795);
+    m_trend = addButton(this, QStringLiteral("cmdTrend"), QStringLiteral("成绩走势"), 9870, 1095);
 
     const QString hint = QStringLiteral("双击显示会员对应信息");
     PlaceLabel(this, hint, 120, 540)->setObjectName(QStringLiteral("Label1"));
@@ -86,6 +87,11 @@ frmFind::frmFind(QWidget* parent)
     connect(m_filter, &QPushButton::clicked, this, &frmFind::onFilter);
     connect(m_find, &QPushButton::clicked, this, &frmFind::onFind);
     connect(m_all, &QPushButton::clicked, this, [this] { loadAll(); });
+    // The trend of the student of the current row.
+    connect(m_trend, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> number = m_dg->ColumnText(1))
+            ShowChildWindowWith(QStringLiteral("frmStudentTrend"), *number);
+    });
     connect(m_dg, &DataGrid::RowColChange, this, &frmFind::onRowChange);
     connect(m_dg, &DataGrid::DblClick, this, &frmFind::onDoubleClick);
 

@@ -12,7 +12,8 @@ class UsrText;
 
 // Student search: lists the students of tblStudent in "dg" and narrows the list by class
 // ("筛选") or by number, name or age ("查找"). The number of the row last made current is left
-// in SelectedStudentNo; a double-click opens the student records window with it.
+// in SelectedStudentNo; a double-click opens the student records window with it, "成绩走势"
+// the student's trend.
 class frmFind : public MdiChild
 {
     Q_OBJECT
@@ -46,5 +47,6 @@ private:
     QRadioButton* m_byAge;
     QPushButton* m_find; // cmdFind
     QPushButton* m_all; // cmdAll
+    QPushButton* m_trend; // cmdTrend
     DataGrid* m_dg;
 };

@@ -139,11 +139,20 @@ frmStudent::frmStudent(QWidget* parent)
     m_bar->setObjectName(QStringLiteral("usrBar1"));
     PlaceTwips(m_bar, 1335, 2055);
 
+    m_trend = new QPushButton(QStringLiteral("成绩走势"), this);
+    m_trend->setObjectName(QStringLiteral("cmdTrend"));
+    PlaceTwips(m_trend, kDesignWidth - 120 - 1095, 2040, 1095, 330);
+
     m_dg = new DataGrid(this);
     m_dg->setObjectName(QStringLiteral("dg"));
     PlaceTwips(m_dg, kGridLeft, 2400, kDesignWidth - kGridRightMargin, kDesignHeight - 2400 - kGridBottomMargin);
 
     connect(m_print, &QPushButton::clicked, this, [this] { ExportToExcel(m_dg->recordSet()); });
+    // The trend of the student the grid shows as current.
+    connect(m_trend, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> number = m_dg->ColumnText(1))
+            ShowChildWindowWith(QStringLiteral("frmStudentTrend"), *number);
+    });
     connect(m_bar, &usrBar::AddNew, this, &frmStudent::onAddNew);
     connect(m_bar, &usrBar::Cancel, this, &frmStudent::onCancel);
     connect(m_bar, &usrBar::Edit, this, &frmStudent::onEdit);
@@ -286,7 +295,7 @@ void frmStudent::onDelData()
                 : QString();
             if (!m_bar->DelInfo(QStringLiteral("名称:") + *name, detail))
                 return;
-            result = StudentService::remove(id.toLongLong());
+            result = StudentService::remove(id.toLongLong(), WindowChange(QStringLiteral("学员信息录入")));
         }
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);

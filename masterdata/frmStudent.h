@@ -71,6 +71,7 @@ private:
     QDateEdit* m_birth; // DTPicker1 出生年月日
     UsrText* m_native; // UsrText4 籍贯
     QPushButton* m_print; // isButton2
+    QPushButton* m_trend; // cmdTrend: the current student's trend
     usrBar* m_bar;
     DataGrid* m_dg;
 };

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExamStatistics.h"
+#include "Helpers.h"
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "ReportChoices.h"
@@ -125,16 +126,34 @@ bool TrendWindow::Load()
 
 bool TrendWindow::ShowStudent(qint64 studentId)
 {
-    const RecordSetPtr rs = m_panel->grid()->recordSet();
-    const int id = rs ? rs->FieldIndex(QStringLiteral("ID")) : -1;
-    for (int r = 0; id >= 0 && r < rs->RecordCount(); ++r) {
-        if (rs->valueAt(r, id).toLongLong() == studentId) {
-            // A pick in the grid: the labels and the selection follow, then the trend.
-            m_panel->grid()->setCurrentIndex(m_panel->grid()->model()->index(r, 1));
-            return true;
+    const auto rowOf = [&]() -> int {
+        const RecordSetPtr rs = m_panel->grid()->recordSet();
+        const int id = rs ? rs->FieldIndex(QStringLiteral("ID")) : -1;
+        for (int r = 0; id >= 0 && r < rs->RecordCount(); ++r) {
+            if (rs->valueAt(r, id).toLongLong() == studentId)
+                return r;
         }
+        return -1;
+    };
+    int row = rowOf();
+    if (row < 0) {
+        // Not among the students the grid lists now: list them all.
+        m_panel->ShowAll();
+        row = rowOf();
     }
-    return false;
+    if (row < 0)
+        return false;
+    // A pick in the grid: the labels and the selection follow, then the trend.
+    m_panel->grid()->setCurrentIndex(m_panel->grid()->model()->index(row, 1));
+    return true;
+}
+
+void TrendWindow::ShowItem(const QVariant& studentNo)
+{
+    const QVariant id = LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"),
+                                    { { QStringLiteral("学号"), studentNo.toString() } });
+    if (id.isNull() || !ShowStudent(id.toLongLong()))
+        ShowMessage(QStringLiteral("找不到学号为 %1 的学生。").arg(studentNo.toString()), MsgStyle::Information);
 }
 
 void TrendWindow::ShowTrend()

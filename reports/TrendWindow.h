@@ -46,6 +46,8 @@ public:
     // Shows the trend of a student (by key), as a pick in the grid would; false when there is
     // no such student.
     bool ShowStudent(qint64 studentId);
+    // The student with this 学号, handed over by the student record or the search.
+    void ShowItem(const QVariant& studentNo) override;
     // Shows the trend of the student or class picked last, for the chosen subject.
     void ShowTrend();
 

@@ -230,7 +230,7 @@ void frmExam::onRecord()
         const qint64 student = tag.toLongLong();
         MarkEntry::Written w;
         const auto outcome = MarkEntry::Record(
-            student, m_subject->Text(), m_exam->Text(), m_mark->Text(),
+            WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(), m_mark->Text(),
             [] {
                 return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
                     == MsgAnswer::Yes;
@@ -239,15 +239,23 @@ void frmExam::onRecord()
         switch (outcome) {
         case MarkEntry::Outcome::Inserted:
         case MarkEntry::Outcome::Overwritten:
-            written = true;
-            showWritten({ student, w.examId, w.subjectId,
-                          w.overwrote ? std::optional<QVariant>(w.previousMark) : std::nullopt },
-                        wasReading);
+            // A mark stored again with the value it had changes nothing, and nothing is shown anew.
+            written = !w.unchanged;
+            if (written)
+                showWritten({ student, w.examId, w.subjectId,
+                              w.overwrote ? std::optional<QVariant>(w.previousMark) : std::nullopt },
+                            wasReading);
             ShowMessage(QStringLiteral("更新成功"), MsgStyle::Information);
             break;
         case MarkEntry::Outcome::Declined:
             break;
         case MarkEntry::Outcome::NotANumber:
+            m_mark->setFocus();
+            break;
+        case MarkEntry::Outcome::OutOfRange:
+            ShowMessage(QStringLiteral("成绩“%1”超出了范围：%2。")
+                            .arg(m_mark->Text(), MarkEntry::RangeOf(m_subject->Text(), m_exam->Text()).describe()),
+                        MsgStyle::Information);
             m_mark->setFocus();
             break;
         case MarkEntry::Outcome::NoSubject:

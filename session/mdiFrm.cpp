@@ -126,12 +126,16 @@ mdiFrm::mdiFrm(QWidget* parent)
         if (auto* child = qobject_cast<MdiChild*>(frame->widget()))
             GuardDb(QString(), [child] { child->Activate(); });
     });
-    SetChildWindowOpener([this](const QString& name) { OpenChild(name); });
+    SetChildItemOpener(ChildItemOpener([this](const QString& name, const QVariant& item) {
+        MdiChild* child = OpenChild(name);
+        if (child && item.isValid())
+            GuardDb(QString(), [&] { child->ShowItem(item); });
+    }));
 }
 
 mdiFrm::~mdiFrm()
 {
-    SetChildWindowOpener({});
+    SetChildItemOpener({});
 }
 
 void mdiFrm::buildMenus()

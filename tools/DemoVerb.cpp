@@ -1,6 +1,7 @@
 #include "DemoVerb.h"
 
 #include "AdminAccount.h"
+#include "DatabaseLocation.h"
 #include "DbError.h"
 #include "DemoSchool.h"
 #include "Passwords.h"
@@ -29,7 +30,7 @@ int runDemo(ToolIo& io, const QStringList& args)
         if (!ok)
             return ToolMessages::usageError(io, verb, QStringLiteral("--seed 要是一个不带符号的整数"));
     }
-    const QString path = QFileInfo(a.positional().front()).absoluteFilePath();
+    const QString path = DatabaseLocation::fromText(a.positional().front()).filePath();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return ToolMessages::fileExists(io, path);
 

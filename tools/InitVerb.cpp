@@ -1,6 +1,7 @@
 #include "InitVerb.h"
 
 #include "AdminAccount.h"
+#include "DatabaseLocation.h"
 #include "DbError.h"
 #include "Schema.h"
 #include "ToolMessages.h"
@@ -19,7 +20,7 @@ int runInit(ToolIo& io, const QStringList& args)
     if (!a.ok() || a.positional().size() != 1)
         return ToolMessages::usageError(io, QStringLiteral("init"),
                                         a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
-    const QString path = QFileInfo(a.positional().front()).absoluteFilePath();
+    const QString path = DatabaseLocation::fromText(a.positional().front()).filePath();
     // Before the password is asked for: nobody should type it only to be refused.
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return ToolMessages::fileExists(io, path);

@@ -1,18 +1,50 @@
 // The grid bound to a result set: one current row shared both ways (the delete of the current
 // row included), RowColChange, DblClick and KeyPress, column text, a refused edit shown, and the
-// model's contract.
+// model's contract; for the user: key columns out of view while positions stay, columns fitted
+// and the user's widths remembered per login, tooltips of cut texts, sorting where allowed, the
+// filter box and the row count.
 
 #include "DataGrid.h"
+#include "GridFilterBox.h"
+#include "GridRowCount.h"
 #include "ScriptedMessages.h"
+#include "Session.h"
 #include "TestDatabase.h"
+#include "WindowStateStore.h"
 #include "clsCurrentDb.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 #include <memory>
+
+namespace {
+
+// A window with a grid in it, as the windows hold theirs: the widths are kept per window and grid.
+struct Window
+{
+    QWidget frame;
+    DataGrid* grid;
+    explicit Window(const QString& name)
+    {
+        frame.setObjectName(name);
+        auto* layout = new QVBoxLayout(&frame);
+        grid = new DataGrid(&frame);
+        grid->setObjectName(QStringLiteral("DgCj"));
+        layout->addWidget(grid);
+        frame.resize(900, 400);
+        frame.show();
+    }
+};
+
+} // namespace
 
 class TestDataGrid : public QObject
 {
@@ -38,6 +70,16 @@ private slots:
         m_grid.reset();
         m_rs.reset();
         m_db.reset();
+        WindowStateStore::setFileForTesting({});
+        session() = Session();
+    }
+
+    static QStringList shownColumn(const DataGrid& grid, int column)
+    {
+        QStringList out;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            out << grid.model()->index(r, column).data().toString();
+        return out;
     }
 
     void showsEveryColumnAndTheCurrentRow()
@@ -159,6 +201,150 @@ private slots:
                  qPrintable(messages.lastPrompt()));
         QVERIFY(messages.lastPrompt().contains(QLatin1String("UNIQUE")));
         QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("1001"));
+    }
+
+    void keyColumnsAreOutOfViewAndPositionsStay()
+    {
+        m_db->exec(TestDatabase::smallSchoolSql());
+        DataGrid grid;
+        grid.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryStudent")));
+        const RecordSetPtr rs = grid.recordSet();
+        for (int c = 0; c < rs->FieldCount(); ++c)
+            QCOMPARE(grid.isColumnHidden(c), DataGrid::isKeyColumn(rs->FieldName(c)));
+        QVERIFY(grid.isColumnHidden(rs->FieldIndex(QStringLiteral("ClassID"))));
+        QVERIFY(!grid.isColumnHidden(rs->FieldIndex(QStringLiteral("学号"))));
+        // The filter panel reads the student's key and name by position: still columns 2 and 4.
+        QCOMPARE(grid.ColumnText(2), std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(grid.ColumnText(4), std::optional<QString>(QStringLiteral("张三")));
+        // A key the window shows as a name is in view.
+        grid.recordSetModel()->setDisplayOverride(QStringLiteral("ClassID"), [](const QVariant& v) { return v; });
+        grid.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryStudent")));
+        QVERIFY(!grid.isColumnHidden(rs->FieldIndex(QStringLiteral("ClassID"))));
+        QVERIFY(grid.isColumnHidden(rs->FieldIndex(QStringLiteral("YearID"))));
+    }
+
+    void columnsFitAndTheUsersWidthsAreKept()
+    {
+        const QTemporaryDir config;
+        WindowStateStore::setFileForTesting(config.filePath(QStringLiteral("windows.ini")));
+        session().CurrentUserName = QStringLiteral("Admin");
+        const QString exam = QStringLiteral("2024学年上学期期中考试");
+        m_db->exec(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('%1'), ('期中')").arg(exam));
+        const auto open = [] { return CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblExamInfo")); };
+        int fitted = 0;
+        {
+            Window w(QStringLiteral("frmExamInfo"));
+            w.grid->setRecordSet(open());
+            fitted = w.grid->columnWidth(1);
+            QVERIFY(fitted >= w.grid->fontMetrics().horizontalAdvance(exam));
+            // Bound again (as after every save): the width stays.
+            w.grid->setColumnWidth(1, fitted + 40);
+            w.grid->setRecordSet(open());
+            QCOMPARE(w.grid->columnWidth(1), fitted + 40);
+        }
+        // The program started again: the same user finds the width dragged, another the fitted one.
+        session().CurrentUserName = QStringLiteral("admin");
+        {
+            Window w(QStringLiteral("frmExamInfo"));
+            w.grid->setRecordSet(open());
+            QCOMPARE(w.grid->columnWidth(1), fitted + 40);
+        }
+        session().CurrentUserName = QStringLiteral("bob");
+        {
+            Window w(QStringLiteral("frmExamInfo"));
+            w.grid->setRecordSet(open());
+            QCOMPARE(w.grid->columnWidth(1), fitted);
+        }
+        // The same grid name in another window is another grid.
+        session().CurrentUserName = QStringLiteral("admin");
+        Window other(QStringLiteral("frmViewExam"));
+        other.grid->setRecordSet(open());
+        QCOMPARE(other.grid->columnWidth(1), fitted);
+    }
+
+    void aCutTextShowsWholeAsATooltip()
+    {
+        const QString exam = QStringLiteral("2024学年上学期期中考试");
+        m_db->exec(QStringLiteral("UPDATE tblClass SET 班级名称 = '%1' WHERE ID = 1").arg(exam));
+        Window w(QStringLiteral("frmClass"));
+        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass")));
+        const auto tipAt = [&](int row) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                return QStringLiteral("(the last tooltip stayed)");
+            const QPoint at = w.grid->visualRect(w.grid->model()->index(row, 1)).center();
+            QHelpEvent help(QEvent::ToolTip, at, w.grid->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(w.grid->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(0), QString()); // fitted: nothing is cut
+        w.grid->setColumnWidth(1, 40);
+        QCOMPARE(tipAt(0), exam);
+        QCOMPARE(tipAt(1), QString()); // 二班 fits
+        QToolTip::hideText();
+    }
+
+    void headerClicksSortOnlyWhereAllowed()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('1001', '张三'), ('1002', '李四'), "
+                                  "('1003', '王五')"));
+        Window w(QStringLiteral("frmFind"));
+        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID")));
+        const int name = 2;
+        const auto clickHeader = [&] {
+            QHeaderView* header = w.grid->horizontalHeader();
+            const int x = header->sectionViewportPosition(name) + header->sectionSize(name) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        };
+        clickHeader();
+        QCOMPARE(shownColumn(*w.grid, name), (QStringList { "张三", "李四", "王五" }));
+
+        w.grid->setSortable(true);
+        w.grid->recordSet()->setAbsolutePosition(2); // 王五
+        clickHeader();
+        QCOMPARE(shownColumn(*w.grid, name), (QStringList { "李四", "王五", "张三" }));
+        QCOMPARE(w.grid->horizontalHeader()->sortIndicatorSection(), name);
+        // The same student stays current, in the grid and in the result set.
+        QCOMPARE(w.grid->ColumnText(name), std::optional<QString>(QStringLiteral("王五")));
+        QCOMPARE(w.grid->currentIndex().row(), 1);
+        clickHeader();
+        QCOMPARE(shownColumn(*w.grid, name), (QStringList { "张三", "王五", "李四" }));
+        QCOMPARE(w.grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    void filterBoxNarrowsAtOnceAndCounts()
+    {
+        m_db->exec(TestDatabase::smallSchoolSql());
+        Window w(QStringLiteral("frmExam"));
+        auto* box = new GridFilterBox(w.grid, QStringLiteral("名字、班级"), &w.frame);
+        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryExam")));
+        QCOMPARE(box->count()->text(), QStringLiteral("共 11 条"));
+        // Texts only: the names, grades, classes, exams and subjects; not a key, not a mark.
+        const RecordSetPtr rs = w.grid->recordSet();
+        QVector<int> texts;
+        for (const char* f : { "名字", "年级名称", "班级名称", "考试名称", "科目" })
+            texts << rs->FieldIndex(QString::fromUtf8(f));
+        QCOMPARE(w.grid->filterColumns(), texts);
+
+        // Typed one character after the other (input methods insert Chinese text this way).
+        box->edit()->insert(QStringLiteral("李"));
+        QCOMPARE(w.grid->shownRows(), 3);
+        QCOMPARE(box->count()->text(), QStringLiteral("筛选出 3 条，共 11 条"));
+        box->edit()->insert(QStringLiteral("四"));
+        QCOMPARE(w.grid->shownRows(), 3);
+        box->edit()->setText(QStringLiteral("期末"));
+        QCOMPARE(w.grid->shownRows(), 3);
+        box->edit()->setText(QStringLiteral("85"));
+        QCOMPARE(w.grid->shownRows(), 0);
+        // The rows read again after a save are narrowed the same way.
+        box->edit()->setText(QStringLiteral("数学"));
+        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryExam")));
+        QCOMPARE(w.grid->shownRows(), 3);
+        QCOMPARE(box->count()->text(), QStringLiteral("筛选出 3 条，共 11 条"));
+        QTest::keyClick(box->edit(), Qt::Key_Escape);
+        QCOMPARE(box->edit()->text(), QString());
+        QCOMPARE(w.grid->shownRows(), 11);
+        QCOMPARE(box->count()->text(), QStringLiteral("共 11 条"));
     }
 
     void modelContract()

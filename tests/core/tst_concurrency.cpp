@@ -3,6 +3,7 @@
 #include "AnalysisFixture.h"
 #include "DbError.h"
 #include "Engine.h"
+#include "LockingPeer.h"
 #include "Schema.h"
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
@@ -153,6 +154,50 @@ private slots:
         QCOMPARE(codes.count(3), kProcesses - 1);
         UseDatabaseFile(path);
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 1);
+        CloseDatabase();
+    }
+
+    // Another computer saving: a write waits for it and runs once it is done; one that is still
+    // saving when the wait is over is reported as busy, in words, and nothing is half-written.
+    void aWriteWaitsForAnotherComputersSave_data()
+    {
+        QTest::addColumn<int>("holdMs"); // 0: longer than any wait
+        QTest::newRow("a moment") << 1500;
+        QTest::newRow("longer than the wait") << 0;
+    }
+    void aWriteWaitsForAnotherComputersSave()
+    {
+        QFETCH(int, holdMs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.mdb"));
+        Schema::createDatabase(path);
+        UseDatabaseFile(path);
+        LockingPeer other(path, LockingPeer::Hold::Write, holdMs);
+        QVERIFY2(other.holds(), qPrintable(other.error()));
+        const auto twoMarks = [] {
+            CurrentDb().Transaction([] {
+                CurrentDb().ExeSql(
+                    QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 60)"));
+                CurrentDb().ExeSql(
+                    QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (2, 1, 1, 70)"));
+            });
+        };
+        if (holdMs > 0) {
+            twoMarks();
+            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 2);
+        } else {
+            try {
+                twoMarks();
+                QFAIL("a write went through while another computer held the lock");
+            } catch (const DbError& e) {
+                QCOMPARE(e.kind(), DbError::Kind::Busy);
+                QVERIFY2(DescribeDbError(e).contains(QStringLiteral("另一台电脑正在使用数据库")),
+                         qPrintable(DescribeDbError(e)));
+            }
+            QVERIFY(other.holds());
+            other.release();
+            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
+        }
         CloseDatabase();
     }
 

@@ -27,6 +27,26 @@ private slots:
         QCOMPARE(NumberText(value), text);
     }
 
+    void gridNumberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("third") << 256.0 / 3 << "85.33";
+        QTest::newRow("rounded up") << 516.8366 << "516.84";
+        QTest::newRow("one decimal") << 165.0 / 2 << "82.5";
+        QTest::newRow("whole") << 90.0 << "90";
+        QTest::newRow("nearly whole") << 89.999 << "90";
+        QTest::newRow("large whole") << 1035356.0 << "1035356";
+        QTest::newRow("small negative") << -0.001 << "0";
+        QTest::newRow("negative") << -2.256 << "-2.26";
+    }
+    void gridNumberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(GridNumberText(value), text);
+    }
+
     void defaultText()
     {
         QCOMPARE(DefaultText(QVariant()), QString());

@@ -259,6 +259,106 @@ private slots:
         QCOMPARE(clone->RecordCount(), 4);
     }
 
+    void textFilter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("part of a name") << QStringLiteral("三") << QStringList { "张三" };
+        QTest::newRow("a grade, in every row of it")
+            << QStringLiteral("初一") << QStringList { "张三", "李四", "王五", "赵六" };
+        QTest::newRow("letters without regard to case") << QStringLiteral("abc") << QStringList { "钱七" };
+        QTest::newRow("in no column") << QStringLiteral("初三") << QStringList {};
+        QTest::newRow("a pattern is a text") << QStringLiteral("%") << QStringList {};
+        QTest::newRow("empty keeps every row") << QString() << QStringList { "张三", "李四", "王五", "赵六", "钱七" };
+    }
+    void textFilter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        m_db->exec(QStringLiteral("UPDATE tblStudent SET 家庭地址 = 'ABC路' WHERE 名字 = '钱七'"));
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        const QVector<int> columns { rs->FieldIndex(QStringLiteral("年级名称")), rs->FieldIndex(QStringLiteral("名字")),
+                                     rs->FieldIndex(QStringLiteral("家庭地址")) };
+        rs->setTextFilter({ text, columns, {} });
+        QCOMPARE(column(rs, QStringLiteral("名字")), names);
+        QCOMPARE(rs->RecordCountBeforeTextFilter(), 5);
+    }
+
+    void textFilterKeepsTheCurrentRowAndHonoursDisplayAndValueFilters()
+    {
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        rs->setAbsolutePosition(3); // 赵六, class 2
+        const int classColumn = rs->FieldIndex(QStringLiteral("ClassID"));
+        // The class key is shown as its name: the filter matches the name, not the number.
+        const QHash<int, QString> classNames { { 1, QStringLiteral("一班") }, { 2, QStringLiteral("二班") } };
+        RecordSet::TextFilter byClass { QStringLiteral("二班"), { classColumn }, {} };
+        byClass.display.insert(classColumn, [&](const QVariant& v) { return classNames.value(v.toInt()); });
+        QSignalSpy reset(rs.get(), &RecordSet::reset);
+        rs->setTextFilter(byClass);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(column(rs, QStringLiteral("名字")), QStringList { "赵六" });
+        QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("赵六"));
+        byClass.text = QStringLiteral("2");
+        rs->setTextFilter(byClass);
+        QCOMPARE(rs->RecordCount(), 0);
+
+        // With a value filter as well, both must pass; the count before the text is the value filter's.
+        byClass.text = QStringLiteral("一班");
+        rs->setTextFilter(byClass);
+        rs->setFilter({ { QStringLiteral("性别"), QStringLiteral("男") } });
+        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "张三", "王五", "钱七" }));
+        QCOMPARE(rs->RecordCountBeforeTextFilter(), 3);
+        rs->setTextFilter({});
+        QCOMPARE(rs->RecordCount(), 3);
+    }
+
+    void rowsAddedChangedAndDeletedUnderATextFilter()
+    {
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        const int name = rs->FieldIndex(QStringLiteral("名字"));
+        rs->setTextFilter({ QStringLiteral("张"), { name }, {} });
+        QCOMPARE(rs->RecordCount(), 1);
+        // A row just added stays in view although it does not match.
+        rs->AddNew();
+        rs->setField(QStringLiteral("名字"), QStringLiteral("孙八"));
+        rs->Update();
+        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "张三", "孙八" }));
+        // A changed value is matched as it is now.
+        rs->MoveFirst();
+        rs->setField(QStringLiteral("名字"), QStringLiteral("周三"));
+        rs->Update();
+        rs->setTextFilter({ QStringLiteral("张"), { name }, {} });
+        QCOMPARE(rs->RecordCount(), 0);
+        rs->setTextFilter({ QStringLiteral("周"), { name }, {} });
+        QCOMPARE(column(rs, QStringLiteral("名字")), QStringList { "周三" });
+        rs->Delete();
+        QCOMPARE(rs->RecordCount(), 0);
+        rs->setTextFilter({});
+        QCOMPARE(rs->RecordCount(), 5);
+    }
+
+    void sortOrdersByKindAndKeepsTies()
+    {
+        m_db->exec(QStringLiteral("UPDATE tblStudent SET 年龄 = NULL WHERE 名字 = '王五';"
+                                  "UPDATE tblStudent SET 学号 = '999' WHERE 名字 = '钱七'"));
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        rs->setAbsolutePosition(1); // 李四
+        rs->setSort(rs->FieldIndex(QStringLiteral("年龄")));
+        // Empty first, then by value; the two 13s and the 14s keep the result's order.
+        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "王五", "张三", "李四", "赵六", "钱七" }));
+        QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("李四"));
+        rs->setSort(rs->FieldIndex(QStringLiteral("年龄")), Qt::DescendingOrder);
+        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "钱七", "张三", "李四", "赵六", "王五" }));
+        // Names in pinyin order: li, qian, wang, zhang, zhao; numbers within a text by value.
+        rs->setSort(rs->FieldIndex(QStringLiteral("名字")));
+        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "李四", "钱七", "王五", "张三", "赵六" }));
+        rs->setSort(rs->FieldIndex(QStringLiteral("学号")));
+        QCOMPARE(column(rs, QStringLiteral("学号")), (QStringList { "999", "1001", "1002", "1003", "1004" }));
+        rs->setSort(-1);
+        QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "张三", "李四", "王五", "赵六", "钱七" }));
+        QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("李四"));
+    }
+
     void closedResultIsClosed()
     {
         auto rs = CurrentDb().OpenRecordset(QStringLiteral("tblClass"));

@@ -76,6 +76,36 @@ private slots:
                  QStringLiteral("admin"));
     }
 
+    // A fraction shows two decimals at most; editing and the result set keep the value itself.
+    void fractionsShowTwoDecimals()
+    {
+        RecordSetModel model;
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+            "SELECT 名字, AVG(Mark) AS 平均分, COUNT(*) AS 人数 FROM qryExam GROUP BY 名字 ORDER BY 名字"));
+        model.setRecordSet(rs);
+        QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("张三"));
+        // 张三: 90, 60, 88.
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("79.33"));
+        QCOMPARE(model.index(0, 1).data(Qt::EditRole).toDouble(), 238.0 / 3);
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("3"));
+        QCOMPARE(rs->Fields(QStringLiteral("平均分")).toDouble(), 238.0 / 3);
+    }
+
+    void headingsOfFieldsShownUnderAnotherName()
+    {
+        RecordSetModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID")));
+        model.setDisplayOverride(QStringLiteral("ClassID"),
+                                 [](const QVariant& v) { return QVariant(v.toInt() == 1 ? "一班" : "二班"); });
+        model.setHeading(QStringLiteral("classid"), QStringLiteral("班级"));
+        const int classColumn = 10;
+        QCOMPARE(model.headerData(classColumn, Qt::Horizontal).toString(), QStringLiteral("班级"));
+        QCOMPARE(model.index(3, classColumn).data().toString(), QStringLiteral("二班"));
+        QCOMPARE(model.displayTextOf(QStringLiteral("CLASSID"))(1), QStringLiteral("一班"));
+        QVERIFY(!model.displayTextOf(QStringLiteral("YearID")));
+    }
+
     void failedCellWriteIsReportedAndKept()
     {
         RecordSetModel model;

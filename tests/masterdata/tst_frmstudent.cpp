@@ -296,7 +296,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         QVERIFY(grid(w)->isEnabled());
         QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("孙八")); // the inputs keep what they show
 
-        grid(w)->setCurrentIndex(grid(w)->model()->index(0, 1)); // 张三 1001
+        grid(w)->setCurrentIndex(grid(w)->model()->index(0, 2)); // 张三 1001
         QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("张三"));
         press(w, "IsBEdit");
         text(w, "UsrText5")->setText(QStringLiteral("张三丰"));

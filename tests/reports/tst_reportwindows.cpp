@@ -1,3 +1,4 @@
+#include "DataGrid.h"
 #include "ExamStatisticsWindow.h"
 #include "MdiHost.h"
 #include "PdfText.h"
@@ -13,6 +14,9 @@
 #include "TestDatabase.h"
 #include "TrendWindow.h"
 #include "WorkTables.h"
+#include "frmFind.h"
+#include "frmStudent.h"
+#include "mdiFrm.h"
 
 #include <QChart>
 #include <QCheckBox>
@@ -284,6 +288,47 @@ private slots:
         m_db->exec(QStringLiteral("DELETE FROM tblExam WHERE StudentID = 8"));
         QVERIFY(!w->MakeSlips());
         QCOMPARE(messages.lastPrompt(), QStringLiteral("所选的学生在这次考试中没有成绩，没有成绩单可以生成。"));
+    }
+
+    // "成绩走势" in the search and in the student record opens the trend of the current student
+    // in the main window, listing every student first when the trend's grid is filtered.
+    void trendFromTheSearchAndTheRecord()
+    {
+        ScriptedMessages messages;
+        session().CurrentUserLevel = QStringLiteral("1"); // the student record is a record window
+        mdiFrm::registerWindow(QStringLiteral("frmFind"), [](QWidget* p) { return new frmFind(p); });
+        mdiFrm::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) { return new frmStudent(p); });
+        mdiFrm::registerWindow(QStringLiteral("frmStudentTrend"),
+                               [](QWidget* p) { return TrendWindow::create(QStringLiteral("frmStudentTrend"), p); });
+        mdiFrm main;
+        main.show();
+        const auto trendOf = [&](const char* from, const QString& number) {
+            auto* w = main.OpenChild(QString::fromLatin1(from));
+            QVERIFY(w);
+            auto* grid = RequiredChild<DataGrid>(w, QStringLiteral("dg"));
+            const RecordSetPtr rs = grid->recordSet();
+            for (int r = 0; r < rs->RecordCount(); ++r)
+                if (rs->textAt(r, 1) == number)
+                    grid->setCurrentIndex(grid->model()->index(r, 2));
+            ScoreWindowDriver(w).click(QStringLiteral("cmdTrend"));
+        };
+        trendOf("frmFind", QStringLiteral("1002"));
+        auto* trend = qobject_cast<TrendWindow*>(main.openChild(QStringLiteral("frmStudentTrend")));
+        QVERIFY(trend);
+        QCOMPARE(pointsOf(trend->chart(), QStringLiteral("总分")), (QList<QPointF> { { 0, 144.5 }, { 1, 180 } }));
+
+        // The trend's own grid narrowed to another class: the student is still found.
+        ScoreWindowDriver d(trend);
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
+        d.type(QStringLiteral("usrClass"), QStringLiteral("三班"));
+        d.click(QStringLiteral("Command1"));
+        session().SelectedStudentNo.clear(); // else the record lists only the student searched for
+        trendOf("frmStudent", QStringLiteral("2001"));
+        QCOMPARE(pointsOf(trend->chart(), QStringLiteral("总分")), (QList<QPointF> { { 0, 185.5 }, { 1, 135 } }));
+        QVERIFY(messages.boxes().isEmpty());
+
+        trend->ShowItem(QStringLiteral("9999"));
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("找不到学号为 9999 的学生。"));
     }
 
     // The system's print dialog, answered as a user would: the slips printed into a file.

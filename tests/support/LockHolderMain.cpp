@@ -1,12 +1,14 @@
-// veltrane-lockholder DATABASE [exclusive|write]: another computer in the middle of a long write.
-// It takes the database's exclusive lock, so that nobody else can even read (or, with "write",
-// the write lock of a transaction: others may still read), says "locked" on stdout, and keeps
-// the lock until its stdin ends (the test lets go, or ends itself); then it exits.
+// veltrane-lockholder DATABASE [exclusive|write [MS]]: another computer in the middle of a long
+// write. It takes the database's exclusive lock, so that nobody else can even read (or, with
+// "write", the write lock of a transaction: others may still read), says "locked" on stdout, and
+// keeps the lock until its stdin ends (the test lets go, or ends itself), or for MS milliseconds
+// when given; then it exits.
 
 #include "DbError.h"
 #include "Engine.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
@@ -14,9 +16,11 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool write = argc == 3 && std::strcmp(argv[2], "write") == 0;
-    if (argc < 2 || argc > 3 || (argc == 3 && !write && std::strcmp(argv[2], "exclusive") != 0)) {
-        std::fprintf(stderr, "usage: veltrane-lockholder DATABASE [exclusive|write]\n");
+    const bool write = argc >= 3 && std::strcmp(argv[2], "write") == 0;
+    const int holdMs = argc == 4 ? std::atoi(argv[3]) : -1;
+    if (argc < 2 || argc > 4 || (argc >= 3 && !write && std::strcmp(argv[2], "exclusive") != 0)
+        || (argc == 4 && holdMs <= 0)) {
+        std::fprintf(stderr, "usage: veltrane-lockholder DATABASE [exclusive|write [MS]]\n");
         return 2;
     }
     std::unique_ptr<Engine> engine;
@@ -32,7 +36,10 @@ int main(int argc, char** argv)
     }
     std::printf("locked\n");
     std::fflush(stdout);
-    while (std::getchar() != EOF) { }
+    if (holdMs > 0)
+        QThread::msleep(holdMs);
+    else
+        while (std::getchar() != EOF) { }
     engine->rollback();
     return 0;
 }

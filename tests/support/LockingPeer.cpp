@@ -8,11 +8,13 @@ constexpr int kStartMs = 30000;
 
 } // namespace
 
-LockingPeer::LockingPeer(const QString& databasePath, Hold hold)
+LockingPeer::LockingPeer(const QString& databasePath, Hold hold, int forMs)
 {
     m_process.setProgram(QStringLiteral(VELTRANE_LOCK_HOLDER));
-    m_process.setArguments(
-        { databasePath, hold == Hold::Exclusive ? QStringLiteral("exclusive") : QStringLiteral("write") });
+    QStringList args { databasePath, hold == Hold::Exclusive ? QStringLiteral("exclusive") : QStringLiteral("write") };
+    if (forMs > 0)
+        args << QString::number(forMs);
+    m_process.setArguments(args);
     m_process.start();
     if (!m_process.waitForStarted(kStartMs)) {
         m_error = m_process.errorString();

@@ -11,8 +11,9 @@ class LockingPeer
 {
 public:
     enum class Hold { Exclusive, Write };
-    // Starts the process and waits until it holds the lock.
-    explicit LockingPeer(const QString& databasePath, Hold hold = Hold::Exclusive);
+    // Starts the process and waits until it holds the lock; with `forMs`, the process lets go by
+    // itself that long after it took the lock.
+    explicit LockingPeer(const QString& databasePath, Hold hold = Hold::Exclusive, int forMs = 0);
     ~LockingPeer();
     LockingPeer(const LockingPeer&) = delete;
     LockingPeer& operator=(const LockingPeer&) = delete;

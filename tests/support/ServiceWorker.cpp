@@ -68,9 +68,10 @@ std::optional<QString> call(const QStringList& a)
         return describe(StudentService::add(s));
     }
     if (verb == QLatin1String("remove-student") && need(1))
-        return describe(StudentService::remove(a[1].toLongLong()));
+        return describe(StudentService::remove(a[1].toLongLong(), ChangeContext::Tool()));
     if (verb == QLatin1String("record-mark") && need(4)) {
-        const auto outcome = MarkEntry::Record(a[1].toLongLong(), a[2], a[3], a[4], [] { return true; });
+        const auto outcome
+            = MarkEntry::Record(ChangeContext::Tool(), a[1].toLongLong(), a[2], a[3], a[4], [] { return true; });
         static const QMap<MarkEntry::Outcome, QString> names {
             { MarkEntry::Outcome::Inserted, QStringLiteral("inserted") },
             { MarkEntry::Outcome::Overwritten, QStringLiteral("overwritten") },

@@ -1,0 +1,47 @@
+#include "GridFilterBox.h"
+
+#include "DataGrid.h"
+#include "GridRowCount.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+GridFilterBox::GridFilterBox(DataGrid* grid, const QString& what, QWidget* parent)
+    : QWidget(parent)
+    , m_grid(grid)
+    , m_edit(new QLineEdit(this))
+    , m_count(new GridRowCount(grid, this))
+{
+    setObjectName(grid->objectName() + QStringLiteral("Filter"));
+    m_edit->setObjectName(grid->objectName() + QStringLiteral("FilterText"));
+    m_edit->setPlaceholderText(QStringLiteral("输入%1中的文字，表格只留下含有它的行").arg(what));
+    m_edit->setToolTip(QStringLiteral("在%1中查找；按 Esc 清除").arg(what));
+    m_edit->setClearButtonEnabled(true);
+    m_edit->setMinimumWidth(m_edit->fontMetrics().averageCharWidth() * 40);
+    m_edit->installEventFilter(this);
+
+    auto* label = new QLabel(QStringLiteral("筛选："), this);
+    label->setBuddy(m_edit);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label);
+    row->addWidget(m_edit);
+    row->addSpacing(12);
+    row->addWidget(m_count);
+    row->addStretch(1);
+
+    connect(m_edit, &QLineEdit::textChanged, grid, &DataGrid::setFilterText);
+}
+
+bool GridFilterBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_edit->text().isEmpty()) {
+        m_edit->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
