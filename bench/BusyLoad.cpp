@@ -49,7 +49,8 @@ int writer(const QString& file)
         const QString subject = subjects->valueAt(random.bounded(subjects->RecordCount()), 0).toString();
         const QString exam = exams->valueAt(random.bounded(exams->RecordCount() - 1), 0).toString();
         try {
-            MarkEntry::Record(student, subject, exam, QString::number(random.bounded(100)), [] { return true; });
+            MarkEntry::Record(ChangeContext::Tool(), student, subject, exam, QString::number(random.bounded(100)),
+                              [] { return true; });
         } catch (const DbError&) {
             ++failures;
         }
@@ -65,8 +66,9 @@ int newcomer(const QString& file, int index)
     t.start();
     try {
         UseDatabaseFile(file);
-        MarkEntry::Record(index + 1, CurrentDb().Scalar(QStringLiteral("SELECT 科目 FROM tblSubject")).toString(),
-                          kNewcomerExam, QStringLiteral("77"), [] { return true; });
+        MarkEntry::Record(ChangeContext::Tool(), index + 1,
+                          CurrentDb().Scalar(QStringLiteral("SELECT 科目 FROM tblSubject")).toString(), kNewcomerExam,
+                          QStringLiteral("77"), [] { return true; });
         std::printf("ok %lld\n", t.elapsed());
     } catch (const DbError& e) {
         std::printf("failed %lld %s\n", t.elapsed(), qUtf8Printable(DescribeDbError(e).replace('\n', ' ')));

@@ -214,12 +214,13 @@ void recordMarks(const Args& a)
     const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
     const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
     const int perStudent = subjects->RecordCount();
+    const ChangeContext context = ChangeContext::Tool();
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < marks; ++i) {
-        const auto outcome
-            = MarkEntry::Record(students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0),
-                                exam, QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
+        const auto outcome = MarkEntry::Record(
+            context, students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0), exam,
+            QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
         if (outcome != MarkEntry::Outcome::Inserted)
             Fail(QStringLiteral("mark %1 was not inserted").arg(i));
     }

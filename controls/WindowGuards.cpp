@@ -1,6 +1,7 @@
 #include "WindowGuards.h"
 
 #include "Messages.h"
+#include "Session.h"
 
 bool CheckPermission(Gate gate)
 {
@@ -19,4 +20,9 @@ bool GuardDb(const QString& doing, const std::function<void()>& work)
         ShowDbError(e, doing);
         return false;
     }
+}
+
+ChangeContext WindowChange(const QString& source)
+{
+    return ChangeContext::Here(session().CurrentUserName, source);
 }

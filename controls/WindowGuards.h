@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeContext.h"
 #include "DbError.h"
 #include "Permissions.h"
 
@@ -15,3 +16,7 @@ bool CheckPermission(Gate gate);
 // the user was doing, DescribeDbError) and false returned. This is the windows' one way to show
 // a database failure: every handler that touches the database runs through it.
 bool GuardDb(const QString& doing, const std::function<void()>& work);
+
+// Who changes marks from a window: the session's login on this computer, through `source` (the
+// window's caption, or what it imports).
+ChangeContext WindowChange(const QString& source);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChangeContext.h"
+#include "MarkRange.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -16,6 +19,7 @@ enum class Outcome {
     Overwritten,
     Declined, // a mark existed and the user kept it
     NotANumber, // the mark text is not a decimal number ("8.5.5", ".")
+    OutOfRange, // outside the subject's range (RangeOf)
     NoSubject, // no row of tblSubject has this name (an empty name included)
     NoExam, // no row of tblExamInfo has this name
     NoStudent, // the student is no longer in tblStudent (deleted on another computer)
@@ -25,10 +29,14 @@ enum class Outcome {
 // number (digits with at most one decimal point).
 std::optional<double> ParseMark(const QString& text);
 
+// The range a mark of the named subject in the named exam must lie in (MarkRanges).
+MarkRange RangeOf(const QString& subject, const QString& exam);
+
 // `confirmOverwrite` is asked only when the student already has a mark for that exam and
 // subject; false keeps the old mark. The write is one statement that inserts, or updates the
 // one row the unique key allows when another computer recorded the same mark meanwhile, and
-// that writes nothing for a student who is gone: a mark never outlives its student.
+// that writes nothing for a student who is gone: a mark never outlives its student. The change
+// is recorded (MarkWriter) with `context` in the same transaction.
 //
 // `written`, when given, is filled for a mark that was written (Inserted, Overwritten): a window
 // that shows every mark places the row among its rows by these keys.
@@ -38,8 +46,9 @@ struct Written
     qint64 examId = 0;
     bool overwrote = false;
     QVariant previousMark; // the mark the row held before an overwrite, as read before asking
+    bool unchanged = false; // the row held this mark already: nothing was written or recorded
 };
-Outcome Record(qint64 studentId, const QString& subject, const QString& exam, const QString& markText,
-               const std::function<bool()>& confirmOverwrite, Written* written = nullptr);
+Outcome Record(const ChangeContext& context, qint64 studentId, const QString& subject, const QString& exam,
+               const QString& markText, const std::function<bool()>& confirmOverwrite, Written* written = nullptr);
 
 } // namespace MarkEntry

@@ -41,9 +41,10 @@ lxw_datetime sheetDateTime(const QDate& d, const QTime& t = QTime(0, 0))
 class Writer
 {
 public:
-    Writer(const RecordSet& rs, const QString& path)
+    Writer(const RecordSet& rs, const QString& path, const QStringList& headings)
         : m_rs(rs)
         , m_path(path)
+        , m_headings(headings)
     {
     }
 
@@ -59,7 +60,8 @@ public:
                 = QStringLiteral("结果有 %1 列, 工作表最多只能容纳 %2 列; 没有写入任何数据.").arg(cols).arg(MaxColumns);
             return report;
         }
-        const int toWrite = std::min(rows, MaxRows);
+        const int first = m_headings.isEmpty() ? 0 : 1; // the sheet row of the result's first row
+        const int toWrite = std::min(rows, MaxRows - first);
 
         m_existed = QFileInfo::exists(m_path);
         const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(m_path));
@@ -80,19 +82,23 @@ public:
         m_dateTimeFormat = workbook_add_format(m_book);
         format_set_num_format(m_dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
 
+        for (int c = 0; c < m_headings.size(); ++c) {
+            if (const lxw_error e = text(sheet, 0, lxw_col_t(c), m_headings[c]); e != LXW_NO_ERROR)
+                return failed(report, QStringLiteral("写入标题 %1 失败: %2").arg(m_headings[c], libraryWords(e)));
+        }
         for (int r = 0; r < toWrite; ++r) {
             for (int c = 0; c < cols; ++c) {
-                const lxw_error e = writeCell(sheet, r, c);
+                const lxw_error e = writeCell(sheet, r, r + first, c);
                 if (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
                     return failed(report,
                                   QStringLiteral("单元格 %1%2 的文字超过 32767 个字符, 工作表容纳不下")
                                       .arg(columnLetters(c))
-                                      .arg(r + 1));
+                                      .arg(r + first + 1));
                 if (e != LXW_NO_ERROR)
                     return failed(report,
                                   QStringLiteral("写入单元格 %1%2 失败: %3")
                                       .arg(columnLetters(c))
-                                      .arg(r + 1)
+                                      .arg(r + first + 1)
                                       .arg(libraryWords(e)));
             }
         }
@@ -111,9 +117,10 @@ public:
     }
 
 private:
-    lxw_error writeCell(lxw_worksheet* sheet, int r, int c)
+    // Cell (r, c) of the result into row `sheetRow` of the sheet.
+    lxw_error writeCell(lxw_worksheet* sheet, int r, int sheetRow, int c)
     {
-        const auto row = lxw_row_t(r);
+        const auto row = lxw_row_t(sheetRow);
         const auto col = lxw_col_t(c);
         switch (m_rs.kindAt(r, c)) {
         case ResultTable::Kind::Null:
@@ -178,6 +185,7 @@ private:
 
     const RecordSet& m_rs;
     QString m_path;
+    QStringList m_headings;
     lxw_workbook* m_book = nullptr;
     lxw_format* m_dateFormat = nullptr;
     lxw_format* m_dateTimeFormat = nullptr;
@@ -188,7 +196,12 @@ private:
 
 Report write(const RecordSet& rs, const QString& path)
 {
-    return Writer(rs, path).run();
+    return Writer(rs, path, {}).run();
+}
+
+Report write(const RecordSet& rs, const QString& path, const QStringList& headings)
+{
+    return Writer(rs, path, headings).run();
 }
 
 bool IsWholeZip(const QString& path)

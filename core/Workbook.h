@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class RecordSet;
 
@@ -26,6 +27,9 @@ struct Report
 };
 
 Report write(const RecordSet& rs, const QString& path);
+// The same below a heading row of `headings` (one per column of the result), so that the sheet
+// says what each column is; the heading row counts towards MaxRows.
+Report write(const RecordSet& rs, const QString& path, const QStringList& headings);
 
 // Whether the file is a whole zip archive (ends with its central directory): the zip writer
 // does not see every failed write of a full disk, and a file that is not whole is no workbook.

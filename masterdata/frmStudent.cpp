@@ -331,7 +331,7 @@ void frmStudent::onDelData()
                 : QString();
             if (!m_bar->DelInfo(QStringLiteral("名称:") + *name, detail))
                 return;
-            result = StudentService::remove(id.toLongLong());
+            result = StudentService::remove(id.toLongLong(), WindowChange(QStringLiteral("学员信息录入")));
         }
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);

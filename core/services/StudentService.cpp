@@ -3,6 +3,7 @@
 #include "CheckAndWrite.h"
 #include "FieldLimits.h"
 #include "Helpers.h"
+#include "MarkWriter.h"
 #include "clsCurrentDb.h"
 
 #include <cmath>
@@ -151,12 +152,12 @@ ServiceResult StudentService::checkRemove(qint64 id)
         CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id }).toLongLong());
 }
 
-ServiceResult StudentService::remove(qint64 id)
+ServiceResult StudentService::remove(qint64 id, const ChangeContext& context)
 {
     return CheckAndWrite([&] {
         if (!exists(id))
             return studentGone();
-        const qint64 marks = CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ?"), { id });
+        const qint64 marks = MarkWriter(context).removeStudent(id);
         CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
         return ServiceResult::done(id, marks);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeContext.h"
 #include "ServiceResult.h"
 
 #include <QString>
@@ -40,9 +41,9 @@ public:
     // recorded for the student: they would go with it.
     static ServiceResult checkRemove(qint64 id);
     // Deletes the student and every mark recorded for it, also marks recorded after the
-    // count was asked for; done().count() is how many marks went. Refused: a student no
-    // longer in the database.
-    static ServiceResult remove(qint64 id);
+    // count was asked for, each mark with its row in the record of mark changes (`context`);
+    // done().count() is how many marks went. Refused: a student no longer in the database.
+    static ServiceResult remove(qint64 id, const ChangeContext& context);
 
     // The age as the number column stores it (a whole number when it is one; null for an
     // empty text); nullopt when the text is no number.

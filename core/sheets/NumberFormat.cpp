@@ -187,3 +187,21 @@ QString NumberFormat::show(double value) const
         digits = QStringLiteral("0");
     return value < 0 && !zero ? QLatin1Char('-') + digits : digits;
 }
+
+SheetCell NumberFormat::cell(double value, bool date1904) const
+{
+    if (!isDateOrTime())
+        return SheetCell::fromNumber(value, show(value));
+    const double days = SheetCell::SerialDays(value, date1904);
+    if (days >= 0) {
+        const auto kind = m_kind == Kind::Date ? SheetCell::Kind::Date
+            : m_kind == Kind::Time             ? SheetCell::Kind::Time
+                                               : SheetCell::Kind::DateTime;
+        return SheetCell::fromDays(days, kind);
+    }
+    // The 29th of February 1900 that the 1900 system counts: shown as the user saw it, so that
+    // a check of dates can name it.
+    if (!date1904 && value >= 60 && value < 61 && m_kind != Kind::Time)
+        return SheetCell::fromText(QStringLiteral("1900-02-29"));
+    return SheetCell::fromNumber(value);
+}

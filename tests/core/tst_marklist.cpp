@@ -75,8 +75,8 @@ private slots:
                 = QString::number(70 + 5 * rnd.bounded(5)) + (rnd.bounded(2) ? QStringLiteral(".5") : "");
             MarkEntry::Written written;
             const auto outcome = MarkEntry::Record(
-                student, subjects[int(rnd.bounded(3))], exams[int(rnd.bounded(3))], mark, [] { return true; },
-                &written);
+                ChangeContext::Tool(), student, subjects[int(rnd.bounded(3))], exams[int(rnd.bounded(3))], mark,
+                [] { return true; }, &written);
             QVERIFY(outcome == MarkEntry::Outcome::Inserted || outcome == MarkEntry::Outcome::Overwritten);
             overwrites += written.overwrote ? 1 : 0;
             MarkList::Change change { student, written.examId, written.subjectId, std::nullopt };
@@ -99,8 +99,8 @@ private slots:
         const auto record = [&](qint64 student, const char* subject, const char* exam, const char* mark) {
             MarkEntry::Written w;
             MarkEntry::Record(
-                student, QString::fromUtf8(subject), QString::fromUtf8(exam), QString::fromLatin1(mark),
-                [] { return true; }, &w);
+                ChangeContext::Tool(), student, QString::fromUtf8(subject), QString::fromUtf8(exam),
+                QString::fromLatin1(mark), [] { return true; }, &w);
             MarkList::Change change { student, w.examId, w.subjectId, std::nullopt };
             if (w.overwrote)
                 change.previousMark = w.previousMark;
@@ -121,7 +121,8 @@ private slots:
         m_db->exec(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE StudentID = 4 AND ExamID = 2"));
         MarkEntry::Written w;
         MarkEntry::Record(
-            4, QStringLiteral("语文"), QStringLiteral("期末"), QStringLiteral("95"), [] { return true; }, &w);
+            ChangeContext::Tool(), 4, QStringLiteral("语文"), QStringLiteral("期末"), QStringLiteral("95"),
+            [] { return true; }, &w);
         QCOMPARE(w.previousMark.toDouble(), 60.0);
         QVERIFY(!MarkList::Place(*shown, { 4, w.examId, w.subjectId, w.previousMark }));
         QCOMPARE(shown->RecordCount(), before);

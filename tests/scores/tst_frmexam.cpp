@@ -488,6 +488,11 @@ private slots:
                                        << "数学"
                                        << "."
                                        << "成绩“.”不是一个数字,请重新输入!";
+        QTest::newRow("above the full mark") << "1006"
+                                             << "期末"
+                                             << "数学"
+                                             << "100.5"
+                                             << "成绩“100.5”超出了范围：成绩应在 0 到 100 之间。";
         QTest::newRow("empty subject") << "1006"
                                        << "期末"
                                        << ""
@@ -545,8 +550,8 @@ private slots:
                                   "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (NEW.StudentID, "
                                   "NEW.SubjectID, NEW.ExamID, 59); END;"));
         bool asked = false;
-        QCOMPARE(MarkEntry::Record(6, QStringLiteral("数学"), QStringLiteral("期末"), QStringLiteral("61"),
-                                   [&] { return asked = true; }),
+        QCOMPARE(MarkEntry::Record(ChangeContext::Tool(), 6, QStringLiteral("数学"), QStringLiteral("期末"),
+                                   QStringLiteral("61"), [&] { return asked = true; }),
                  MarkEntry::Outcome::Inserted);
         QVERIFY(!asked);
         QCOMPARE(CurrentDb()

@@ -159,12 +159,12 @@ private slots:
     {
         QCOMPARE(StudentService::checkRemove(1).count(), 3);
         QCOMPARE(StudentService::checkRemove(5).count(), 1);
-        const ServiceResult r = StudentService::remove(1);
+        const ServiceResult r = StudentService::remove(1, ChangeContext::Tool());
         QVERIFY(r.ok());
         QCOMPARE(r.count(), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 1")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam")), 8);
-        QCOMPARE(StudentService::remove(1).refusal(), Refusal::RowGone);
+        QCOMPARE(StudentService::remove(1, ChangeContext::Tool()).refusal(), Refusal::RowGone);
         QCOMPARE(StudentService::checkRemove(1).refusal(), Refusal::RowGone);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblStudent")), 4);
     }
