@@ -12,14 +12,17 @@ namespace Schema {
 
 namespace {
 
-QList<Step> compiledSteps()
+QList<Step> stepsOf(const SchemaStepText* texts, int count)
 {
     QList<Step> out;
-    for (int i = 0; i < kVeltraneSchemaSqlStepCount; ++i) {
-        const SchemaStepText& step = kVeltraneSchemaSqlSteps[i];
-        out << Step { step.version, QString::fromUtf8(step.name), QString::fromUtf8(step.sql) };
-    }
+    for (int i = 0; i < count; ++i)
+        out << Step { texts[i].version, QString::fromUtf8(texts[i].name), QString::fromUtf8(texts[i].sql) };
     return out;
+}
+
+QList<Step> compiledSteps()
+{
+    return stepsOf(kVeltraneSchemaSqlSteps, kVeltraneSchemaSqlStepCount);
 }
 
 struct State
@@ -76,10 +79,20 @@ QString baseSql()
 
 QString serverSql()
 {
-    QString text = QString::fromUtf8(kVeltraneServerSchemaSql);
-    for (int i = 0; i < kVeltraneServerSchemaSqlStepCount; ++i)
-        text += QLatin1Char('\n') + QString::fromUtf8(kVeltraneServerSchemaSqlSteps[i].sql);
+    QString text = serverBaseSql();
+    for (const Step& s : serverSteps())
+        text += QLatin1Char('\n') + s.sql;
     return text;
+}
+
+QString serverBaseSql()
+{
+    return QString::fromUtf8(kVeltraneServerSchemaSql);
+}
+
+QList<Step> serverSteps()
+{
+    return stepsOf(kVeltraneServerSchemaSqlSteps, kVeltraneServerSchemaSqlStepCount);
 }
 
 const QList<Step>& steps()

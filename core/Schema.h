@@ -30,6 +30,9 @@ QString sql();
 // The same in the server's dialect: data/postgres/schema.sql, then every step of
 // data/postgres/upgrade/ (numbered as the file's).
 QString serverSql();
+// Its version 1 alone, and its steps.
+QString serverBaseSql();
+QList<Step> serverSteps();
 
 // Tests add a step of their own after the program's, with the next version; the other
 // functions of Schema see it as one of the program's. Clear removes them again.
