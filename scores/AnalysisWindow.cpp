@@ -142,11 +142,13 @@ AnalysisWindow::~AnalysisWindow()
 
 bool AnalysisWindow::Load()
 {
+    // On unchanged data this only reads the data stamp: the window shows at once, also from a
+    // file that may only be read.
+    if (m_kind.workTable
+        && !GuardDb(QStringLiteral("更新分析所需的汇总数据"), [this] { WorkTables::Refresh(*m_kind.workTable); }))
+        return false;
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
-        // On unchanged data this only reads the data stamp: the window shows at once.
-        if (m_kind.workTable)
-            WorkTables::Refresh(*m_kind.workTable);
         FillMdiClient(this);
         m_allRows->start(m_kind.openingRows);
         m_panel->ShowAll();

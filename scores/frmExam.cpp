@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <utility>
 
@@ -28,7 +30,10 @@ namespace {
 
 constexpr int kDesignWidth = 10935;
 constexpr int kDesignHeight = 7665;
-constexpr int kPlaceDelayMs = 100;
+// How long after a mark it is placed in DgCj when no other follows, and at the latest while
+// marks keep coming.
+constexpr int kPlaceDelayMs = 50;
+constexpr int kPlaceAtLatestMs = 1000;
 
 // The data stamp now; nothing when it cannot be read, which only means every mark is read again.
 std::optional<DataStamp::Counters> countersNow()
@@ -93,12 +98,12 @@ frmExam::frmExam(QWidget* parent)
     connect(m_marksLoader, &RecordSetLoader::failed, this,
             [](const DbError& e) { ShowDbError(e, QStringLiteral("读取成绩")); });
 
-    // Marks recorded one after another are put into DgCj together, a tenth of a second after the
-    // first: with a million rows each change of the list costs the grid a few milliseconds to
-    // lay out and paint. In use the "更新成功" box is in front meanwhile.
+    // Marks recorded in quick succession are put into DgCj together once they pause (at the
+    // latest a second after the first): with a million rows each change of the list costs the
+    // grid a few milliseconds to lay out and paint. A mark recorded on its own is in DgCj a
+    // moment later, while the "更新成功" box is still in front.
     m_placeTimer = new QTimer(this);
     m_placeTimer->setSingleShot(true);
-    m_placeTimer->setInterval(kPlaceDelayMs);
     connect(m_placeTimer, &QTimer::timeout, this, &frmExam::placeWritten);
 
     m_panel->setSelectionLabels(m_student, nullptr);
@@ -135,6 +140,7 @@ void frmExam::showMarks()
     // The read brings every mark written so far.
     m_toPlace.clear();
     m_placeTimer->stop();
+    m_toPlaceSince.invalidate();
     // Read before the rows: they are at least as new as this.
     m_readFrom = countersNow();
     m_marksLoader->start(QStringLiteral("qryExam"));
@@ -174,17 +180,20 @@ void frmExam::showWritten(const MarkList::Change& change, bool wasReading)
     }
     m_shownAt = now;
     // A mark written twice before the rows caught up is placed once, from where it is shown.
-    for (const MarkList::Change& c : std::as_const(m_toPlace))
-        if (c.student == change.student && c.exam == change.exam && c.subject == change.subject)
-            return;
-    m_toPlace << change;
-    if (!m_placeTimer->isActive())
-        m_placeTimer->start();
+    const bool again = std::any_of(m_toPlace.cbegin(), m_toPlace.cend(), [&](const MarkList::Change& c) {
+        return c.student == change.student && c.exam == change.exam && c.subject == change.subject;
+    });
+    if (!again)
+        m_toPlace << change;
+    if (!m_toPlaceSince.isValid())
+        m_toPlaceSince.start();
+    m_placeTimer->start(m_toPlaceSince.elapsed() >= kPlaceAtLatestMs ? 0 : kPlaceDelayMs);
 }
 
 void frmExam::placeWritten()
 {
     const QList<MarkList::Change> changes = std::exchange(m_toPlace, {});
+    m_toPlaceSince.invalidate();
     const RecordSetPtr shown = m_marks->recordSet();
     bool placed = shown && shown->State() == 1;
     try {

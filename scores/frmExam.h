@@ -5,6 +5,8 @@
 #include "MdiChild.h"
 #include "RecordSet.h"
 
+#include <QElapsedTimer>
+
 #include <optional>
 
 class DataGrid;
@@ -57,5 +59,6 @@ private:
     std::optional<DataStamp::Counters> m_shownAt;
     // Marks written here and not yet placed in DgCj (m_shownAt counts them already).
     QList<MarkList::Change> m_toPlace;
+    QElapsedTimer m_toPlaceSince; // since the first of them
     QTimer* m_placeTimer;
 };
