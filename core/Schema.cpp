@@ -12,18 +12,18 @@ namespace Schema {
 
 namespace {
 
-QList<Step> compiledSteps(const SchemaStepText* steps, int count)
+QList<Step> stepsOf(const SchemaStepText* texts, int count)
 {
     QList<Step> out;
     for (int i = 0; i < count; ++i)
-        out << Step { steps[i].version, QString::fromUtf8(steps[i].name), QString::fromUtf8(steps[i].sql) };
+        out << Step { texts[i].version, QString::fromUtf8(texts[i].name), QString::fromUtf8(texts[i].sql) };
     return out;
 }
 
 struct State
 {
-    QList<Step> steps = compiledSteps(kVeltraneSchemaSqlSteps, kVeltraneSchemaSqlStepCount);
-    QList<Step> serverSteps = compiledSteps(kVeltraneServerSchemaSqlSteps, kVeltraneServerSchemaSqlStepCount);
+    QList<Step> steps = stepsOf(kVeltraneSchemaSqlSteps, kVeltraneSchemaSqlStepCount);
+    QList<Step> serverSteps = stepsOf(kVeltraneServerSchemaSqlSteps, kVeltraneServerSchemaSqlStepCount);
     std::optional<QList<Engine::ObjectInfo>> objects; // made from sql() when first asked for
 };
 
@@ -95,6 +95,16 @@ QString sql(Engine::Dialect dialect)
 QString serverSql()
 {
     return sql(Engine::Dialect::Postgres);
+}
+
+QString serverBaseSql()
+{
+    return baseSql(Engine::Dialect::Postgres);
+}
+
+QList<Step> serverSteps()
+{
+    return steps(Engine::Dialect::Postgres);
 }
 
 void AddStepForTesting(const QString& name, const QString& sql, const QString& serverSql)

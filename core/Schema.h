@@ -30,6 +30,9 @@ int CurrentVersion();
 QString sql(Engine::Dialect dialect = Engine::Dialect::Sqlite);
 // The same in the server's dialect: sql(Engine::Dialect::Postgres).
 QString serverSql();
+// Its version 1 alone, and its steps.
+QString serverBaseSql();
+QList<Step> serverSteps();
 
 // Tests add a step of their own after the program's, with the next version; the other
 // functions of Schema see it as one of the program's. `serverSql` is the step for the server,

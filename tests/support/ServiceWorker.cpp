@@ -11,9 +11,12 @@
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
 //          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
-//          record-mark STUDENT SUBJECT EXAM MARK          (LIST: class, subject, year, exam)
+//          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL
+//          (LIST: class, subject, year, exam; SUBJECT by name)
 
 #include "DbError.h"
+#include "FullMarkService.h"
+#include "Helpers.h"
 #include "MarkEntry.h"
 #include "NameListService.h"
 #include "StudentService.h"
@@ -76,8 +79,14 @@ std::optional<QString> call(const QStringList& a)
             { MarkEntry::Outcome::Inserted, QStringLiteral("inserted") },
             { MarkEntry::Outcome::Overwritten, QStringLiteral("overwritten") },
             { MarkEntry::Outcome::NoStudent, QStringLiteral("no-student") },
+            { MarkEntry::Outcome::OutOfRange, QStringLiteral("out-of-range") },
         };
         return QStringLiteral("mark ") + names.value(outcome, QStringLiteral("refused"));
+    }
+    if (verb == QLatin1String("set-subject-full") && need(2)) {
+        const QVariant id
+            = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), a[1] } });
+        return describe(FullMarkService::setSubject(id.toLongLong(), MarkLines::Defaults(a[2].toDouble())));
     }
     const std::optional<NameListService::List> list = listOf(a.value(1));
     if (!list)

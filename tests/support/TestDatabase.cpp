@@ -37,7 +37,7 @@ TestDatabase::~TestDatabase()
 DatabaseLocation TestDatabase::location() const
 {
     if (m_serverDatabase.isEmpty())
-        return DatabaseLocation::fromText(path());
+        return DatabaseLocation::fromText(filePath());
     return DatabaseLocation::fromText(ScratchDatabase::serverDatabaseLocation(m_serverDatabase));
 }
 
@@ -47,6 +47,13 @@ QString TestDatabase::folder() const
 }
 
 QString TestDatabase::path() const
+{
+    if (!m_serverDatabase.isEmpty())
+        return location().text();
+    return filePath();
+}
+
+QString TestDatabase::filePath() const
 {
     return folder() + QStringLiteral("Data.mdb");
 }

@@ -17,7 +17,9 @@ public:
     ~TestDatabase();
 
     QString folder() const; // ends with a separator
-    QString path() const; // the database file (where the file engine keeps it)
+    // The database as a location's text: the file, or on the server engine its connection
+    // (what the tool and the race workers take).
+    QString path() const;
     // Where the database is: the file, or the server database.
     DatabaseLocation location() const;
     QString settingsPath() const;
@@ -29,6 +31,7 @@ public:
     static QString smallSchoolSql();
 
 private:
+    QString filePath() const;
     QTemporaryDir m_dir;
     QString m_serverDatabase; // its name, on the server engine
 };
