@@ -195,6 +195,15 @@ private:
             { QStringLiteral("--marks"), QString::number(m_windowMarks) }, large, std::max(1, n - 2), true);
         job(QStringLiteral("login"), QStringLiteral("login"), {}, large, n + 2, false);
         job(QStringLiteral("startup"), QStringLiteral("startup"), {}, large, n + 2, false);
+        for (const char* content : { "marks", "students" }) {
+            for (const char* format : { "xlsx", "csv" })
+                job(QStringLiteral("read-%1-%2").arg(QLatin1String(content), QLatin1String(format)),
+                    QStringLiteral("read-sheet"),
+                    { QStringLiteral("--content"), QLatin1String(content), QStringLiteral("--format"),
+                      QLatin1String(format) },
+                    large, n, false);
+        }
+        job(QStringLiteral("openpyxl-floor"), QStringLiteral("openpyxl-floor"), {}, large, n, false);
     }
 
     void planRows()
@@ -291,6 +300,18 @@ private:
             [](double v, double) { return v >= 50 && v <= 500; });
         row(QStringLiteral("7. Start of veltrane to the login window painted"), QStringLiteral("startup"),
             QStringLiteral("shown"));
+
+        const QString read = QStringLiteral("read");
+        row(QStringLiteral("8. One exam's marks (a row per student, 9 subjects) read from .xlsx"),
+            QStringLiteral("read-marks-xlsx"), read, QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   … from .csv"), QStringLiteral("read-marks-csv"), read, QStringLiteral("< 100 ms"),
+            below(100));
+        row(QStringLiteral("   for scale: openpyxl reads the same .xlsx (read-only mode)"),
+            QStringLiteral("openpyxl-floor"), read);
+        row(QStringLiteral("   the student list (11 columns) read from .xlsx"), QStringLiteral("read-students-xlsx"),
+            read, QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   … from .csv"), QStringLiteral("read-students-csv"), read, QStringLiteral("< 100 ms"),
+            below(100));
     }
 
     static qint64 marksOf(const QString& school)

@@ -63,5 +63,6 @@ QString AddBenchExam();
 // The figures, by group.
 QList<Figure> coreFigures();
 QList<Figure> windowFigures();
+QList<Figure> sheetFigures();
 
 } // namespace Figures

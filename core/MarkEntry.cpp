@@ -61,17 +61,22 @@ Outcome Record(const ChangeContext& context, qint64 studentId, const QString& su
     // takes its marks along, and no mark may come after it. Insert and overwrite are the same
     // statement: two computers recording the same mark at once still leave one row, holding
     // the mark that came last.
+    // The range again in the write: another computer may have lowered the full mark meanwhile.
     bool studentThere = false;
+    bool inRange = false;
     MarkWriter::Change change = MarkWriter::Change::Absent;
     CurrentDb().Transaction([&] {
         studentThere
             = !LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("ID"), studentId } })
                    .isNull();
-        if (studentThere)
+        inRange = MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
+        if (studentThere && inRange)
             change = MarkWriter(context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
     });
     if (!studentThere)
         return Outcome::NoStudent;
+    if (!inRange)
+        return Outcome::OutOfRange;
     if (written)
         *written = { subjectId.toLongLong(), examId.toLongLong(), exists, exists ? existing->valueAt(0, 0) : QVariant(),
                      change == MarkWriter::Change::Unchanged };

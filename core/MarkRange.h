@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 
-// The one rule for the range of a mark: from 0 up to the full mark of its subject in its exam.
-// Every path that stores a mark (score entry, the class mark sheet, the import, the tool) checks
-// it here. Until full marks are kept per subject and exam, every subject's full mark is 150.
+// The one rule for the range of a mark: from 0 up to the full mark of its subject in its exam
+// (the exam's own full mark for the subject where it has one, otherwise the subject's,
+// otherwise 100; see FullMarks). Every path that stores a mark (score entry, the class mark
+// sheet, the import, the tool) checks it here, inside the write that stores the mark.
 struct MarkRange
 {
     double lowest = 0;
-    double highest = 150;
+    double highest = 100;
 
     bool contains(double mark) const { return mark >= lowest && mark <= highest; }
-    // "成绩应在 0 到 150 之间" for a message.
+    // "成绩应在 0 到 100 之间" for a message.
     QString describe() const;
 };
 
@@ -25,5 +27,6 @@ public:
     MarkRange of(qint64 subjectId, qint64 examId) const;
 
 private:
-    QHash<QPair<qint64, qint64>, MarkRange> m_ranges; // (subject, exam) with a full mark of its own
+    QHash<qint64, double> m_subjects; // subject with a full mark of its own
+    QHash<QPair<qint64, qint64>, double> m_exams; // (subject, exam) with a full mark of its own
 };

@@ -112,9 +112,6 @@ bool TrendWindow::Load()
 {
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [&] {
-        // The ranks are read from the working table of student totals.
-        if (m_kind.student)
-            WorkTables::Rebuild(WorkTables::Table::StudentTotals);
         if (m_subject)
             SetChoices(m_subject, QStringList { Reports::ExamStatistics::TotalName() } + Reports::SubjectNames());
         FillMdiClient(this);
@@ -165,6 +162,9 @@ void TrendWindow::ShowTrend()
         if (m_kind.student) {
             if (!selection->student)
                 return;
+            // The ranks are read from the working table of student totals, brought up to date
+            // with marks recorded since (nothing to do when there are none).
+            WorkTables::Refresh(WorkTables::Table::StudentTotals);
             const auto trend = Reports::StudentTrend::Load(*selection->student);
             setChart(TrendCharts::StudentChart(trend), Reports::StudentTrendTable(trend));
         } else {

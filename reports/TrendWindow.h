@@ -40,7 +40,6 @@ public:
 
     TrendWindow(const Kind& kind, QWidget* parent = nullptr);
 
-    // The student trend rebuilds the working table of totals its ranks come from.
     bool Load() override;
 
     // Shows the trend of a student (by key), as a pick in the grid would; false when there is

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "ExportToExcel.h"
+#include "GridRowCount.h"
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "NoteBox.h"
@@ -107,6 +108,7 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
     m_result = new DataGrid(this);
     m_result->setObjectName(QStringLiteral("DgCj"));
     layout->addWidget(m_result, 3);
+    layout->addWidget(new GridRowCount(m_result, this));
     // The rows DgCj shows when the window opens (every mark, for the student subject analysis)
     // are read on a connection of their own, so the window is usable at once.
     m_allRows = new RecordSetLoader(this);
@@ -142,11 +144,13 @@ AnalysisWindow::~AnalysisWindow()
 
 bool AnalysisWindow::Load()
 {
+    // On unchanged data this only reads the data stamp: the window shows at once, also from a
+    // file that may only be read.
+    if (m_kind.workTable
+        && !GuardDb(QStringLiteral("更新分析所需的汇总数据"), [this] { WorkTables::Refresh(*m_kind.workTable); }))
+        return false;
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
-        // On unchanged data this only reads the data stamp: the window shows at once.
-        if (m_kind.workTable)
-            WorkTables::Refresh(*m_kind.workTable);
         FillMdiClient(this);
         m_allRows->start(m_kind.openingRows);
         m_panel->ShowAll();

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DbError.h"
+#include "GridFilterBox.h"
 #include "MarkEntry.h"
 #include "MdiWindows.h"
 #include "Messages.h"
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <utility>
 
@@ -28,7 +31,10 @@ namespace {
 
 constexpr int kDesignWidth = 10935;
 constexpr int kDesignHeight = 7665;
-constexpr int kPlaceDelayMs = 100;
+// How long after a mark it is placed in DgCj when no other follows, and at the latest while
+// marks keep coming.
+constexpr int kPlaceDelayMs = 50;
+constexpr int kPlaceAtLatestMs = 1000;
 
 // The data stamp now; nothing when it cannot be read, which only means every mark is read again.
 std::optional<DataStamp::Counters> countersNow()
@@ -86,6 +92,10 @@ frmExam::frmExam(QWidget* parent)
 
     m_marks = new DataGrid(this);
     m_marks->setObjectName(QStringLiteral("DgCj"));
+    m_marks->setFilterFields({ QStringLiteral("名字"), QStringLiteral("年级名称"), QStringLiteral("班级名称"),
+                               QStringLiteral("考试名称"), QStringLiteral("科目") });
+    m_marksFilter = new GridFilterBox(m_marks, QStringLiteral("名字、年级、班级、考试或科目"), this);
+    layout->addWidget(m_marksFilter);
     layout->addWidget(m_marks, 1);
     m_marksLoader = new RecordSetLoader(this);
     m_marksLoader->setObjectName(QStringLiteral("DgCjLoader"));
@@ -93,12 +103,12 @@ frmExam::frmExam(QWidget* parent)
     connect(m_marksLoader, &RecordSetLoader::failed, this,
             [](const DbError& e) { ShowDbError(e, QStringLiteral("读取成绩")); });
 
-    // Marks recorded one after another are put into DgCj together, a tenth of a second after the
-    // first: with a million rows each change of the list costs the grid a few milliseconds to
-    // lay out and paint. In use the "更新成功" box is in front meanwhile.
+    // Marks recorded in quick succession are put into DgCj together once they pause (at the
+    // latest a second after the first): with a million rows each change of the list costs the
+    // grid a few milliseconds to lay out and paint. A mark recorded on its own is in DgCj a
+    // moment later, while the "更新成功" box is still in front.
     m_placeTimer = new QTimer(this);
     m_placeTimer->setSingleShot(true);
-    m_placeTimer->setInterval(kPlaceDelayMs);
     connect(m_placeTimer, &QTimer::timeout, this, &frmExam::placeWritten);
 
     m_panel->setSelectionLabels(m_student, nullptr);
@@ -135,6 +145,7 @@ void frmExam::showMarks()
     // The read brings every mark written so far.
     m_toPlace.clear();
     m_placeTimer->stop();
+    m_toPlaceSince.invalidate();
     // Read before the rows: they are at least as new as this.
     m_readFrom = countersNow();
     m_marksLoader->start(QStringLiteral("qryExam"));
@@ -148,6 +159,29 @@ void frmExam::marksLoaded(const RecordSetPtr& rows)
         previous->Close();
     // Rows handed on while a newer read runs are of an earlier read.
     m_shownAt = m_marksLoader->isLoading() ? std::nullopt : m_readFrom;
+    if (!m_marksLoader->isLoading()) {
+        selectWritten();
+        m_toSelect.reset();
+    }
+}
+
+void frmExam::selectWritten()
+{
+    const RecordSetPtr shown = m_marks->recordSet();
+    if (!m_toSelect || !shown || shown->State() != 1)
+        return;
+    const Conditions keys { { QStringLiteral("ID"), m_toSelect->student },
+                            { QStringLiteral("ExamID"), m_toSelect->exam },
+                            { QStringLiteral("SubjectID"), m_toSelect->subject } };
+    int at = shown->Find(keys);
+    if (at < 0 && !m_marks->filterText().isEmpty()) {
+        m_marksFilter->clear();
+        at = shown->Find(keys);
+    }
+    if (at < 0)
+        return;
+    m_toSelect.reset();
+    GuardDb(QStringLiteral("读取成绩"), [&] { shown->setAbsolutePosition(at); });
 }
 
 void frmExam::Activate()
@@ -168,23 +202,27 @@ void frmExam::showWritten(const MarkList::Change& change, bool wasReading)
     // counter by one and nothing else moved.
     const bool onlyOurs = !wasReading && shown && shown->State() == 1 && m_shownAt && now
         && *now == DataStamp::Counters { m_shownAt->data, m_shownAt->marks + 1 };
+    m_toSelect = change;
     if (!onlyOurs) {
         GuardDb(QStringLiteral("读取成绩"), [this] { showMarks(); });
         return;
     }
     m_shownAt = now;
     // A mark written twice before the rows caught up is placed once, from where it is shown.
-    for (const MarkList::Change& c : std::as_const(m_toPlace))
-        if (c.student == change.student && c.exam == change.exam && c.subject == change.subject)
-            return;
-    m_toPlace << change;
-    if (!m_placeTimer->isActive())
-        m_placeTimer->start();
+    const bool again = std::any_of(m_toPlace.cbegin(), m_toPlace.cend(), [&](const MarkList::Change& c) {
+        return c.student == change.student && c.exam == change.exam && c.subject == change.subject;
+    });
+    if (!again)
+        m_toPlace << change;
+    if (!m_toPlaceSince.isValid())
+        m_toPlaceSince.start();
+    m_placeTimer->start(m_toPlaceSince.elapsed() >= kPlaceAtLatestMs ? 0 : kPlaceDelayMs);
 }
 
 void frmExam::placeWritten()
 {
     const QList<MarkList::Change> changes = std::exchange(m_toPlace, {});
+    m_toPlaceSince.invalidate();
     const RecordSetPtr shown = m_marks->recordSet();
     bool placed = shown && shown->State() == 1;
     try {
@@ -195,6 +233,8 @@ void frmExam::placeWritten()
     }
     if (!placed)
         GuardDb(QStringLiteral("读取成绩"), [this] { showMarks(); });
+    else
+        selectWritten();
 }
 
 void frmExam::onRecord()

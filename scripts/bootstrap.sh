@@ -25,7 +25,7 @@ veltrane_packages=(
     poppler-utils                          # tests: PDF score slips read back (pdftotext, pdfinfo)
     python3-openpyxl                       # tests: report workbooks read back, workbooks for the readers
     python3 python3-xlwt                   # tests: .xls workbooks written by another program's library
-    libminizip-dev libfreexl-dev           # reading .xlsx (a zip archive) and .xls workbooks
+    libminizip-dev                         # reading .xlsx workbooks (zip archives)
     clang libclang-rt-14-dev               # fuzz/run: the readers' fuzz targets
     sqlite3                                # bench/run: the sqlite3 shell is the rebuilds' floor
     clang-format                           # the format check among the tests
@@ -78,4 +78,5 @@ veltrane_build() {
 }
 
 veltrane_install_missing
-veltrane_build
+# VELTRANE_INSTALL_ONLY=1: the packages alone (fuzz/run builds a folder of its own).
+[ "${VELTRANE_INSTALL_ONLY:-0}" = 1 ] || veltrane_build

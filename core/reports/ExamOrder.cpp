@@ -10,8 +10,11 @@ namespace Reports {
 
 QStringList ExamsInOrder()
 {
-    const RecordSetPtr rs
-        = CurrentDb().OpenRecordset(QStringLiteral("SELECT 考试名称 FROM tblExamInfo ORDER BY ID"), {}, 1, 1);
+    // Dated exams by their date, then the others in the order they were added.
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(
+        QStringLiteral("SELECT i.考试名称 FROM tblExamInfo AS i LEFT JOIN tblExamDate AS d ON d.ExamID = i.ID "
+                       "ORDER BY CASE WHEN d.考试日期 IS NULL THEN 1 ELSE 0 END, d.考试日期, i.ID"),
+        {}, 1, 1);
     QStringList names;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString name = rs->textAt(r, 0);

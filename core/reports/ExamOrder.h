@@ -4,7 +4,8 @@
 
 namespace Reports {
 
-// Every exam name in the order trends show exams: the order they were added. Throws DbError.
+// Every exam name in the order trends show exams: by 考试日期, and the exams without a date
+// after them in the order they were added. Throws DbError.
 QStringList ExamsInOrder();
 
 // `names` sorted by ExamsInOrder(); names it does not know go last, in their given order.

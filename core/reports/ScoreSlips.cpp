@@ -88,7 +88,7 @@ ScoreSlips ScoreSlips::Build(const SlipRequest& request, const GradeExamMarks& m
 ScoreSlips ScoreSlips::Load(const SlipRequest& request)
 {
     // The ranks come from the working table of totals; marks may have changed since it was built.
-    WorkTables::RebuildStudentTotals();
+    WorkTables::Refresh(WorkTables::Table::StudentTotals);
     const GradeExamMarks marks = GradeExamMarks::Load(request.grade, request.exam);
     const TotalRanks ranks = TotalRanks::Load(request.grade, request.exam);
     if (request.compareExam.isEmpty() || request.levels)

@@ -54,7 +54,8 @@ struct ScoreSlips
     // The ranks are those of the analysis windows (TotalRanks); `earlier` may be null.
     static ScoreSlips Build(const SlipRequest& request, const GradeExamMarks& marks, const TotalRanks& ranks,
                             const TotalRanks* earlier);
-    // Rebuilds the working table of student totals, then loads and builds; throws DbError.
+    // Brings the working table of student totals up to date, then loads and builds; throws
+    // DbError.
     static ScoreSlips Load(const SlipRequest& request);
 };
 

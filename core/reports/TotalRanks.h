@@ -11,7 +11,7 @@ namespace Reports {
 // grade rank is the position of the student's row in qryStudent汇总 among the grade's rows of
 // that exam (total highest first, ties broken by student key), the class rank the position
 // among the rows of the student's class. Positions, not shared ranks. qryStudent汇总 reads the
-// working table tblStudentHz, which must be current (WorkTables::RebuildStudentTotals).
+// working table tblStudentHz, which must be current (WorkTables::Refresh).
 class TotalRanks
 {
 public:

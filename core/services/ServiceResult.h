@@ -19,6 +19,7 @@ public:
         InUse, // students or marks still use the name
         UnknownName, // a class name that no row has
         RowGone, // the row is not in the database (deleted meanwhile)
+        OutOfRange, // a mark above its full mark, lines out of order, a date out of the calendar
     };
 
     // Done; `key` is the row added or changed, `count` the rows that went with it.

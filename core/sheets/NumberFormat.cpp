@@ -164,18 +164,17 @@ QString NumberFormat::show(double value) const
     if (m_kind != Kind::Digits || !std::isfinite(value) || std::abs(value) >= 1e15)
         return CellText::FromNumber(value);
     QString digits = QString::number(std::abs(value), 'f', m_maxDecimals);
-    qsizetype pointAt = digits.indexOf(u'.');
+    const qsizetype pointAt = digits.indexOf(u'.');
     if (pointAt >= 0) {
+        // Optional decimals (#) that are zero go, then the point if no decimal is left.
         qsizetype end = digits.size();
         while (end - pointAt - 1 > m_minDecimals && digits[end - 1] == u'0')
             --end;
         if (end - pointAt - 1 == 0)
-            --end; // no decimals left: no point either
+            --end;
         digits.truncate(end);
-    } else {
-        pointAt = digits.size();
     }
-    const qsizetype integerDigits = digits.indexOf(u'.') < 0 ? digits.size() : digits.indexOf(u'.');
+    const qsizetype integerDigits = pointAt < 0 ? digits.size() : pointAt;
     if (integerDigits == 1 && digits[0] == u'0' && m_integerZeros == 0)
         digits.remove(0, 1); // "#.##" shows 0.5 as ".5"
     else if (integerDigits < m_integerZeros)
@@ -186,4 +185,22 @@ QString NumberFormat::show(double value) const
     if (digits.isEmpty())
         digits = QStringLiteral("0");
     return value < 0 && !zero ? QLatin1Char('-') + digits : digits;
+}
+
+SheetCell NumberFormat::cell(double value, bool date1904) const
+{
+    if (!isDateOrTime())
+        return SheetCell::fromNumber(value, show(value));
+    const double days = SheetCell::SerialDays(value, date1904);
+    if (days >= 0) {
+        const auto kind = m_kind == Kind::Date ? SheetCell::Kind::Date
+            : m_kind == Kind::Time             ? SheetCell::Kind::Time
+                                               : SheetCell::Kind::DateTime;
+        return SheetCell::fromDays(days, kind);
+    }
+    // The 29th of February 1900 that the 1900 system counts: shown as the user saw it, so that
+    // a check of dates can name it.
+    if (!date1904 && value >= 60 && value < 61 && m_kind != Kind::Time)
+        return SheetCell::fromText(QStringLiteral("1900-02-29"));
+    return SheetCell::fromNumber(value);
 }

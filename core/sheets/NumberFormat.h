@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sheets/SheetCell.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -29,6 +31,9 @@ public:
     bool isDateOrTime() const { return m_kind == Kind::Date || m_kind == Kind::DateTime || m_kind == Kind::Time; }
     // The text a Digits format shows for `value`; for every other format the general text.
     QString show(double value) const;
+    // A number cell of this format: a date, date and time or time when the format shows one
+    // and the serial names a day, else a number with the text the format shows.
+    SheetCell cell(double value, bool date1904) const;
 
 private:
     Kind m_kind = Kind::General;

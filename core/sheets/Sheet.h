@@ -36,6 +36,7 @@ struct Sheet
     const SheetCell& cell(int row, int column) const;
     // The cell, or for a cell inside a block of merged cells the block's first cell, which holds
     // what the spreadsheet program shows across the whole block (a heading over two columns).
+    // Looks through every block: meant for heading rows, not for every cell of a large sheet.
     const SheetCell& mergedCell(int row, int column) const;
 
     // Drops empty cells at the end of each row and empty rows at the end of the sheet.

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace SheetFile {
 
@@ -48,7 +47,7 @@ bool isMarkup(const QByteArray& bytes)
     return head.trimmed().startsWith('<');
 }
 
-Opened fromBytes(QByteArray bytes, const QString& fileName, const QString& path)
+Opened fromBytes(QByteArray bytes, const QString& fileName)
 {
     Opened o;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -63,16 +62,7 @@ Opened fromBytes(QByteArray bytes, const QString& fileName, const QString& path)
     }
     if (CompoundFile::hasSignature(bytes)) {
         o.format = Format::Xls;
-        QTemporaryFile temporary;
-        QString file = path;
-        if (file.isEmpty()) {
-            if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush()) {
-                o.error = SheetMessages::CannotOpen(fileName, QStringLiteral("无法写入临时文件"));
-                return o;
-            }
-            file = temporary.fileName();
-        }
-        o.reader = XlsReader::open(file, std::move(bytes), fileName, &o.error);
+        o.reader = XlsReader::open(std::move(bytes), fileName, &o.error);
         return o;
     }
     if (isOtherBinary(bytes)) {
@@ -130,12 +120,12 @@ Opened open(const QString& path)
         o.error = SheetMessages::CannotOpen(name, QStringLiteral("读取时出错。"));
         return o;
     }
-    return fromBytes(std::move(bytes), name, path);
+    return fromBytes(std::move(bytes), name);
 }
 
 Opened openBytes(QByteArray bytes, const QString& fileName)
 {
-    return fromBytes(std::move(bytes), fileName, {});
+    return fromBytes(std::move(bytes), fileName);
 }
 
 } // namespace SheetFile

@@ -26,8 +26,7 @@ struct Opened
 
 Opened open(const QString& path);
 
-// The same for a file's contents at hand; `fileName` decides as the path's name would. An .xls
-// is written to a temporary file for libfreexl, which reads only from files.
+// The same for a file's contents at hand; `fileName` decides as the path's name would.
 Opened openBytes(QByteArray bytes, const QString& fileName);
 
 } // namespace SheetFile

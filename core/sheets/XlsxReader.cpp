@@ -271,7 +271,7 @@ SheetReader::Result XlsxReader::readAt(int index)
     XlsxSheetBuilder builder(m_styles, m_strings, m_date1904, m_file, entry.part, &result.error);
     if (!parsePart(
             *m_parts, entry.part, m_file, [&](const QXmlStreamReader& xml) { return builder.onToken(xml); },
-            &result.error))
+            &result.error, XlsxXml::Namespaces::Ignored))
         return result;
     result.sheet = std::move(builder.sheet);
     result.sheet.name = entry.name;

@@ -12,6 +12,7 @@ namespace {
 
 using Token = QXmlStreamReader::TokenType;
 using XlsxXml::attribute;
+using XlsxXml::is;
 using XlsxXml::isTrue;
 using XlsxXml::unescape;
 
@@ -109,17 +110,17 @@ bool XlsxSheetBuilder::start(const QXmlStreamReader& xml)
     if (m_inCell) {
         if (m_inInline) {
             m_inline.take(xml);
-        } else if (name == u"v") {
+        } else if (is(name, u"v")) {
             m_inValue = true;
-        } else if (name == u"is") {
+        } else if (is(name, u"is")) {
             m_inInline = true;
             m_inline.clear();
         }
         return true;
     }
-    if (name == u"c" && m_inRow)
+    if (is(name, u"c") && m_inRow)
         return startCell(xml);
-    if (name == u"row" && m_inData) {
+    if (is(name, u"row") && m_inData) {
         m_inRow = true;
         const QString r = attribute(xml, QLatin1String("r"));
         if (r.isEmpty()) {
@@ -134,9 +135,9 @@ bool XlsxSheetBuilder::start(const QXmlStreamReader& xml)
         m_column = -1;
         return true;
     }
-    if (name == u"sheetData")
+    if (is(name, u"sheetData"))
         m_inData = true;
-    else if (name == u"mergeCell")
+    else if (is(name, u"mergeCell"))
         return merge(xml);
     return true;
 }
@@ -144,9 +145,21 @@ bool XlsxSheetBuilder::start(const QXmlStreamReader& xml)
 bool XlsxSheetBuilder::startCell(const QXmlStreamReader& xml)
 {
     m_inCell = true;
-    m_text.clear();
+    m_text.resize(0); // keeps its capacity for the next cell
     m_inline.clear();
-    const QString ref = attribute(xml, QLatin1String("r"));
+    // The one place of every cell: its attributes are looked at once.
+    QStringView ref;
+    QStringView type;
+    QStringView style;
+    for (const QXmlStreamAttribute& a : xml.attributes()) {
+        const QStringView name = a.name();
+        if (is(name, u"r"))
+            ref = a.value();
+        else if (is(name, u"t"))
+            type = a.value();
+        else if (is(name, u"s"))
+            style = a.value();
+    }
     if (ref.isEmpty()) {
         if (m_row < 0 || ++m_column >= SheetLimits::MaxColumns)
             return fail(QStringLiteral("单元格位置无效"));
@@ -156,9 +169,16 @@ bool XlsxSheetBuilder::startCell(const QXmlStreamReader& xml)
     } else {
         return fail(QStringLiteral("单元格位置“%1”无效").arg(ref.left(20)));
     }
-    m_type = attribute(xml, QLatin1String("t"));
+    m_type = type.isEmpty() || type == u"n" ? Type::Number
+        : type == u"s"                      ? Type::Shared
+        : type == u"inlineStr"              ? Type::Inline
+        : type == u"str"                    ? Type::Formula
+        : type == u"b"                      ? Type::Boolean
+        : type == u"e"                      ? Type::Error
+        : type == u"d"                      ? Type::Date
+                                            : Type::Number;
     bool ok = false;
-    m_style = attribute(xml, QLatin1String("s")).toInt(&ok);
+    m_style = style.toInt(&ok);
     if (!ok)
         m_style = 0;
     return true;
@@ -168,19 +188,19 @@ bool XlsxSheetBuilder::end(const QXmlStreamReader& xml)
 {
     const QStringView name = xml.name();
     if (m_inCell) {
-        if (name == u"is") {
+        if (is(name, u"is")) {
             m_inInline = false;
         } else if (m_inInline) {
             m_inline.take(xml);
-        } else if (name == u"v") {
+        } else if (is(name, u"v")) {
             m_inValue = false;
-        } else if (name == u"c") {
+        } else if (is(name, u"c")) {
             m_inCell = m_inValue = false;
             return place(makeCell());
         }
-    } else if (name == u"row") {
+    } else if (is(name, u"row")) {
         m_inRow = false;
-    } else if (name == u"sheetData") {
+    } else if (is(name, u"sheetData")) {
         m_inData = false;
     }
     return true;
@@ -188,7 +208,8 @@ bool XlsxSheetBuilder::end(const QXmlStreamReader& xml)
 
 SheetCell XlsxSheetBuilder::makeCell()
 {
-    if (m_type == u"s") {
+    switch (m_type) {
+    case Type::Shared: {
         bool ok = false;
         const qsizetype index = m_text.trimmed().toLongLong(&ok);
         if (!ok || index < 0 || index >= m_strings.size()) {
@@ -197,16 +218,19 @@ SheetCell XlsxSheetBuilder::makeCell()
         }
         return SheetCell::fromText(m_strings[index]);
     }
-    if (m_type == u"inlineStr")
+    case Type::Inline:
         return SheetCell::fromText(m_inline.text());
-    if (m_type == u"str")
+    case Type::Formula:
         return SheetCell::fromText(unescape(m_text));
-    if (m_type == u"b")
+    case Type::Boolean:
         return m_text.isEmpty() ? SheetCell() : SheetCell::fromBoolean(isTrue(m_text.trimmed()));
-    if (m_type == u"e")
+    case Type::Error:
         return m_text.isEmpty() ? SheetCell() : SheetCell::fromError(m_text);
-    if (m_type == u"d")
+    case Type::Date:
         return m_text.isEmpty() ? SheetCell() : isoDateCell(m_text);
+    case Type::Number:
+        break;
+    }
     if (m_text.isEmpty())
         return {};
     bool ok = false;
@@ -214,20 +238,7 @@ SheetCell XlsxSheetBuilder::makeCell()
     if (!ok || !std::isfinite(value))
         return SheetCell::fromText(m_text); // not a number, whatever the file says: keep what it holds
     const NumberFormat format = m_style >= 0 && m_style < m_styles.size() ? m_styles[m_style] : NumberFormat();
-    if (!format.isDateOrTime())
-        return SheetCell::fromNumber(value, format.show(value));
-    const double days = SheetCell::SerialDays(value, m_date1904);
-    if (days >= 0) {
-        const auto kind = format.kind() == NumberFormat::Kind::Date ? SheetCell::Kind::Date
-            : format.kind() == NumberFormat::Kind::Time             ? SheetCell::Kind::Time
-                                                                    : SheetCell::Kind::DateTime;
-        return SheetCell::fromDays(days, kind);
-    }
-    // The 29th of February 1900 that the 1900 system counts: shown as the user saw it, so
-    // that a check of dates can name it.
-    if (!m_date1904 && value >= 60 && value < 61 && format.kind() != NumberFormat::Kind::Time)
-        return SheetCell::fromText(QStringLiteral("1900-02-29"));
-    return SheetCell::fromNumber(value);
+    return format.cell(value, m_date1904);
 }
 
 bool XlsxSheetBuilder::place(const SheetCell& cell)

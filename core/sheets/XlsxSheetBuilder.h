@@ -47,7 +47,9 @@ private:
     int m_column = -1; // of the last cell
     int m_cellRow = 0;
     int m_style = 0;
-    QString m_type;
+    // The cell's t attribute.
+    enum class Type : quint8 { Number, Shared, Inline, Formula, Boolean, Error, Date };
+    Type m_type = Type::Number;
     QString m_text; // of <v>
     XlsxRichText m_inline;
     qint64 m_cells = 0;

@@ -8,9 +8,10 @@ namespace XlsxXml {
 using Token = QXmlStreamReader::TokenType;
 
 bool parsePart(PartSource& parts, const QString& part, const QString& file,
-               const std::function<bool(const QXmlStreamReader&)>& onToken, QString* error)
+               const std::function<bool(const QXmlStreamReader&)>& onToken, QString* error, Namespaces namespaces)
 {
     QXmlStreamReader xml;
+    xml.setNamespaceProcessing(namespaces == Namespaces::Resolved);
     int depth = 0;
     bool ended = false;
     const auto damaged = [&](const QString& what) {

@@ -6,15 +6,13 @@
 #include "DbError.h"
 #include "Engine.h"
 #include "Schema.h"
+#include "Unwritable.h"
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 class TestReadOnlyFile : public QObject
 {
@@ -22,16 +20,6 @@ class TestReadOnlyFile : public QObject
 
     QTemporaryDir m_dir;
     QString m_path;
-    bool m_immutable = false;
-
-    // Root may write any file whatever its permissions; an immutable file stops root too.
-    bool makeUnwritable()
-    {
-        if (::geteuid() != 0)
-            return QFile::setPermissions(m_path, QFile::ReadOwner);
-        m_immutable = QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), m_path }) == 0;
-        return m_immutable;
-    }
 
 private slots:
     void init()
@@ -45,15 +33,13 @@ private slots:
     void cleanup()
     {
         CloseDatabase();
-        if (m_immutable)
-            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(m_path);
     }
 
     void readsButRefusesWrites()
     {
-        if (!makeUnwritable())
+        const Unwritable lock(m_path);
+        if (!lock.locked())
             QSKIP("this machine cannot make a file unwritable for this user");
         UseDatabaseFile(m_path);
         QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblClass"))->RecordCount(), 1);
@@ -89,7 +75,8 @@ private slots:
         if (changedSince)
             CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE StudentID = 1 AND ExamID = 1"));
         CloseDatabase();
-        if (!makeUnwritable())
+        const Unwritable lock(m_path);
+        if (!lock.locked())
             QSKIP("this machine cannot make a file unwritable for this user");
         UseDatabaseFile(m_path);
         Analysis::Request request;

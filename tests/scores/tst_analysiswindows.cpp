@@ -7,6 +7,8 @@
 #include "ScriptedMessages.h"
 #include "Session.h"
 #include "TestDatabase.h"
+#include "Unwritable.h"
+#include "WorkTables.h"
 #include "clsCurrentDb.h"
 
 #include <QTest>
@@ -324,6 +326,47 @@ private slots:
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 0);
         d.click(QStringLiteral("isButton2"));
         QCOMPARE(m_exported.size(), 1);
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    // A copy of the school on a CD: with the working tables built from its data the windows
+    // open and analyse without writing; where a mark changed since, the window says that the
+    // file may only be read and stays closed.
+    void fileThatMayOnlyBeRead_data()
+    {
+        QTest::addColumn<bool>("changedSince");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("a mark changed since") << true;
+    }
+    void fileThatMayOnlyBeRead()
+    {
+        QFETCH(bool, changedSince);
+        WorkTables::Refresh(WorkTables::Table::ClassSubjects);
+        if (changedSince)
+            CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE ID = 1"));
+        CloseDatabase();
+        const Unwritable lock(m_db->path());
+        if (!lock.locked())
+            QSKIP("this machine cannot make a file unwritable for this user");
+        UseDatabaseFile(m_db->path());
+        ScriptedMessages boxes;
+        AnalysisWindow* w = open(QStringLiteral("frmViewBjPM"));
+        if (changedSince) {
+            QVERIFY(!w);
+            QCOMPARE(boxes.boxes().size(), 1);
+            QVERIFY2(boxes.lastPrompt().startsWith(QStringLiteral("更新分析所需的汇总数据失败"))
+                         && boxes.lastPrompt().contains(QStringLiteral("只允许读取")),
+                     qPrintable(boxes.lastPrompt()));
+            return;
+        }
+        QVERIFY(w);
+        const ScoreWindowDriver d(w);
+        d.pickRow(kDg, d.rowOfClass(kDg, QStringLiteral("初一"), QStringLiteral("一班")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("数学"));
+        d.click(QStringLiteral("isButton1"));
+        QVERIFY(d.text(QStringLiteral("txtNote")).endsWith(QStringLiteral("排名:2")));
+        QTRY_VERIFY(!d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading());
         QVERIFY(boxes.boxes().isEmpty());
     }
 

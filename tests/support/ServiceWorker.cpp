@@ -11,10 +11,13 @@
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
 //          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
-//          record-mark STUDENT SUBJECT EXAM MARK | import-marks FILE EXAM stop|keep|replace
-//          (LIST: class, subject, year, exam)
+//          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
+//          import-marks FILE EXAM stop|keep|replace
+//          (LIST: class, subject, year, exam; SUBJECT by name)
 
 #include "DbError.h"
+#include "FullMarkService.h"
+#include "Helpers.h"
 #include "ImportService.h"
 #include "MarkEntry.h"
 #include "NameListService.h"
@@ -78,8 +81,14 @@ std::optional<QString> call(const QStringList& a)
             { MarkEntry::Outcome::Inserted, QStringLiteral("inserted") },
             { MarkEntry::Outcome::Overwritten, QStringLiteral("overwritten") },
             { MarkEntry::Outcome::NoStudent, QStringLiteral("no-student") },
+            { MarkEntry::Outcome::OutOfRange, QStringLiteral("out-of-range") },
         };
         return QStringLiteral("mark ") + names.value(outcome, QStringLiteral("refused"));
+    }
+    if (verb == QLatin1String("set-subject-full") && need(2)) {
+        const QVariant id
+            = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), a[1] } });
+        return describe(FullMarkService::setSubject(id.toLongLong(), MarkLines::Defaults(a[2].toDouble())));
     }
     if (verb == QLatin1String("import-marks") && need(3)) {
         const Import::ReadSheet read = Import::ReadFile(a[1]);
@@ -134,7 +143,7 @@ int main(int argc, char** argv)
         args = args.mid(2);
     }
     try {
-        UseDatabaseFile(database);
+        UseDatabase(DatabaseLocation::fromText(database));
         for (int i = 0; i < times; ++i) {
             const int round = from + i;
             out << "ready " << round << Qt::endl;

@@ -5,6 +5,7 @@
 #include "ImportService.h"
 #include "ServiceRace.h"
 #include "TestDatabase.h"
+#include "TestEngines.h"
 #include "TestSheets.h"
 #include "clsCurrentDb.h"
 
@@ -284,8 +285,12 @@ private slots:
         const QString wide = QStringLiteral("学号|姓名|语文|数学");
         QTest::newRow("not a number") << QStringList { wide, QStringLiteral("1004|赵六|八十|70") } << "2 C"
                                       << "“八十”不是成绩";
-        QTest::newRow("above the full mark") << QStringList { wide, QStringLiteral("1004|赵六|150.5|70") } << "2 C"
-                                             << "成绩应在 0 到 150 之间";
+        QTest::newRow("above the subject's full mark")
+            << QStringList { wide, QStringLiteral("1004|赵六|120.5|70") } << "2 C"
+            << "成绩应在 0 到 120 之间";
+        QTest::newRow("above the default full mark")
+            << QStringList { wide, QStringLiteral("1004|赵六|120|100.5") } << "2 D"
+            << "成绩应在 0 到 100 之间";
         QTest::newRow("below 0") << QStringList { wide, QStringLiteral("1004|赵六|80|-1") } << "2 D"
                                  << "超出了范围";
         QTest::newRow("an unknown 学号") << QStringList { wide, QStringLiteral("9999|谁|80|70") } << "2 A"
@@ -308,6 +313,9 @@ private slots:
         QFETCH(QStringList, sheet);
         QFETCH(QString, where);
         QFETCH(QString, message);
+        // 语文 is marked out of 120 in this school; 数学 has no full mark of its own.
+        m_db->exec(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                  "VALUES (1, 120, 72, 102, 48)"));
         const QStringList before = everything();
         const Report r = run(sheet, marksFor(QStringLiteral("期末")));
         QVERIFY(!r.ok());
@@ -399,13 +407,14 @@ private slots:
         QCOMPARE(everything(), before);
     }
 
-    // A failure in the middle of the writes (here the engine refuses the third mark) leaves the
-    // database as it was: no mark, no record, no exam created.
+    // A failure in the middle of the writes (here the engine refuses the second student's first
+    // mark, the third mark written) leaves the database as it was: no mark, no record, no exam
+    // created.
     void aFailureInTheMiddleLeavesTheDatabaseAsItWas()
     {
-        m_db->exec(QStringLiteral("CREATE TABLE tblCount (n INTEGER); INSERT INTO tblCount VALUES (0);"
-                                  "CREATE TRIGGER third AFTER INSERT ON tblExam BEGIN UPDATE tblCount SET n = n + 1; "
-                                  "SELECT RAISE(ABORT, 'disk trouble') WHERE (SELECT n FROM tblCount) = 3; END;"));
+        m_db->exec(TestEngines::refusingTrigger(QStringLiteral("third"), QStringLiteral("INSERT"),
+                                                QStringLiteral("tblExam"), QStringLiteral("disk trouble"),
+                                                QStringLiteral("StudentID"), 1));
         const QStringList before = everything();
         Options o = marksFor(QStringLiteral("月考"));
         o.createMissing = true;
@@ -418,6 +427,7 @@ private slots:
     // A full disk at any write point of an import: everything is there, or nothing.
     void aFullDiskAtAnyPointLeavesAllOrNothing()
     {
+        VELTRANE_FILE_ENGINE_ONLY("the file's own write points, through a failing file layer");
         const QStringList sheet { QStringLiteral("学号|姓名|年级|班级"), QStringLiteral("3001|周九|初一|三班"),
                                   QStringLiteral("3002|吴十|初一|三班") };
         Options o = students();
@@ -603,7 +613,7 @@ private slots:
         const int marks = value(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE ExamID = 2")).toInt();
         QCOMPARE(marks, choice == QLatin1String("stop") ? 3 + 400 : 3 + 600);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT StudentID, SubjectID FROM tblExam "
-                                      "WHERE ExamID = 2)"))
+                                      "WHERE ExamID = 2) AS marks"))
                      .toInt(),
                  marks);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt(),

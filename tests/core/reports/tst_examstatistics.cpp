@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(mid.row(2, -1)->figures.sat, 1); // the one-student class
         QCOMPARE(mid.row(1, -1)->figures.sat, 2); // 周九 sat nothing
         QCOMPARE(mid.row(0, -1)->figures.sat, 4); // 王五 sat 语文 only, with a total of 60
-        QCOMPARE(mid.row(-1, -1)->lines, Reports::MarkLines::Defaults(200)); // 语文 + 数学
+        QCOMPARE(mid.row(-1, -1)->lines, MarkLines::Defaults(200)); // 语文 + 数学
         QCOMPARE(mid.row(-1, 0)->aboveAverage, std::optional<double>(0));
         QCOMPARE(mid.marks().subjects.size(), 2); // nobody sat 英语
 

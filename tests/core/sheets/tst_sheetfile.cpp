@@ -117,6 +117,7 @@ B5 Text 李四
 C5 DateTime 2011-11-30 13:45:10
 E5 Boolean FALSE
 A7 Number 85.25
+B7 Number 00123
 H7 Text 末列
 merge A1:F1)");
 
@@ -204,6 +205,13 @@ private slots:
                                           << "学生名单" << XlwtStudents;
         QTest::newRow("xlwt, 1904 dates") << "gen:xlwt-school-1904.xls"
                                           << "学生名单" << XlwtStudents;
+        QTest::newRow("BIFF 8 records made by hand")
+            << "gen:records.xls"
+            << "成绩"
+            << QStringLiteral("A1 Text 学号\nB1 Text abc张三\nA2 Number 12345\nB2 Number 85.25\nA3 Date 2010-05-03\n"
+                              "B3 Number 0123\nC3 Number 0.5\nA4 Text 甲乙\nB4 Number 42\nC4 Error #N/A\nmerge A5:C5");
+        QTest::newRow("BIFF 5 texts in GBK") << "gen:biff5-gbk.xls"
+                                             << "学生" << QStringLiteral("A1 Text 张三\nB1 Number 85.5");
         QTest::newRow("an .xls in the mini stream")
             << "gen:ministream.xls"
             << "小表" << QStringLiteral("A1 Text 学号\nA2 Number 20240001\nA3 Text 合并\nmerge A3:B3");

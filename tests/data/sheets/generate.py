@@ -85,6 +85,7 @@ def school_xls(path, dates_1904=False):
     ws.write(4, 2, datetime.datetime(2011, 11, 30, 13, 45, 10), date_time)
     ws.write(4, 4, False)
     ws.write(6, 0, 85.25)
+    ws.write(6, 1, 123, xlwt.easyxf(num_format_str="00000"))
     ws.write(6, 7, "末列")
     marks = wb.add_sheet("成绩")
     marks.write(0, 0, "学号")
@@ -236,3 +237,61 @@ with zipfile.ZipFile(os.path.join(damaged, "bomb.xlsx"), "w", zipfile.ZIP_DEFLAT
         for _ in range(210):
             f.write(blanks)
         f.write(b"</sheetData></worksheet>")
+
+
+# --- Workbook streams built record by record, for what the files above may not hold. ---
+def record(kind, data):
+    return struct.pack("<HH", kind, len(data)) + data
+
+
+def workbook_stream(globals_records, sheet_records, sheet_name_record):
+    """Globals, one sheet record pointing at the sheet substream, and the substream."""
+    head = b"".join(globals_records)
+    probe = sheet_name_record(0)
+    offset = len(head) + len(probe) + len(record(0x000A, b""))
+    return head + sheet_name_record(offset) + record(0x000A, b"") + b"".join(sheet_records)
+
+
+def wide(text):
+    return text.encode("utf-16-le")
+
+
+def rk_int(n, hundredths=False):
+    return (n << 2) | 2 | (1 if hundredths else 0)
+
+
+# BIFF 8: shared strings with a string whose characters go on in a CONTINUE record and change
+# width there, RK numbers (whole, in hundredths, a double's top bits), MULRK over three styles
+# (general, a date, zero padding), a formula's text result, an error value, a merged block.
+bof8 = lambda kind: record(0x0809, struct.pack("<HHHHII", 0x0600, kind, 0, 1997, 0, 6))
+xf = lambda fmt: record(0x00E0, struct.pack("<HH", 0, fmt) + b"\0" * 16)
+sst_first = struct.pack("<II", 2, 2) + struct.pack("<HB", 2, 1) + wide("学号") + struct.pack("<HB", 5, 0) + b"abc"
+globals8 = [bof8(0x0005), record(0x0042, struct.pack("<H", 1200)), record(0x0022, struct.pack("<H", 0)),
+            record(0x041E, struct.pack("<HHB", 164, 4, 0) + b"0000"), xf(0), xf(14), xf(164),
+            record(0x00FC, sst_first), record(0x003C, b"\x01" + wide("张三"))]
+cell = lambda row, col, xf_index: struct.pack("<HHH", row, col, xf_index)
+half = struct.unpack("<Q", struct.pack("<d", 0.5))[0] >> 32
+sheet8 = [bof8(0x0010), record(0x0200, struct.pack("<IIHHH", 0, 5, 0, 3, 0)),
+          record(0x00FD, cell(0, 0, 0) + struct.pack("<I", 0)), record(0x00FD, cell(0, 1, 0) + struct.pack("<I", 1)),
+          record(0x027E, cell(1, 0, 0) + struct.pack("<I", rk_int(12345))),
+          record(0x027E, cell(1, 1, 0) + struct.pack("<I", rk_int(8525, True))),
+          record(0x00BD, struct.pack("<HH", 2, 0) + struct.pack("<HI", 1, rk_int(40301)) + struct.pack("<HI", 2, rk_int(123))
+                 + struct.pack("<HI", 0, half) + struct.pack("<H", 2)),
+          record(0x0006, cell(3, 0, 0) + struct.pack("<BBBBHH", 0, 0, 0, 0, 0, 0xFFFF) + b"\0" * 6),
+          record(0x0207, struct.pack("<HB", 2, 1) + wide("甲乙")),
+          record(0x0006, cell(3, 1, 0) + struct.pack("<d", 42.0) + b"\0" * 6),
+          record(0x0205, cell(3, 2, 0) + struct.pack("<BB", 0x2A, 1)),
+          record(0x00E5, struct.pack("<HHHHH", 1, 4, 4, 0, 2)), record(0x000A, b"")]
+name8 = lambda offset: record(0x0085, struct.pack("<IBBBB", offset, 0, 0, 2, 1) + wide("成绩"))
+with open(os.path.join(out, "records.xls"), "wb") as f:
+    f.write(compound_file([("Workbook", workbook_stream(globals8, sheet8, name8))]))
+
+# BIFF 5, as Chinese spreadsheet programs saved in the nineties: texts in the code page (GBK).
+bof5 = lambda kind: record(0x0809, struct.pack("<HHHH", 0x0500, kind, 0, 1995))
+gbk = lambda text: text.encode("gbk")
+globals5 = [bof5(0x0005), record(0x0042, struct.pack("<H", 936))]
+sheet5 = [bof5(0x0010), record(0x0204, cell(0, 0, 0) + struct.pack("<H", len(gbk("张三"))) + gbk("张三")),
+          record(0x0203, cell(0, 1, 0) + struct.pack("<d", 85.5)), record(0x000A, b"")]
+name5 = lambda offset: record(0x0085, struct.pack("<IBBB", offset, 0, 0, len(gbk("学生"))) + gbk("学生"))
+with open(os.path.join(out, "biff5-gbk.xls"), "wb") as f:
+    f.write(compound_file([("Book", workbook_stream(globals5, sheet5, name5))]))

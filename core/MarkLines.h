@@ -1,7 +1,5 @@
 #pragma once
 
-namespace Reports {
-
 // What a subject is marked out of, and the lines the statistics count against: 及格线 (a mark
 // at or above it passes), 优秀线 (at or above it is excellent) and 低分线 (below it is a low
 // mark). The total of an exam has the sums of the lines of the subjects a grade sat.
@@ -18,5 +16,3 @@ struct MarkLines
     MarkLines& operator+=(const MarkLines& other);
     bool operator==(const MarkLines& other) const = default;
 };
-
-} // namespace Reports

@@ -1,7 +1,5 @@
 #include "MarkLines.h"
 
-namespace Reports {
-
 MarkLines MarkLines::Defaults(double full)
 {
     return { full, full * 0.6, full * 0.85, full * 0.4 };
@@ -15,5 +13,3 @@ MarkLines& MarkLines::operator+=(const MarkLines& other)
     low += other.low;
     return *this;
 }
-
-} // namespace Reports

@@ -1,0 +1,164 @@
+#include "FullMarkService.h"
+
+#include "CheckAndWrite.h"
+#include "Format.h"
+#include "FullMarks.h"
+#include "Helpers.h"
+#include "MarkRange.h"
+#include "clsCurrentDb.h"
+
+namespace {
+
+constexpr double kHighestFullMark = 1000;
+
+ServiceResult outOfRange(const QString& message)
+{
+    return ServiceResult::refused(ServiceResult::Refusal::OutOfRange, message);
+}
+
+bool exists(const char* table, qint64 id)
+{
+    return !LookupValue(QString::fromLatin1(table), QStringLiteral("ID"), { { QStringLiteral("ID"), id } }).isNull();
+}
+
+// The highest mark stored under these conditions; nothing when there is none.
+std::optional<double> highestMark(const QString& where, const QVariantList& params)
+{
+    const QVariant v = CurrentDb().Scalar(QStringLiteral("SELECT MAX(Mark) FROM tblExam WHERE ") + where, params);
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+std::optional<ServiceResult> belowStoredMark(const std::optional<double>& highest, double full)
+{
+    if (highest && *highest > full)
+        return outOfRange(QStringLiteral("已有成绩高达 %1 分，满分不能低于它。").arg(NumberText(*highest)));
+    return std::nullopt;
+}
+
+QVariantList linesParams(const MarkLines& l)
+{
+    return { l.full, l.pass, l.excellent, l.low };
+}
+
+} // namespace
+
+ServiceResult FullMarkService::checkLines(const MarkLines& l)
+{
+    if (!(l.full > 0 && l.full <= kHighestFullMark))
+        return outOfRange(QStringLiteral("满分应大于 0，且不超过 %1。").arg(NumberText(kHighestFullMark)));
+    if (!(0 <= l.low && l.low <= l.pass && l.pass <= l.excellent && l.excellent <= l.full))
+        return outOfRange(QStringLiteral("分数线应满足：0 ≤ 低分线 ≤ 及格线 ≤ 优秀线 ≤ 满分。"));
+    return ServiceResult::done();
+}
+
+std::optional<ServiceResult> FullMarkService::checkMark(double mark, qint64 examId, qint64 subjectId)
+{
+    const MarkRange range = MarkRanges::Load().of(subjectId, examId);
+    if (range.contains(mark))
+        return std::nullopt;
+    return outOfRange(range.describe() + QStringLiteral("。"));
+}
+
+ServiceResult FullMarkService::setSubject(qint64 subjectId, const MarkLines& lines)
+{
+    if (const ServiceResult bad = checkLines(lines); !bad.ok())
+        return bad;
+    return CheckAndWrite([&] {
+        if (!exists("tblSubject", subjectId))
+            return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
+        // The marks of the exams that go by the subject's full mark.
+        const auto highest = highestMark(
+            QStringLiteral("SubjectID = ? AND ExamID NOT IN (SELECT ExamID FROM tblExamSubject WHERE SubjectID = ?)"),
+            { subjectId, subjectId });
+        if (const auto refused = belowStoredMark(highest, lines.full))
+            return *refused;
+        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                          "VALUES (?, ?, ?, ?, ?) ON CONFLICT (SubjectID) DO UPDATE SET "
+                                          "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
+                                          "低分线 = excluded.低分线"),
+                           QVariantList { subjectId } + linesParams(lines));
+        return ServiceResult::done(subjectId);
+    });
+}
+
+ServiceResult FullMarkService::setExamSubject(qint64 examId, qint64 subjectId, const std::optional<MarkLines>& lines)
+{
+    return writeExamSubjects(examId, { { subjectId, lines } }, false);
+}
+
+ServiceResult FullMarkService::setExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects)
+{
+    return writeExamSubjects(examId, subjects, true);
+}
+
+ServiceResult FullMarkService::writeExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects,
+                                                 bool nameSubjects)
+{
+    const auto named = [&](qint64 subjectId, const ServiceResult& r) {
+        if (!nameSubjects)
+            return r;
+        const QString name
+            = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("科目"), { { QStringLiteral("ID"), subjectId } })
+                  .toString();
+        return ServiceResult::refused(r.refusal(), QStringLiteral("%1：%2").arg(name, r.message()));
+    };
+    for (const ExamSubjectLines& s : subjects) {
+        if (s.lines) {
+            if (const ServiceResult bad = checkLines(*s.lines); !bad.ok())
+                return named(s.subjectId, bad);
+        }
+    }
+    return CheckAndWrite([&] {
+        if (!exists("tblExamInfo", examId))
+            return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
+        // Every check before the first write: a refusal leaves everything as it was.
+        for (const ExamSubjectLines& s : subjects) {
+            if (!exists("tblSubject", s.subjectId))
+                return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
+            const double full = s.lines ? s.lines->full : FullMarks::OfSubject(s.subjectId).full;
+            const auto highest = highestMark(QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
+            if (const auto refused = belowStoredMark(highest, full))
+                return named(s.subjectId, *refused);
+        }
+        for (const ExamSubjectLines& s : subjects) {
+            if (s.lines)
+                CurrentDb().ExeSql(
+                    QStringLiteral("INSERT INTO tblExamSubject (ExamID, SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (ExamID, SubjectID) DO UPDATE SET "
+                                   "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
+                                   "低分线 = excluded.低分线"),
+                    QVariantList { examId, s.subjectId } + linesParams(*s.lines));
+            else
+                CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
+                                   { examId, s.subjectId });
+        }
+        return ServiceResult::done(examId);
+    });
+}
+
+ServiceResult FullMarkService::setExamDate(qint64 examId, const std::optional<QDate>& date)
+{
+    if (date && !(date->isValid() && date->year() >= 1900 && date->year() <= 2100))
+        return outOfRange(QStringLiteral("考试日期应在 1900 年到 2100 年之间。"));
+    return CheckAndWrite([&] {
+        if (!exists("tblExamInfo", examId))
+            return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
+        if (date)
+            CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamDate (ExamID, 考试日期) VALUES (?, ?) "
+                                              "ON CONFLICT (ExamID) DO UPDATE SET 考试日期 = excluded.考试日期"),
+                               { examId, *date });
+        else
+            CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamDate WHERE ExamID = ?"), { examId });
+        return ServiceResult::done(examId);
+    });
+}
+
+std::optional<QDate> FullMarkService::examDate(qint64 examId)
+{
+    const QVariant v
+        = CurrentDb().Scalar(QStringLiteral("SELECT 考试日期 FROM tblExamDate WHERE ExamID = ?"), { examId });
+    if (v.isNull())
+        return std::nullopt;
+    const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), Qt::ISODate);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}

@@ -1,0 +1,14 @@
+// Whole .xls files: the compound file, then the records of the workbook stream.
+#include "FuzzReading.h"
+
+#include "sheets/XlsReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QString error;
+    const auto reader = XlsReader::open(Bytes(data, size), QStringLiteral("fuzz.xls"), &error);
+    ExpectMessage(reader != nullptr, error);
+    if (reader)
+        ReadEverySheet(*reader);
+    return 0;
+}
