@@ -1,33 +1,25 @@
 #include "DataGrid.h"
 
+#include "GridColumnKeeper.h"
 #include "KeyEvents.h"
-#include "MdiChild.h"
 #include "Messages.h"
 #include "Twips.h"
 #include "WindowGuards.h"
-#include "WindowStateStore.h"
 
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
-#include <QTimer>
-#include <QToolTip>
+#include <QSet>
 
 namespace {
 
-// The widest a column grows to fit its content; a longer text shows whole in its tooltip.
-constexpr int kWidestFitChars = 24;
-// Rows measured to fit a column: those at the top, and as many spread over the rest.
-constexpr int kFitSampleRows = 200;
-// A dragged width is written this long after the last move of the mouse.
-constexpr int kSaveDelayMs = 400;
+// Rows looked at to tell a column of texts where the statement does not declare it.
+constexpr int kKindSampleRows = 200;
 
 } // namespace
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new RecordSetModel(this))
-    , m_saveTimer(new QTimer(this))
 {
     // While the model changes its rows, the view moves its current cell on its own; those
     // moves are not the user's. The result set says where its current row is once the change
@@ -60,19 +52,17 @@ DataGrid::DataGrid(QWidget* parent)
     QHeaderView* columns = horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setHighlightSections(false);
-    connect(columns, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     connect(columns, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
     setWordWrap(false);
-
-    m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(kSaveDelayMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &DataGrid::saveWidths);
-}
-
-DataGrid::~DataGrid()
-{
-    if (m_saveTimer->isActive())
-        saveWidths();
+    // Columns are known by their field, whatever their heading.
+    m_columns = new GridColumnKeeper(
+        this,
+        [this](int column) {
+            const RecordSetPtr& rs = m_model->recordSet();
+            const int field = m_model->fieldOf(column);
+            return rs && field >= 0 ? rs->FieldName(field) : QString();
+        },
+        false);
 }
 
 bool DataGrid::isKeyColumn(const QString& field)
@@ -182,7 +172,7 @@ QVector<int> DataGrid::filterColumns() const
         bool texts = declared.contains(QLatin1String("TEXT"), Qt::CaseInsensitive)
             || declared.contains(QLatin1String("CHAR"), Qt::CaseInsensitive);
         if (declared.isEmpty()) {
-            for (int r = 0; r < table.rowCount() && r < kFitSampleRows; ++r) {
+            for (int r = 0; r < table.rowCount() && r < kKindSampleRows; ++r) {
                 if (table.kind(r, field) != ResultTable::Kind::Null) {
                     texts = table.kind(r, field) == ResultTable::Kind::Text;
                     break;
@@ -226,121 +216,25 @@ void DataGrid::announceRowCount()
     emit rowCountChanged(shownRows(), totalRows());
 }
 
-QString DataGrid::windowName() const
-{
-    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (qobject_cast<const MdiChild*>(w) || w->isWindow())
-            return w->objectName();
-    }
-    return {};
-}
-
-void DataGrid::loadStoredWidths()
-{
-    if (m_storedLoaded || objectName().isEmpty())
-        return;
-    const QString window = windowName();
-    if (window.isEmpty())
-        return;
-    m_storedLoaded = true;
-    const QHash<QString, int> stored = WindowStateStore::columnWidths(window, objectName());
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        m_widths.insert(it.key(), it.value());
-        m_userWidths.insert(it.key(), it.value());
-    }
-}
-
-int DataGrid::fittedWidth(int column) const
-{
-    const QFontMetrics text = fontMetrics();
-    const QFontMetrics heading = horizontalHeader()->fontMetrics();
-    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
-    // Room for the sort indicator as well.
-    int width = heading.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + margin + 16;
-    const int rows = m_model->rowCount();
-    const auto measure = [&](int row) {
-        const QString shown = m_model->data(m_model->index(row, column)).toString();
-        width = qMax(width, text.horizontalAdvance(shown) + margin);
-    };
-    for (int r = 0; r < rows && r < kFitSampleRows; ++r)
-        measure(r);
-    if (rows > 2 * kFitSampleRows) {
-        for (int i = 1; i <= kFitSampleRows; ++i)
-            measure(int(qint64(rows - 1) * i / kFitSampleRows));
-    }
-    return qMin(width, text.averageCharWidth() * kWidestFitChars + margin);
-}
-
 void DataGrid::applyLayout()
 {
-    m_layingOut = true;
     const RecordSetPtr& rs = m_model->recordSet();
-    loadStoredWidths();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const int field = m_model->fieldOf(column);
-        const QString name = rs && field >= 0 ? rs->FieldName(field).toLower() : QString();
+        const QString name = rs && field >= 0 ? rs->FieldName(field) : QString();
         setColumnHidden(column, isKeyColumn(name) && !m_model->displayTextOf(name));
-        if (const auto it = m_widths.constFind(name); it != m_widths.cend()) {
-            setColumnWidth(column, *it);
-        } else {
-            setColumnWidth(column, fittedWidth(column));
-            // Fitted once there are rows to fit to; kept for the result sets bound later.
-            if (m_model->rowCount() > 0)
-                m_widths.insert(name, columnWidth(column));
+    }
+    m_columns->apply();
+    if (m_sortable) {
+        const int sorted = rs && rs->State() != 0 ? rs->sortColumn() : -1;
+        int sortedColumn = -1;
+        for (int column = 0; column < m_model->columnCount() && sorted >= 0; ++column) {
+            if (m_model->fieldOf(column) == sorted)
+                sortedColumn = column;
         }
+        horizontalHeader()->setSortIndicator(sortedColumn, rs ? rs->sortOrder() : Qt::AscendingOrder);
     }
-    QHeaderView* header = horizontalHeader();
-    const int sorted = rs && rs->State() != 0 ? rs->sortColumn() : -1;
-    int sortedColumn = -1;
-    for (int column = 0; column < m_model->columnCount() && sorted >= 0; ++column) {
-        if (m_model->fieldOf(column) == sorted)
-            sortedColumn = column;
-    }
-    if (m_sortable)
-        header->setSortIndicator(sortedColumn, rs ? rs->sortOrder() : Qt::AscendingOrder);
-    m_layingOut = false;
     announceRowCount();
-}
-
-void DataGrid::onSectionResized(int column, int, int newSize)
-{
-    if (m_layingOut || newSize <= 0 || isColumnHidden(column))
-        return;
-    const RecordSetPtr& rs = m_model->recordSet();
-    const int field = m_model->fieldOf(column);
-    if (!rs || field < 0)
-        return;
-    const QString name = rs->FieldName(field).toLower();
-    m_widths.insert(name, newSize);
-    m_userWidths.insert(name, newSize);
-    m_saveTimer->start();
-}
-
-void DataGrid::saveWidths()
-{
-    m_saveTimer->stop();
-    const QString window = windowName();
-    if (!window.isEmpty() && !m_userWidths.isEmpty())
-        WindowStateStore::saveColumnWidths(window, objectName(), m_userWidths);
-}
-
-bool DataGrid::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex index = indexAt(help->pos());
-        if (index.isValid()) {
-            const QString shown = index.data(Qt::DisplayRole).toString();
-            const QRect cell = visualRect(index);
-            const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2;
-            // Only a cell too narrow for its text: the others show it all already.
-            if (!shown.isEmpty() && fontMetrics().horizontalAdvance(shown) + margin > cell.width()) {
-                QToolTip::showText(help->globalPos(), shown, viewport(), cell);
-                return true;
-            }
-        }
-    }
-    return QTableView::viewportEvent(event);
 }
 
 void DataGrid::followRecordSet(int position)

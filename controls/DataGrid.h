@@ -3,31 +3,27 @@
 #include "RecordSet.h"
 #include "RecordSetModel.h"
 
-#include <QHash>
-#include <QSet>
 #include <QTableView>
 
 #include <optional>
 
-class QTimer;
+class GridColumnKeeper;
 
 // A grid bound to a result set. It shows all the result's columns (or the grid's own) and
 // shares one current row with the result set in both directions: moving in the grid moves
 // the result set, moving the result set (or deleting its row) moves the grid.
 //
 // For the user it adds: the key columns (ID, ClassID, YearID, StudentID, SubjectID, ExamID) out
-// of view unless the window shows a key as a name; columns that fit their content the first
-// time they have rows, and the widths the user drags kept for that user (WindowStateStore);
-// a cell too narrow for its text shows the whole text as a tooltip; fractions with at most two
-// decimals (RecordSetModel); a text filter over the shown text columns; and, where the window
-// says its order carries no meaning (setSortable), sorting by a click on a column header.
+// of view unless the window shows a key as a name; the columns of every grid (GridColumnKeeper:
+// fitted, the user's widths kept, tooltips of cut texts); fractions with at most two decimals
+// (RecordSetModel); a text filter over the shown text columns; and, where the window says its
+// order carries no meaning (setSortable), sorting by a click on a column header.
 // Every column stays in the result set: reading a row by position (ColumnText) is unchanged.
 class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
     explicit DataGrid(QWidget* parent = nullptr);
-    ~DataGrid() override;
 
     void setRecordSet(RecordSetPtr rs, const QList<RecordSetModel::GridColumn>& columns = {});
     RecordSetPtr recordSet() const;
@@ -61,7 +57,6 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     void followRecordSet(int position);
@@ -69,12 +64,7 @@ private:
     // Hides the key columns, gives every column its width and the sort indicator; after every
     // change of the model's columns or rows.
     void applyLayout();
-    int fittedWidth(int column) const;
-    void loadStoredWidths();
-    void onSectionResized(int column, int oldSize, int newSize);
     void onHeaderClicked(int column);
-    void saveWidths();
-    QString windowName() const;
     void announceRowCount();
 
     RecordSetModel* m_model;
@@ -86,11 +76,7 @@ private:
     bool m_sortable = false;
     QString m_filterText;
     QStringList m_filterFields;
-    bool m_layingOut = false;
-    bool m_storedLoaded = false;
-    QHash<QString, int> m_widths; // lower-case field: width given (fitted or the user's)
-    QHash<QString, int> m_userWidths; // the ones the user dragged, kept in WindowStateStore
-    QTimer* m_saveTimer;
+    GridColumnKeeper* m_columns;
 
 signals:
     // The current cell moved to another row or column.

@@ -36,6 +36,11 @@ GridFilterBox::GridFilterBox(DataGrid* grid, const QString& what, QWidget* paren
     connect(m_edit, &QLineEdit::textChanged, grid, &DataGrid::setFilterText);
 }
 
+void GridFilterBox::clear()
+{
+    m_edit->clear();
+}
+
 bool GridFilterBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress

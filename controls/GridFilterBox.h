@@ -17,6 +17,8 @@ public:
     GridFilterBox(DataGrid* grid, const QString& what, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return m_edit; }
+    // Empties the box: the grid shows every row again.
+    void clear();
     GridRowCount* count() const { return m_count; }
 
 protected:

@@ -19,6 +19,11 @@ class Engine
 public:
     virtual ~Engine() = default;
 
+    // Which of the program's schema texts the engine runs: data/sqlite/ or data/postgres/, the
+    // same tables and upgrade steps numbered alike, each in its engine's dialect.
+    enum class Dialect { Sqlite, Postgres };
+    virtual Dialect dialect() const = 0;
+
     enum class OpenMode {
         Normal,
         // A connection that reads one large result once, on a thread of its own: a small page
@@ -57,7 +62,8 @@ public:
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
     // A transaction that has the database to itself: nobody else reads or writes until it
-    // ends. Waits at most `waitMs` for the others to finish; Busy when they have not.
+    // ends (on a server others may still read the database as it was). Waits at most `waitMs`
+    // for the others to finish; Busy when they have not.
     virtual void beginExclusive(int waitMs) = 0;
 
     // The version of the program's schema the database holds (0 when it has none), and

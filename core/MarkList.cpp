@@ -105,6 +105,8 @@ bool Place(RecordSet& shown, const Change& change)
     const Columns c = columnsOf(shown.table());
     if (!c.complete())
         return false;
+    // Positions in qryExam's order, also while the window narrows or sorts the rows it shows.
+    const RecordSetPtr ordered = shown.Clone();
 
     const RecordSetPtr read = CurrentDb().OpenRecordset(
         QStringLiteral("SELECT * FROM qryExam WHERE ID = ? AND ExamID = ? AND SubjectID = ?"),
@@ -129,14 +131,14 @@ bool Place(RecordSet& shown, const Change& change)
         if (!number)
             return false;
         const Key old { m.isNull(), value, change.student, change.exam, change.subject };
-        oldPosition = lowerBound(shown, c, old);
-        if (!oldPosition || *oldPosition >= shown.RecordCount())
+        oldPosition = lowerBound(*ordered, c, old);
+        if (!oldPosition || *oldPosition >= ordered->RecordCount())
             return false;
-        const std::optional<Key> there = keyAt(shown, c, *oldPosition);
+        const std::optional<Key> there = keyAt(*ordered, c, *oldPosition);
         if (!there || !there->sameRow(old))
             return false;
     }
-    std::optional<int> newPosition = lowerBound(shown, c, *key);
+    std::optional<int> newPosition = lowerBound(*ordered, c, *key);
     if (!newPosition)
         return false;
     if (oldPosition) {

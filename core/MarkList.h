@@ -22,10 +22,10 @@ struct Change
 };
 
 // Places the mark as the database holds it now among `shown`, which holds every row of qryExam
-// as it was before the write (unfiltered): the old row taken out, the new one put in at its
-// place. False, with `shown` as it was, when the rows do not allow it (no key columns, a mark
-// that is not a number, the old row not where it belongs): then read them all again. Throws
-// DbError when the row cannot be read.
+// as it was before the write (without a value filter; a text filter or a sort may narrow or
+// order what it shows): the old row taken out, the new one put in at its place. False, with `shown` as it was, when the
+// rows do not allow it (no key columns, a mark that is not a number, the old row not where it belongs): then read them
+// all again. Throws DbError when the row cannot be read.
 bool Place(RecordSet& shown, const Change& change);
 
 } // namespace MarkList

@@ -555,14 +555,22 @@ void RecordSet::removeRow(int row)
 void RecordSet::PlaceRow(int position, const ResultTable& from, int fromRow)
 {
     requireOpen();
-    if (!m_filter.isEmpty() || position < 0 || position > RecordCount())
+    if (!m_filter.isEmpty() || position < 0 || position > int(m_shared->live.size()))
         throw DbError(DbError::Kind::Other, QStringLiteral("无法把记录放到第 %1 行").arg(position));
     ResultTable& table = *m_shared->table;
+    const auto place = [&] {
+        const int row = table.appendRow();
+        table.copyRow(row, from, fromRow);
+        m_shared->live.insert(m_shared->live.begin() + position, row);
+        ++m_shared->generation;
+    };
+    if (derivedRows()) {
+        // Narrowed or sorted rows are derived again; the row finds its place among them.
+        rearrange(place, true);
+        return;
+    }
     emit aboutToInsertRow(position);
-    const int row = table.appendRow();
-    table.copyRow(row, from, fromRow);
-    m_shared->live.insert(m_shared->live.begin() + position, row);
-    ++m_shared->generation;
+    place();
     if (m_pos >= position)
         ++m_pos;
     emit rowInserted(position);
@@ -571,17 +579,46 @@ void RecordSet::PlaceRow(int position, const ResultTable& from, int fromRow)
 void RecordSet::TakeRow(int position)
 {
     requireOpen();
-    if (!m_filter.isEmpty() || position < 0 || position >= RecordCount())
+    if (!m_filter.isEmpty() || position < 0 || position >= int(m_shared->live.size()))
         throw DbError(DbError::Kind::Other, QStringLiteral("没有第 %1 行").arg(position));
+    const auto take = [&] {
+        m_shared->live.erase(m_shared->live.begin() + position);
+        ++m_shared->generation;
+    };
+    if (derivedRows()) {
+        rearrange(take, true);
+        return;
+    }
     emit aboutToRemoveRow(position);
-    m_shared->live.erase(m_shared->live.begin() + position);
-    ++m_shared->generation;
+    take();
     emit rowRemoved(position);
     const int n = RecordCount();
     if (position < m_pos || m_pos >= n)
         --m_pos;
     if (n == 0)
         m_pos = -1;
+}
+
+int RecordSet::Find(const Conditions& conditions, int from) const
+{
+    if (!m_open)
+        return -1;
+    const ResultTable& t = *m_shared->table;
+    QVector<int> cols;
+    for (const auto& c : conditions) {
+        cols << t.indexOf(c.first);
+        if (cols.back() < 0)
+            return -1;
+    }
+    const std::vector<int>& visible = rows();
+    for (size_t p = size_t(std::max(0, from)); p < visible.size(); ++p) {
+        bool pass = true;
+        for (int i = 0; i < conditions.size() && pass; ++i)
+            pass = t.matches(visible[p], cols[i], conditions[i].second);
+        if (pass)
+            return int(p);
+    }
+    return -1;
 }
 
 void RecordSet::Resync(const QVariant& key)

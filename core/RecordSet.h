@@ -74,11 +74,16 @@ public:
     // edit stays pending.
     void Resync(const QVariant& key);
     // Changes the rows held here only, never the database, for a window that knows where a row
-    // it just wrote belongs (a result without a filter): row `fromRow` of a result with the same
-    // columns placed at `position`, or the row at `position` taken out. The current row stays on
-    // the record it was on (or, when that one is taken out, on the row after it).
+    // it just wrote belongs (a result without a value filter): row `fromRow` of a result with
+    // the same columns placed at `position`, or the row at `position` taken out; positions in
+    // the result's own order (those of a Clone()). The current row stays on the record it was
+    // on (or, when that one is taken out, on the row after it). Under a text filter or a sort
+    // the rows are derived again, which a reset announces.
     void PlaceRow(int position, const ResultTable& from, int fromRow);
     void TakeRow(int position);
+    // The position of the first row from `from` on whose columns hold the values (compared as
+    // the value filter compares them); -1 when there is none.
+    int Find(const Conditions& conditions, int from = 0) const;
 
     void setFilter(const Conditions& conditions);
     void clearFilter() { setFilter({}); }

@@ -128,6 +128,8 @@ public:
         m_db = nullptr;
     }
 
+    Dialect dialect() const override { return Dialect::Sqlite; }
+
     bool isOpen() const override { return m_db != nullptr; }
     QString path() const override { return m_path; }
     void interrupt() override

@@ -2,6 +2,7 @@
 
 #include "ClassCombos.h"
 #include "DataGrid.h"
+#include "GridRowCount.h"
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "Placement.h"
@@ -83,6 +84,12 @@ frmFind::frmFind(QWidget* parent)
     m_dg->setToolTip(hint);
     // The window has no resize rule: the grid keeps its designed place and size.
     PlaceTwips(m_dg, 120, 840, 9495, 5415);
+    // The students found come in no meaningful order: a click on a heading sorts them.
+    m_dg->setSortable(true);
+    // How many were found, on the hint's line at the grid's right edge.
+    auto* count = new GridRowCount(m_dg, this);
+    count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlaceTwips(count, 120 + 9495 - 3000, 540, 3000, 270);
 
     connect(m_filter, &QPushButton::clicked, this, &frmFind::onFilter);
     connect(m_find, &QPushButton::clicked, this, &frmFind::onFind);

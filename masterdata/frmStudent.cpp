@@ -5,6 +5,7 @@
 #include "ExportToExcel.h"
 #include "FieldLimits.h"
 #include "Format.h"
+#include "GridFilterBox.h"
 #include "Helpers.h"
 #include "MdiWindows.h"
 #include "Messages.h"
@@ -17,6 +18,7 @@
 #include "Twips.h"
 #include "UsrText.h"
 #include "WindowGuards.h"
+#include "clsCurrentDb.h"
 #include "usrBar.h"
 #include "usrCombo.h"
 
@@ -145,7 +147,22 @@ frmStudent::frmStudent(QWidget* parent)
 
     m_dg = new DataGrid(this);
     m_dg->setObjectName(QStringLiteral("dg"));
-    PlaceTwips(m_dg, kGridLeft, 2400, kDesignWidth - kGridRightMargin, kDesignHeight - 2400 - kGridBottomMargin);
+    // The order of the students carries no meaning: a click on a heading sorts them.
+    m_dg->setSortable(true);
+    // The class and grade keys are shown as their names, and found by them.
+    RecordSetModel* model = m_dg->recordSetModel();
+    model->setDisplayOverride(QStringLiteral("ClassID"),
+                              [names = m_classNames](const QVariant& id) { return names->value(id.toLongLong()); });
+    model->setHeading(QStringLiteral("ClassID"), QStringLiteral("班级"));
+    model->setDisplayOverride(QStringLiteral("YearID"),
+                              [names = m_gradeNames](const QVariant& id) { return names->value(id.toLongLong()); });
+    model->setHeading(QStringLiteral("YearID"), QStringLiteral("年级"));
+    m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、名字、班级、年级等"), this);
+    PlaceTwips(m_filterBox, kGridLeft, 2400);
+    m_filterBox->adjustSize();
+    const int filterHeight = PixelsToTwipsY(m_filterBox->height(), this);
+    PlaceTwips(m_dg, kGridLeft, 2400 + filterHeight, kDesignWidth - kGridRightMargin,
+               kDesignHeight - 2400 - filterHeight - kGridBottomMargin);
 
     connect(m_print, &QPushButton::clicked, this, [this] { ExportToExcel(m_dg->recordSet()); });
     // The trend of the student the grid shows as current.
@@ -179,6 +196,8 @@ bool frmStudent::Load()
     });
     if (!opened)
         return false;
+    if (!GuardDb(QStringLiteral("读取班级"), [this] { readKeyNames(); }))
+        return false;
     m_dg->setRecordSet(m_rs);
     ApplyTitleBanner();
     return true;
@@ -187,6 +206,8 @@ bool frmStudent::Load()
 void frmStudent::Activate()
 {
     GuardDb(QStringLiteral("读取班级"), [this] {
+        // Classes and grades may have been renamed in their own windows meanwhile.
+        readKeyNames();
         // While a student is being added or edited the inputs hold unsaved typing: the class
         // list is refreshed around it and the row is not copied over it.
         if (m_bar->CurrentSate() != 0) {
@@ -255,7 +276,22 @@ void frmStudent::setBirthDate(const QVariant& date)
 void frmStudent::resizeEvent(QResizeEvent* event)
 {
     MdiChild::resizeEvent(event);
-    FitBelowToolbar(m_dg, this, m_bar, kGridLeft);
+    // The filter box stands where the grid began, the grid right below it.
+    m_filterBox->move(TwipsToPixelsX(kGridLeft, this), m_bar->y() + m_bar->height());
+    FitBelowToolbar(m_dg, this, m_filterBox, kGridLeft);
+}
+
+void frmStudent::readKeyNames()
+{
+    const auto read = [](const QString& sql, QHash<qint64, QString>& names) {
+        names.clear();
+        const RecordSetPtr rows = CurrentDb().OpenRecordset(sql);
+        for (int r = 0; r < rows->RecordCount(); ++r)
+            names.insert(rows->valueAt(r, 0).toLongLong(), rows->textAt(r, 1));
+    };
+    read(QStringLiteral("SELECT ID, 班级名称 FROM tblClass"), *m_classNames);
+    read(QStringLiteral("SELECT ID, 年级名称 FROM tblYear"), *m_gradeNames);
+    m_dg->viewport()->update();
 }
 
 void frmStudent::onAddNew()

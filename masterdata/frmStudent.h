@@ -4,7 +4,12 @@
 #include "RecordSet.h"
 #include "StudentService.h"
 
+#include <QHash>
+
+#include <memory>
+
 class DataGrid;
+class GridFilterBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -53,6 +58,8 @@ private:
     void showRefusal(const ServiceResult& refusal);
     QVariant birthDate() const;
     void setBirthDate(const QVariant& date);
+    // The names of every class and grade, for the grid. Throws DbError.
+    void readKeyNames();
 
     RecordSetPtr m_rs;
     bool m_newRecord = false;
@@ -74,4 +81,8 @@ private:
     QPushButton* m_trend; // cmdTrend: the current student's trend
     usrBar* m_bar;
     DataGrid* m_dg;
+    GridFilterBox* m_filterBox; // dgFilter
+    // The names the grid shows for the class and grade keys, read at load and each activation.
+    std::shared_ptr<QHash<qint64, QString>> m_classNames = std::make_shared<QHash<qint64, QString>>();
+    std::shared_ptr<QHash<qint64, QString>> m_gradeNames = std::make_shared<QHash<qint64, QString>>();
 };

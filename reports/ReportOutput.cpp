@@ -1,5 +1,6 @@
 #include "ReportOutput.h"
 
+#include "GridColumnKeeper.h"
 #include "Messages.h"
 #include "ReportDialogs.h"
 #include "ReportTableModel.h"
@@ -53,6 +54,7 @@ QTableView* ReportGrid(const QString& name, QWidget* parent)
     grid->horizontalHeader()->setSortIndicatorShown(true);
     grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    new GridColumnKeeper(grid);
     return grid;
 }
 

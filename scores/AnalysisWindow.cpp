@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "ExportToExcel.h"
+#include "GridRowCount.h"
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "NoteBox.h"
@@ -107,6 +108,7 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
     m_result = new DataGrid(this);
     m_result->setObjectName(QStringLiteral("DgCj"));
     layout->addWidget(m_result, 3);
+    layout->addWidget(new GridRowCount(m_result, this));
     // The rows DgCj shows when the window opens (every mark, for the student subject analysis)
     // are read on a connection of their own, so the window is usable at once.
     m_allRows = new RecordSetLoader(this);

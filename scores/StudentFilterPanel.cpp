@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DbError.h"
+#include "GridRowCount.h"
 #include "ScoreControls.h"
 #include "WindowGuards.h"
 #include "clsCurrentDb.h"
@@ -38,6 +39,7 @@ StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(gridName);
     outer->addWidget(m_grid, 1);
+    outer->addWidget(new GridRowCount(m_grid, this));
 
     connect(m_filter, &QPushButton::clicked, this,
             [this] { GuardDb(QStringLiteral("筛选学生"), [this] { Filter(); }); });

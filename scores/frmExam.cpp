@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DbError.h"
+#include "GridFilterBox.h"
 #include "MarkEntry.h"
 #include "MdiWindows.h"
 #include "Messages.h"
@@ -91,6 +92,10 @@ frmExam::frmExam(QWidget* parent)
 
     m_marks = new DataGrid(this);
     m_marks->setObjectName(QStringLiteral("DgCj"));
+    m_marks->setFilterFields({ QStringLiteral("名字"), QStringLiteral("年级名称"), QStringLiteral("班级名称"),
+                               QStringLiteral("考试名称"), QStringLiteral("科目") });
+    m_marksFilter = new GridFilterBox(m_marks, QStringLiteral("名字、年级、班级、考试或科目"), this);
+    layout->addWidget(m_marksFilter);
     layout->addWidget(m_marks, 1);
     m_marksLoader = new RecordSetLoader(this);
     m_marksLoader->setObjectName(QStringLiteral("DgCjLoader"));
@@ -154,6 +159,29 @@ void frmExam::marksLoaded(const RecordSetPtr& rows)
         previous->Close();
     // Rows handed on while a newer read runs are of an earlier read.
     m_shownAt = m_marksLoader->isLoading() ? std::nullopt : m_readFrom;
+    if (!m_marksLoader->isLoading()) {
+        selectWritten();
+        m_toSelect.reset();
+    }
+}
+
+void frmExam::selectWritten()
+{
+    const RecordSetPtr shown = m_marks->recordSet();
+    if (!m_toSelect || !shown || shown->State() != 1)
+        return;
+    const Conditions keys { { QStringLiteral("ID"), m_toSelect->student },
+                            { QStringLiteral("ExamID"), m_toSelect->exam },
+                            { QStringLiteral("SubjectID"), m_toSelect->subject } };
+    int at = shown->Find(keys);
+    if (at < 0 && !m_marks->filterText().isEmpty()) {
+        m_marksFilter->clear();
+        at = shown->Find(keys);
+    }
+    if (at < 0)
+        return;
+    m_toSelect.reset();
+    GuardDb(QStringLiteral("读取成绩"), [&] { shown->setAbsolutePosition(at); });
 }
 
 void frmExam::Activate()
@@ -174,6 +202,7 @@ void frmExam::showWritten(const MarkList::Change& change, bool wasReading)
     // counter by one and nothing else moved.
     const bool onlyOurs = !wasReading && shown && shown->State() == 1 && m_shownAt && now
         && *now == DataStamp::Counters { m_shownAt->data, m_shownAt->marks + 1 };
+    m_toSelect = change;
     if (!onlyOurs) {
         GuardDb(QStringLiteral("读取成绩"), [this] { showMarks(); });
         return;
@@ -204,6 +233,8 @@ void frmExam::placeWritten()
     }
     if (!placed)
         GuardDb(QStringLiteral("读取成绩"), [this] { showMarks(); });
+    else
+        selectWritten();
 }
 
 void frmExam::onRecord()

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DataGrid;
+class GridFilterBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -25,7 +26,9 @@ class usrCombo;
 // DgCj lists every mark (qryExam). A mark recorded here is put among the rows shown, where
 // qryExam lists it, as long as nobody else wrote since they were read (the data stamp tells);
 // otherwise, and when the window becomes the active one after others wrote, every mark is read
-// again in the background.
+// again in the background. Either way the mark just recorded is then the current row of DgCj,
+// in view. The filter box above DgCj narrows it to the marks whose name, grade, class, exam or
+// subject holds what is typed.
 class frmExam : public MdiChild
 {
     Q_OBJECT
@@ -44,6 +47,9 @@ private:
     // mark read again.
     void showWritten(const MarkList::Change& change, bool wasReading);
     void placeWritten();
+    // Makes the mark last recorded the current row of DgCj, in view, once the rows shown hold it;
+    // a filter that hides it is emptied.
+    void selectWritten();
 
     StudentFilterPanel* m_panel;
     usrCombo* m_exam;
@@ -52,6 +58,7 @@ private:
     QPushButton* m_record; // isButton1
     QLabel* m_student; // lblStudent
     DataGrid* m_marks; // DgCj
+    GridFilterBox* m_marksFilter; // DgCjFilter
     RecordSetLoader* m_marksLoader; // DgCjLoader
     // The data stamp as it stood when the last read of every mark began, and as the rows shown
     // stand for (nothing when not known: rows of an earlier read, or none yet).
@@ -61,4 +68,6 @@ private:
     QList<MarkList::Change> m_toPlace;
     QElapsedTimer m_toPlaceSince; // since the first of them
     QTimer* m_placeTimer;
+    // The mark last recorded, until DgCj shows it.
+    std::optional<MarkList::Change> m_toSelect;
 };

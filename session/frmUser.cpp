@@ -181,6 +181,8 @@ frmUser::frmUser(QWidget* parent)
     caption->setFrameShape(QFrame::StyledPanel);
     m_grid = new DataGrid(frame);
     m_grid->setObjectName(QStringLiteral("dgUser"));
+    // Users come in no meaningful order: a click on a heading sorts them.
+    m_grid->setSortable(true);
 
     auto* inside = new QVBoxLayout(frame);
     inside->addLayout(top);

@@ -1,6 +1,7 @@
 #include "DemoSchool.h"
 
 #include "AdminAccount.h"
+#include "BatchInsert.h"
 #include "DemoPeople.h"
 #include "DemoRandom.h"
 #include "Engine.h"
@@ -210,8 +211,10 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
 
     DemoRandom noise(seed, MarkStream);
     DemoRandom gaps(seed, GapStream);
-    const QString insertMark
-        = QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?)");
+    // Many marks to a statement: a server would otherwise take a round trip for each.
+    BatchInsert marks(
+        engine, QStringLiteral("tblExam"),
+        { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
     std::vector<bool> absent(pupils.size());
     for (int e = 0; e < shape.exams; ++e) {
         for (size_t i = 0; i < pupils.size(); ++i)
@@ -227,11 +230,12 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
                 const bool unrecorded = gaps.chance(0.004);
                 if (absent[i] || unrecorded)
                     continue;
-                engine.execute(insertMark, { subjectKeys[j], p.key, examKeys[e], plausibleMark(raw) });
+                marks.add({ subjectKeys[j], p.key, examKeys[e], plausibleMark(raw) });
                 ++counts.marks;
             }
         }
     }
+    marks.finish();
     for (int r = 0; r < indexes->rowCount(); ++r)
         engine.execute(indexes->textAt(r, 1), {});
     return counts;

@@ -164,18 +164,17 @@ QString NumberFormat::show(double value) const
     if (m_kind != Kind::Digits || !std::isfinite(value) || std::abs(value) >= 1e15)
         return CellText::FromNumber(value);
     QString digits = QString::number(std::abs(value), 'f', m_maxDecimals);
-    qsizetype pointAt = digits.indexOf(u'.');
+    const qsizetype pointAt = digits.indexOf(u'.');
     if (pointAt >= 0) {
+        // Optional decimals (#) that are zero go, then the point if no decimal is left.
         qsizetype end = digits.size();
         while (end - pointAt - 1 > m_minDecimals && digits[end - 1] == u'0')
             --end;
         if (end - pointAt - 1 == 0)
-            --end; // no decimals left: no point either
+            --end;
         digits.truncate(end);
-    } else {
-        pointAt = digits.size();
     }
-    const qsizetype integerDigits = digits.indexOf(u'.') < 0 ? digits.size() : digits.indexOf(u'.');
+    const qsizetype integerDigits = pointAt < 0 ? digits.size() : pointAt;
     if (integerDigits == 1 && digits[0] == u'0' && m_integerZeros == 0)
         digits.remove(0, 1); // "#.##" shows 0.5 as ".5"
     else if (integerDigits < m_integerZeros)

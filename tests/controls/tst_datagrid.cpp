@@ -5,6 +5,7 @@
 // filter box and the row count.
 
 #include "DataGrid.h"
+#include "GridColumnKeeper.h"
 #include "GridFilterBox.h"
 #include "GridRowCount.h"
 #include "ScriptedMessages.h"
@@ -14,10 +15,12 @@
 #include "clsCurrentDb.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -260,6 +263,39 @@ private slots:
         Window other(QStringLiteral("frmViewExam"));
         other.grid->setRecordSet(open());
         QCOMPARE(other.grid->columnWidth(1), fitted);
+    }
+
+    // A report's own table view and model get the same columns.
+    void anyTableViewKeepsItsColumns()
+    {
+        const QTemporaryDir config;
+        WindowStateStore::setFileForTesting(config.filePath(QStringLiteral("windows.ini")));
+        session().CurrentUserName = QStringLiteral("admin");
+        const QString exam = QStringLiteral("2024学年上学期期中考试");
+        const auto show = [&](int* width, int dragTo) {
+            QWidget window;
+            window.setObjectName(QStringLiteral("frmStatistics"));
+            auto* view = new QTableView(&window);
+            view->setObjectName(QStringLiteral("tblStatistics"));
+            auto* model = new QStandardItemModel(0, 2, view);
+            view->setModel(model);
+            new GridColumnKeeper(view);
+            model->setHorizontalHeaderLabels({ QStringLiteral("考试"), QStringLiteral("平均分") });
+            model->appendRow({ new QStandardItem(exam), new QStandardItem(QStringLiteral("85.33")) });
+            // Sorted, the rows are laid out again, as after a report's table is shown.
+            model->sort(1);
+            *width = view->columnWidth(0);
+            if (dragTo > 0)
+                view->horizontalHeader()->resizeSection(0, dragTo);
+        };
+        int fitted = 0;
+        show(&fitted, 0);
+        QVERIFY(fitted >= QFontMetrics(QApplication::font()).horizontalAdvance(exam));
+        int again = 0;
+        show(&again, fitted + 30);
+        QCOMPARE(again, fitted);
+        show(&again, 0);
+        QCOMPARE(again, fitted + 30);
     }
 
     void aCutTextShowsWholeAsATooltip()

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -365,6 +366,48 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         press(w, "IsBSave");
         QCOMPARE(stored(QStringLiteral("1003"), QStringLiteral("民族")).toString(), QStringLiteral("满"));
         QVERIFY(stored(QStringLiteral("1003"), QStringLiteral("出生年月日")).isNull());
+    }
+
+    // The grid shows a student's class and grade by name, narrows to what the filter box holds
+    // (the class by its name as well) and sorts by a click on a heading; the inputs follow the
+    // student picked, and the delete question still reads the name from the third column.
+    void gridShowsNamesFiltersAndSorts()
+    {
+        ScriptedMessages boxes;
+        frmStudent* w = open();
+        DataGrid* dg = grid(w);
+        const RecordSetPtr rs = dg->recordSet();
+        const int classColumn = rs->FieldIndex(QStringLiteral("ClassID"));
+        QVERIFY(!dg->isColumnHidden(classColumn));
+        QVERIFY(dg->isColumnHidden(rs->FieldIndex(QStringLiteral("ID"))));
+        QCOMPARE(dg->model()->headerData(classColumn, Qt::Horizontal).toString(), QStringLiteral("班级"));
+        QCOMPARE(dg->model()->index(3, classColumn).data().toString(), QStringLiteral("二班"));
+
+        auto* filter = RequiredChild<QLineEdit>(w, QStringLiteral("dgFilterText"));
+        filter->setText(QStringLiteral("二班"));
+        QCOMPARE(dg->shownRows(), 1);
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("赵六"));
+        filter->setText(QStringLiteral("北京路"));
+        QCOMPARE(dg->shownRows(), 5);
+
+        // A class renamed in its own window shows with its new name once this one is active again.
+        m_db->exec(QStringLiteral("UPDATE tblClass SET 班级名称 = '二班（实验）' WHERE ID = 2"));
+        w->Activate();
+        QCOMPARE(dg->model()->index(3, classColumn).data().toString(), QStringLiteral("二班（实验）"));
+
+        QHeaderView* header = dg->horizontalHeader();
+        const int name = 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(name) + 5, header->height() / 2));
+        QStringList names;
+        for (int r = 0; r < dg->model()->rowCount(); ++r)
+            names << dg->model()->index(r, name).data().toString();
+        QCOMPARE(names, (QStringList { "李四", "钱七", "王五", "张三", "赵六" }));
+        dg->setCurrentIndex(dg->model()->index(0, name));
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("李四"));
+        boxes.answer(MsgAnswer::No);
+        press(w, "IsBDelData");
+        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("您确定要删除 名称:李四 的信息?")));
     }
 
     void typingIntoTheGridChangesNothing()

@@ -14,6 +14,8 @@
 #include "clsCurrentDb.h"
 #include "frmExam.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -305,6 +307,53 @@ private slots:
         QVERIFY(loader->isLoading());
         QTRY_VERIFY(marksShown(d));
         QCOMPARE(differenceFromEveryMark(), QString());
+    }
+
+    // After every save DgCj shows the mark just stored as its current row, scrolled into view:
+    // placed among the rows shown, under a filter that keeps it, under one that would hide it
+    // (the box is emptied then), and read again after another computer wrote.
+    void theSavedMarkIsCurrentAndInView()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        QTRY_VERIFY(marksShown(d));
+        DataGrid* grid = d.grid(QStringLiteral("DgCj"));
+        auto* filter = d.child<QLineEdit>(QStringLiteral("DgCjFilterText"));
+        // Fewer rows in view than DgCj holds, so that a mark at the end needs a scroll.
+        grid->setFixedHeight(grid->verticalHeader()->defaultSectionSize() * 6);
+        const auto current = [&] {
+            const RecordSetPtr rs = grid->recordSet();
+            const int at = rs->AbsolutePosition();
+            if (at < 0 || grid->currentIndex().row() != at)
+                return QStringLiteral("(DgCj and its result set disagree)");
+            if (!grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())))
+                return QStringLiteral("(out of view)");
+            return QStringLiteral("%1 %2 %3 %4")
+                .arg(rs->textAt(at, rs->FieldIndex(QStringLiteral("名字"))),
+                     rs->textAt(at, rs->FieldIndex(QStringLiteral("考试名称"))),
+                     rs->textAt(at, rs->FieldIndex(QStringLiteral("科目"))),
+                     rs->textAt(at, rs->FieldIndex(QStringLiteral("Mark"))));
+        };
+        enter(d, QStringLiteral("3001"), QStringLiteral("班级联考"), QStringLiteral("数学"), QStringLiteral("1"));
+        QTRY_COMPARE(current(), QStringLiteral("吴十 班级联考 数学 1"));
+        QCOMPARE(grid->recordSet()->AbsolutePosition(), grid->recordSet()->RecordCount() - 1); // the lowest mark
+
+        filter->setText(QStringLiteral("张三"));
+        QCOMPARE(grid->shownRows(), 5);
+        enter(d, QStringLiteral("1001"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("61"));
+        QTRY_COMPARE(current(), QStringLiteral("张三 期末 数学 61"));
+        QCOMPARE(filter->text(), QStringLiteral("张三"));
+        QCOMPARE(grid->shownRows(), 6);
+
+        enter(d, QStringLiteral("1002"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("62"));
+        QTRY_COMPARE(current(), QStringLiteral("李四 期末 数学 62"));
+        QCOMPARE(filter->text(), QString());
+
+        m_db->exec(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 2, 2, 64)"));
+        enter(d, QStringLiteral("1003"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("63"));
+        QTRY_VERIFY(marksShown(d));
+        QTRY_COMPARE(current(), QStringLiteral("王五 期末 数学 63"));
+        QCOMPARE(boxes.prompts(), QStringList(4, QStringLiteral("更新成功")));
     }
 
     // The file takes a write only while nobody reads it. The window's own reading of the marks

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         args = args.mid(2);
     }
     try {
-        UseDatabaseFile(database);
+        UseDatabase(DatabaseLocation::fromText(database));
         for (int i = 0; i < times; ++i) {
             const int round = from + i;
             out << "ready " << round << Qt::endl;

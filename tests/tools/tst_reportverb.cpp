@@ -41,9 +41,8 @@ class TestReportVerb : public QObject
 
     QStringList on(const QString& kind, const QString& exam = QStringLiteral("期中"))
     {
-        return {
-            kind, m_db->path(), QStringLiteral("--exam"), exam, QStringLiteral("--grade"), QStringLiteral("初一")
-        };
+        return { kind, m_db->location().text(),   QStringLiteral("--exam"),
+                 exam, QStringLiteral("--grade"), QStringLiteral("初一") };
     }
 
 private slots:
@@ -160,7 +159,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, message);
-        args.replaceInStrings(QStringLiteral("DB"), m_db->path());
+        args.replaceInStrings(QStringLiteral("DB"), m_db->location().text());
         const Run r = report(args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
