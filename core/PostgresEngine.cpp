@@ -363,6 +363,17 @@ public:
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
 
+    void serializeWrites(const QString& table) override
+    {
+        // A table lock and not an advisory one: LOCK takes no snapshot, so the transaction's
+        // snapshot is taken after the wait and includes what the other writer committed. (An
+        // advisory lock is taken by a query, which fixes the snapshot before it waits; the
+        // transaction would then read the old rows and fail at its first write.) SHARE ROW
+        // EXCLUSIVE conflicts with itself and with writers, not with readers.
+        requireRunnable();
+        internalQuery(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table)).toUtf8());
+    }
+
     void beginExclusive(int waitMs) override
     {
         // Every table of the program, for this transaction alone: nobody else writes until it
@@ -412,6 +423,25 @@ public:
     }
 
     QString quoteIdentifier(const QString& name) const override { return PostgresDialect::quote(name, m_spellings); }
+
+    QList<IndexInfo> indexesOf(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r)
+            return {};
+        // Indexes that stand for a constraint (the key) go only with it.
+        const auto rows
+            = internalQuery("SELECT i.relname::text, pg_get_indexdef(x.indexrelid) FROM pg_index AS x "
+                            "JOIN pg_class AS i ON i.oid = x.indexrelid "
+                            "WHERE x.indrelid = $1::oid AND NOT EXISTS "
+                            "(SELECT 1 FROM pg_constraint AS c WHERE c.conindid = x.indexrelid) "
+                            "ORDER BY x.indexrelid",
+                            { QByteArray::number(m_relationsByName.value(PostgresDialect::foldName(r->name))) });
+        QList<IndexInfo> out;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out << IndexInfo { rows->textAt(row, 0), rows->textAt(row, 1) };
+        return out;
+    }
 
     QString primaryKeyOf(const QString& table) override
     {

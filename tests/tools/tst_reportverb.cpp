@@ -1,7 +1,7 @@
-#include "AdminTool.h"
 #include "PdfText.h"
 #include "ReportFixture.h"
 #include "TestDatabase.h"
+#include "ToolRun.h"
 #include "Workbook.h"
 
 #include <QFile>
@@ -13,22 +13,11 @@
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
+using Run = ToolRun;
 
 Run report(const QStringList& args)
 {
-    Run r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    ToolIo io { &out, &err, [] { return false; }, [](const QString&) { return std::optional<QString>(); } };
-    r.code = AdminTool::run(io, QStringList { QStringLiteral("report") } + args);
-    return r;
+    return RunTool(QStringList { QStringLiteral("report") } + args);
 }
 
 } // namespace
