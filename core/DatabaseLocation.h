@@ -2,30 +2,48 @@
 
 #include <QString>
 
-// Where the program's database is: today always a database file. It is decided once when the
-// program starts (command line, settings file, beside the program, else asked for) and handed
-// down to the connection; the tool takes its DATABASE argument through fromText() as well.
+// Where the program's database is: a database file, or a database on a PostgreSQL server for
+// an office where several computers work on one school. It is decided once when the program
+// starts (command line, settings file, beside the program, else asked for) and handed down to
+// the connection; the tool takes its DATABASE argument through fromText() as well.
+//
+// A server is named in libpq's own forms: "service=NAME" (a section of pg_service.conf, with
+// libpq's other "key=value" settings after it if wanted) or a URI beginning "postgresql://" or
+// "postgres://". Anything else is a file path. A password never belongs in a location (the
+// settings file would keep it, messages would show it): libpq's password file holds it, or the
+// program asks for it at start.
 class DatabaseLocation
 {
 public:
     DatabaseLocation() = default;
 
-    // A location as a user, a script or the settings file writes it: a file path, made absolute
-    // against the current folder. Spaces around it do not count; an empty text is no location.
+    // A location as a user, a script or the settings file writes it: a server connection as
+    // written, or a file path made absolute against the current folder. Spaces around it do
+    // not count; an empty text is no location.
     static DatabaseLocation fromText(const QString& text);
 
-    bool isEmpty() const { return m_filePath.isEmpty(); }
-    bool isFile() const { return !isEmpty(); }
+    bool isEmpty() const { return m_kind == Kind::None; }
+    bool isFile() const { return m_kind == Kind::File; }
+    bool isServer() const { return m_kind == Kind::Server; }
     // The file's absolute path; empty when the location is not a file.
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return isFile() ? m_text : QString(); }
     // What fromText() takes back to the same location (the settings file stores it) and what
     // the engine opens.
-    QString text() const { return m_filePath; }
+    QString text() const { return m_text; }
     // What a message shows the user.
     QString displayText() const;
+    // Why the location cannot be used (a server connection that carries a password), in words
+    // for the user; empty when it can.
+    QString problem() const { return m_problem; }
+    // The path that copies of the database are named after: the file itself, or for a server
+    // a name after its database in DataFolder().
+    QString backupBase() const;
 
     bool operator==(const DatabaseLocation& other) const = default;
 
 private:
-    QString m_filePath;
+    enum class Kind { None, File, Server };
+    Kind m_kind = Kind::None;
+    QString m_text;
+    QString m_problem;
 };

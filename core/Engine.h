@@ -19,6 +19,11 @@ class Engine
 public:
     virtual ~Engine() = default;
 
+    // Which of the program's schema texts the engine runs: data/sqlite/ or data/postgres/, the
+    // same tables and upgrade steps numbered alike, each in its engine's dialect.
+    enum class Dialect { Sqlite, Postgres };
+    virtual Dialect dialect() const = 0;
+
     enum class OpenMode {
         Normal,
         // A connection that reads one large result once, on a thread of its own: a small page
@@ -56,8 +61,15 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Inside a write transaction, before its first read: waits until no other transaction
+    // writes `table` and keeps others from writing it until this one ends (readers go on,
+    // seeing it as it was), so that what this transaction reads includes the other's work. For
+    // the rebuilds of the working tables, one at a time across all computers. The file engine's
+    // write lock already admits one writer at a time: there it does nothing.
+    virtual void serializeWrites(const QString& table) = 0;
     // A transaction that has the database to itself: nobody else reads or writes until it
-    // ends. Waits at most `waitMs` for the others to finish; Busy when they have not.
+    // ends (on a server others may still read the database as it was). Waits at most `waitMs`
+    // for the others to finish; Busy when they have not.
     virtual void beginExclusive(int waitMs) = 0;
 
     // The version of the program's schema the database holds (0 when it has none), and
@@ -71,6 +83,15 @@ public:
     virtual QString quoteIdentifier(const QString& name) const = 0;
     // The column that identifies a row of the table, empty when it has none.
     virtual QString primaryKeyOf(const QString& table) = 0;
+
+    struct IndexInfo
+    {
+        QString name;
+        QString sql; // the statement that makes it again
+    };
+    // The table's own indexes, its key's excepted: what a bulk load may drop and make again
+    // afterwards, which is faster than keeping them up to date row by row.
+    virtual QList<IndexInfo> indexesOf(const QString& table) = 0;
 
     struct ObjectInfo
     {

@@ -5,7 +5,9 @@ std::unique_ptr<Engine> createEngine(const DatabaseLocation& location)
 {
     if (location.isEmpty())
         throw DbError(DbError::Kind::NotConnected, QStringLiteral("没有指定数据库的位置。"));
-    return createSqliteEngine();
+    if (!location.problem().isEmpty())
+        throw DbError(DbError::Kind::CannotOpen, location.problem());
+    return location.isServer() ? createPostgresEngine() : createSqliteEngine();
 }
 
 std::unique_ptr<Engine> openEngine(const DatabaseLocation& location, Engine::OpenMode mode)

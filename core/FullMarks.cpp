@@ -20,26 +20,50 @@ std::optional<MarkLines> linesOf(const QString& sql, const QVariantList& params)
     return linesAt(*rs, 0, 0);
 }
 
+// Every subject (ID, name) with its own lines (columns 2 to 5) and the exam's (6 to 9), both
+// possibly missing; `exam` is the exam's key or a statement giving it.
+RecordSetPtr subjectsWithLines(const QString& exam, const QVariant& param)
+{
+    return CurrentDb().OpenRecordset(
+        QStringLiteral(
+            "SELECT j.ID, j.科目, s.满分, s.及格线, s.优秀线, s.低分线, e.满分, e.及格线, e.优秀线, e.低分线 "
+            "FROM tblSubject AS j "
+            "LEFT JOIN tblSubjectMarks AS s ON s.SubjectID = j.ID "
+            "LEFT JOIN tblExamSubject AS e ON e.SubjectID = j.ID AND e.ExamID = %1 "
+            "ORDER BY j.ID")
+            .arg(exam),
+        { param }, 1, 1);
+}
+
 } // namespace
 
 FullMarks FullMarks::Load(const QString& exam)
 {
-    // Every subject with its own lines and the exam's, both possibly missing.
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(
-        QStringLiteral("SELECT j.科目, s.满分, s.及格线, s.优秀线, s.低分线, e.满分, e.及格线, e.优秀线, e.低分线 "
-                       "FROM tblSubject AS j "
-                       "LEFT JOIN tblSubjectMarks AS s ON s.SubjectID = j.ID "
-                       "LEFT JOIN tblExamSubject AS e ON e.SubjectID = j.ID "
-                       "AND e.ExamID = (SELECT MIN(ID) FROM tblExamInfo WHERE 考试名称 = ?) "
-                       "ORDER BY j.ID"),
-        { exam }, 1, 1);
+    const RecordSetPtr rs
+        = subjectsWithLines(QStringLiteral("(SELECT MIN(ID) FROM tblExamInfo WHERE 考试名称 = ?)"), exam);
     FullMarks out;
     for (int r = 0; r < rs->RecordCount(); ++r) {
-        const QString subject = rs->textAt(r, 0);
+        const QString subject = rs->textAt(r, 1);
         if (out.m_lines.contains(subject))
             continue;
-        const int first = !rs->valueAt(r, 5).isNull() ? 5 : !rs->valueAt(r, 1).isNull() ? 1 : -1;
+        const int first = !rs->valueAt(r, 6).isNull() ? 6 : !rs->valueAt(r, 2).isNull() ? 2 : -1;
         out.m_lines.insert(subject, first < 0 ? MarkLines::Defaults(100) : linesAt(*rs, r, first));
+    }
+    return out;
+}
+
+QList<FullMarks::SubjectLines> FullMarks::OfExam(qint64 examId)
+{
+    const RecordSetPtr rs = subjectsWithLines(QStringLiteral("?"), examId);
+    QList<SubjectLines> out;
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+        SubjectLines l;
+        l.subjectId = rs->valueAt(r, 0).toLongLong();
+        l.subject = rs->textAt(r, 1);
+        l.own = rs->valueAt(r, 2).isNull() ? MarkLines::Defaults(100) : linesAt(*rs, r, 2);
+        if (!rs->valueAt(r, 6).isNull())
+            l.exam = linesAt(*rs, r, 6);
+        out << l;
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "MarkLines.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,16 @@ public:
     static MarkLines OfSubject(qint64 subjectId);
     // The exam's own for the subject; nothing when the exam goes by the subject's.
     static std::optional<MarkLines> OfExamSubject(qint64 examId, qint64 subjectId);
+
+    // Every subject in list order with its lines and the exam's own, where it has them.
+    struct SubjectLines
+    {
+        qint64 subjectId = 0;
+        QString subject;
+        MarkLines own; // the subject's
+        std::optional<MarkLines> exam; // the exam's for the subject
+    };
+    static QList<SubjectLines> OfExam(qint64 examId);
 
 private:
     QHash<QString, MarkLines> m_lines;

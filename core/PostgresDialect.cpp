@@ -85,6 +85,52 @@ PostgresDialect::Translation PostgresDialect::translate(const QString& sql, cons
     QString previousWord; // upper case, empty after anything but a word
     enum class Insert { None, WantInto, WantTable, WantColumns, InColumns, Done } insert = Insert::None;
 
+    // The file engine sorts an empty value below every other, the server above: each item of
+    // an ORDER BY list that says nothing of empty values gets NULLS FIRST (ascending) or NULLS
+    // LAST (descending), so that both engines give the same order, and so the same ranks.
+    struct OrderList
+    {
+        int depth; // of the parentheses the list stands in
+        bool item = false; // the current item has begun
+        bool descending = false;
+        bool nulls = false; // the item says where empty values go
+    };
+    QList<OrderList> orders;
+    int depth = 0;
+    const auto inOrderList = [&] { return !orders.isEmpty() && orders.last().depth == depth; };
+    const auto endItem = [&] {
+        OrderList& o = orders.last();
+        if (o.item && !o.nulls) {
+            qsizetype end = out.size();
+            while (end > 0 && out[end - 1].isSpace())
+                --end;
+            out.insert(end, o.descending ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST"));
+        }
+        o = OrderList { o.depth };
+    };
+    const auto orderToken = [&](const QString& upperWord) {
+        if (!inOrderList())
+            return;
+        static const QStringList ends {
+            QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),    QStringLiteral("FETCH"),  QStringLiteral("FOR"),
+            QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("ROWS"),
+            QStringLiteral("RANGE"), QStringLiteral("GROUPS"),    QStringLiteral("WINDOW"), QStringLiteral("RETURNING")
+        };
+        OrderList& o = orders.last();
+        if (ends.contains(upperWord)) {
+            endItem();
+            orders.removeLast();
+        } else if (upperWord == QLatin1String("DESC")) {
+            o.descending = true;
+        } else if (upperWord == QLatin1String("ASC")) {
+            o.descending = false;
+        } else if (upperWord == QLatin1String("NULLS")) {
+            o.nulls = true;
+        } else {
+            o.item = true;
+        }
+    };
+
     const auto word = [&](const QString& name, bool quoted) {
         if (t.command.isEmpty())
             t.command = name.toUpper();
@@ -129,6 +175,7 @@ PostgresDialect::Translation PostgresDialect::translate(const QString& sql, cons
             const bool escapes = i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
                 && (i < 2 || !isNamePart(sql[i - 2]));
             const qsizetype end = skipQuoted(sql, i, c, escapes);
+            orderToken({});
             out += QStringView(sql).mid(i, end - i);
             i = end;
             previousWord.clear();
@@ -137,6 +184,7 @@ PostgresDialect::Translation PostgresDialect::translate(const QString& sql, cons
             out += QStringView(sql).mid(i, end - i);
             QString name = sql.mid(i + 1, end - i - 2);
             name.replace(QLatin1String("\"\""), QLatin1String("\""));
+            orderToken({});
             word(name, true);
             i = end;
         } else if (c == QLatin1Char('$') && !isDigit(next)) {
@@ -160,6 +208,7 @@ PostgresDialect::Translation PostgresDialect::translate(const QString& sql, cons
                 number = sql.mid(i + 1, j - i - 1).toInt();
                 t.parameters = std::max(t.parameters - 1, number);
             }
+            orderToken({});
             out += QLatin1Char('$') + QString::number(number);
             i = j;
             previousWord.clear();
@@ -168,12 +217,17 @@ PostgresDialect::Translation PostgresDialect::translate(const QString& sql, cons
             while (j < sql.size() && isNamePart(sql[j]))
                 ++j;
             const QString name = sql.mid(i, j - i);
+            const QString upper = name.toUpper();
+            const bool orderBy = upper == QLatin1String("BY") && previousWord == QLatin1String("ORDER");
+            orderToken(upper);
             const auto known = spellings.constFind(foldName(name));
             if (known != spellings.cend() && *known != foldName(name))
                 out += quote(*known, {});
             else
                 out += name;
             word(name, false);
+            if (orderBy)
+                orders << OrderList { depth };
             if (t.command == QLatin1String("INSERT") && insert == Insert::None)
                 insert = Insert::WantInto;
             i = j;
@@ -191,10 +245,22 @@ PostgresDialect::Translation PostgresDialect::translate(const QString& sql, cons
                         ++j;
                 }
             }
+            orderToken({});
             out += QStringView(sql).mid(i, j - i);
             i = j;
             previousWord.clear();
         } else {
+            if (inOrderList() && (c == QLatin1Char(',') || c == QLatin1Char(')') || c == QLatin1Char(';'))) {
+                endItem();
+                if (c != QLatin1Char(','))
+                    orders.removeLast();
+            } else if (!c.isSpace()) {
+                orderToken({});
+            }
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
             if (c == QLatin1Char('=') && next == QLatin1Char('=')) {
                 // The file engine's "==" is the server's "=".
                 out += c;
@@ -210,6 +276,11 @@ PostgresDialect::Translation PostgresDialect::translate(const QString& sql, cons
             else if (c == QLatin1Char(')') && insert == Insert::InColumns)
                 insert = Insert::Done;
         }
+    }
+    while (!orders.isEmpty()) {
+        if (inOrderList())
+            endItem();
+        orders.removeLast();
     }
     t.text = out.toUtf8();
     return t;

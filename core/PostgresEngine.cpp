@@ -8,7 +8,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
@@ -268,6 +270,8 @@ public:
         m_txFailure.clear();
     }
 
+    Dialect dialect() const override { return Dialect::Postgres; }
+
     bool isOpen() const override { return m_conn != nullptr; }
     QString path() const override { return m_location; }
 
@@ -359,11 +363,24 @@ public:
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
 
+    void serializeWrites(const QString& table) override
+    {
+        // A table lock and not an advisory one: LOCK takes no snapshot, so the transaction's
+        // snapshot is taken after the wait and includes what the other writer committed. (An
+        // advisory lock is taken by a query, which fixes the snapshot before it waits; the
+        // transaction would then read the old rows and fail at its first write.) SHARE ROW
+        // EXCLUSIVE conflicts with itself and with writers, not with readers.
+        requireRunnable();
+        internalQuery(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table)).toUtf8());
+    }
+
     void beginExclusive(int waitMs) override
     {
-        // Every table of the program, for this transaction alone: what the file engine's
-        // exclusive lock is. A session that holds any of them makes the lock wait, at most
-        // waitMs, and then fail as busy (55P03).
+        // Every table of the program, for this transaction alone: nobody else writes until it
+        // ends. A session that is writing makes the lock wait, at most waitMs, and then fail as
+        // busy (55P03). Others may still read the database as it was, pg_dump among them: the
+        // backup an upgrade makes first runs in a session of its own and needs to read, and a
+        // step that alters a table takes that table from readers for itself when it gets there.
         QStringList tables;
         for (const ObjectInfo& o : schemaObjects()) {
             if (!o.isView)
@@ -373,9 +390,8 @@ public:
         beginWrite();
         try {
             internalQuery(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(waitMs, 1)).toUtf8());
-            internalQuery(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
-                              .arg(tables.join(QStringLiteral(", ")))
-                              .toUtf8());
+            internalQuery(
+                QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))).toUtf8());
         } catch (...) {
             rollback();
             throw;
@@ -407,6 +423,25 @@ public:
     }
 
     QString quoteIdentifier(const QString& name) const override { return PostgresDialect::quote(name, m_spellings); }
+
+    QList<IndexInfo> indexesOf(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r)
+            return {};
+        // Indexes that stand for a constraint (the key) go only with it.
+        const auto rows
+            = internalQuery("SELECT i.relname::text, pg_get_indexdef(x.indexrelid) FROM pg_index AS x "
+                            "JOIN pg_class AS i ON i.oid = x.indexrelid "
+                            "WHERE x.indrelid = $1::oid AND NOT EXISTS "
+                            "(SELECT 1 FROM pg_constraint AS c WHERE c.conindid = x.indexrelid) "
+                            "ORDER BY x.indexrelid",
+                            { QByteArray::number(m_relationsByName.value(PostgresDialect::foldName(r->name))) });
+        QList<IndexInfo> out;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out << IndexInfo { rows->textAt(row, 0), rows->textAt(row, 1) };
+        return out;
+    }
 
     QString primaryKeyOf(const QString& table) override
     {
@@ -469,6 +504,10 @@ private:
         QString name;
         char kind = 'r';
         QHash<int, QString> columns; // by attribute number
+        // Columns of plain numeric type, the file's NUMERIC (年龄): a whole number in them is read
+        // as a whole number. Every other number of type numeric (the file's REAL, kept exactly
+        // here) is read as a real number.
+        QSet<int> wholeNumbers;
         QString key; // the single column of the primary key, empty without one
         QString identity; // the identity column, empty without one
         QString sequence; // its counter, as a qualified and quoted name
@@ -569,7 +608,8 @@ private:
             SELECT c.oid::bigint, c.relname::text, c.relkind::text, a.attnum::int, a.attname::text,
                    CASE WHEN a.attidentity <> '' THEN pg_get_serial_sequence(quote_ident(c.relname), a.attname) END,
                    EXISTS (SELECT 1 FROM pg_index AS i WHERE i.indrelid = c.oid AND i.indisprimary
-                                                      AND i.indnatts = 1 AND i.indkey[0] = a.attnum)
+                                                      AND i.indnatts = 1 AND i.indkey[0] = a.attnum),
+                   a.atttypid = 'numeric'::regtype
             FROM pg_class AS c
             JOIN pg_namespace AS n ON n.oid = c.relnamespace
             LEFT JOIN pg_attribute AS a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
@@ -588,6 +628,8 @@ private:
                 continue;
             const QString column = r->textAt(row, 4);
             rel.columns.insert(int(r->intAt(row, 3)), column);
+            if (r->intAt(row, 7))
+                rel.wholeNumbers.insert(int(r->intAt(row, 3)));
             spellings.insert(PostgresDialect::foldName(column), column);
             if (!r->isNull(row, 5)) {
                 rel.identity = column;
@@ -723,7 +765,9 @@ private:
                 text = QByteArray::number(v.toLongLong());
                 break;
             case VariantKind::Real:
-                text = QByteArray::number(v.toDouble(), 'g', 17);
+                // The shortest text that reads back as the same number: "85.1", not
+                // "85.099999999999994", so that a column kept exactly keeps what was meant.
+                text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
                 break;
             case VariantKind::Date:
                 text = v.toDate().toString(Qt::ISODate).toUtf8();
@@ -858,6 +902,9 @@ private:
         QVector<ResultTable::Column> cols;
         cols.reserve(n);
         std::vector<Oid> types(static_cast<size_t>(n));
+        // Internal statements read numbers as the file's NUMERIC does; the program's read them
+        // as their column says.
+        std::vector<bool> wholeNumbers(static_cast<size_t>(n), labels == nullptr);
         bool catalogChecked = false;
         for (int i = 0; i < n; ++i) {
             ResultTable::Column c;
@@ -876,6 +923,8 @@ private:
                     c.table = it->name;
                     c.origin = it->columns.value(PQftablecol(res, i));
                 }
+                if (it != m_relations.cend())
+                    wholeNumbers[size_t(i)] = it->wholeNumbers.contains(PQftablecol(res, i));
             }
             types[size_t(i)] = PQftype(res, i);
             c.declType = typeName(types[size_t(i)], m_citextOid);
@@ -887,7 +936,8 @@ private:
             const int row = table->appendRow();
             for (int i = 0; i < n; ++i) {
                 if (!PQgetisnull(res, r, i))
-                    readCell(PQgetvalue(res, r, i), PQgetlength(res, r, i), types[size_t(i)], *table, row, i);
+                    readCell(PQgetvalue(res, r, i), PQgetlength(res, r, i), types[size_t(i)], wholeNumbers[size_t(i)],
+                             *table, row, i);
             }
         }
         return table;
@@ -895,7 +945,7 @@ private:
 
     bool inFailedTransaction() const { return m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR; }
 
-    static void readCell(const char* p, int len, Oid type, ResultTable& t, int row, int i)
+    static void readCell(const char* p, int len, Oid type, bool wholeNumbers, ResultTable& t, int row, int i)
     {
         qint64 whole;
         switch (type) {
@@ -909,7 +959,7 @@ private:
         case kNumericOid:
             // A number without a fraction is a whole number, as the file's NUMERIC columns
             // store it.
-            if (parseInt(p, len, &whole))
+            if (wholeNumbers && parseInt(p, len, &whole))
                 return t.setInt(row, i, whole);
             return t.setReal(row, i, parseReal(p));
         case kFloat4Oid:

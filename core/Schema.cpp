@@ -20,14 +20,10 @@ QList<Step> stepsOf(const SchemaStepText* texts, int count)
     return out;
 }
 
-QList<Step> compiledSteps()
-{
-    return stepsOf(kVeltraneSchemaSqlSteps, kVeltraneSchemaSqlStepCount);
-}
-
 struct State
 {
-    QList<Step> steps = compiledSteps();
+    QList<Step> steps = stepsOf(kVeltraneSchemaSqlSteps, kVeltraneSchemaSqlStepCount);
+    QList<Step> serverSteps = stepsOf(kVeltraneServerSchemaSqlSteps, kVeltraneServerSchemaSqlStepCount);
     std::optional<QList<Engine::ObjectInfo>> objects; // made from sql() when first asked for
 };
 
@@ -72,50 +68,50 @@ DbError notOurs(Engine& engine, const QStringList& missing)
 
 } // namespace
 
-QString baseSql()
+QString baseSql(Engine::Dialect dialect)
 {
-    return QString::fromUtf8(kVeltraneSchemaSql);
+    return QString::fromUtf8(dialect == Engine::Dialect::Postgres ? kVeltraneServerSchemaSql : kVeltraneSchemaSql);
 }
 
-QString serverSql()
+const QList<Step>& steps(Engine::Dialect dialect)
 {
-    QString text = serverBaseSql();
-    for (const Step& s : serverSteps())
-        text += QLatin1Char('\n') + s.sql;
-    return text;
-}
-
-QString serverBaseSql()
-{
-    return QString::fromUtf8(kVeltraneServerSchemaSql);
-}
-
-QList<Step> serverSteps()
-{
-    return stepsOf(kVeltraneServerSchemaSqlSteps, kVeltraneServerSchemaSqlStepCount);
-}
-
-const QList<Step>& steps()
-{
-    return state().steps;
+    return dialect == Engine::Dialect::Postgres ? state().serverSteps : state().steps;
 }
 
 int CurrentVersion()
 {
+    // CMake refuses to build when the server's steps are not numbered as the file's.
     return 1 + int(steps().size());
 }
 
-QString sql()
+QString sql(Engine::Dialect dialect)
 {
-    QString text = baseSql();
-    for (const Step& s : steps())
+    QString text = baseSql(dialect);
+    for (const Step& s : steps(dialect))
         text += QLatin1Char('\n') + s.sql;
     return text;
 }
 
-void AddStepForTesting(const QString& name, const QString& sql)
+QString serverSql()
 {
-    state().steps << Step { CurrentVersion() + 1, name, sql };
+    return sql(Engine::Dialect::Postgres);
+}
+
+QString serverBaseSql()
+{
+    return baseSql(Engine::Dialect::Postgres);
+}
+
+QList<Step> serverSteps()
+{
+    return steps(Engine::Dialect::Postgres);
+}
+
+void AddStepForTesting(const QString& name, const QString& sql, const QString& serverSql)
+{
+    const int version = CurrentVersion() + 1;
+    state().steps << Step { version, name, sql };
+    state().serverSteps << Step { version, name, serverSql.isEmpty() ? sql : serverSql };
     state().objects.reset();
 }
 
@@ -201,29 +197,33 @@ void checkUsable(Engine& engine)
 
 void applySteps(Engine& engine, int fromVersion)
 {
-    for (const Step& s : steps()) {
+    for (const Step& s : steps(engine.dialect())) {
         if (s.version > fromVersion)
             engine.executeScript(s.sql);
     }
     engine.setSchemaVersion(CurrentVersion());
 }
 
-void createDatabase(const QString& path, const std::function<void(Engine&)>& fill)
+void createDatabase(const QString& location, const std::function<void(Engine&)>& fill)
 {
-    auto engine = createSqliteEngine();
-    engine->createNew(path);
+    const DatabaseLocation where = DatabaseLocation::fromText(location);
+    auto engine = createEngine(where);
+    engine->createNew(where.isFile() ? location : where.text());
     try {
         engine->beginWrite();
-        engine->executeScript(baseSql());
+        engine->executeScript(baseSql(engine->dialect()));
         applySteps(*engine, 1);
         if (fill)
             fill(*engine);
         engine->commit();
         engine->close();
     } catch (...) {
+        // On a server the rolled-back transaction took the tables with it.
         engine->close();
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        if (where.isFile()) {
+            QFile::remove(location);
+            QFile::remove(location + QStringLiteral("-journal"));
+        }
         throw;
     }
 }

@@ -10,7 +10,8 @@
 namespace Schema {
 
 // One numbered upgrade step: the statements that bring a database from version - 1 to version
-// (data/sqlite/upgrade/NNNN-name.sql, NNNN being the version, built into the program).
+// (data/sqlite/upgrade/NNNN-name.sql, NNNN being the version, built into the program; the
+// server's step of the same number is data/postgres/upgrade/NNNN-name.sql).
 struct Step
 {
     int version = 0;
@@ -18,25 +19,25 @@ struct Step
     QString sql;
 };
 
-// The statements of version 1 (data/sqlite/schema.sql, built into the program). They never
-// change: everything after them is a step.
-QString baseSql();
-// Every step, in order, without gaps: the first brings version 2.
-const QList<Step>& steps();
+// The statements of version 1 (data/sqlite/schema.sql, or data/postgres/schema.sql for the
+// server, built into the program). They never change: everything after them is a step.
+QString baseSql(Engine::Dialect dialect = Engine::Dialect::Sqlite);
+// Every step, in order, without gaps: the first brings version 2. Both engines have the same.
+const QList<Step>& steps(Engine::Dialect dialect = Engine::Dialect::Sqlite);
 // The version a database made or upgraded by this program has: 1 + the number of steps.
 int CurrentVersion();
 // Everything a new database runs: the base statements, then every step.
-QString sql();
-// The same in the server's dialect: data/postgres/schema.sql, then every step of
-// data/postgres/upgrade/ (numbered as the file's).
+QString sql(Engine::Dialect dialect = Engine::Dialect::Sqlite);
+// The same in the server's dialect: sql(Engine::Dialect::Postgres).
 QString serverSql();
 // Its version 1 alone, and its steps.
 QString serverBaseSql();
 QList<Step> serverSteps();
 
 // Tests add a step of their own after the program's, with the next version; the other
-// functions of Schema see it as one of the program's. Clear removes them again.
-void AddStepForTesting(const QString& name, const QString& sql);
+// functions of Schema see it as one of the program's. `serverSql` is the step for the server,
+// when its dialect needs other text. Clear removes them again.
+void AddStepForTesting(const QString& name, const QString& sql, const QString& serverSql = {});
 void ClearStepsForTesting();
 
 // The tables and views with their columns, as a database made from sql() has them.
@@ -54,13 +55,14 @@ int versionOf(Engine& engine);
 // Whether the program can work with the open database: NotOurSchema, or SchemaVersion when
 // it was made by a newer program or is older and not yet upgraded.
 void checkUsable(Engine& engine);
-// Runs, on the engine's open transaction, every step after `fromVersion` and records
-// CurrentVersion(); DbError from the first statement that fails.
+// Runs, on the engine's open transaction, every step after `fromVersion` in the engine's
+// dialect and records CurrentVersion(); DbError from the first statement that fails.
 void applySteps(Engine& engine, int fromVersion);
 
-// A new database file with the schema at CurrentVersion(). `fill`, when given, runs in the
-// same transaction (the first rows of a new school), so a failure anywhere leaves no file
-// behind. Refuses to overwrite an existing file.
-void createDatabase(const QString& path, const std::function<void(Engine&)>& fill = {});
+// A new database with the schema at CurrentVersion(): a file where none exists yet, or the
+// tables in an empty database on a server (DatabaseLocation::fromText(location)). `fill`, when
+// given, runs in the same transaction (the first rows of a new school), so a failure anywhere
+// leaves no file and no table behind. Refuses to overwrite a file or a database with tables.
+void createDatabase(const QString& location, const std::function<void(Engine&)>& fill = {});
 
 } // namespace Schema

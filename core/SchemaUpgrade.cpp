@@ -60,7 +60,7 @@ UpgradeReport run(const DatabaseLocation& location, const QDateTime& now)
         throw DbError(DbError::Kind::Busy,
                       upgrade + QStringLiteral("升级时不能有其他电脑在使用它。请在其他电脑都关闭本程序后再打开。"));
     }
-    const QString copy = BackupName(location.filePath(), report.fromVersion, now);
+    const QString copy = BackupName(location.backupBase(), report.fromVersion, now);
     try {
         engine->backupTo(copy);
     } catch (const DbError& e) {

@@ -128,6 +128,8 @@ public:
         m_db = nullptr;
     }
 
+    Dialect dialect() const override { return Dialect::Sqlite; }
+
     bool isOpen() const override { return m_db != nullptr; }
     QString path() const override { return m_path; }
     void interrupt() override
@@ -182,6 +184,7 @@ public:
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
+    void serializeWrites(const QString&) override { }
 
     void beginExclusive(int waitMs) override
     {
@@ -224,6 +227,20 @@ public:
         QString q = name;
         q.replace(QLatin1Char('"'), QLatin1String("\"\""));
         return QLatin1Char('"') + q + QLatin1Char('"');
+    }
+
+    QList<IndexInfo> indexesOf(const QString& table) override
+    {
+        // An index the schema declared has its statement; the key's own (sqlite_autoindex_...) has none.
+        const auto rows
+            = query(QStringLiteral("SELECT name, sql FROM sqlite_master "
+                                   "WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL "
+                                   "ORDER BY rowid"),
+                    { table });
+        QList<IndexInfo> out;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            out << IndexInfo { rows->textAt(r, 0), rows->textAt(r, 1) };
+        return out;
     }
 
     QString primaryKeyOf(const QString& table) override

@@ -1,6 +1,7 @@
 #include "WorkTables.h"
 
 #include "DataStamp.h"
+#include "Engine.h"
 #include "Helpers.h"
 #include "clsCurrentDb.h"
 
@@ -56,7 +57,7 @@ const char* const kRuns = R"SQL(
         SELECT YearID, ClassID, MIN(ID) AS lo, MAX(ID) AS hi
         FROM (SELECT ID, YearID, ClassID,
                      ID - ROW_NUMBER() OVER (PARTITION BY YearID, ClassID ORDER BY ID) AS run
-              FROM tblStudent)
+              FROM tblStudent) AS r
         WHERE YearID IN (SELECT ID FROM tblYear) AND ClassID IN (SELECT ID FROM tblClass)
         GROUP BY YearID, ClassID, run))SQL";
 
@@ -83,7 +84,7 @@ QString classSubjectsSql(ClassPlan plan, bool oneExam)
     if (plan == ClassPlan::Sort)
         return insert
             + QStringLiteral(R"SQL(
-SELECT i.考试名称, j.科目, CAST(SUM(t.total) AS REAL) / SUM(t.n), SUM(t.total), t.ClassID, t.YearID
+SELECT i.考试名称, j.科目, CAST(SUM(t.total) AS DOUBLE PRECISION) / SUM(t.n), SUM(t.total), t.ClassID, t.YearID
 FROM (SELECT e.ExamID AS ExamID, e.SubjectID AS SubjectID, s.YearID AS YearID, s.ClassID AS ClassID,
              SUM(e.Mark) AS total, COUNT(*) AS n
       FROM tblExam AS e JOIN tblStudent AS s ON s.ID = e.StudentID%1
@@ -104,7 +105,7 @@ GROUP BY i.考试名称, j.科目, t.YearID, t.ClassID)SQL")
                           "    WHERE i.考试名称 IS NOT NULL AND j.科目 IS NOT NULL%3)\n")
                .arg(QLatin1String(kRuns), QLatin1String(kRunRange), onlyIf(oneExam, kTheExam))
         + insert + QStringLiteral(R"SQL(
-SELECT i.考试名称, j.科目, CAST(SUM(p.total) AS REAL) / SUM(p.n), SUM(p.total), p.ClassID, p.YearID
+SELECT i.考试名称, j.科目, CAST(SUM(p.total) AS DOUBLE PRECISION) / SUM(p.n), SUM(p.total), p.ClassID, p.YearID
 FROM part AS p
 JOIN tblExamInfo AS i ON i.ID = p.ExamID
 JOIN tblSubject AS j ON j.ID = p.SubjectID
@@ -205,8 +206,9 @@ ClassPlan ChosenPlan()
 {
     const auto rs = CurrentDb().OpenRecordset(QStringLiteral(R"SQL(
         SELECT COUNT(*),
-               TOTAL(NOT EXISTS (SELECT 1 FROM tblStudent AS p
-                                 WHERE p.ID = s.ID - 1 AND p.YearID IS s.YearID AND p.ClassID IS s.ClassID))
+               SUM(CASE WHEN EXISTS (SELECT 1 FROM tblStudent AS p
+                                     WHERE p.ID = s.ID - 1 AND p.YearID IS NOT DISTINCT FROM s.YearID
+                                       AND p.ClassID IS NOT DISTINCT FROM s.ClassID) THEN 0 ELSE 1 END)
         FROM tblStudent AS s)SQL"),
                                               {}, 1, 1);
     const double students = rs->valueAt(0, 0).toDouble();
@@ -292,7 +294,10 @@ void rebuildExams(const Builder& b, const QList<qint64>& exams)
 
 void rebuild(Table table, Method method, ClassPlan plan)
 {
-    CurrentDb().Transaction([&] { rebuildEverything(builder(table), method, plan); });
+    CurrentDb().Transaction([&] {
+        CurrentDb().engine().serializeWrites(builder(table).name);
+        rebuildEverything(builder(table), method, plan);
+    });
 }
 
 } // namespace
@@ -326,6 +331,9 @@ Refreshed Refresh(Table table)
         return Refreshed::Current;
     Refreshed done = Refreshed::Current;
     CurrentDb().Transaction([&] {
+        // One rebuild of a table at a time across all computers; one that waited finds the
+        // table as the other left it.
+        CurrentDb().engine().serializeWrites(b.name);
         // Another computer may have rebuilt the table, or written more, since that look.
         const DataStamp::Status now = DataStamp::Compare(b.name);
         if (now.current()) {

@@ -1,5 +1,6 @@
 #include "NameListWindow.h"
 
+#include "ExamDatePanel.h"
 #include "FieldLimits.h"
 #include "Format.h"
 #include "MdiWindows.h"
@@ -7,6 +8,7 @@
 #include "Permissions.h"
 #include "Placement.h"
 #include "RequiredFields.h"
+#include "SubjectMarksPanel.h"
 #include "Twips.h"
 #include "WindowGuards.h"
 #include "usrBar.h"
@@ -88,6 +90,11 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     PlaceTwips(m_list, kListLeft, 960, kDesignWidth - kListRightMargin, kDesignHeight - 960 - kListBottomMargin);
 
+    if (kind.list == NameListService::List::Subject)
+        m_marks = new SubjectMarksPanel(this);
+    if (kind.list == NameListService::List::ExamInfo)
+        m_date = new ExamDatePanel(this);
+
     // The design's tab order: name box, toolbar, list.
     setTabOrder(m_nameBox, m_bar);
     setTabOrder(m_bar, m_list);
@@ -145,6 +152,22 @@ void NameListWindow::resizeEvent(QResizeEvent* event)
 {
     MdiChild::resizeEvent(event);
     FitBelowToolbar(m_list, this, m_bar, kListLeft);
+    // The panel in the margin below the list.
+    for (QWidget* panel : { static_cast<QWidget*>(m_marks), static_cast<QWidget*>(m_date) }) {
+        if (panel)
+            panel->setGeometry(m_list->x(), m_list->geometry().bottom() + TwipsToPixelsY(120, this), m_list->width(),
+                               panel->sizeHint().height());
+    }
+}
+
+void NameListWindow::showInPanel(qint64 id)
+{
+    GuardDb(QStringLiteral("读取") + m_kind.label, [&] {
+        if (m_marks)
+            m_marks->showSubject(id);
+        if (m_date)
+            m_date->showExam(id);
+    });
 }
 
 void NameListWindow::onItemClicked(QListWidgetItem* item)
@@ -154,6 +177,7 @@ void NameListWindow::onItemClicked(QListWidgetItem* item)
     m_nameBox->setText(item->text());
     QListWidgetItem* selected = m_list->currentItem() ? m_list->currentItem() : item;
     setProperty("Tag", selected->data(Qt::UserRole).toString().remove(kKeyPrefix));
+    showInPanel(selectedRecordId().toLongLong());
 }
 
 void NameListWindow::onAddNew()
@@ -189,8 +213,11 @@ void NameListWindow::onDelData()
         // A name still in use is refused before the question, and again in the delete itself,
         // in case another computer gave it a student or a mark meanwhile.
         ServiceResult result = NameListService::checkRemove(m_kind.list, id.toLongLong());
-        if (result.ok() && m_bar->DelInfo(QStringLiteral("名称:") + entryText(id)))
+        if (result.ok() && m_bar->DelInfo(QStringLiteral("名称:") + entryText(id))) {
             result = NameListService::remove(m_kind.list, id.toLongLong());
+            if (result.ok())
+                showInPanel(0);
+        }
         if (!result.ok())
             showRefusal(result);
     });

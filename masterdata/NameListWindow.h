@@ -5,16 +5,19 @@
 
 #include <QString>
 
+class ExamDatePanel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class SubjectMarksPanel;
 class usrBar;
 
 // The four name-list windows (frmClass, frmSubject, frmYear, frmExamInfo): one design, which
 // shows every row of its table as an entry of the list view "lvw" and adds, renames and
 // deletes names through the record toolbar "usrBar1". They differ only in the values of one
-// row of the table in NameListWindow.cpp.
+// row of the table in NameListWindow.cpp. Below the list, the subject window shows what the
+// clicked subject is marked out of, and the exam window the day the clicked exam was held.
 class NameListWindow : public MdiChild
 {
     Q_OBJECT
@@ -48,6 +51,8 @@ protected:
 
 private:
     void onItemClicked(QListWidgetItem* item);
+    // The panel below the list, for the entry with this ID (0: none).
+    void showInPanel(qint64 id);
     void onAddNew();
     void onDelData();
     void onSave();
@@ -64,4 +69,6 @@ private:
     QLineEdit* m_nameBox;
     usrBar* m_bar;
     QListWidget* m_list;
+    SubjectMarksPanel* m_marks = nullptr; // pnlSubjectMarks, in the subject window
+    ExamDatePanel* m_date = nullptr; // pnlExamDate, in the exam window
 };

@@ -1,5 +1,9 @@
 #include "ExamStatisticsWindow.h"
 
+#include "Analysis.h"
+#include "ExamFullMarksDialog.h"
+#include "Messages.h"
+
 #include "ReportOutput.h"
 #include "ReportTableModel.h"
 #include "ReportTables.h"
@@ -25,6 +29,8 @@ ExamStatisticsWindow::ExamStatisticsWindow(QWidget* parent)
     addGradeAndExam(row);
     m_make = ReportButton(QStringLiteral("btnStatistics"), QStringLiteral("统计"), this);
     row->addWidget(m_make);
+    m_fullMarks = ReportButton(QStringLiteral("btnFullMarks"), QStringLiteral("满分设置"), this);
+    row->addWidget(m_fullMarks);
     addExportAndPrint(row);
     layout->addLayout(row);
 
@@ -58,6 +64,7 @@ ExamStatisticsWindow::ExamStatisticsWindow(QWidget* parent)
     layout->addWidget(help);
 
     connect(m_make, &QPushButton::clicked, this, &ExamStatisticsWindow::MakeStatistics);
+    connect(m_fullMarks, &QPushButton::clicked, this, &ExamStatisticsWindow::EditFullMarks);
     connect(m_export, &QPushButton::clicked, this, &ExamStatisticsWindow::onExport);
     connect(m_print, &QPushButton::clicked, this, &ExamStatisticsWindow::onPrint);
     connect(m_bandSubject, &QComboBox::currentIndexChanged, this, &ExamStatisticsWindow::showBands);
@@ -106,6 +113,26 @@ void ExamStatisticsWindow::showBands()
     m_bandModel->setTable(Reports::BandTable(*m_statistics, j, m_bandWidth->value()));
     m_bands->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_bands->resizeColumnsToContents();
+}
+
+void ExamStatisticsWindow::EditFullMarks()
+{
+    if (!CheckPermission(Gate::RecordWindows))
+        return;
+    if (m_exam->currentText().isEmpty()) {
+        ShowMessage(QStringLiteral("请您先选择考试。"), MsgStyle::Information);
+        return;
+    }
+    const Analysis::Named exam = Analysis::Exam(m_exam->currentText());
+    if (!exam.key)
+        return;
+    bool saved = false;
+    GuardDb(QStringLiteral("读取本次考试满分"), [&] {
+        ExamFullMarksDialog dialog(*exam.key, exam.name, this);
+        saved = dialog.exec() == QDialog::Accepted;
+    });
+    if (saved && m_statistics)
+        MakeStatistics();
 }
 
 QList<Reports::ReportSheet> ExamStatisticsWindow::sheets() const

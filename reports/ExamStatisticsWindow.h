@@ -36,12 +36,17 @@ public:
     // What the figures mean, as the window states it.
     static QString HelpText();
 
+    // "满分设置": the chosen exam's own full marks (ExamFullMarksDialog), for level-1 and
+    // level-2 users; the statistics shown are made again afterwards.
+    void EditFullMarks();
+
 private:
     void showBands();
     void onExport();
     void onPrint();
 
     QPushButton* m_make;
+    QPushButton* m_fullMarks;
     QTabWidget* m_pages;
     QTableView* m_table;
     ReportTableModel* m_model;

@@ -5,7 +5,9 @@
 #include "CheckVerb.h"
 #include "DbError.h"
 #include "DemoVerb.h"
+#include "ImportVerb.h"
 #include "InitVerb.h"
+#include "LogVerb.h"
 #include "ReportVerb.h"
 #include "UpgradeVerb.h"
 
@@ -16,8 +18,8 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(),    demoVerb(),    checkVerb(),
-                                          upgradeVerb(), analyseVerb(), reportVerb() };
+    static const QList<AdminVerb> table { initVerb(),    demoVerb(),   checkVerb(),  upgradeVerb(),
+                                          analyseVerb(), reportVerb(), importVerb(), logVerb() };
     return table;
 }
 

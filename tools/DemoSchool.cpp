@@ -1,6 +1,7 @@
 #include "DemoSchool.h"
 
 #include "AdminAccount.h"
+#include "BatchInsert.h"
 #include "DemoPeople.h"
 #include "DemoRandom.h"
 #include "Engine.h"
@@ -200,18 +201,16 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
 
     // A million marks load three times faster into the bare table, with its indexes built
     // afterwards from their own definitions, than through indexes kept up to date row by row.
-    // (The schema file, and so every database this fills, is SQLite's.)
-    const auto indexes
-        = engine.query(QStringLiteral("SELECT name, sql FROM sqlite_master "
-                                      "WHERE type = 'index' AND tbl_name = 'tblExam' AND sql IS NOT NULL"),
-                       {});
-    for (int r = 0; r < indexes->rowCount(); ++r)
-        engine.execute(QStringLiteral("DROP INDEX %1").arg(engine.quoteIdentifier(indexes->textAt(r, 0))), {});
+    const QList<Engine::IndexInfo> indexes = engine.indexesOf(QStringLiteral("tblExam"));
+    for (const Engine::IndexInfo& index : indexes)
+        engine.execute(QStringLiteral("DROP INDEX %1").arg(engine.quoteIdentifier(index.name)), {});
 
     DemoRandom noise(seed, MarkStream);
     DemoRandom gaps(seed, GapStream);
-    const QString insertMark
-        = QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?)");
+    // Many marks to a statement: a server would otherwise take a round trip for each.
+    BatchInsert marks(
+        engine, QStringLiteral("tblExam"),
+        { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
     std::vector<bool> absent(pupils.size());
     for (int e = 0; e < shape.exams; ++e) {
         for (size_t i = 0; i < pupils.size(); ++i)
@@ -227,13 +226,14 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
                 const bool unrecorded = gaps.chance(0.004);
                 if (absent[i] || unrecorded)
                     continue;
-                engine.execute(insertMark, { subjectKeys[j], p.key, examKeys[e], plausibleMark(raw) });
+                marks.add({ subjectKeys[j], p.key, examKeys[e], plausibleMark(raw) });
                 ++counts.marks;
             }
         }
     }
-    for (int r = 0; r < indexes->rowCount(); ++r)
-        engine.execute(indexes->textAt(r, 1), {});
+    marks.finish();
+    for (const Engine::IndexInfo& index : indexes)
+        engine.execute(index.sql, {});
     return counts;
 }
 

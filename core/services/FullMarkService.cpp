@@ -83,29 +83,55 @@ ServiceResult FullMarkService::setSubject(qint64 subjectId, const MarkLines& lin
 
 ServiceResult FullMarkService::setExamSubject(qint64 examId, qint64 subjectId, const std::optional<MarkLines>& lines)
 {
-    if (lines) {
-        if (const ServiceResult bad = checkLines(*lines); !bad.ok())
-            return bad;
+    return writeExamSubjects(examId, { { subjectId, lines } }, false);
+}
+
+ServiceResult FullMarkService::setExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects)
+{
+    return writeExamSubjects(examId, subjects, true);
+}
+
+ServiceResult FullMarkService::writeExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects,
+                                                 bool nameSubjects)
+{
+    const auto named = [&](qint64 subjectId, const ServiceResult& r) {
+        if (!nameSubjects)
+            return r;
+        const QString name
+            = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("科目"), { { QStringLiteral("ID"), subjectId } })
+                  .toString();
+        return ServiceResult::refused(r.refusal(), QStringLiteral("%1：%2").arg(name, r.message()));
+    };
+    for (const ExamSubjectLines& s : subjects) {
+        if (s.lines) {
+            if (const ServiceResult bad = checkLines(*s.lines); !bad.ok())
+                return named(s.subjectId, bad);
+        }
     }
     return CheckAndWrite([&] {
         if (!exists("tblExamInfo", examId))
             return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
-        if (!exists("tblSubject", subjectId))
-            return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
-        const double full = lines ? lines->full : FullMarks::OfSubject(subjectId).full;
-        const auto highest = highestMark(QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, subjectId });
-        if (const auto refused = belowStoredMark(highest, full))
-            return *refused;
-        if (lines)
-            CurrentDb().ExeSql(
-                QStringLiteral("INSERT INTO tblExamSubject (ExamID, SubjectID, 满分, 及格线, 优秀线, 低分线) "
-                               "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (ExamID, SubjectID) DO UPDATE SET "
-                               "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
-                               "低分线 = excluded.低分线"),
-                QVariantList { examId, subjectId } + linesParams(*lines));
-        else
-            CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
-                               { examId, subjectId });
+        // Every check before the first write: a refusal leaves everything as it was.
+        for (const ExamSubjectLines& s : subjects) {
+            if (!exists("tblSubject", s.subjectId))
+                return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
+            const double full = s.lines ? s.lines->full : FullMarks::OfSubject(s.subjectId).full;
+            const auto highest = highestMark(QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
+            if (const auto refused = belowStoredMark(highest, full))
+                return named(s.subjectId, *refused);
+        }
+        for (const ExamSubjectLines& s : subjects) {
+            if (s.lines)
+                CurrentDb().ExeSql(
+                    QStringLiteral("INSERT INTO tblExamSubject (ExamID, SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (ExamID, SubjectID) DO UPDATE SET "
+                                   "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
+                                   "低分线 = excluded.低分线"),
+                    QVariantList { examId, s.subjectId } + linesParams(*s.lines));
+            else
+                CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
+                                   { examId, s.subjectId });
+        }
         return ServiceResult::done(examId);
     });
 }

@@ -4,6 +4,7 @@
 #include "ServiceResult.h"
 
 #include <QDate>
+#include <QList>
 
 #include <optional>
 
@@ -30,9 +31,20 @@ public:
     // the lines, a mark of the exam and subject above the full mark it would go by, an exam or
     // subject not there.
     static ServiceResult setExamSubject(qint64 examId, qint64 subjectId, const std::optional<MarkLines>& lines);
+    // The same for several subjects of an exam at once: all of them, or none when one is refused
+    // (the message begins with the subject's name).
+    struct ExamSubjectLines
+    {
+        qint64 subjectId = 0;
+        std::optional<MarkLines> lines;
+    };
+    static ServiceResult setExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects);
     // The day the exam was held; nothing clears it. Refused: a day before 1900 or after 2100, an
     // exam not there.
     static ServiceResult setExamDate(qint64 examId, const std::optional<QDate>& date);
     // The exam's date; nothing when it has none.
     static std::optional<QDate> examDate(qint64 examId);
+
+private:
+    static ServiceResult writeExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects, bool nameSubjects);
 };

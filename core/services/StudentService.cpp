@@ -32,8 +32,9 @@ bool exists(qint64 id)
     return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE ID = ?"), { id }).toLongLong() > 0;
 }
 
-// The checks that need no database: lengths, the number given, the age a number.
-ServiceResult checkInputs(const StudentRecord& s)
+} // namespace
+
+ServiceResult StudentService::checkInputs(const StudentRecord& s)
 {
     if (s.number.isEmpty())
         return ServiceResult::refused(Refusal::Required, QStringLiteral("必填项,不允许为空!"), kNumberColumn);
@@ -59,11 +60,13 @@ ServiceResult checkInputs(const StudentRecord& s)
         if (!r.ok())
             return r;
     }
-    if (!StudentService::ageValue(s.age))
+    if (!ageValue(s.age))
         return ServiceResult::refused(Refusal::NotANumber, QStringLiteral("您输入的年龄不是数字,请确认"),
                                       QStringLiteral("年龄"));
     return ServiceResult::done();
 }
+
+namespace {
 
 // Writes the student: a new row when `id` is empty. Runs inside the caller's transaction.
 ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
@@ -112,7 +115,7 @@ ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
 
 ServiceResult save(std::optional<qint64> id, const StudentRecord& student)
 {
-    if (ServiceResult r = checkInputs(student); !r.ok())
+    if (ServiceResult r = StudentService::checkInputs(student); !r.ok())
         return r;
     // The unique index refuses a number that another computer stored first.
     return CheckAndWrite([&] { return write(id, student); }, duplicateNumber(student.number));

@@ -45,6 +45,10 @@ public:
     // done().count() is how many marks went. Refused: a student no longer in the database.
     static ServiceResult remove(qint64 id, const ChangeContext& context);
 
+    // The checks that need no database: the 学号 given, no text longer than its input takes,
+    // the age a number. The first refusal, with the column it is about; done() when none.
+    static ServiceResult checkInputs(const StudentRecord& student);
+
     // The age as the number column stores it (a whole number when it is one; null for an
     // empty text); nullopt when the text is no number.
     static std::optional<QVariant> ageValue(const QString& text);

@@ -17,6 +17,12 @@
 
 CREATE EXTENSION IF NOT EXISTS citext;
 
+-- A number the file keeps as REAL that is added up (marks and totals), kept here as the exact
+-- decimal it was given ("85.5", "47.6"). Sums then come out the same whatever order the server adds in (it
+-- adds in the order its plan and its tables' pages give), so two totals that are equal are equal
+-- and rank as a tie broken by key. The engine reads these columns back as real numbers.
+CREATE DOMAIN veltrane_real AS numeric;
+
 -- The version of this schema; the file keeps it as PRAGMA user_version.
 CREATE TABLE veltrane_schema (
     application text NOT NULL,
@@ -82,27 +88,29 @@ CREATE TABLE "tblExam" (
     "SubjectID" bigint,
     "StudentID" bigint,
     "ExamID"    bigint,
-    "Mark"      double precision
+    "Mark"      veltrane_real
 );
 -- At most one mark per student, subject and exam, also when two computers record it at once.
 CREATE UNIQUE INDEX "uqExamMark" ON "tblExam" ("StudentID", "SubjectID", "ExamID");
--- The whole list of marks comes best mark first.
-CREATE INDEX "ixExamRanked" ON "tblExam" ("Mark" DESC, "StudentID", "ExamID", "SubjectID");
+-- The whole list of marks comes best mark first, in the order qryExam gives them (the engine
+-- sorts empty values as the file does: below every other).
+CREATE INDEX "ixExamRanked" ON "tblExam" ("Mark" DESC NULLS LAST, "StudentID" NULLS FIRST, "ExamID" NULLS FIRST,
+                                       "SubjectID" NULLS FIRST);
 CREATE INDEX "ixExamExamSubject" ON "tblExam" ("ExamID", "SubjectID", "StudentID", "Mark");
 CREATE INDEX "ixExamStudent" ON "tblExam" ("StudentID", "ExamID", "SubjectID", "Mark");
 
 -- Working tables, rebuilt by the analysis windows each time they open.
 CREATE TABLE "tblStudentHz" (
     "考试名称" citext,
-    "Mark"     double precision,
+    "Mark"     veltrane_real,
     "ID"       bigint
 );
 
 CREATE TABLE "tblBjHz" (
     "考试名称" citext,
     "科目"     citext,
-    "平均分"   double precision,
-    "Mark"     double precision,
+    "平均分"   double precision, -- a quotient, computed as a double by every path
+    "Mark"     veltrane_real,
     "ClassID"  bigint,
     "YearID"   bigint
 );
@@ -110,7 +118,7 @@ CREATE INDEX "ixBjHzExamSubject" ON "tblBjHz" ("考试名称", "科目");
 
 CREATE TABLE "tblBjZCJ" (
     "考试名称" citext,
-    "Mark"     double precision,
+    "Mark"     veltrane_real,
     "ClassID"  bigint,
     "YearID"   bigint
 );

@@ -1,6 +1,7 @@
 // The engine seam, on the engine of the run (a file, or the throwaway server): what the program
 // relies on from either engine, with the same cases and the same expected results.
 
+#include "BatchInsert.h"
 #include "DbError.h"
 #include "Engine.h"
 #include "Schema.h"
@@ -146,6 +147,27 @@ private slots:
                        QStringLiteral("SELECT COUNT(*) FROM (SELECT 考试名称 FROM tblExamInfo "
                                       "GROUP BY 考试名称) AS g")),
                  8);
+    }
+
+    // An empty value sorts below every other on both engines, so ranks over values with gaps are
+    // the same.
+    void emptyValuesSortBelowAllOthers()
+    {
+        m_e->executeScript(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES "
+                                          "(1, 1, 1, 70), (2, 1, 1, NULL), (3, 1, 1, 90), (4, 1, 1, NULL);"));
+        const auto ids = [&](const QString& sql) {
+            QList<qint64> out;
+            const auto r = m_e->query(sql, {});
+            for (int i = 0; i < r->rowCount(); ++i)
+                out << r->intAt(i, 0);
+            return out;
+        };
+        QCOMPARE(ids(QStringLiteral("SELECT StudentID FROM tblExam ORDER BY Mark DESC, StudentID")),
+                 QList<qint64>({ 3, 1, 2, 4 }));
+        QCOMPARE(ids(QStringLiteral("SELECT StudentID FROM tblExam ORDER BY Mark, StudentID DESC")),
+                 QList<qint64>({ 4, 2, 1, 3 }));
+        QCOMPARE(ids(QStringLiteral("SELECT RANK() OVER (ORDER BY Mark DESC) FROM tblExam ORDER BY StudentID")),
+                 QList<qint64>({ 2, 3, 1, 3 }));
     }
 
     void valuesComeBackAsTheyWereStored()
@@ -331,6 +353,63 @@ private slots:
             QCOMPARE(rows->textAt(r, 1), QStringLiteral("?"));
             QCOMPARE(rows->textAt(r, 2), QStringLiteral("'"));
         }
+    }
+
+    // Rows written many to a statement arrive whole, in order, with the keys the database gives
+    // them, a last statement carrying what is left.
+    void rowsWrittenManyToAStatement()
+    {
+        const int perStatement = BatchInsert::rowsPerStatement(4);
+        const int rows = 2 * perStatement + 7;
+        BatchInsert marks(*m_e, QStringLiteral("tblExam"),
+                          { QStringLiteral("StudentID"), QStringLiteral("SubjectID"), QStringLiteral("ExamID"),
+                            QStringLiteral("Mark") });
+        for (int i = 0; i < rows; ++i)
+            marks.add({ i, 1, 1, i % 10 == 0 ? QVariant() : QVariant(i + 0.5) });
+        QCOMPARE(count(*m_e, QStringLiteral("SELECT COUNT(*) FROM tblExam")), 2 * perStatement);
+        marks.finish();
+        QCOMPARE(marks.rowsWritten(), rows);
+        const auto back = m_e->query(QStringLiteral("SELECT ID, StudentID, Mark FROM tblExam ORDER BY ID"), {});
+        QCOMPARE(back->rowCount(), rows);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(back->intAt(i, 0), i + 1);
+            QCOMPARE(back->intAt(i, 1), i);
+            QCOMPARE(back->isNull(i, 2), i % 10 == 0);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, marks.add({ 1, 2 }));
+    }
+
+    // Two computers rebuilding a working table: the second waits for the first and then reads
+    // what the first left; a computer that reads meanwhile sees the whole old table, never a
+    // half-filled one, and then the whole new one.
+    void rebuildsOfATableOneAtATime()
+    {
+        m_e->executeScript(
+            QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 1, 1), ('期中', 2, 2);"));
+        auto second = m_db->open();
+        auto reader = m_db->open();
+        m_e->beginWrite();
+        m_e->serializeWrites(QStringLiteral("tblStudentHz"));
+        m_e->execute(QStringLiteral("DELETE FROM tblStudentHz"), {});
+        m_e->execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 10, 1)"), {});
+
+        qint64 seenBySecond = -1;
+        std::thread rebuilder([&] {
+            second->beginWrite();
+            second->serializeWrites(QStringLiteral("tblStudentHz"));
+            seenBySecond = count(*second, QStringLiteral("SELECT SUM(Mark) FROM tblStudentHz"));
+            second->execute(QStringLiteral("DELETE FROM tblStudentHz"), {});
+            second->execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 20, 1)"), {});
+            second->commit();
+        });
+        QTest::qWait(300); // the second waits for the first
+        QCOMPARE(seenBySecond, -1);
+        QCOMPARE(count(*reader, QStringLiteral("SELECT SUM(Mark) FROM tblStudentHz")), 3); // the old table, whole
+        m_e->execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 11, 2)"), {});
+        m_e->commit();
+        rebuilder.join();
+        QCOMPARE(seenBySecond, 21); // the first's table, whole
+        QCOMPARE(count(*reader, QStringLiteral("SELECT SUM(Mark) FROM tblStudentHz")), 20);
     }
 
     void interruptStopsAStatementOfAnotherThread()

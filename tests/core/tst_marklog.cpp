@@ -5,6 +5,7 @@
 #include "MarkWriter.h"
 #include "StudentService.h"
 #include "TestDatabase.h"
+#include "TestEngines.h"
 #include "clsCurrentDb.h"
 
 #include <QRegularExpression>
@@ -110,11 +111,14 @@ private slots:
     void aFailedWriteLeavesNeitherMarkNorRow_data()
     {
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("the record refuses") << QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON tblMarkLog BEGIN SELECT RAISE(ABORT, 'no record'); END;");
-        QTest::newRow("the mark refuses") << QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON tblExam BEGIN SELECT RAISE(ABORT, 'no mark'); END;"
-            "CREATE TRIGGER refuseDelete BEFORE DELETE ON tblExam BEGIN SELECT RAISE(ABORT, 'no mark'); END;");
+        QTest::newRow("the record refuses")
+            << TestEngines::refusingTrigger(QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                                            QStringLiteral("tblMarkLog"), QStringLiteral("no record"));
+        QTest::newRow("the mark refuses")
+            << TestEngines::refusingTrigger(QStringLiteral("refuse"), QStringLiteral("UPDATE"),
+                                            QStringLiteral("tblExam"), QStringLiteral("no mark"))
+                + TestEngines::refusingTrigger(QStringLiteral("refuseDelete"), QStringLiteral("DELETE"),
+                                               QStringLiteral("tblExam"), QStringLiteral("no mark"));
     }
     void aFailedWriteLeavesNeitherMarkNorRow()
     {
@@ -132,6 +136,7 @@ private slots:
     // or the old mark without one.
     void aFullDiskKeepsMarkAndRowTogether()
     {
+        VELTRANE_FILE_ENGINE_ONLY("the file's own write points, through a failing file layer");
         for (int n = 1;; ++n) {
             QVERIFY2(n <= 200, "the save never got past its write points");
             m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql());

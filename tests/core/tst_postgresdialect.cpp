@@ -54,6 +54,24 @@ private slots:
                                        << "SELECT E'it\\'s ?', $1" << 1;
         QTest::newRow("unterminated text") << "SELECT 'Mark ?"
                                            << "SELECT 'Mark ?" << 0;
+        // Empty values sort below all others, as in the file.
+        QTest::newRow("order of empty values")
+            << "SELECT ID FROM tblExam ORDER BY Mark DESC, ID"
+            << "SELECT \"ID\" FROM \"tblExam\" ORDER BY \"Mark\" DESC NULLS LAST, \"ID\" NULLS FIRST" << 0;
+        QTest::newRow("order that says where empty values go")
+            << "SELECT 1 ORDER BY x NULLS LAST, y DESC NULLS FIRST"
+            << "SELECT 1 ORDER BY x NULLS LAST, y DESC NULLS FIRST" << 0;
+        QTest::newRow("orders in windows, expressions and limits")
+            << "SELECT RANK() OVER (PARTITION BY a ORDER BY (b + 1) DESC) FROM t ORDER BY CASE WHEN c THEN 1 END, 2 "
+               "ASC "
+               "LIMIT ?"
+            << "SELECT RANK() OVER (PARTITION BY a ORDER BY (b + 1) DESC NULLS LAST) FROM t ORDER BY CASE WHEN c THEN "
+               "1 "
+               "END NULLS FIRST, 2 ASC NULLS FIRST LIMIT $1"
+            << 1;
+        QTest::newRow("order in a subquery")
+            << "SELECT * FROM (SELECT x FROM t ORDER BY x DESC) AS s ORDER BY 'a';"
+            << "SELECT * FROM (SELECT x FROM t ORDER BY x DESC NULLS LAST) AS s ORDER BY 'a' NULLS FIRST;" << 0;
     }
     void translate()
     {

@@ -129,7 +129,8 @@ private slots:
             QFAIL("a second student with the same number was stored");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::Constraint);
-            QVERIFY(e.message().contains(QLatin1String("UNIQUE")));
+            // The engine's words name what refused the row.
+            QVERIFY2(e.message().contains(QStringLiteral("学号")), qPrintable(e.message()));
         }
         QCOMPARE(rs->RecordCount(), 5);
         rs->CancelUpdate();

@@ -2,6 +2,7 @@
 #include "LockingPeer.h"
 #include "RecordSetLoader.h"
 #include "TestDatabase.h"
+#include "TestEngines.h"
 #include "Watchdog.h"
 #include "clsCurrentDb.h"
 
@@ -80,7 +81,8 @@ private slots:
         connect(&loader, &RecordSetLoader::failed, this, [&](const DbError& e) { error = e; });
         loader.start(QStringLiteral("SELECT * FROM noSuchTable"));
         QTRY_VERIFY(error.has_value());
-        QVERIFY2(error->message().contains(QStringLiteral("noSuchTable")), qPrintable(error->message()));
+        QVERIFY2(error->message().contains(QStringLiteral("noSuchTable"), Qt::CaseInsensitive),
+                 qPrintable(error->message()));
         QCOMPARE(loaded.count(), 0);
         // The loader is ready for the next request.
         loader.start(QStringLiteral("tblClass"));
@@ -132,6 +134,7 @@ private slots:
     }
     void cancelWhileAnotherComputerHoldsTheLock()
     {
+        VELTRANE_FILE_ENGINE_ONLY("the file's exclusive lock; readers of a server wait for a table lock instead");
         QFETCH(bool, goingAway);
         // Far less than the engine waits for a lock (5 s); only a given-up wait ends so soon.
         constexpr int kGivenUpMs = 2500;

@@ -117,7 +117,7 @@ private slots:
         QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("1002"))); // taken by 李四
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).kind(), DbError::Kind::Constraint);
-        QVERIFY(failed.at(0).message().contains(QLatin1String("UNIQUE")));
+        QVERIFY2(failed.at(0).message().contains(QStringLiteral("学号")), qPrintable(failed.at(0).message()));
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("1001"));
         QCOMPARE(rs->editMode(), RecordSet::EditMode::None);
     }

@@ -42,12 +42,11 @@ private slots:
 
     void problemsNameWhatIsMissing()
     {
-        m_db->exec(QStringLiteral("DROP VIEW qryBjHz; ALTER TABLE tblStudent DROP COLUMN 籍贯"));
-        auto engine = createSqliteEngine();
-        engine->open(m_db->path());
+        m_db->exec(QStringLiteral("DROP VIEW qryBjHz; ALTER TABLE tblBjHz DROP COLUMN 平均分"));
+        auto engine = openEngine(m_db->location());
         const QStringList problems = Schema::problems(*engine);
         QVERIFY(problems.join(QLatin1Char('\n')).contains(QLatin1String("qryBjHz")));
-        QVERIFY(problems.join(QLatin1Char('\n')).contains(QStringLiteral("tblStudent.籍贯")));
+        QVERIFY(problems.join(QLatin1Char('\n')).contains(QStringLiteral("tblBjHz.平均分")));
     }
 
     void studentColumnsStandInTheirPositions()
@@ -139,7 +138,7 @@ private slots:
 
     void createRefusesAnExistingFile()
     {
-        QVERIFY_THROWS_EXCEPTION(DbError, Schema::createDatabase(m_db->path()));
+        QVERIFY_THROWS_EXCEPTION(DbError, Schema::createDatabase(m_db->location().text()));
         QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblStudent"))->RecordCount(), 5);
     }
 };

@@ -234,7 +234,7 @@ private slots:
         QTest::newRow("target is a folder") << QStringLiteral("a-folder") << students;
         QTest::newRow("disk full") << QStringLiteral("/dev/full") << students;
         QTest::newRow("text too long for a cell")
-            << QStringLiteral("long.xlsx") << QStringLiteral("SELECT 1, printf('%.*c', 40000, 'x')");
+            << QStringLiteral("long.xlsx") << QStringLiteral("SELECT 1, '%1'").arg(QString(40000, QLatin1Char('x')));
     }
 
     void writeFailuresAreReportedAndLeaveNoFile()

@@ -2,6 +2,7 @@
 #include "Engine.h"
 #include "FailingVfs.h"
 #include "TestDatabase.h"
+#include "TestEngines.h"
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
 
@@ -348,7 +349,8 @@ private slots:
             sql += QStringLiteral(
                        "\nINSERT INTO tblExamInfo (考试名称) VALUES ('单元%1');"
                        "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) "
-                       "SELECT StudentID, SubjectID, last_insert_rowid(), Mark + %2 FROM tblExam WHERE ExamID = 1;")
+                       "SELECT StudentID, SubjectID, (SELECT MAX(ID) FROM tblExamInfo), Mark + %2 FROM tblExam "
+                       "WHERE ExamID = 1;")
                        .arg(e)
                        .arg(e % 2 ? QStringLiteral("0.5") : QStringLiteral("1"));
         TestDatabase db(sql);
@@ -501,6 +503,7 @@ private slots:
     }
     void fullDiskDuringARebuild()
     {
+        VELTRANE_FILE_ENGINE_ONLY("the file's own write points, through a failing file layer");
         QFETCH(QString, table);
         QFETCH(bool, persistent);
         QFETCH(bool, oneExam);
@@ -569,10 +572,11 @@ private slots:
         const int before = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt();
         QVERIFY(before > 0);
         // A rule that refuses the rebuild's insert halfway through its rows.
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblStudentHz WHEN NEW.ID > 20 "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        db.exec(TestEngines::refusingTrigger(QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                                             QStringLiteral("tblStudentHz"), QStringLiteral("refused"),
+                                             QStringLiteral("ID"), 20));
         CloseDatabase();
-        UseDatabaseFile(db.path());
+        UseDatabase(db.location());
         QVERIFY_THROWS_EXCEPTION(DbError, RebuildStudentTotals());
         QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt(), before);
     }

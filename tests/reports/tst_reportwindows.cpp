@@ -1,4 +1,5 @@
 #include "DataGrid.h"
+#include "ExamFullMarksDialog.h"
 #include "ExamStatisticsWindow.h"
 #include "MdiHost.h"
 #include "PdfText.h"
@@ -155,6 +156,53 @@ private slots:
         const QString printed = PdfText::text(m_dir.filePath(QStringLiteral("printed-1.pdf")));
         QVERIFY(printed.contains(QStringLiteral("期中 初一 成绩统计")));
         QVERIFY(printed.contains(QStringLiteral("期中 初一 总分 分数段")));
+    }
+
+    // An exam's own full marks, set from the statistics: the figures follow at once.
+    void examFullMarksFromTheStatistics()
+    {
+        ScriptedMessages messages;
+        auto* w = m_host->open(new ExamStatisticsWindow);
+        choose(w, "cboYear", QStringLiteral("初一"));
+        choose(w, "cboExam", QStringLiteral("期中"));
+        QVERIFY(w->MakeStatistics());
+        QCOMPARE(w->statistics()->row(-1, -1)->lines.full, 200.0);
+
+        // An ordinary user may look, not set.
+        ScoreWindowDriver(w).click(QStringLiteral("btnFullMarks"));
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("权限不足,无法完成此动作!"));
+
+        session().CurrentUserLevel = QStringLiteral("2");
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<ExamFullMarksDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            // 语文, 数学, 英语: none has its own yet.
+            QCOMPARE(dialog->shownLines(),
+                     (QList<std::optional<MarkLines>> { std::nullopt, std::nullopt, std::nullopt }));
+            dialog->setOwnLines(1, MarkLines { 150, 90, 120, 60 }); // 数学 out of 150 in 期中
+            dialog->accept();
+            answered = true;
+        });
+        ScoreWindowDriver(w).click(QStringLiteral("btnFullMarks"));
+        QVERIFY(answered);
+        QCOMPARE(w->statistics()->row(-1, 1)->lines, (MarkLines { 150, 90, 120, 60 }));
+        QCOMPARE(w->statistics()->row(-1, -1)->lines.full, 250.0);
+        // 数学 of 一班: of 100, 80 and 59.5 only 100 reaches 90.
+        QCOMPARE(w->statistics()->row(0, 1)->figures.passRate, std::optional<double>(100.0 / 3));
+
+        // A full mark below a stored mark: the dialog stays, the reason shown.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<ExamFullMarksDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->setOwnLines(1, MarkLines::Defaults(90));
+            dialog->accept();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(messages.lastPrompt(), QStringLiteral("数学：已有成绩高达 100 分，满分不能低于它。"));
+            dialog->reject();
+        });
+        ScoreWindowDriver(w).click(QStringLiteral("btnFullMarks"));
+        QCOMPARE(w->statistics()->row(-1, 1)->lines.full, 150.0);
     }
 
     void statisticsNeedAGradeAndAnExam()

@@ -76,7 +76,7 @@ private slots:
             m_db.reset();
             m_db = std::make_unique<TestDatabase>(OddNamesFixtureSql());
         }
-        const Run r = analyse(argumentsOf(c, m_db->path()));
+        const Run r = analyse(argumentsOf(c, m_db->location().text()));
         QCOMPARE(r.err, QString());
         QCOMPARE(r.code, 0);
         const QString expected = c.compare.isEmpty()
@@ -87,7 +87,7 @@ private slots:
 
     void rowsAfterTheNotes()
     {
-        const Run r = analyse({ QStringLiteral("class-subject"), m_db->path(), QStringLiteral("--grade"),
+        const Run r = analyse({ QStringLiteral("class-subject"), m_db->location().text(), QStringLiteral("--grade"),
                                 QStringLiteral("初一"), QStringLiteral("--class"), QStringLiteral("一班"),
                                 QStringLiteral("--exam"), QStringLiteral("期中"), QStringLiteral("--subject"),
                                 QStringLiteral("数学"), QStringLiteral("--rows") });
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
-        args.replaceInStrings(QRegularExpression(QStringLiteral("^DB$")), m_db->path());
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^DB$")), m_db->location().text());
         args.replaceInStrings(QRegularExpression(QStringLiteral("^MISSING$")),
                               m_db->folder() + QStringLiteral("none.db"));
         args.replaceInStrings(QRegularExpression(QStringLiteral("^JUNK$")), junk.fileName());
@@ -167,7 +167,7 @@ private slots:
     {
         m_db->exec(
             QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES ('期中', 9999, 3, 1)"));
-        const Run r = analyse({ QStringLiteral("class-total"), m_db->path(), QStringLiteral("--grade"),
+        const Run r = analyse({ QStringLiteral("class-total"), m_db->location().text(), QStringLiteral("--grade"),
                                 QStringLiteral("初一"), QStringLiteral("--class"), QStringLiteral("三班"),
                                 QStringLiteral("--exam"), QStringLiteral("期中") });
         QVERIFY2(r.out.endsWith(QStringLiteral("总分数:140\r\n排名:3\n")), qPrintable(r.out));

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -35,7 +36,11 @@ bool pump(Worker& w)
 
 QList<WorkerRun> RaceWorkers(const QString& database, const QList<QStringList>& calls)
 {
-    const QString barrier = database + QStringLiteral(".go");
+    // Beside no database: a server's has no folder.
+    const QTemporaryDir barriers;
+    if (!barriers.isValid())
+        qFatal("no temporary folder for the barrier files");
+    const QString barrier = barriers.filePath(QStringLiteral("go"));
     std::vector<Worker> workers;
     for (const QStringList& call : calls) {
         Worker w;

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // Several office computers at once: one veltrane-service-worker process per call list, all on
-// one database file. Their calls go in rounds: round R starts once every worker with a call in
-// that round waits for it, so that those calls really meet.
+// one database (a file, or a server's: `database` is a location's text). Their calls go in rounds: round R starts once
+// every worker with a call in that round waits for it, so that those calls really meet.
 struct WorkerRun
 {
     int exitCode = -1; // -1: crashed or did not finish

@@ -5,18 +5,20 @@
 // round R waits, so that their calls really meet, one round after the other. One line per call
 // on stdout:
 //   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|refused |
-//   error MESSAGE
+//   imported ADDED REPLACED | import refused ROWS | error MESSAGE
 // Exit code 0 when every call ran (done or refused), 4 after an engine failure, 2 for misuse.
 //
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
 //          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
-//          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL
+//          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
+//          import-marks FILE EXAM stop|keep|replace
 //          (LIST: class, subject, year, exam; SUBJECT by name)
 
 #include "DbError.h"
 #include "FullMarkService.h"
 #include "Helpers.h"
+#include "ImportService.h"
 #include "MarkEntry.h"
 #include "NameListService.h"
 #include "StudentService.h"
@@ -88,6 +90,21 @@ std::optional<QString> call(const QStringList& a)
             = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), a[1] } });
         return describe(FullMarkService::setSubject(id.toLongLong(), MarkLines::Defaults(a[2].toDouble())));
     }
+    if (verb == QLatin1String("import-marks") && need(3)) {
+        const Import::ReadSheet read = Import::ReadFile(a[1]);
+        if (!read.ok())
+            return QStringLiteral("error ") + read.error;
+        Import::Options o;
+        o.exam = a[2];
+        o.onExisting = a[3] == QLatin1String("replace") ? Import::OnExisting::Replace
+            : a[3] == QLatin1String("keep")             ? Import::OnExisting::Keep
+                                                        : Import::OnExisting::Stop;
+        const Import::Report r
+            = Import::Run(read.sheet, Import::Propose(read.sheet, Import::Kind::Marks), o, ChangeContext::Tool());
+        if (!r.ok())
+            return QStringLiteral("import refused %1").arg(r.refusedRows());
+        return QStringLiteral("imported %1 %2").arg(r.marksAdded).arg(r.marksReplaced);
+    }
     const std::optional<NameListService::List> list = listOf(a.value(1));
     if (!list)
         return std::nullopt;
@@ -126,7 +143,7 @@ int main(int argc, char** argv)
         args = args.mid(2);
     }
     try {
-        UseDatabaseFile(database);
+        UseDatabase(DatabaseLocation::fromText(database));
         for (int i = 0; i < times; ++i) {
             const int round = from + i;
             out << "ready " << round << Qt::endl;

@@ -3,8 +3,10 @@
 #include "Engine.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "TestEngines.h"
 #include "clsCurrentDb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 
@@ -12,17 +14,31 @@ TestDatabase::TestDatabase(const QString& sql)
 {
     if (!m_dir.isValid())
         qFatal("no temporary folder");
-    Schema::createDatabase(path());
+    if (TestEngines::current() == TestEngines::Kind::Postgres) {
+        static int count = 0;
+        m_serverDatabase = QStringLiteral("db%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
+        ScratchDatabase::createServerDatabase(m_serverDatabase);
+    }
+    Schema::createDatabase(location().text());
     if (!sql.isEmpty())
         exec(sql);
     SetProgramFolderForTesting(m_dir.path());
-    UseDatabaseFile(path());
+    UseDatabase(location());
 }
 
 TestDatabase::~TestDatabase()
 {
     CloseDatabase();
     SetProgramFolderForTesting({});
+    if (!m_serverDatabase.isEmpty())
+        ScratchDatabase::dropServerDatabase(m_serverDatabase);
+}
+
+DatabaseLocation TestDatabase::location() const
+{
+    if (m_serverDatabase.isEmpty())
+        return DatabaseLocation::fromText(filePath());
+    return DatabaseLocation::fromText(ScratchDatabase::serverDatabaseLocation(m_serverDatabase));
 }
 
 QString TestDatabase::folder() const
@@ -31,6 +47,13 @@ QString TestDatabase::folder() const
 }
 
 QString TestDatabase::path() const
+{
+    if (!m_serverDatabase.isEmpty())
+        return location().text();
+    return filePath();
+}
+
+QString TestDatabase::filePath() const
 {
     return folder() + QStringLiteral("Data.mdb");
 }
@@ -42,9 +65,7 @@ QString TestDatabase::settingsPath() const
 
 void TestDatabase::exec(const QString& sql) const
 {
-    auto engine = createSqliteEngine();
-    engine->open(path());
-    engine->executeScript(sql);
+    openEngine(location())->executeScript(sql);
 }
 
 QString TestDatabase::smallSchoolSql()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DatabaseLocation.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
-// A fresh database made from the schema in a temporary folder, which also stands in as the
-// program folder (so UserDefault.ini and Data.mdb "beside the program" live there).
-// CurrentDb points at it while the object lives.
+// A fresh database made from the schema, on the engine of the run (TestEngines.h): a file in a
+// temporary folder, or a database of its own on the throwaway server. The folder also stands in
+// as the program folder (so UserDefault.ini and Data.mdb "beside the program" live there).
+// CurrentDb points at the database while the object lives.
 class TestDatabase
 {
 public:
@@ -14,7 +17,11 @@ public:
     ~TestDatabase();
 
     QString folder() const; // ends with a separator
-    QString path() const; // the database file
+    // The database as a location's text: the file, or on the server engine its connection
+    // (what the tool and the race workers take).
+    QString path() const;
+    // Where the database is: the file, or the server database.
+    DatabaseLocation location() const;
     QString settingsPath() const;
     // Runs statements on the database, outside CurrentDb.
     void exec(const QString& sql) const;
@@ -24,5 +31,7 @@ public:
     static QString smallSchoolSql();
 
 private:
+    QString filePath() const;
     QTemporaryDir m_dir;
+    QString m_serverDatabase; // its name, on the server engine
 };

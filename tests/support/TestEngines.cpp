@@ -60,7 +60,26 @@ std::unique_ptr<Engine> create()
 
 QString schemaSql()
 {
-    return current() == Kind::Postgres ? Schema::serverSql() : Schema::sql();
+    return Schema::sql(current() == Kind::Postgres ? Engine::Dialect::Postgres : Engine::Dialect::Sqlite);
+}
+
+QString refusingTrigger(const QString& name, const QString& event, const QString& table, const QString& message,
+                        const QString& column, int above)
+{
+    const QString row = event == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW");
+    if (current() == Kind::Sqlite) {
+        const QString when
+            = column.isEmpty() ? QString() : QStringLiteral("WHEN %1.%2 > %3 ").arg(row, column).arg(above);
+        return QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %5BEGIN SELECT RAISE(ABORT, '%4'); END;")
+            .arg(name, event, table, message, when);
+    }
+    // The function's body is the server's own text: names in it are quoted as the server keeps them.
+    const QString test
+        = column.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("%1.\"%2\" > %3").arg(row, column).arg(above);
+    return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                          "IF %5 THEN RAISE EXCEPTION '%4'; END IF; RETURN %6; END $$; "
+                          "CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1();")
+        .arg(name, event, table, message, test, row);
 }
 
 QString serverConnection()
@@ -100,10 +119,8 @@ ScratchDatabase::~ScratchDatabase()
 
 std::unique_ptr<Engine> ScratchDatabase::createWithSchema() const
 {
-    auto e = TestEngines::create();
-    e->createNew(m_location);
-    e->executeScript(TestEngines::schemaSql());
-    return e;
+    Schema::createDatabase(m_location);
+    return open();
 }
 
 std::unique_ptr<Engine> ScratchDatabase::open() const
@@ -121,8 +138,13 @@ QString ScratchDatabase::createServerDatabase(const QString& name, const QString
     admin.executeScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
                                        "LC_COLLATE '%2' LC_CTYPE '%2'")
                             .arg(quotedName, ctype));
+    return serverDatabaseLocation(name);
+}
+
+QString ScratchDatabase::serverDatabaseLocation(const QString& name)
+{
     QString location = TestEngines::serverConnection();
-    location.replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=") + name);
+    location.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(name));
     return location;
 }
 

@@ -20,11 +20,28 @@ QString currentName();
 std::unique_ptr<Engine> create();
 // The schema text of the engine under test.
 QString schemaSql();
+// Statements that make a rule of the database refuse every `event` ("INSERT", "UPDATE",
+// "DELETE") on `table` with `message` (with `column`, only rows whose column is above `above`),
+// in the dialect of the engine under test: a write that fails halfway, for tests of what a
+// failed write leaves.
+QString refusingTrigger(const QString& name, const QString& event, const QString& table, const QString& message,
+                        const QString& column = {}, int above = 0);
 // The connection string of the throwaway server (as its superuser, to its maintenance
 // database); aborts the test when the fixture did not start one.
 QString serverConnection();
 
 } // namespace TestEngines
+
+// For a case that only the file engine has (its file layer, its journal, its lock): on the
+// server engine the case says so and ends; what the server does instead is tested on its own
+// (tests/core/tst_postgresengine.cpp).
+#define VELTRANE_FILE_ENGINE_ONLY(why)                                                                                 \
+    do {                                                                                                               \
+        if (TestEngines::current() != TestEngines::Kind::Sqlite) {                                                     \
+            qInfo("file engine only: %s", why);                                                                        \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (0)
 
 // A new, empty database of the engine under test, removed again when the object goes: a file
 // in a temporary folder, or a database of its own on the throwaway server (LC_CTYPE and
@@ -48,6 +65,8 @@ public:
     // instead of "C" (a database the program must refuse). Returns its connection string.
     static QString createServerDatabase(const QString& name, const QString& ctype = QStringLiteral("C"));
     static void dropServerDatabase(const QString& name);
+    // The location of the server database `name`.
+    static QString serverDatabaseLocation(const QString& name);
 
 private:
     QTemporaryDir m_dir;

@@ -1,7 +1,7 @@
-#include "AdminTool.h"
 #include "PdfText.h"
 #include "ReportFixture.h"
 #include "TestDatabase.h"
+#include "ToolRun.h"
 #include "Workbook.h"
 
 #include <QFile>
@@ -12,22 +12,11 @@
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
+using Run = ToolRun;
 
 Run report(const QStringList& args)
 {
-    Run r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    ToolIo io { &out, &err, [] { return false; }, [](const QString&) { return std::optional<QString>(); } };
-    r.code = AdminTool::run(io, QStringList { QStringLiteral("report") } + args);
-    return r;
+    return RunTool(QStringList { QStringLiteral("report") } + args);
 }
 
 } // namespace
@@ -41,9 +30,8 @@ class TestReportVerb : public QObject
 
     QStringList on(const QString& kind, const QString& exam = QStringLiteral("期中"))
     {
-        return {
-            kind, m_db->path(), QStringLiteral("--exam"), exam, QStringLiteral("--grade"), QStringLiteral("初一")
-        };
+        return { kind, m_db->location().text(),   QStringLiteral("--exam"),
+                 exam, QStringLiteral("--grade"), QStringLiteral("初一") };
     }
 
 private slots:
@@ -160,7 +148,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, message);
-        args.replaceInStrings(QStringLiteral("DB"), m_db->path());
+        args.replaceInStrings(QStringLiteral("DB"), m_db->location().text());
         const Run r = report(args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.startsWith(message), qPrintable(r.err));

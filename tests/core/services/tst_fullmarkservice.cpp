@@ -157,6 +157,27 @@ private slots:
         QCOMPARE(FullMarkService::setExamSubject(9, 1, std::nullopt).refusal(), Refusal::RowGone);
     }
 
+    // Several subjects of an exam at once: all, or none when one of them is refused.
+    void examSubjectsAllOrNone()
+    {
+        // 期中: 语文 has 95, 数学 140.
+        ServiceResult r
+            = FullMarkService::setExamSubjects(1, { { 1, MarkLines::Defaults(120) }, { 2, MarkLines::Defaults(100) } });
+        QCOMPARE(r.refusal(), Refusal::OutOfRange);
+        QCOMPARE(r.message(), QStringLiteral("数学：已有成绩高达 140 分，满分不能低于它。"));
+        QCOMPARE(FullMarks::OfExamSubject(1, 1), std::nullopt);
+        QVERIFY(
+            FullMarkService::setExamSubjects(1, { { 1, MarkLines::Defaults(120) }, { 2, MarkLines::Defaults(140) } })
+                .ok());
+        const auto lines = FullMarks::OfExam(1);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].subject, QStringLiteral("语文"));
+        QCOMPARE(lines[0].own, MarkLines::Defaults(100));
+        QCOMPARE(lines[0].exam, std::optional<MarkLines>(MarkLines::Defaults(120)));
+        QCOMPARE(lines[1].own.full, 150.0);
+        QCOMPARE(lines[1].exam->full, 140.0);
+    }
+
     // The reports read the lines of an exam by its name.
     void reportsGoByTheExamsLines()
     {

@@ -126,7 +126,7 @@ private slots:
         for (int i = 0; i < 10; ++i)
             old << QStringLiteral("(10%1, '旧%1')").arg(i);
         m_db->exec(QStringLiteral("INSERT INTO tblClass (ID, 班级名称) VALUES %1").arg(old.join(u',')));
-        const QList<WorkerRun> runs = RaceWorkers(m_db->path(),
+        const QList<WorkerRun> runs = RaceWorkers(m_db->location().text(),
                                                   { { "--times", "10", "add-name", "class", "名%1" },
                                                     { "--times", "10", "add-name", "class", "名%1" },
                                                     { "--times", "10", "rename-name", "class", "10%1", "名%1" } });
@@ -151,7 +151,7 @@ private slots:
         for (int i = 0; i < 10; ++i)
             classes << QStringLiteral("(10%1, '班%1')").arg(i);
         m_db->exec(QStringLiteral("INSERT INTO tblClass (ID, 班级名称) VALUES %1").arg(classes.join(u',')));
-        const QList<WorkerRun> runs = RaceWorkers(m_db->path(),
+        const QList<WorkerRun> runs = RaceWorkers(m_db->location().text(),
                                                   { { "--times", "10", "remove-name", "class", "10%1" },
                                                     { "--times", "10", "add-student", "900%1", "班%1" } });
         QCOMPARE(runs[0].exitCode, 0);

@@ -172,7 +172,7 @@ private slots:
     // Two computers store the same numbers at the same moments: each number once.
     void racingAddsStoreEachNumberOnce()
     {
-        const QList<WorkerRun> runs = RaceWorkers(m_db->path(),
+        const QList<WorkerRun> runs = RaceWorkers(m_db->location().text(),
                                                   { { "--times", "10", "add-student", "800%1", "一班" },
                                                     { "--times", "10", "add-student", "800%1", "二班" } });
         const QStringList outcomes = runs[0].lines + runs[1].lines;
@@ -190,7 +190,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             exams << QStringLiteral("('考试%1')").arg(i);
         m_db->exec(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES %1").arg(exams.join(u',')));
-        const QList<WorkerRun> runs = RaceWorkers(m_db->path(),
+        const QList<WorkerRun> runs = RaceWorkers(m_db->location().text(),
                                                   { { "--from", "10", "remove-student", "1" },
                                                     { "--times", "20", "record-mark", "1", "语文", "考试%1", "90" } });
         QCOMPARE(runs[0].exitCode, 0);

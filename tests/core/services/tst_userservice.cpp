@@ -144,7 +144,7 @@ private slots:
                                       "INSERT INTO tblUser (UserKey, UserID, UserName, PassWord, UserLevel) VALUES "
                                       "(10, 1, 'boss1', 'x', 1), (11, 1, 'boss2', 'x', 1);"));
             const QList<WorkerRun> runs
-                = RaceWorkers(m_db->path(), { { "remove-user", "10" }, { "remove-user", "11" } });
+                = RaceWorkers(m_db->location().text(), { { "remove-user", "10" }, { "remove-user", "11" } });
             QCOMPARE(runs[0].exitCode, 0);
             QCOMPARE(runs[1].exitCode, 0);
             const QStringList outcomes = runs[0].lines + runs[1].lines;
@@ -156,8 +156,8 @@ private slots:
 
     void racingAddsStoreANameOnce()
     {
-        const QList<WorkerRun> runs
-            = RaceWorkers(m_db->path(), { { "add-user", "Newcomer", "3" }, { "add-user", "NEWCOMER", "2" } });
+        const QList<WorkerRun> runs = RaceWorkers(m_db->location().text(),
+                                                  { { "add-user", "Newcomer", "3" }, { "add-user", "NEWCOMER", "2" } });
         const QStringList outcomes = runs[0].lines + runs[1].lines;
         QCOMPARE(outcomes.filter(QRegularExpression("^ok ")).size(), 1);
         QCOMPARE(outcomes.filter(QStringLiteral("库里已经有改用名")).size(), 1);

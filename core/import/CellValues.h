@@ -1,0 +1,36 @@
+#pragma once
+
+#include "sheets/SheetCell.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// What a cell of an imported sheet means, read the way the office means it: numbers stored as
+// text, full-width digits and blanks at the edges read as the number; a 学号 keeps its leading
+// zeros; blank, 缺考, 缺 or — is no mark (never 0).
+namespace Import {
+
+// The cell's text without the blanks at its ends.
+QString TextOf(const SheetCell& cell);
+// A 学号, 联系电话 or 年龄 as text: a number cell as it was shown ("000123" with a zero-padding
+// format), a text with full-width digits made ASCII and blanks at its ends gone.
+QString NumberTextOf(const SheetCell& cell);
+
+struct MarkValue
+{
+    enum class Kind { None, Number, Bad };
+    Kind kind = Kind::None;
+    double value = 0;
+    QString text; // what the cell showed, for a message about it
+};
+// A mark: a number (also typed as text); None for a blank cell or a word for an absent student;
+// Bad for anything else (a word, a date, TRUE, a formula's error).
+MarkValue MarkOf(const SheetCell& cell);
+
+// A date: a date cell, or a text or number like 2012-05-03, 2012/5/3, 2012.5.3, 2012年5月3日 or
+// 20120503. Nothing for a blank cell; an invalid date when the cell holds something else.
+std::optional<QDate> DateOf(const SheetCell& cell);
+
+} // namespace Import

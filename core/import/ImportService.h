@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ChangeContext.h"
+#include "ImportField.h"
+#include "ImportReport.h"
+#include "SheetMapping.h"
+#include "sheets/Sheet.h"
+
+#include <QString>
+#include <QStringList>
+
+// Students and marks from a spreadsheet. The rows come from a reader (sheets/SheetFile): nothing
+// here knows a file format. Every row is checked before anything is written, and everything is
+// written in one transaction: one refused row, any failure, a crash or a full disk leaves the
+// database as it was. The import windows and `veltrane-admin import` call these and nothing else.
+namespace Import {
+
+struct Options
+{
+    Kind kind = Kind::Marks;
+    // Marks: the exam of every row (without it, a 考试 column names each row's exam).
+    QString exam;
+    // Marks matched by 名字: the grade and class to look for them in (without them, 年级 and 班级
+    // columns say). Students: the grade and class of a row that names none.
+    QString grade;
+    QString className;
+    OnExisting onExisting = OnExisting::Stop;
+    // Grades, classes and exams that the school has no row for are created (never subjects).
+    bool createMissing = false;
+    // Everything is checked and counted, nothing written.
+    bool dryRun = false;
+};
+
+// A sheet of a file, read for an import.
+struct ReadSheet
+{
+    Sheet sheet;
+    QStringList sheetNames; // every sheet of the file
+    QString error; // empty when read; otherwise what to tell the user
+    bool ok() const { return error.isEmpty(); }
+};
+// Reads the sheet named `sheetName` of the file, or the one a spreadsheet program opens on.
+ReadSheet ReadFile(const QString& path, const QString& sheetName = {});
+
+// The school's subject names, for recognising the columns of a sheet of marks. Throws DbError.
+QStringList SchoolSubjects();
+// The mapping proposed for the sheet (SheetMapping::Detect with the school's subjects).
+SheetMapping Propose(const Sheet& sheet, Kind kind);
+
+// The first `rows` rows below the heading row, one text per column, as the import will read
+// them: a 学号 with its zeros, a mark as a number, "缺考" and blanks as nothing, a date as
+// 2012-05-03, and "（不是数字：…）" where a cell cannot be read as its column says.
+QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int rows);
+
+// Checks every row and, unless it is a dry run or a row was refused, writes them all in one
+// transaction; marks through MarkWriter, so that every change is recorded with `context`.
+// Failures of the engine are thrown as DbError and leave the database as it was.
+Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context);
+
+} // namespace Import

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ImportService.h"
+
+#include <functional>
+
+// The two imports behind Import::Run, each checking every row and then writing inside the
+// transaction Run holds. `report` starts empty; it gets the counts and the problems by row.
+namespace Import {
+
+void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Options& options, Report& report);
+void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
+                 Report& report);
+
+// The cells of one row, by what their column is read as.
+class MappedRow
+{
+public:
+    MappedRow(const Sheet& sheet, const SheetMapping& mapping, int row);
+
+    // The row number as the spreadsheet program shows it (from 1).
+    int number() const { return m_row + 1; }
+    const SheetCell& cell(Field field) const;
+    const SheetCell& cellAt(int column) const;
+    int columnNumber(Field field) const; // from 1; 0 when no column is read as `field`
+    QString heading(Field field) const;
+    // No column that is read holds anything.
+    bool blank() const;
+    // Refuses the row, at the column read as `field`.
+    void refuse(Report& report, Field field, const QString& message) const;
+
+private:
+    const Sheet& m_sheet;
+    const SheetMapping& m_mapping;
+    int m_row;
+};
+
+// Calls `each` for every row below the heading row that holds something in a column that is read.
+void ForEachRow(const Sheet& sheet, const SheetMapping& mapping, const std::function<void(const MappedRow&)>& each);
+
+} // namespace Import

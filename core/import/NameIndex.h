@@ -1,0 +1,37 @@
+#pragma once
+
+#include "NameListService.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Import {
+
+// The names of one name list as an import looks them up, read once inside its transaction, and
+// the names it is to create ("新建缺少的名称"). A name is found as the database compares names.
+class NameIndex
+{
+public:
+    explicit NameIndex(NameListService::List list);
+
+    std::optional<qint64> find(const QString& name) const;
+    // Plans `name` for creation (once); it is found from now on by a key below 0 until create()
+    // gives it its own. Empty when it may be created, otherwise why not (too long).
+    QString plan(const QString& name);
+    bool planned(qint64 key) const { return key < 0; }
+    // Creates the planned names (inside the import's transaction) and returns what each planned
+    // key became.
+    QHash<qint64, qint64> create();
+    // "年级“初三”" for each planned name.
+    QStringList plannedNames() const;
+
+private:
+    NameListService::List m_list;
+    QHash<QString, qint64> m_keys; // folded name → key
+    QStringList m_planned;
+};
+
+} // namespace Import

@@ -1,0 +1,238 @@
+#include "SheetMapping.h"
+
+#include "sheets/CellText.h"
+
+#include <QHash>
+
+namespace Import {
+
+namespace {
+
+// The headings each field is known by, normalised (SheetMapping::NormaliseHeading).
+const QHash<QString, Field>& knownHeadings()
+{
+    static const QHash<QString, Field> headings = [] {
+        QHash<QString, Field> h;
+        const auto add = [&h](Field f, std::initializer_list<const char16_t*> names) {
+            for (const char16_t* n : names)
+                h.insert(QString::fromUtf16(n), f);
+        };
+        add(Field::StudentNo, { u"学号", u"学生学号", u"学生编号" });
+        add(Field::ExamNo, { u"考号", u"准考证号", u"考试号", u"考生号" });
+        add(Field::Name, { u"姓名", u"名字", u"学生姓名", u"学生" });
+        add(Field::Sex, { u"性别" });
+        add(Field::Age, { u"年龄" });
+        add(Field::Phone, { u"联系电话", u"电话", u"手机", u"手机号", u"手机号码", u"联系方式", u"家长电话" });
+        add(Field::Address, { u"家庭地址", u"地址", u"家庭住址", u"住址" });
+        add(Field::Nation, { u"民族" });
+        add(Field::NativePlace, { u"籍贯" });
+        add(Field::BirthDate, { u"出生年月日", u"出生日期", u"出生年月", u"生日" });
+        add(Field::Grade, { u"年级", u"年级名称" });
+        add(Field::Class, { u"班级", u"班", u"班级名称", u"班别" });
+        add(Field::Exam, { u"考试", u"考试名称" });
+        add(Field::Subject, { u"科目", u"学科", u"科目名称" });
+        add(Field::Mark, { u"成绩", u"分数", u"得分", u"考试成绩" });
+        add(Field::NotASubject,
+            { u"序号", u"编号", u"总分", u"总成绩", u"平均分", u"平均", u"名次", u"排名", u"班名", u"级名", u"校名",
+              u"班次", u"级次", u"备注", u"座号", u"等级", u"说明" });
+        return h;
+    }();
+    return headings;
+}
+
+// Headings that end so are ranks and the like of some subject ("语文排名", "年级名次"): no subject.
+const QStringList& notASubjectEndings()
+{
+    static const QStringList endings { QStringLiteral("排名"), QStringLiteral("名次"), QStringLiteral("排序"),
+                                       QStringLiteral("等级"), QStringLiteral("备注") };
+    return endings;
+}
+
+// A heading that names a subject's marks: the subject itself, or it with 成绩, 分数 or 得分.
+QString subjectOf(const QString& heading, const QStringList& subjects)
+{
+    static const QStringList suffixes { QString(), QStringLiteral("成绩"), QStringLiteral("分数"),
+                                        QStringLiteral("得分") };
+    for (const QString& subject : subjects) {
+        const QString name = SheetMapping::NormaliseHeading(subject);
+        if (name.isEmpty())
+            continue;
+        for (const QString& suffix : suffixes) {
+            if (heading == name + suffix)
+                return subject;
+        }
+    }
+    return {};
+}
+
+bool readOnce(Field f)
+{
+    return f != Field::None && f != Field::NotASubject && f != Field::SubjectMark;
+}
+
+bool identifies(Field f)
+{
+    return f == Field::StudentNo || f == Field::ExamNo || f == Field::Name;
+}
+
+// Whether `field` is read in a sheet of this kind.
+bool belongsTo(Field field, Kind kind)
+{
+    switch (field) {
+    case Field::Sex:
+    case Field::Age:
+    case Field::Phone:
+    case Field::Address:
+    case Field::Nation:
+    case Field::NativePlace:
+    case Field::BirthDate:
+        return kind == Kind::Students;
+    case Field::Exam:
+    case Field::Subject:
+    case Field::Mark:
+    case Field::SubjectMark:
+    case Field::NotASubject:
+        return kind == Kind::Marks;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+QString FoldName(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return out;
+}
+
+QString SheetMapping::NormaliseHeading(const QString& heading)
+{
+    QString out;
+    int depth = 0;
+    for (const QChar c : heading) {
+        if (c == u'(' || c == u'（' || c == u'[' || c == u'【') {
+            ++depth;
+            continue;
+        }
+        if (c == u')' || c == u'）' || c == u']' || c == u'】') {
+            depth = qMax(0, depth - 1);
+            continue;
+        }
+        if (depth > 0 || CellText::IsBlank(c))
+            continue;
+        out += c;
+    }
+    while (!out.isEmpty() && (out.endsWith(u':') || out.endsWith(u'：') || out.endsWith(u'*') || out.endsWith(u'＊')))
+        out.chop(1);
+    while (!out.isEmpty() && (out.startsWith(u'*') || out.startsWith(u'＊')))
+        out.remove(0, 1);
+    return FoldName(out);
+}
+
+Field SheetMapping::Recognise(const QString& heading, Kind kind, const QStringList& subjects, QString* subject)
+{
+    const QString h = NormaliseHeading(heading);
+    if (h.isEmpty())
+        return Field::None;
+    const auto known = knownHeadings().constFind(h);
+    if (kind == Kind::Marks) {
+        if (known != knownHeadings().cend() && *known == Field::NotASubject)
+            return Field::NotASubject;
+        for (const QString& ending : notASubjectEndings()) {
+            if (h.endsWith(ending))
+                return Field::NotASubject;
+        }
+        if (const QString s = subjectOf(h, subjects); !s.isEmpty()) {
+            if (subject)
+                *subject = s;
+            return Field::SubjectMark;
+        }
+    }
+    if (known == knownHeadings().cend() || !belongsTo(*known, kind))
+        return Field::None;
+    return *known;
+}
+
+SheetMapping SheetMapping::Detect(const Sheet& sheet, Kind kind, const QStringList& subjects)
+{
+    SheetMapping best;
+    best.m_kind = kind;
+    int bestScore = 0;
+    const int rows = qMin(sheet.rowCount(), kHeadingSearchRows);
+    for (int r = 0; r < rows; ++r) {
+        SheetMapping candidate;
+        candidate.m_kind = kind;
+        candidate.m_headingRow = r;
+        int score = 0;
+        bool identified = false;
+        const QList<SheetCell>& cells = sheet.rows[r];
+        for (int c = 0; c < cells.size(); ++c) {
+            MappedColumn column;
+            column.index = c;
+            column.heading = cells[c].text.trimmed();
+            column.field = Recognise(column.heading, kind, subjects, &column.subject);
+            // A field or a subject named twice is read from its first column only.
+            if ((readOnce(column.field) && candidate.has(column.field))
+                || (column.field == Field::SubjectMark && candidate.hasSubject(column.subject))) {
+                column.field = Field::None;
+                column.subject.clear();
+            }
+            if (column.field != Field::None)
+                ++score;
+            identified = identified || identifies(column.field);
+            candidate.m_columns << column;
+        }
+        if (identified && score >= 2 && score > bestScore) {
+            best = candidate;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int SheetMapping::columnOf(Field field) const
+{
+    for (const MappedColumn& c : m_columns) {
+        if (c.field == field)
+            return c.index;
+    }
+    return -1;
+}
+
+bool SheetMapping::hasSubject(const QString& subject) const
+{
+    for (const MappedColumn& c : m_columns) {
+        if (c.field == Field::SubjectMark && c.subject == subject)
+            return true;
+    }
+    return false;
+}
+
+void SheetMapping::useExamNoAsStudentNo()
+{
+    const int c = columnOf(Field::ExamNo);
+    if (c >= 0 && !has(Field::StudentNo))
+        set(c, Field::StudentNo);
+}
+
+void SheetMapping::set(int index, Field field, const QString& subject)
+{
+    for (MappedColumn& c : m_columns) {
+        if (c.index == index) {
+            c.field = field;
+            c.subject = field == Field::SubjectMark ? subject : QString();
+        } else if (readOnce(field) && c.field == field) {
+            c.field = Field::None;
+        } else if (field == Field::SubjectMark && c.field == Field::SubjectMark && c.subject == subject) {
+            c.field = Field::None; // one column per subject
+            c.subject.clear();
+        }
+    }
+}
+
+} // namespace Import

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ImportField.h"
+#include "sheets/Sheet.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Import {
+
+// One column of the sheet and what it is read as.
+struct MappedColumn
+{
+    int index = 0; // 0-based column of the sheet
+    QString heading; // as the heading row shows it
+    Field field = Field::None;
+    QString subject; // for Field::SubjectMark: the school's name of the subject
+};
+
+// How the rows of a sheet are read: which row holds the headings (the rows above it, titles
+// and blank lines, are skipped) and what each column means. Detect() proposes it from the
+// headings; the user may change any column before the import reads the rows.
+class SheetMapping
+{
+public:
+    // The first rows looked at for the heading row.
+    static constexpr int kHeadingSearchRows = 30;
+
+    // The heading row is the one of the first rows whose cells name the most known columns,
+    // among them one that identifies a student (学号, 考号 or 姓名). `subjects` are the school's
+    // subject names: in a sheet of marks a column headed by one of them (or "语文成绩") is that
+    // subject's marks. No such row: ok() is false.
+    static SheetMapping Detect(const Sheet& sheet, Kind kind, const QStringList& subjects);
+    // What a heading means in a sheet of this kind; `subject` gets the subject's name for
+    // Field::SubjectMark.
+    static Field Recognise(const QString& heading, Kind kind, const QStringList& subjects, QString* subject = nullptr);
+    // A heading without the blanks inside it ("姓  名"), a colon or star after it, or a part in
+    // brackets ("语文（150分）"), A-Z in lower case.
+    static QString NormaliseHeading(const QString& heading);
+
+    Kind kind() const { return m_kind; }
+    bool ok() const { return m_headingRow >= 0; }
+    // 0-based; -1 when none was found.
+    int headingRow() const { return m_headingRow; }
+    const QList<MappedColumn>& columns() const { return m_columns; }
+
+    // The first column read as `field`; -1 when none is.
+    int columnOf(Field field) const;
+    bool has(Field field) const { return columnOf(field) >= 0; }
+    // A column is read as this subject's marks.
+    bool hasSubject(const QString& subject) const;
+    // Marks one per row (a 科目 and a 成绩 column) rather than one column per subject.
+    bool isLong() const { return has(Field::Subject) && has(Field::Mark); }
+    // There is a 考号 column and no 学号 column: the 考号 may be read as the 学号 if the user
+    // confirms that in this school they are the same.
+    bool examNoOffered() const { return has(Field::ExamNo) && !has(Field::StudentNo); }
+    void useExamNoAsStudentNo();
+
+    // Reads column `index` as `field` (and `subject`); a field that is read once only (all but
+    // None, NotASubject and SubjectMark) is taken from the column that had it.
+    void set(int index, Field field, const QString& subject = {});
+
+private:
+    Kind m_kind = Kind::Students;
+    int m_headingRow = -1;
+    QList<MappedColumn> m_columns;
+};
+
+// Names as the database compares them: letters A-Z without regard to case, nothing else folded.
+QString FoldName(const QString& name);
+
+} // namespace Import

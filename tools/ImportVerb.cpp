@@ -1,0 +1,79 @@
+#include "ImportVerb.h"
+
+#include "ImportService.h"
+#include "ToolMessages.h"
+#include "VerbArguments.h"
+#include "clsCurrentDb.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kVerb = QStringLiteral("import");
+
+int runImport(ToolIo& io, const QStringList& args)
+{
+    const VerbArguments a(
+        args,
+        { QStringLiteral("sheet"), QStringLiteral("exam"), QStringLiteral("grade"), QStringLiteral("class"),
+          QStringLiteral("on-existing"), QStringLiteral("report") },
+        { QStringLiteral("create-missing"), QStringLiteral("dry-run"), QStringLiteral("exam-no-as-student-no") });
+    if (!a.ok())
+        return ToolMessages::usageError(io, kVerb, a.error());
+    const QStringList& p = a.positional();
+    if (p.size() != 3 || (p[0] != QLatin1String("students") && p[0] != QLatin1String("marks")))
+        return ToolMessages::usageError(io, kVerb, QStringLiteral("需要 students 或 marks、数据库和要导入的文件。"));
+    Import::Options options;
+    options.kind = p[0] == QLatin1String("students") ? Import::Kind::Students : Import::Kind::Marks;
+    options.exam = a.value(QStringLiteral("exam"));
+    options.grade = a.value(QStringLiteral("grade"));
+    options.className = a.value(QStringLiteral("class"));
+    options.createMissing = a.isSet(QStringLiteral("create-missing"));
+    options.dryRun = a.isSet(QStringLiteral("dry-run"));
+    const QString onExisting = a.value(QStringLiteral("on-existing"));
+    if (onExisting == QLatin1String("keep"))
+        options.onExisting = Import::OnExisting::Keep;
+    else if (onExisting == QLatin1String("replace"))
+        options.onExisting = Import::OnExisting::Replace;
+    else if (!onExisting.isEmpty() && onExisting != QLatin1String("stop"))
+        return ToolMessages::usageError(io, kVerb, QStringLiteral("--on-existing 只能是 keep、replace 或 stop。"));
+
+    const QString file = p[2];
+    const Import::ReadSheet read = Import::ReadFile(file, a.value(QStringLiteral("sheet")));
+    if (!read.ok()) {
+        *io.err << read.error << Qt::endl;
+        return ExitFailed;
+    }
+    if (const std::optional<int> failed = ToolMessages::openDatabase(io, p[1]))
+        return *failed;
+    Import::SheetMapping mapping = Import::Propose(read.sheet, options.kind);
+    if (a.isSet(QStringLiteral("exam-no-as-student-no")))
+        mapping.useExamNoAsStudentNo();
+    const Import::Report report = Import::Run(
+        read.sheet, mapping, options, ChangeContext::Tool(QStringLiteral("导入 ") + QFileInfo(file).fileName()));
+    CloseDatabase();
+
+    *io.out << report.summary() << Qt::endl;
+    for (const QString& line : report.problemLines())
+        *io.out << line << Qt::endl;
+    if (a.has(QStringLiteral("report"))) {
+        if (const QString e = report.saveCsv(a.value(QStringLiteral("report"))); !e.isEmpty()) {
+            *io.err << e << Qt::endl;
+            return ExitFailed;
+        }
+    }
+    return report.ok() ? ExitOk : ExitFailed;
+}
+
+} // namespace
+
+AdminVerb importVerb()
+{
+    return { kVerb,
+             QStringLiteral("import students|marks 数据库 文件 [--sheet 工作表] [--exam 考试] [--grade 年级] "
+                            "[--class 班级] [--on-existing keep|replace|stop] [--create-missing] [--dry-run] "
+                            "[--exam-no-as-student-no] [--report 报告.csv]"),
+             QStringLiteral("从 .xlsx、.xls 或 .csv 导入学生或成绩: 每一行先检查, 一行不能导入就什么都不写; "
+                            "打印结果和按行列的报告"),
+             runImport };
+}

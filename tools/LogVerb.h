@@ -1,0 +1,7 @@
+#pragma once
+
+#include "AdminVerb.h"
+
+// `log DATABASE [--since YYYY-MM-DD] [--student NO] [--exam NAME]`: the record of mark changes,
+// newest first, as tab-separated lines after a heading line.
+AdminVerb logVerb();
