@@ -19,7 +19,6 @@
 #include "mdiFrm.h"
 
 #include <QLibraryInfo>
-#include <QScreen>
 #include <QTranslator>
 
 namespace {
@@ -85,9 +84,6 @@ int main(int argc, char** argv)
         return 0;
 
     mdiFrm main;
-    // Where no window manager maximises (a bare X server), the window still fills the screen.
-    if (const QScreen* screen = main.screen())
-        main.setGeometry(screen->availableGeometry());
-    main.showMaximized();
+    main.showAsRemembered();
     return app.exec();
 }
