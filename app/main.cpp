@@ -22,7 +22,6 @@
 #include "mdiFrm.h"
 
 #include <QLibraryInfo>
-#include <QScreen>
 #include <QTranslator>
 
 namespace {
@@ -93,9 +92,6 @@ int main(int argc, char** argv)
         return 0;
 
     mdiFrm main;
-    // Where no window manager maximises (a bare X server), the window still fills the screen.
-    if (const QScreen* screen = main.screen())
-        main.setGeometry(screen->availableGeometry());
-    main.showMaximized();
+    main.showAsRemembered();
     return app.exec();
 }

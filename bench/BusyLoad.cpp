@@ -1,13 +1,14 @@
-// veltrane-busyload: how the program fares on one database file that several computers write to
+// veltrane-busyload: how the program fares on one database that several computers write to
 // without pause. Seven writer processes record marks as fast as they can; meanwhile thirty new
-// processes, one after another, each open the file and record one mark as the score-entry window
-// does. It prints, for the newcomers, how many failed and how long each took, and checks that the
-// file is sound and holds exactly the newcomers' marks that were reported saved.
+// processes, one after another, each open the database and record one mark as the score-entry
+// window does. It prints, for the newcomers, how many failed and how long each took, and checks
+// that the database is sound and holds exactly the newcomers' marks that were reported saved.
 //
-//   veltrane-busyload [--writers N] [--newcomers N] [--folder DIR]
+//   veltrane-busyload [--writers N] [--newcomers N] [--folder DIR] [--server LOCATION]
 //
-// Every process is this program: "--writer FILE" and "--newcomer FILE INDEX" are its children.
-// Not a test: no test asserts these timings.
+// The database is a new file in a temporary folder, or with --server a new school in the empty
+// server database LOCATION. Every process is this program: "--writer DATABASE STOP" and
+// "--newcomer DATABASE INDEX" are its children. Not a test: no test asserts these timings.
 
 #include "DbError.h"
 #include "DemoSchool.h"
@@ -33,13 +34,12 @@ const QString kNewcomerExam = QStringLiteral("新来的电脑的考试");
 
 // Records marks without pause until the stop file is there; each one its own transaction, as the
 // score-entry window writes them. Prints how many of its marks failed.
-int writer(const QString& file)
+int writer(const QString& file, const QString& stop)
 {
     UseDatabaseFile(file);
     const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent"));
     const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject"));
     const auto exams = CurrentDb().OpenRecordset(QStringLiteral("SELECT 考试名称 FROM tblExamInfo"));
-    const QString stop = file + QStringLiteral(".stop");
     int failures = 0;
     QRandomGenerator random(quint32(QCoreApplication::applicationPid()));
     for (qint64 n = 0;; ++n) {
@@ -81,6 +81,7 @@ int driver(const QStringList& args)
     int writers = 7;
     int newcomers = 30;
     QString folder;
+    QString server;
     for (int i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--writers"))
             writers = args[i + 1].toInt();
@@ -88,10 +89,13 @@ int driver(const QStringList& args)
             newcomers = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--folder"))
             folder = args[i + 1];
+        else if (args[i] == QLatin1String("--server"))
+            server = args[i + 1];
     }
     QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/veltrane-busyload-XXXXXX")
                                        : folder + QStringLiteral("/veltrane-busyload-XXXXXX"));
-    const QString file = dir.filePath(QStringLiteral("Data.mdb"));
+    const QString file = server.isEmpty() ? dir.filePath(QStringLiteral("Data.mdb")) : server;
+    const QString stop = dir.filePath(QStringLiteral("stop"));
     DemoSchool::create(file, DemoSchool::Scale::Small, DemoSchool::kDefaultSeed, QStringLiteral("x"));
     {
         auto engine = openEngine(DatabaseLocation::fromText(file));
@@ -102,7 +106,7 @@ int driver(const QStringList& args)
     QList<QProcess*> running;
     for (int i = 0; i < writers; ++i) {
         auto* p = new QProcess;
-        p->start(self, { QStringLiteral("--writer"), file });
+        p->start(self, { QStringLiteral("--writer"), file, stop });
         running << p;
     }
     QThread::msleep(1000); // every writer at work
@@ -126,7 +130,7 @@ int driver(const QStringList& args)
         }
     }
     int writerFailures = 0;
-    QFile(file + QStringLiteral(".stop")).open(QIODevice::WriteOnly);
+    QFile(stop).open(QIODevice::WriteOnly);
     for (QProcess* p : std::as_const(running)) {
         p->waitForFinished(120000);
         writerFailures += QString::fromUtf8(p->readAllStandardOutput()).trimmed().toInt();
@@ -165,8 +169,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--writer"))
-        return writer(args[1]);
+    if (args.size() == 3 && args[0] == QLatin1String("--writer"))
+        return writer(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("--newcomer"))
         return newcomer(args[1], args[2].toInt());
     return driver(args);

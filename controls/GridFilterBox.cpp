@@ -17,10 +17,12 @@ GridFilterBox::GridFilterBox(DataGrid* grid, const QString& what, QWidget* paren
 {
     setObjectName(grid->objectName() + QStringLiteral("Filter"));
     m_edit->setObjectName(grid->objectName() + QStringLiteral("FilterText"));
-    m_edit->setPlaceholderText(QStringLiteral("输入%1中的文字，表格只留下含有它的行").arg(what));
-    m_edit->setToolTip(QStringLiteral("在%1中查找；按 Esc 清除").arg(what));
+    m_edit->setPlaceholderText(what);
+    m_edit->setToolTip(QStringLiteral("输入文字，表格只留下%1中含有它的行；按 Esc 清除").arg(what));
     m_edit->setClearButtonEnabled(true);
-    m_edit->setMinimumWidth(m_edit->fontMetrics().averageCharWidth() * 40);
+    // The hint whole, with room for the clear button.
+    m_edit->setMinimumWidth(
+        qMax(m_edit->fontMetrics().averageCharWidth() * 30, m_edit->fontMetrics().horizontalAdvance(what) + 48));
     m_edit->installEventFilter(this);
 
     auto* label = new QLabel(QStringLiteral("筛选："), this);

@@ -13,7 +13,7 @@ class GridFilterBox : public QWidget
 {
     Q_OBJECT
 public:
-    // `what`: the columns the box looks at, for its hint ("名字、班级、考试").
+    // `what`: the columns the box looks at, its hint while empty ("名字、班级或考试").
     GridFilterBox(DataGrid* grid, const QString& what, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return m_edit; }

@@ -1,8 +1,10 @@
 #include "MdiWindows.h"
 
 #include "Banner.h"
+#include "WindowStateStore.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -13,6 +15,39 @@ ChildItemOpener& childOpener()
     static ChildItemOpener opener;
     return opener;
 }
+
+// The frame's size as FillMdiClient gave it, and whether its size is looked after.
+const char* const kGivenSize = "veltraneGivenSize";
+const char* const kSizeKept = "veltraneSizeKept";
+
+QMdiSubWindow* frameOf(QWidget* child)
+{
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = child; w && !sub; w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(w);
+    return sub;
+}
+
+} // namespace
+
+void RememberChildSize(QWidget* child);
+
+namespace {
+
+// Remembers the size of a child window as it closes.
+class ChildSizeKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            RememberChildSize(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void addBanner(QWidget* w)
 {
@@ -62,15 +97,32 @@ void ApplyTitleBanner()
 
 void FillMdiClient(QWidget* child)
 {
-    QMdiSubWindow* sub = nullptr;
-    for (QWidget* w = child; w && !sub; w = w->parentWidget())
-        sub = qobject_cast<QMdiSubWindow*>(w);
+    QMdiSubWindow* sub = frameOf(child);
     if (sub && sub->mdiArea()) {
         if (sub->isMaximized() || sub->isMinimized())
             sub->showNormal();
-        sub->setGeometry(QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size()));
+        const QSize area = sub->mdiArea()->viewport()->size();
+        // A size the user gave this window before, as far as the area holds it.
+        const std::optional<QSize> kept = WindowStateStore::childSize(sub->widget()->objectName());
+        sub->setGeometry(QRect(QPoint(0, 0), kept ? kept->boundedTo(area) : area));
+        sub->setProperty(kGivenSize, sub->size());
+        if (!sub->property(kSizeKept).toBool()) {
+            sub->setProperty(kSizeKept, true);
+            sub->installEventFilter(new ChildSizeKeeper(sub));
+        }
     }
     ApplyTitleBanner();
+}
+
+void RememberChildSize(QWidget* child)
+{
+    QMdiSubWindow* sub = frameOf(child);
+    if (!sub || !sub->widget() || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize given = sub->property(kGivenSize).toSize();
+    // Only a size the user made: the one the window was given stays unremembered.
+    if (given.isValid() && sub->size() != given)
+        WindowStateStore::saveChildSize(sub->widget()->objectName(), sub->size());
 }
 
 void SetChildWindowOpener(std::function<void(const QString& name)> opener)

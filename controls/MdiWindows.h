@@ -11,8 +11,12 @@ class QWidget;
 void ApplyTitleBanner();
 
 // Moves a child window to the top left of the main window's client area, gives it the whole
-// area, then ApplyTitleBanner(). Works on the QMdiSubWindow that holds `child`.
+// area, then ApplyTitleBanner(). Works on the QMdiSubWindow that holds `child`. A window whose
+// size the user changed gets that size instead (as far as the area holds it): the size it has
+// when it closes is remembered for the user (WindowStateStore), when it is not the one given.
 void FillMdiClient(QWidget* child);
+// Remembers the size of an open child window now, as its closing would (the program ending).
+void RememberChildSize(QWidget* child);
 
 // Shows (opening if need be) the child window of the main window with this object name
 // ("frmStudent"...). Installed by the main window; a no-op without one.

@@ -58,9 +58,18 @@ public:
     // refuses every later statement of such a transaction): commit then throws that failure
     // and saves nothing. Decide inside a transaction by reading first, not by catching a write.
     virtual void beginWrite() = 0;
+    // A transaction that only reads and sees one state of the database throughout, while
+    // others go on writing (a copy of the whole school). It ends with commit or rollback.
+    virtual void beginRead() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Inside a write transaction, before its first read: waits until no other transaction
+    // writes `table` and keeps others from writing it until this one ends (readers go on,
+    // seeing it as it was), so that what this transaction reads includes the other's work. For
+    // the rebuilds of the working tables, one at a time across all computers. The file engine's
+    // write lock already admits one writer at a time: there it does nothing.
+    virtual void serializeWrites(const QString& table) = 0;
     // A transaction that has the database to itself: nobody else reads or writes until it
     // ends (on a server others may still read the database as it was). Waits at most `waitMs`
     // for the others to finish; Busy when they have not.
@@ -77,6 +86,19 @@ public:
     virtual QString quoteIdentifier(const QString& name) const = 0;
     // The column that identifies a row of the table, empty when it has none.
     virtual QString primaryKeyOf(const QString& table) = 0;
+
+    struct IndexInfo
+    {
+        QString name;
+        QString sql; // the statement that makes it again
+    };
+    // The table's own indexes, its key's excepted: what a bulk load may drop and make again
+    // afterwards, which is faster than keeping them up to date row by row.
+    virtual QList<IndexInfo> indexesOf(const QString& table) = 0;
+    // The highest key the table has given so far (0 when none), also when that row is gone:
+    // the next key it gives is above it. raiseKeyCounter makes it at least `key`.
+    virtual qint64 keyCounter(const QString& table) = 0;
+    virtual void raiseKeyCounter(const QString& table, qint64 key) = 0;
 
     struct ObjectInfo
     {

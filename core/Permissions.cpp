@@ -33,3 +33,17 @@ QString RefusalText(Gate gate)
     }
     return QStringLiteral("权限不足,无法完成此动作!");
 }
+
+QString LevelName(int level)
+{
+    switch (level) {
+    case 1:
+        return QStringLiteral("超级管理员");
+    case 2:
+        return QStringLiteral("管理员");
+    case 3:
+        return QStringLiteral("普通用户");
+    default:
+        return {};
+    }
+}

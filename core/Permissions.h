@@ -16,3 +16,6 @@ bool Allowed(Gate gate, int level);
 bool Allowed(Gate gate);
 // The text shown when the gate refuses.
 QString RefusalText(Gate gate);
+
+// A level by its name: 超级管理员, 管理员, 普通用户; empty for any other number.
+QString LevelName(int level);

@@ -329,6 +329,12 @@ public:
         m_txFailure.clear();
     }
 
+    void beginRead() override
+    {
+        simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        m_txFailure.clear();
+    }
+
     void commit() override
     {
         requireOpen();
@@ -361,6 +367,17 @@ public:
             return false;
         const PGTransactionStatusType s = PQtransactionStatus(m_conn);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+
+    void serializeWrites(const QString& table) override
+    {
+        // A table lock and not an advisory one: LOCK takes no snapshot, so the transaction's
+        // snapshot is taken after the wait and includes what the other writer committed. (An
+        // advisory lock is taken by a query, which fixes the snapshot before it waits; the
+        // transaction would then read the old rows and fail at its first write.) SHARE ROW
+        // EXCLUSIVE conflicts with itself and with writers, not with readers.
+        requireRunnable();
+        internalQuery(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table)).toUtf8());
     }
 
     void beginExclusive(int waitMs) override
@@ -412,6 +429,43 @@ public:
     }
 
     QString quoteIdentifier(const QString& name) const override { return PostgresDialect::quote(name, m_spellings); }
+
+    qint64 keyCounter(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r || r->sequence.isEmpty())
+            return 0;
+        const auto v = internalQuery(
+            QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(r->sequence).toUtf8());
+        return v->intAt(0, 0);
+    }
+
+    void raiseKeyCounter(const QString& table, qint64 key) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r || r->sequence.isEmpty() || keyCounter(table) >= key)
+            return;
+        internalQuery("SELECT setval($1::regclass, $2::bigint)", { r->sequence.toUtf8(), QByteArray::number(key) });
+    }
+
+    QList<IndexInfo> indexesOf(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r)
+            return {};
+        // Indexes that stand for a constraint (the key) go only with it.
+        const auto rows
+            = internalQuery("SELECT i.relname::text, pg_get_indexdef(x.indexrelid) FROM pg_index AS x "
+                            "JOIN pg_class AS i ON i.oid = x.indexrelid "
+                            "WHERE x.indrelid = $1::oid AND NOT EXISTS "
+                            "(SELECT 1 FROM pg_constraint AS c WHERE c.conindid = x.indexrelid) "
+                            "ORDER BY x.indexrelid",
+                            { QByteArray::number(m_relationsByName.value(PostgresDialect::foldName(r->name))) });
+        QList<IndexInfo> out;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out << IndexInfo { rows->textAt(row, 0), rows->textAt(row, 1) };
+        return out;
+    }
 
     QString primaryKeyOf(const QString& table) override
     {

@@ -139,6 +139,9 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return DefaultText(v);
     }
     case Qt::TextAlignmentRole: {
+        // A value shown as a text (a key as its name) reads as one.
+        if (m_display.contains(m_rs->FieldName(field).toLower()))
+            return {};
         const auto k = m_rs->kindAt(index.row(), field);
         if (k == ResultTable::Kind::Int || k == ResultTable::Kind::Real)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -168,6 +168,13 @@ public:
         execute(QStringLiteral("BEGIN IMMEDIATE"), {});
         m_txFailure.clear();
     }
+    // The first read takes the shared lock and keeps it to the end: no writer of another
+    // connection can commit meanwhile.
+    void beginRead() override
+    {
+        execute(QStringLiteral("BEGIN DEFERRED"), {});
+        m_txFailure.clear();
+    }
     void commit() override
     {
         if (m_txFailure.failed()) {
@@ -184,6 +191,7 @@ public:
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
+    void serializeWrites(const QString&) override { }
 
     void beginExclusive(int waitMs) override
     {
@@ -226,6 +234,38 @@ public:
         QString q = name;
         q.replace(QLatin1Char('"'), QLatin1String("\"\""));
         return QLatin1Char('"') + q + QLatin1Char('"');
+    }
+
+    // AUTOINCREMENT keeps the counter in sqlite_sequence, where a table that never gave a key
+    // has no row yet.
+    qint64 keyCounter(const QString& table) override
+    {
+        const auto r
+            = query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), { table });
+        return r->rowCount() == 0 ? 0 : r->intAt(0, 0);
+    }
+
+    void raiseKeyCounter(const QString& table, qint64 key) override
+    {
+        if (keyCounter(table) >= key)
+            return;
+        if (execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE"), { key, table })
+            == 0)
+            execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), { table, key });
+    }
+
+    QList<IndexInfo> indexesOf(const QString& table) override
+    {
+        // An index the schema declared has its statement; the key's own (sqlite_autoindex_...) has none.
+        const auto rows
+            = query(QStringLiteral("SELECT name, sql FROM sqlite_master "
+                                   "WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL "
+                                   "ORDER BY rowid"),
+                    { table });
+        QList<IndexInfo> out;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            out << IndexInfo { rows->textAt(r, 0), rows->textAt(r, 1) };
+        return out;
     }
 
     QString primaryKeyOf(const QString& table) override

@@ -1,6 +1,7 @@
 #include "WorkTables.h"
 
 #include "DataStamp.h"
+#include "Engine.h"
 #include "Helpers.h"
 #include "clsCurrentDb.h"
 
@@ -293,7 +294,10 @@ void rebuildExams(const Builder& b, const QList<qint64>& exams)
 
 void rebuild(Table table, Method method, ClassPlan plan)
 {
-    CurrentDb().Transaction([&] { rebuildEverything(builder(table), method, plan); });
+    CurrentDb().Transaction([&] {
+        CurrentDb().engine().serializeWrites(builder(table).name);
+        rebuildEverything(builder(table), method, plan);
+    });
 }
 
 } // namespace
@@ -327,6 +331,9 @@ Refreshed Refresh(Table table)
         return Refreshed::Current;
     Refreshed done = Refreshed::Current;
     CurrentDb().Transaction([&] {
+        // One rebuild of a table at a time across all computers; one that waited finds the
+        // table as the other left it.
+        CurrentDb().engine().serializeWrites(b.name);
         // Another computer may have rebuilt the table, or written more, since that look.
         const DataStamp::Status now = DataStamp::Compare(b.name);
         if (now.current()) {

@@ -3,6 +3,7 @@
 #include "BusyRetry.h"
 #include "DbError.h"
 #include "Engine.h"
+#include "Progress.h"
 #include "Schema.h"
 
 #include <QRegularExpression>
@@ -20,6 +21,9 @@ Instance& instance()
     static Instance current;
     return current;
 }
+
+// The connection of a thread that works beside the windows (ThreadDatabase).
+thread_local std::shared_ptr<clsCurrentDb> t_threadDb;
 
 bool isBareName(const QString& s)
 {
@@ -152,6 +156,8 @@ QVariant clsCurrentDb::Scalar(const QString& statement, const QVariantList& para
 
 std::shared_ptr<clsCurrentDb> CurrentDbPtr()
 {
+    if (t_threadDb)
+        return t_threadDb;
     Instance& current = instance();
     if (!current.db) {
         current.db = std::make_shared<clsCurrentDb>(current.location);
@@ -188,7 +194,33 @@ void CloseDatabase()
     instance().db.reset();
 }
 
-void BackupDatabase(const DatabaseLocation& location, const QString& target)
+ThreadDatabase::ThreadDatabase(const DatabaseLocation& location)
+    : m_db(std::make_shared<clsCurrentDb>(location))
+    , m_outer(t_threadDb)
 {
-    openEngine(location)->backupTo(target);
+    // Connected here, so that interrupt() from another thread finds the engine made.
+    m_db->Connect();
+    t_threadDb = m_db;
+}
+
+ThreadDatabase::~ThreadDatabase()
+{
+    t_threadDb = m_outer;
+}
+
+void ThreadDatabase::interrupt()
+{
+    if (m_db->IsConnected())
+        m_db->engine().interrupt();
+}
+
+void BackupDatabase(const DatabaseLocation& location, const QString& target, Progress* progress)
+{
+    const std::unique_ptr<Engine> engine = openEngine(location);
+    if (!progress) {
+        engine->backupTo(target);
+        return;
+    }
+    const ProgressStopScope stop(*progress, [&engine] { engine->interrupt(); });
+    engine->backupTo(target);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Engine;
+class Progress;
 
 // The program's one connection to its database. CurrentDb() makes it on first use and
 // connects it; OpenRecordset and ExeSql take every value as a bound parameter, and throw
@@ -72,5 +73,26 @@ void UseDatabaseFile(const QString& path);
 // Releases CurrentDb, closing its connection; a later use makes a new one for the same location.
 void CloseDatabase();
 
-// A consistent copy of the database, also while other computers write to it.
-void BackupDatabase(const DatabaseLocation& location, const QString& target);
+// Makes CurrentDb() on the thread that creates it a connection of its own to `location` while
+// it lives, so that work beside the windows (a rebuild, an import) runs the code the windows
+// run, on another connection. The program's one connection is not touched. interrupt() may be
+// called from any thread: the statement running on this connection stops with a DbError, as
+// does every later one.
+class ThreadDatabase
+{
+public:
+    explicit ThreadDatabase(const DatabaseLocation& location);
+    ~ThreadDatabase();
+    ThreadDatabase(const ThreadDatabase&) = delete;
+    ThreadDatabase& operator=(const ThreadDatabase&) = delete;
+
+    void interrupt();
+
+private:
+    std::shared_ptr<clsCurrentDb> m_db;
+    std::shared_ptr<clsCurrentDb> m_outer;
+};
+
+// A consistent copy of the database, also while other computers write to it. A stop asked of
+// `progress` interrupts it: it throws then and leaves no file behind.
+void BackupDatabase(const DatabaseLocation& location, const QString& target, Progress* progress = nullptr);

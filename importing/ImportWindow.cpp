@@ -1,5 +1,6 @@
 #include "ImportWindow.h"
 
+#include "BackgroundWork.h"
 #include "FieldLimits.h"
 #include "FileDialogs.h"
 #include "MdiWindows.h"
@@ -7,6 +8,7 @@
 #include "NameChoices.h"
 #include "NameListService.h"
 #include "WindowGuards.h"
+#include "clsCurrentDb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -376,17 +378,39 @@ void ImportWindow::run(bool dryRun)
 {
     if (!m_mapping.ok())
         return;
-    const QString source = QStringLiteral("导入 ") + QFileInfo(m_path).fileName();
-    const bool done = GuardDb(dryRun ? QStringLiteral("检查导入") : QStringLiteral("导入"), [&] {
-        WaitCursor wait;
-        m_report = Import::Run(m_sheet, m_mapping, options(dryRun), WindowChange(source));
+    const QString file = QFileInfo(m_path).fileName();
+    const Import::Options chosen = options(dryRun);
+    const ChangeContext context = WindowChange(QStringLiteral("导入 ") + file);
+    // The rows are checked and written on a thread and a connection of their own, so that the
+    // windows stay usable and the status bar can show how far it got and stop it; the sheet and
+    // its mapping stay as they are meanwhile.
+    auto progress
+        = std::make_shared<Progress>((dryRun ? QStringLiteral("检查 ") : QStringLiteral("导入 ")) + file, true);
+    std::optional<Import::Report> report;
+    BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
+    const QList<QWidget*> held { m_read, m_browse, m_sheetBox, m_preview, m_check, m_import, m_saveReport };
+    for (QWidget* w : held)
+        w->setEnabled(false);
+    const bool ran = GuardDb(dryRun ? QStringLiteral("检查导入") : QStringLiteral("导入"), [&] {
+        outcome = BackgroundWork::run(
+            progress, [&] { report = Import::Run(m_sheet, m_mapping, chosen, context, progress.get()); },
+            CurrentDb().Location());
     });
-    if (!done)
-        m_report.reset();
+    for (QWidget* w : held)
+        w->setEnabled(true);
+    m_report = ran && outcome == BackgroundWork::Outcome::Done ? report : std::nullopt;
     showReport();
-    if (m_report && !dryRun)
-        ShowMessage(m_report->summary(), MsgStyle::Information);
-    if (m_report && !dryRun && m_report->ok())
+    if (ran && outcome == BackgroundWork::Outcome::Stopped) {
+        ShowMessage(
+            QStringLiteral("已停止%1，数据库没有改动。").arg(dryRun ? QStringLiteral("检查") : QStringLiteral("导入")),
+            MsgStyle::Information);
+        return;
+    }
+    if (!m_report || dryRun)
+        return;
+    BackgroundWork::tell(QStringLiteral("%1：%2").arg(file, m_report->summary().section(u'\n', 0, 0)));
+    ShowMessage(m_report->summary(), MsgStyle::Information);
+    if (m_report->ok())
         GuardDb(QString(), [this] { fillChoices(); }); // exams or classes it created
 }
 

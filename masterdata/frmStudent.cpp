@@ -157,7 +157,7 @@ frmStudent::frmStudent(QWidget* parent)
     model->setDisplayOverride(QStringLiteral("YearID"),
                               [names = m_gradeNames](const QVariant& id) { return names->value(id.toLongLong()); });
     model->setHeading(QStringLiteral("YearID"), QStringLiteral("年级"));
-    m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、名字、班级、年级等"), this);
+    m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、名字、班级、年级、电话、地址等"), this);
     PlaceTwips(m_filterBox, kGridLeft, 2400);
     m_filterBox->adjustSize();
     const int filterHeight = PixelsToTwipsY(m_filterBox->height(), this);

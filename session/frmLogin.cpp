@@ -1,5 +1,6 @@
 #include "frmLogin.h"
 
+#include "AppIcon.h"
 #include "LoginCheck.h"
 #include "MdiWindows.h"
 #include "Messages.h"
@@ -60,6 +61,7 @@ frmLogin::frmLogin(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登陆"));
+    setWindowIcon(AppIcon());
 
     m_key = new QLabel(this);
     m_key->setObjectName(QStringLiteral("imgKey"));

@@ -6,6 +6,7 @@
 #include "KeyEvents.h"
 #include "MdiWindows.h"
 #include "Messages.h"
+#include "Permissions.h"
 #include "RequiredFields.h"
 #include "UserService.h"
 #include "UsrText.h"
@@ -31,9 +32,9 @@
 
 namespace {
 
-const QString kSuperAdministrator = QStringLiteral("超级管理员");
-const QString kAdministrator = QStringLiteral("管理员");
-const QString kOrdinaryUser = QStringLiteral("普通用户");
+const QString kSuperAdministrator = LevelName(1);
+const QString kAdministrator = LevelName(2);
+const QString kOrdinaryUser = LevelName(3);
 
 // The editor of a 密码 cell starts empty and hides what is typed; what is typed goes to the
 // window, which stores it through the user service. Leaving the editor empty changes nothing,

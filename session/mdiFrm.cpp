@@ -1,20 +1,34 @@
 #include "mdiFrm.h"
 
+#include "AppIcon.h"
+#include "BackgroundWork.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "Permissions.h"
+#include "ProgressPanel.h"
+#include "Session.h"
+#include "ToolbarIcons.h"
 #include "WindowGuards.h"
+#include "WindowStateStore.h"
 #include "clsCurrentDb.h"
 #include "frmAbout.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -36,9 +50,15 @@ std::function<bool(const QString&)>& programStarter()
     return s;
 }
 
+std::function<bool(const QString&)>& folderOpener()
+{
+    static std::function<bool(const QString&)> o;
+    return o;
+}
+
 // The menus: top-level menus have no window; an item opens a child window or runs one of
 // the main window's own actions.
-enum class Command { None, UserManagement, Backup, LoginAgain, Exit, About };
+enum class Command { None, UserManagement, Backup, BackupFolder, LoginAgain, Exit, About };
 
 struct MenuItem
 {
@@ -64,6 +84,7 @@ const QList<Menu>& menuTree()
           {
               { "mnu_UserSetting", "用户管理(&U)", "frmUser", Command::UserManagement },
               { "mnuCopyData", "系统数据备份", nullptr, Command::Backup },
+              { "mnuBackupFolder", "打开备份文件夹", nullptr, Command::BackupFolder },
               { "mnu_LoginAgain", "重新登陆(&R)", nullptr, Command::LoginAgain },
               { "mnu_Exit", "退出系统(&X)", nullptr, Command::Exit },
           } },
@@ -99,6 +120,40 @@ const QList<Menu>& menuTree()
     return tree;
 }
 
+// The daily tasks on the toolbar: the menu item (by name), its picture, its caption there and
+// what its tooltip says.
+struct ToolbarItem
+{
+    const char* action;
+    ToolbarIcons::Picture picture;
+    const char* caption;
+    const char* tip;
+};
+
+const QList<ToolbarItem>& toolbarItems()
+{
+    using P = ToolbarIcons::Picture;
+    static const QList<ToolbarItem> items {
+        { "mnu_AddFolder", P::Student, "学生信息录入", "学生信息录入：新增、修改和删除学生" },
+        { "mnu_AddSound", P::Search, "学生信息查找", "学生信息查找：按学号、姓名或年龄查找学生（Ctrl+H）" },
+        { "mnuMark", P::MarkEntry, "成绩录入", "成绩录入：录入一名学生一次考试一个科目的成绩" },
+        { "mnuFindClass", P::StudentSubject, "学生成绩查询分析", "学生成绩查询分析：一名学生一个科目的名次和比对" },
+        { "学生总成绩查询分析", P::StudentTotal, "学生总成绩查询分析",
+          "学生总成绩查询分析：一名学生一次考试总分的名次和比对" },
+        { "monuCFx", P::ClassSubject, "班级单科成绩查询分析", "班级单科成绩查询分析：一个班级一个科目的名次和比对" },
+        { "班级总成绩查询分析", P::ClassTotal, "班级总成绩查询分析",
+          "班级总成绩查询分析：一个班级一次考试总分的名次和比对" },
+        { "mnuCopyData", P::Backup, "系统数据备份", "系统数据备份：把数据库复制一份，放在数据库旁边" },
+    };
+    return items;
+}
+
+// What the status bar says of the database in use: the file, or the server and its database.
+QString databaseText(const DatabaseLocation& location)
+{
+    return QStringLiteral("数据库：") + location.displayText();
+}
+
 } // namespace
 
 void mdiFrm::registerWindow(const QString& objectName, Factory factory)
@@ -120,7 +175,12 @@ mdiFrm::mdiFrm(QWidget* parent)
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setBackground(QColor(239, 239, 239));
     setCentralWidget(m_area);
+    // The program's own picture in the title bar, also where the program was not started by
+    // main() (which gives it to every window).
+    setWindowIcon(AppIcon());
     buildMenus();
+    buildToolbar();
+    buildStatusBar();
 
     connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* frame) {
         // Only a change of child counts; the program coming back to the front does not.
@@ -140,6 +200,102 @@ mdiFrm::mdiFrm(QWidget* parent)
 mdiFrm::~mdiFrm()
 {
     SetChildItemOpener({});
+    BackgroundWork::installStatusDisplay({});
+}
+
+void mdiFrm::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("常用"));
+    m_toolbar->setObjectName(QStringLiteral("tbDaily"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(32, 32));
+    for (const ToolbarItem& item : toolbarItems()) {
+        auto* a = findChild<QAction*>(QString::fromUtf8(item.action));
+        if (!a)
+            continue;
+        a->setIcon(ToolbarIcons::icon(item.picture));
+        a->setIconText(QString::fromUtf8(item.caption));
+        a->setToolTip(QString::fromUtf8(item.tip));
+        // The menus show their captions only, as before.
+        a->setIconVisibleInMenu(false);
+        // The backup stands apart from the windows.
+        if (item.picture == ToolbarIcons::Picture::Backup)
+            m_toolbar->addSeparator();
+        m_toolbar->addAction(a);
+    }
+}
+
+void mdiFrm::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    m_told = new QLabel(bar);
+    m_told->setObjectName(QStringLiteral("lblTold"));
+    m_told->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addWidget(m_told, 1);
+    m_progress = new ProgressPanel(bar);
+    bar->addPermanentWidget(m_progress);
+
+    const int level = CurrentLevelNumber();
+    m_user = new QLabel(bar);
+    m_user->setObjectName(QStringLiteral("lblUser"));
+    const QString levelName = LevelName(level);
+    m_user->setText(levelName.isEmpty() ? session().CurrentUserName
+                                        : QStringLiteral("%1（%2）").arg(session().CurrentUserName, levelName));
+    m_user->setToolTip(QStringLiteral("登录的用户和级别"));
+    // A little room between the parts of the status bar.
+    for (QLabel* part : { m_told, m_user })
+        part->setContentsMargins(6, 0, 12, 0);
+    bar->addPermanentWidget(m_user);
+
+    m_database = new QLabel(bar);
+    m_database->setObjectName(QStringLiteral("lblDatabase"));
+    const DatabaseLocation location = CurrentDb().Location();
+    m_database->setText(databaseText(location));
+    m_database->setToolTip(location.displayText());
+    m_database->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addPermanentWidget(m_database);
+
+    BackgroundWork::installStatusDisplay({ [this](const ProgressPtr& p) { m_progress->watch(p); },
+                                           [this](const QString& text) {
+                                               m_told->setText(text);
+                                               m_told->setToolTip(text);
+                                           },
+                                           [this](bool busy) { setBusy(busy); } });
+}
+
+void mdiFrm::setBusy(bool busy)
+{
+    // While the user waits for work (a backup, a window's preparation) no other begins from here.
+    menuBar()->setEnabled(!busy);
+    m_toolbar->setEnabled(!busy);
+}
+
+void mdiFrm::showAsRemembered()
+{
+    const QByteArray geometry = WindowStateStore::mainWindowGeometry();
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) {
+        restoreState(WindowStateStore::mainWindowState());
+        show();
+        return;
+    }
+    // Where no window manager maximises (a bare X server), the window still fills the screen.
+    if (const QScreen* s = screen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+}
+
+void mdiFrm::saveWindowState()
+{
+    WindowStateStore::saveMainWindow(saveGeometry(), saveState());
+    for (QMdiSubWindow* frame : m_area->subWindowList())
+        RememberChildSize(frame);
+}
+
+void mdiFrm::beforeTheEnd()
+{
+    saveWindowState();
+    BackgroundWork::stopAll();
 }
 
 void mdiFrm::buildMenus()
@@ -169,6 +325,10 @@ void mdiFrm::buildMenus()
                 break;
             case Command::Backup:
                 connect(a, &QAction::triggered, this, &mdiFrm::Backup);
+                break;
+            case Command::BackupFolder:
+                connect(a, &QAction::triggered, this, &mdiFrm::OpenBackupFolder);
+                a->setEnabled(CurrentDb().Location().isFile());
                 break;
             case Command::LoginAgain:
                 connect(a, &QAction::triggered, this, &mdiFrm::LoginAgain);
@@ -206,6 +366,9 @@ MdiChild* mdiFrm::OpenChild(const QString& objectName)
         qWarning("no window is registered as %s", qUtf8Printable(objectName));
         return nullptr;
     }
+    // Asked for again while its load waits for work beside the windows: that one will show.
+    if (m_loading.contains(objectName))
+        return nullptr;
     MdiChild* child = (*factory)(nullptr);
     if (!child)
         return nullptr;
@@ -213,10 +376,13 @@ MdiChild* mdiFrm::OpenChild(const QString& objectName)
         child->setObjectName(objectName);
     QMdiSubWindow* frame = m_area->addSubWindow(child);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowIcon(AppIcon());
     connect(child, &MdiChild::closeRequested, frame, &QWidget::close);
 
     bool loaded = false;
+    m_loading.insert(objectName);
     GuardDb(QStringLiteral("打开窗口"), [&] { loaded = child->Load(); });
+    m_loading.remove(objectName);
     if (!loaded) {
         // A window that refused at its load is never shown.
         delete frame;
@@ -243,6 +409,11 @@ void mdiFrm::setProgramStarterForTesting(std::function<bool(const QString&)> sta
     programStarter() = std::move(starter);
 }
 
+void mdiFrm::setFolderOpenerForTesting(std::function<bool(const QString&)> opener)
+{
+    folderOpener() = std::move(opener);
+}
+
 void mdiFrm::Backup()
 {
     const DatabaseLocation location = CurrentDb().Location();
@@ -251,13 +422,39 @@ void mdiFrm::Backup()
     const QString target = BackupFileName(location.filePath(), now);
     // The copy is made from a connection of its own in one read transaction, so it is
     // consistent even while other computers write; a failure says why and is never success.
-    if (GuardDb(QStringLiteral("数据库备份"), [&] { BackupDatabase(location, target); }))
+    // It runs beside the windows, which stay usable; a stop leaves no file behind.
+    const auto progress = std::make_shared<Progress>(QStringLiteral("正在备份数据库……"), true);
+    BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
+    const bool done = GuardDb(QStringLiteral("数据库备份"), [&] {
+        outcome = BackgroundWork::run(progress, [&] { BackupDatabase(location, target, progress.get()); });
+    });
+    if (done && outcome == BackgroundWork::Outcome::Done) {
+        BackgroundWork::tell(QStringLiteral("数据库已备份到：%1").arg(QDir::toNativeSeparators(target)));
         ShowMessage(QStringLiteral("备份成功!"), MsgStyle::Information);
+    } else if (done) {
+        BackgroundWork::tell(QStringLiteral("备份已取消，没有留下备份文件。"));
+    } else {
+        BackgroundWork::tell(QStringLiteral("备份没有成功。"));
+    }
     GuardDb(QStringLiteral("重新连接数据库"), [] { CurrentDb().Connect(); });
+}
+
+void mdiFrm::OpenBackupFolder()
+{
+    const DatabaseLocation location = CurrentDb().Location();
+    if (!location.isFile())
+        return;
+    const QString folder = QFileInfo(location.filePath()).absolutePath();
+    const bool opened
+        = folderOpener() ? folderOpener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!opened)
+        ShowMessage(QStringLiteral("无法打开备份所在的文件夹：%1").arg(QDir::toNativeSeparators(folder)),
+                    MsgStyle::Information);
 }
 
 void mdiFrm::LoginAgain()
 {
+    beforeTheEnd();
     CloseDatabase();
     const QString program = QCoreApplication::applicationFilePath();
     const bool started = programStarter() ? programStarter()(program) : QProcess::startDetached(program, {});
@@ -271,6 +468,7 @@ void mdiFrm::LoginAgain()
 
 void mdiFrm::ExitProgram()
 {
+    beforeTheEnd();
     CloseDatabase();
     EndProgram(0);
 }
@@ -284,6 +482,7 @@ void mdiFrm::ShowAbout()
 void mdiFrm::closeEvent(QCloseEvent* event)
 {
     // Children go without a question; the program ends with this window.
+    beforeTheEnd();
     CloseDatabase();
     QMainWindow::closeEvent(event);
 }

@@ -2,7 +2,9 @@
 
 #include "AnalyseVerb.h"
 #include "AppPaths.h"
+#include "BackupVerb.h"
 #include "CheckVerb.h"
+#include "CopyVerb.h"
 #include "DbError.h"
 #include "DemoVerb.h"
 #include "ImportVerb.h"
@@ -18,8 +20,8 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(),    demoVerb(),   checkVerb(),  upgradeVerb(),
-                                          analyseVerb(), reportVerb(), importVerb(), logVerb() };
+    static const QList<AdminVerb> table { initVerb(),   demoVerb(),    checkVerb(),  upgradeVerb(), copyVerb(),
+                                          backupVerb(), analyseVerb(), reportVerb(), importVerb(),  logVerb() };
     return table;
 }
 

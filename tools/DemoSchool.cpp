@@ -201,13 +201,9 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
 
     // A million marks load three times faster into the bare table, with its indexes built
     // afterwards from their own definitions, than through indexes kept up to date row by row.
-    // (The schema file, and so every database this fills, is SQLite's.)
-    const auto indexes
-        = engine.query(QStringLiteral("SELECT name, sql FROM sqlite_master "
-                                      "WHERE type = 'index' AND tbl_name = 'tblExam' AND sql IS NOT NULL"),
-                       {});
-    for (int r = 0; r < indexes->rowCount(); ++r)
-        engine.execute(QStringLiteral("DROP INDEX %1").arg(engine.quoteIdentifier(indexes->textAt(r, 0))), {});
+    const QList<Engine::IndexInfo> indexes = engine.indexesOf(QStringLiteral("tblExam"));
+    for (const Engine::IndexInfo& index : indexes)
+        engine.execute(QStringLiteral("DROP INDEX %1").arg(engine.quoteIdentifier(index.name)), {});
 
     DemoRandom noise(seed, MarkStream);
     DemoRandom gaps(seed, GapStream);
@@ -236,8 +232,8 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
         }
     }
     marks.finish();
-    for (int r = 0; r < indexes->rowCount(); ++r)
-        engine.execute(indexes->textAt(r, 1), {});
+    for (const Engine::IndexInfo& index : indexes)
+        engine.execute(index.sql, {});
     return counts;
 }
 

@@ -379,6 +379,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, marks.add({ 1, 2 }));
     }
 
+    // Two computers rebuilding a working table: the second waits for the first and then reads
+    // what the first left; a computer that reads meanwhile sees the whole old table, never a
+    // half-filled one, and then the whole new one.
+    void rebuildsOfATableOneAtATime()
+    {
+        m_e->executeScript(
+            QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 1, 1), ('期中', 2, 2);"));
+        auto second = m_db->open();
+        auto reader = m_db->open();
+        m_e->beginWrite();
+        m_e->serializeWrites(QStringLiteral("tblStudentHz"));
+        m_e->execute(QStringLiteral("DELETE FROM tblStudentHz"), {});
+        m_e->execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 10, 1)"), {});
+
+        qint64 seenBySecond = -1;
+        std::thread rebuilder([&] {
+            second->beginWrite();
+            second->serializeWrites(QStringLiteral("tblStudentHz"));
+            seenBySecond = count(*second, QStringLiteral("SELECT SUM(Mark) FROM tblStudentHz"));
+            second->execute(QStringLiteral("DELETE FROM tblStudentHz"), {});
+            second->execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 20, 1)"), {});
+            second->commit();
+        });
+        QTest::qWait(300); // the second waits for the first
+        QCOMPARE(seenBySecond, -1);
+        QCOMPARE(count(*reader, QStringLiteral("SELECT SUM(Mark) FROM tblStudentHz")), 3); // the old table, whole
+        m_e->execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES ('期中', 11, 2)"), {});
+        m_e->commit();
+        rebuilder.join();
+        QCOMPARE(seenBySecond, 21); // the first's table, whole
+        QCOMPARE(count(*reader, QStringLiteral("SELECT SUM(Mark) FROM tblStudentHz")), 20);
+    }
+
     void interruptStopsAStatementOfAnotherThread()
     {
         std::optional<DbError> failure;

@@ -3,6 +3,7 @@
 // overwrite, failure, reconnect), re-login, exit, the About box, and the application's
 // catch-all for database errors.
 
+#include "AppIcon.h"
 #include "Banner.h"
 #include "Engine.h"
 #include "MdiChild.h"
@@ -16,12 +17,15 @@
 #include "TestDatabase.h"
 #include "UsrText.h"
 #include "VeltraneApplication.h"
+#include "WindowStateStore.h"
 #include "clsCurrentDb.h"
+#include "frmLogin.h"
 #include "mdiFrm.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -32,6 +36,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -76,6 +81,7 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<mdiFrm> m_main;
+    int m_lastResorts = 0;
 
     QAction* action(const QString& name) { return RequiredChild<QAction>(m_main.get(), name); }
     QList<QMdiSubWindow*> frames() { return m_main->mdiArea()->subWindowList(); }
@@ -99,6 +105,7 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql());
+        WindowStateStore::setFileForTesting(m_db->folder() + QStringLiteral("windows.ini"));
         session().LoginSucceeded = true;
         session().CurrentUserName = QStringLiteral("admin");
         session().CurrentUserLevel = QStringLiteral("1");
@@ -108,14 +115,21 @@ private slots:
         m_main->show();
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_lastResorts = VeltraneApplication::lastResortCount();
     }
     void cleanup()
     {
+        // Every path of the main window shows its failures itself; only the test of the last
+        // resort may reach it.
+        if (qstrcmp(QTest::currentTestFunction(), "databaseErrorsReachTheUser") != 0)
+            QCOMPARE(VeltraneApplication::lastResortCount(), m_lastResorts);
         m_main.reset();
         m_db.reset();
         session() = Session();
         mdiFrm::setClockForTesting({});
         mdiFrm::setProgramStarterForTesting({});
+        mdiFrm::setFolderOpenerForTesting({});
+        WindowStateStore::setFileForTesting({});
     }
 
     // Each item of the menus opens its own window, once; the items that run a command of the
@@ -234,6 +248,120 @@ private slots:
         QTest::keyClick(box->lineEdit(), Qt::Key_H, Qt::ControlModifier);
         QVERIFY(m_main->openChild(QStringLiteral("frmFind")));
         QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmFind"));
+    }
+
+    // The daily tasks on the toolbar are the menus' own items, with their gates; the status bar
+    // names the user, the level and the database.
+    void toolbarAndStatusBar()
+    {
+        auto* toolbar = RequiredChild<QToolBar>(m_main.get(), QStringLiteral("tbDaily"));
+        QList<QAction*> items;
+        for (QAction* a : toolbar->actions())
+            if (!a->isSeparator())
+                items << a;
+        QList<QAction*> expected;
+        for (const char* name : { "mnu_AddFolder", "mnu_AddSound", "mnuMark", "mnuFindClass", "学生总成绩查询分析",
+                                  "monuCFx", "班级总成绩查询分析", "mnuCopyData" })
+            expected << action(QString::fromUtf8(name));
+        QCOMPARE(items, expected);
+        for (QAction* a : std::as_const(items)) {
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+            QVERIFY2(a->toolTip().startsWith(a->iconText() + QStringLiteral("：")), qPrintable(a->toolTip()));
+            QVERIFY(!a->iconText().contains(u'&'));
+        }
+        // The search's tooltip names its shortcut; the menus keep their own captions.
+        QVERIFY(action(QStringLiteral("mnu_AddSound"))->toolTip().contains(QStringLiteral("Ctrl+H")));
+        QCOMPARE(action(QStringLiteral("mnu_AddFolder"))->text(), QStringLiteral("学生信息录入(&M)..."));
+
+        QCOMPARE(RequiredChild<QLabel>(m_main.get(), QStringLiteral("lblUser"))->text(),
+                 QStringLiteral("admin（超级管理员）"));
+        QCOMPARE(RequiredChild<QLabel>(m_main.get(), QStringLiteral("lblDatabase"))->text(),
+                 QStringLiteral("数据库：") + QDir::toNativeSeparators(QFileInfo(m_db->path()).absoluteFilePath()));
+
+        // A toolbar button is its menu item: an ordinary user is refused the record windows there too.
+        m_main.reset();
+        session().CurrentUserName = QStringLiteral("bob");
+        session().CurrentUserLevel = QStringLiteral("3");
+        mdiFrm::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) {
+            return new StandInWindow(QStringLiteral("学员信息录入"), Gate::RecordWindows, p);
+        });
+        m_main = std::make_unique<mdiFrm>();
+        m_main->show();
+        QCOMPARE(RequiredChild<QLabel>(m_main.get(), QStringLiteral("lblUser"))->text(),
+                 QStringLiteral("bob（普通用户）"));
+        ScriptedMessages messages;
+        toolbar = RequiredChild<QToolBar>(m_main.get(), QStringLiteral("tbDaily"));
+        QTest::mouseClick(toolbar->widgetForAction(action(QStringLiteral("mnu_AddFolder"))), Qt::LeftButton);
+        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("权限不足,无法完成此动作!") });
+        QVERIFY(frames().isEmpty());
+        mdiFrm::registerWindow(QStringLiteral("frmStudent"),
+                               [](QWidget*) { return new ProbeWindow(QStringLiteral("frmStudent")); });
+    }
+
+    void programIconInEveryTitleBar()
+    {
+        const QImage own = AppIcon().pixmap(32).toImage();
+        QCOMPARE(m_main->windowIcon().pixmap(32).toImage(), own);
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->windowIcon().pixmap(32).toImage(), own);
+        frmLogin login;
+        QCOMPARE(login.windowIcon().pixmap(32).toImage(), own);
+    }
+
+    // The main window's place and size, and the size a user gave a child window, come back for
+    // that user when the program starts again; another user gets the windows as they open at first.
+    void windowStateSurvivesARestart()
+    {
+        const QRect placed(60, 40, 700, 480);
+        m_main->showNormal();
+        m_main->setGeometry(placed);
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        m_main->mdiArea()->activeSubWindow()->resize(420, 300);
+        action(QStringLiteral("mnuClass"))->trigger(); // left at the size it was given
+        const QRect kept = m_main->geometry();
+        m_main->close();
+        m_main.reset();
+
+        const auto start = [this] {
+            m_main = std::make_unique<mdiFrm>();
+            m_main->showAsRemembered();
+            QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        };
+        start();
+        QCOMPARE(m_main->geometry(), kept);
+        QVERIFY(!m_main->isMaximized());
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->size(), QSize(420, 300));
+        action(QStringLiteral("mnuClass"))->trigger();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->size(), m_main->mdiArea()->viewport()->size());
+        m_main->close();
+        m_main.reset();
+
+        session().CurrentUserName = QStringLiteral("bob");
+        start();
+        QVERIFY(m_main->isMaximized());
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->size(), m_main->mdiArea()->viewport()->size());
+    }
+
+    void backupIsToldAndItsFolderOpens()
+    {
+        ScriptedMessages messages;
+        const QDateTime when(QDate(2008, 3, 5), QTime(14, 7, 9));
+        mdiFrm::setClockForTesting([&] { return when; });
+        QStringList opened;
+        mdiFrm::setFolderOpenerForTesting([&](const QString& folder) {
+            opened << folder;
+            return true;
+        });
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        const QString target = QDir::toNativeSeparators(mdiFrm::BackupFileName(m_db->path(), when));
+        QCOMPARE(RequiredChild<QLabel>(m_main.get(), QStringLiteral("lblTold"))->text(),
+                 QStringLiteral("数据库已备份到：") + target);
+        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("备份成功!") });
+        action(QStringLiteral("mnuBackupFolder"))->trigger();
+        QCOMPARE(opened, QStringList { QFileInfo(m_db->path()).absolutePath() });
+        QVERIFY(QFileInfo(opened.front() + QStringLiteral("/") + QFileInfo(target).fileName()).isFile());
     }
 
     void backup()
@@ -401,6 +529,7 @@ private slots:
         QVERIFY2(messages.lastPrompt().contains(QStringLiteral("没有这个表")), qPrintable(messages.lastPrompt()));
         QTest::mouseClick(&button, Qt::LeftButton); // and the program goes on
         QCOMPARE(messages.boxes().size(), 2);
+        QCOMPARE(VeltraneApplication::lastResortCount(), m_lastResorts + 2);
     }
 };
 
