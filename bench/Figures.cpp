@@ -16,7 +16,8 @@ int Args::number(const QString& name, int fallback) const
 
 const QList<Figure>& all()
 {
-    static const QList<Figure> list = coreFigures() + windowFigures() + sheetFigures() + reportFigures();
+    static const QList<Figure> list
+        = coreFigures() + windowFigures() + sheetFigures() + reportFigures() + serverFigures();
     return list;
 }
 
