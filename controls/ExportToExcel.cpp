@@ -1,14 +1,13 @@
 #include "ExportToExcel.h"
 
+#include "BackgroundWork.h"
 #include "Messages.h"
 #include "Workbook.h"
 
-#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -48,23 +47,6 @@ QString reserveWorkbookName(QString* error)
     return file.fileName();
 }
 
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 void SetWorkbookOpener(WorkbookOpener o)
@@ -84,10 +66,18 @@ void ExportToExcel(RecordSetPtr rs)
         return;
     }
 
+    // The rows as they are now, written beside the windows: the window stays usable meanwhile, and
+    // the rows it shows may change without the file seeing it. A stop leaves no file.
+    const RecordSetPtr rows = rs->Snapshot(Workbook::MaxRows);
+    const int notWritten = rs->RecordCount() - rows->RecordCount();
+    const auto progress = std::make_shared<Progress>(QStringLiteral("正在导出到工作簿……"), true);
     Workbook::Report report;
-    {
-        WaitCursor wait;
-        report = Workbook::write(*rs, path);
+    BackgroundWork::run(progress, [&] { report = Workbook::write(*rows, path, progress.get()); });
+    report.rowsNotWritten = notWritten;
+    if (report.stopped) {
+        QFile::remove(path);
+        BackgroundWork::tell(QStringLiteral("导出已取消，没有留下工作簿。"));
+        return;
     }
     if (!report.ok()) {
         QFile::remove(path);
