@@ -204,6 +204,10 @@ private:
                     large, n, false);
         }
         job(QStringLiteral("openpyxl-floor"), QStringLiteral("openpyxl-floor"), {}, large, n, false);
+        for (const char* report : { "statistics", "segments", "trend" })
+            job(QStringLiteral("report-") + QLatin1String(report), QStringLiteral("report-") + QLatin1String(report),
+                {}, large, n, true);
+        job(QStringLiteral("report-slips"), QStringLiteral("report-slips"), {}, large, std::max(1, n - 2), true);
     }
 
     void planRows()
@@ -312,6 +316,21 @@ private:
             read, QStringLiteral("< 100 ms"), below(100));
         row(QStringLiteral("   … from .csv"), QStringLiteral("read-students-csv"), read, QStringLiteral("< 100 ms"),
             below(100));
+
+        const QString core = QStringLiteral("core");
+        row(QStringLiteral("9. Statistics of one exam for a grade (540 students, 9 subjects), computed"),
+            QStringLiteral("report-statistics"), core, QStringLiteral("< 200 ms"), below(200));
+        row(QStringLiteral("   … “统计” in 成绩统计, both pages' grids repainted"), QStringLiteral("report-statistics"),
+            QStringLiteral("window"), QStringLiteral("< 200 ms"), below(200));
+        row(QStringLiteral("   一分一段表 of the grade's totals, computed"), QStringLiteral("report-segments"), core,
+            QStringLiteral("< 50 ms"), below(50));
+        row(QStringLiteral("   … “统计” in 一分一段表, the grid repainted"), QStringLiteral("report-segments"),
+            QStringLiteral("window"), QStringLiteral("< 50 ms"), below(50));
+        row(QStringLiteral("   a student's trend: totals and ranks in 36 exams"), QStringLiteral("report-trend"), core);
+        row(QStringLiteral("   … the trend chart shown for a student picked"), QStringLiteral("report-trend"),
+            QStringLiteral("shown"), QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   score slips of every grade in turn (3,240 students) to PDF"),
+            QStringLiteral("report-slips"), total, QStringLiteral("< 10 s"), below(10000));
     }
 
     static qint64 marksOf(const QString& school)

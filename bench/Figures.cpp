@@ -16,7 +16,7 @@ int Args::number(const QString& name, int fallback) const
 
 const QList<Figure>& all()
 {
-    static const QList<Figure> list = coreFigures() + windowFigures() + sheetFigures();
+    static const QList<Figure> list = coreFigures() + windowFigures() + sheetFigures() + reportFigures();
     return list;
 }
 

@@ -64,5 +64,6 @@ QString AddBenchExam();
 QList<Figure> coreFigures();
 QList<Figure> windowFigures();
 QList<Figure> sheetFigures();
+QList<Figure> reportFigures();
 
 } // namespace Figures

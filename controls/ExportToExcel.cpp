@@ -27,7 +27,7 @@ bool openWithDesktop(const QString& path)
 
 // Reserves a name no other export (of this or another copy of the program) uses: pressing the
 // button twice gives two workbooks.
-QString reserveWorkbookName(QString* error)
+QString reserveWorkbookName(const QString& name, QString* error)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     // Qt gives an empty path when the configured temporary folder does not exist.
@@ -35,9 +35,9 @@ QString reserveWorkbookName(QString* error)
         *error = QStringLiteral("找不到临时文件夹, 无法创建工作簿 (请检查 TMPDIR 设置)");
         return {};
     }
-    QTemporaryFile file(
-        QDir(folder).filePath(QStringLiteral("打印明细-%1-XXXXXX.xlsx")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
+    QTemporaryFile file(QDir(folder).filePath(
+        QStringLiteral("%1-%2-XXXXXX.xlsx")
+            .arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
     file.setAutoRemove(false);
     if (!file.open()) {
         *error = QStringLiteral("无法在临时文件夹 %1 中创建工作簿: %2")
@@ -56,11 +56,16 @@ void SetWorkbookOpener(WorkbookOpener o)
 
 void ExportToExcel(RecordSetPtr rs)
 {
+    ExportToExcel(std::move(rs), {}, QStringLiteral("打印明细"));
+}
+
+void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& name)
+{
     if (!rs || rs->State() == 0 || rs->RecordCount() == 0)
         return;
 
     QString error;
-    const QString path = reserveWorkbookName(&error);
+    const QString path = reserveWorkbookName(name, &error);
     if (path.isEmpty()) {
         ShowMessage(error, MsgStyle::Information);
         return;
@@ -69,11 +74,12 @@ void ExportToExcel(RecordSetPtr rs)
     // The rows as they are now, written beside the windows: the window stays usable meanwhile, and
     // the rows it shows may change without the file seeing it. A stop leaves no file.
     const RecordSetPtr rows = rs->Snapshot(Workbook::MaxRows);
-    const int notWritten = rs->RecordCount() - rows->RecordCount();
     const auto progress = std::make_shared<Progress>(QStringLiteral("正在导出到工作簿……"), true);
     Workbook::Report report;
-    BackgroundWork::run(progress, [&] { report = Workbook::write(*rows, path, progress.get()); });
-    report.rowsNotWritten = notWritten;
+    BackgroundWork::run(progress, [&] {
+        report = headings.isEmpty() ? Workbook::write(*rows, path, progress.get())
+                                    : Workbook::write(*rows, path, headings, progress.get());
+    });
     if (report.stopped) {
         QFile::remove(path);
         BackgroundWork::tell(QStringLiteral("导出已取消，没有留下工作簿。"));
@@ -85,6 +91,8 @@ void ExportToExcel(RecordSetPtr rs)
         return;
     }
     const QString shown = QDir::toNativeSeparators(path);
+    // Counted against the rows shown, of which the file got the first ones.
+    report.rowsNotWritten = rs->RecordCount() - report.rowsWritten;
     if (report.rowsNotWritten > 0)
         ShowMessage(QStringLiteral("表格共有 %1 行, 工作表最多只能容纳 %2 行: 只写入了前 %2 行, 其余 %3 行没有写入.")
                         .arg(report.rowsWritten + report.rowsNotWritten)

@@ -3,6 +3,7 @@
 #include "RecordSet.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,6 +15,8 @@
 // written beside the windows (BackgroundWork), which stay usable; the status bar shows the
 // progress with 取消, and a stopped export leaves no workbook.
 void ExportToExcel(RecordSetPtr rs);
+// The same below a heading row (one heading per column), the workbook named after `name`.
+void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& name);
 
 // Opens a written workbook; returns false when no program took it. The default hands the file
 // to the desktop's handler for .xlsx; tests install one that records the path instead.

@@ -59,6 +59,9 @@ public:
     // refuses every later statement of such a transaction): commit then throws that failure
     // and saves nothing. Decide inside a transaction by reading first, not by catching a write.
     virtual void beginWrite() = 0;
+    // A transaction that only reads and sees one state of the database throughout, while
+    // others go on writing (a copy of the whole school). It ends with commit or rollback.
+    virtual void beginRead() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
@@ -93,6 +96,10 @@ public:
     // The table's own indexes, its key's excepted: what a bulk load may drop and make again
     // afterwards, which is faster than keeping them up to date row by row.
     virtual QList<IndexInfo> indexesOf(const QString& table) = 0;
+    // The highest key the table has given so far (0 when none), also when that row is gone:
+    // the next key it gives is above it. raiseKeyCounter makes it at least `key`.
+    virtual qint64 keyCounter(const QString& table) = 0;
+    virtual void raiseKeyCounter(const QString& table, qint64 key) = 0;
 
     struct ObjectInfo
     {

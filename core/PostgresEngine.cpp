@@ -329,6 +329,12 @@ public:
         m_txFailure.clear();
     }
 
+    void beginRead() override
+    {
+        simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        m_txFailure.clear();
+    }
+
     void commit() override
     {
         requireOpen();
@@ -423,6 +429,24 @@ public:
     }
 
     QString quoteIdentifier(const QString& name) const override { return PostgresDialect::quote(name, m_spellings); }
+
+    qint64 keyCounter(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r || r->sequence.isEmpty())
+            return 0;
+        const auto v = internalQuery(
+            QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(r->sequence).toUtf8());
+        return v->intAt(0, 0);
+    }
+
+    void raiseKeyCounter(const QString& table, qint64 key) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r || r->sequence.isEmpty() || keyCounter(table) >= key)
+            return;
+        internalQuery("SELECT setval($1::regclass, $2::bigint)", { r->sequence.toUtf8(), QByteArray::number(key) });
+    }
 
     QList<IndexInfo> indexesOf(const QString& table) override
     {

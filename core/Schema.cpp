@@ -66,6 +66,16 @@ DbError notOurs(Engine& engine, const QStringList& missing)
                    QStringLiteral("数据库 %1 缺少：%2").arg(engine.path(), missing.join(QStringLiteral("、"))));
 }
 
+// Every step after `fromVersion` up to `toVersion`, and that version recorded.
+void applyStepsUpTo(Engine& engine, int fromVersion, int toVersion)
+{
+    for (const Step& s : steps(engine.dialect())) {
+        if (s.version > fromVersion && s.version <= toVersion)
+            engine.executeScript(s.sql);
+    }
+    engine.setSchemaVersion(toVersion);
+}
+
 } // namespace
 
 QString baseSql(Engine::Dialect dialect)
@@ -197,14 +207,15 @@ void checkUsable(Engine& engine)
 
 void applySteps(Engine& engine, int fromVersion)
 {
-    for (const Step& s : steps(engine.dialect())) {
-        if (s.version > fromVersion)
-            engine.executeScript(s.sql);
-    }
-    engine.setSchemaVersion(CurrentVersion());
+    applyStepsUpTo(engine, fromVersion, CurrentVersion());
 }
 
 void createDatabase(const QString& location, const std::function<void(Engine&)>& fill)
+{
+    createDatabaseAt(location, CurrentVersion(), fill);
+}
+
+void createDatabaseAt(const QString& location, int version, const std::function<void(Engine&)>& fill)
 {
     const DatabaseLocation where = DatabaseLocation::fromText(location);
     auto engine = createEngine(where);
@@ -212,7 +223,7 @@ void createDatabase(const QString& location, const std::function<void(Engine&)>&
     try {
         engine->beginWrite();
         engine->executeScript(baseSql(engine->dialect()));
-        applySteps(*engine, 1);
+        applyStepsUpTo(*engine, 1, version);
         if (fill)
             fill(*engine);
         engine->commit();

@@ -169,6 +169,13 @@ public:
         execute(QStringLiteral("BEGIN IMMEDIATE"), {});
         m_txFailure.clear();
     }
+    // The first read takes the shared lock and keeps it to the end: no writer of another
+    // connection can commit meanwhile.
+    void beginRead() override
+    {
+        execute(QStringLiteral("BEGIN DEFERRED"), {});
+        m_txFailure.clear();
+    }
     void commit() override
     {
         if (m_txFailure.failed()) {
@@ -228,6 +235,24 @@ public:
         QString q = name;
         q.replace(QLatin1Char('"'), QLatin1String("\"\""));
         return QLatin1Char('"') + q + QLatin1Char('"');
+    }
+
+    // AUTOINCREMENT keeps the counter in sqlite_sequence, where a table that never gave a key
+    // has no row yet.
+    qint64 keyCounter(const QString& table) override
+    {
+        const auto r
+            = query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), { table });
+        return r->rowCount() == 0 ? 0 : r->intAt(0, 0);
+    }
+
+    void raiseKeyCounter(const QString& table, qint64 key) override
+    {
+        if (keyCounter(table) >= key)
+            return;
+        if (execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE"), { key, table })
+            == 0)
+            execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), { table, key });
     }
 
     QList<IndexInfo> indexesOf(const QString& table) override

@@ -85,20 +85,21 @@ TrendWindow::TrendWindow(const Kind& kind, QWidget* parent)
     m_table = ReportGrid(QStringLiteral("dgTrend"), this);
     m_model = qobject_cast<ReportTableModel*>(m_table->model());
 
-    auto* lower = new QWidget(this);
-    auto* lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addLayout(row);
-    auto* chartAndFigures = new QHBoxLayout;
-    chartAndFigures->addWidget(m_view, 3);
-    chartAndFigures->addWidget(m_table, 2);
-    lowerLayout->addLayout(chartAndFigures);
+    // The students to pick from, the chart with its buttons, and the figures below it.
+    auto* chart = new QWidget(this);
+    auto* chartLayout = new QVBoxLayout(chart);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addLayout(row);
+    chartLayout->addWidget(m_view);
 
     auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("splitTrend"));
     split->addWidget(m_panel);
-    split->addWidget(lower);
+    split->addWidget(chart);
+    split->addWidget(m_table);
     split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(1, 4);
+    split->setStretchFactor(2, 2);
     layout->addWidget(split);
 
     setChart(new QChart, {});

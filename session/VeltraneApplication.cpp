@@ -5,6 +5,12 @@
 
 #include <QtDebug>
 
+#include <atomic>
+
+namespace {
+std::atomic<int> g_lastResorts = 0;
+}
+
 VeltraneApplication::VeltraneApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -19,7 +25,13 @@ bool VeltraneApplication::notify(QObject* receiver, QEvent* event)
         // can be found, and the user is still told and may go on.
         qWarning("database failure outside GuardDb (%s): %s", receiver ? receiver->metaObject()->className() : "",
                  qUtf8Printable(e.message()));
+        ++g_lastResorts;
         ShowDbError(e);
         return false;
     }
+}
+
+int VeltraneApplication::lastResortCount()
+{
+    return g_lastResorts.load();
 }

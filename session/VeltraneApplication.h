@@ -13,4 +13,8 @@ public:
     VeltraneApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // How many failures reached the last resort in this run: none should (the main window's
+    // tests check that after each of theirs).
+    static int lastResortCount();
 };

@@ -97,11 +97,14 @@ const QList<Menu>& menuTree()
               { "mnuExamInfo", "考试信息", "frmExamInfo" },
               { "mnuYear", "年级信息管理", "frmYear" },
               { "mnuSubject", "科目信息管理", "frmSubject" },
+              { "mnuImportStudents", "从表格导入学生信息...", "frmImportStudents" },
           } },
         { "mnubrowse",
           "考试信息(&B)",
           {
               { "mnuMark", "成绩录入", "frmExam" },
+              { "mnuMarkSheet", "成绩表录入", "frmMarkSheet" },
+              { "mnuImportMarks", "从表格导入成绩...", "frmImportMarks" },
               { "mnuFindClass", "学生成绩查询分析", "frmViewExam" },
               { "学生总成绩查询分析", "学生总成绩查询分析", "frmViewBjZf" },
               { "monuCFx", "班级单科成绩查询分析", "frmViewBjPM" },
@@ -111,6 +114,7 @@ const QList<Menu>& menuTree()
               { "mnuStudentTrend", "学生成绩走势", "frmStudentTrend" },
               { "mnuClassTrend", "班级成绩走势", "frmClassTrend" },
               { "mnuScoreSlips", "成绩单", "frmScoreSlips" },
+              { "mnuMarkLog", "成绩修改记录", "frmMarkLog" },
           } },
     };
     return tree;

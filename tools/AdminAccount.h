@@ -13,7 +13,7 @@ namespace AdminAccount {
 inline const QString kUserName = QStringLiteral("admin");
 
 // Adds the user with the password in its stored (hashed) form, inside the transaction that
-// makes a demo school; `init` adds its user through UserService.
+// makes a new database (init, demo). The password has passed the rules of every user's.
 void add(Engine& engine, const QString& storedPassword);
 
 // A random password that is easy to read and type: no 0/O, 1/l/I look-alikes.

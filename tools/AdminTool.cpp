@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "BackupVerb.h"
 #include "CheckVerb.h"
+#include "CopyVerb.h"
 #include "DbError.h"
 #include "DemoVerb.h"
 #include "ImportVerb.h"
@@ -20,8 +21,9 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(),    demoVerb(),    checkVerb(),  upgradeVerb(), backupVerb(),
-                                          restoreVerb(), analyseVerb(), reportVerb(), importVerb(),  logVerb() };
+    static const QList<AdminVerb> table { initVerb(),   demoVerb(),   checkVerb(),   upgradeVerb(),
+                                          copyVerb(),   backupVerb(), restoreVerb(), analyseVerb(),
+                                          reportVerb(), importVerb(), logVerb() };
     return table;
 }
 

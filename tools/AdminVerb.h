@@ -21,4 +21,7 @@ struct AdminVerb
     QString synopsis; // the verb's command line, for the usage text
     QString summary; // what it does, one line
     std::function<int(ToolIo& io, const QStringList& args)> run;
+    // Paints (PDF files): the tool runs it in a GUI application on the offscreen platform, which
+    // needs no display.
+    bool paints = false;
 };

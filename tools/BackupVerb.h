@@ -3,5 +3,6 @@
 #include "AdminVerb.h"
 
 // `backup DATABASE [TARGET]`: a consistent copy of the database, also while other computers work
-// on it; without TARGET into the folder "backups" beside a database file, named by date and time.
+// on it: a database file for a file, without TARGET into the folder "backups" beside it, named by
+// date and time; pg_dump's custom format for a server, into TARGET (README says how to restore).
 AdminVerb backupVerb();

@@ -30,8 +30,9 @@ int runDemo(ToolIo& io, const QStringList& args)
         if (!ok)
             return ToolMessages::usageError(io, verb, QStringLiteral("--seed 要是一个不带符号的整数"));
     }
-    const QString path = DatabaseLocation::fromText(a.positional().front()).filePath();
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+    const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
+    const QString path = location.isFile() ? location.filePath() : location.text();
+    if (location.isFile() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
         return ToolMessages::fileExists(io, path);
 
     QElapsedTimer timer;
@@ -41,12 +42,12 @@ int runDemo(ToolIo& io, const QStringList& args)
     try {
         counts = DemoSchool::create(path, *scale, seed, Passwords::hash(password));
     } catch (const DbError& e) {
-        return ToolMessages::dbFailure(io, QStringLiteral("无法建立演示数据库 %1").arg(path), e);
+        return ToolMessages::dbFailure(io, QStringLiteral("无法建立演示数据库 %1").arg(location.displayText()), e);
     }
     const double seconds = double(timer.elapsed()) / 1000.0;
 
     QTextStream& out = *io.out;
-    out << QStringLiteral("已建立演示学校: %1").arg(path) << Qt::endl
+    out << QStringLiteral("已建立演示学校: %1").arg(location.displayText()) << Qt::endl
         << QStringLiteral("  年级 %1 个, 班级 %2 个, 科目 %3 门, 考试 %4 次")
                .arg(counts.grades)
                .arg(counts.classes)
@@ -55,9 +56,10 @@ int runDemo(ToolIo& io, const QStringList& args)
         << Qt::endl
         << QStringLiteral("  学生 %1 名, 成绩 %2 条 (种子 %3)").arg(counts.students).arg(counts.marks).arg(seed)
         << Qt::endl
-        << QStringLiteral("  用时 %1 秒, 文件 %2 MB")
-               .arg(seconds, 0, 'f', 2)
-               .arg(double(QFileInfo(path).size()) / (1024.0 * 1024.0), 0, 'f', 1)
+        << (location.isFile() ? QStringLiteral("  用时 %1 秒, 文件 %2 MB")
+                                    .arg(seconds, 0, 'f', 2)
+                                    .arg(double(QFileInfo(path).size()) / (1024.0 * 1024.0), 0, 'f', 1)
+                              : QStringLiteral("  用时 %1 秒").arg(seconds, 0, 'f', 2))
         << Qt::endl
         << Qt::endl
         << QStringLiteral("登录 veltrane 时请用下面的用户名和密码. 密码只显示这一次, 请记下来:") << Qt::endl

@@ -3,13 +3,13 @@
 #include "AdminAccount.h"
 #include "DatabaseLocation.h"
 #include "DbError.h"
+#include "Engine.h"
+#include "FieldLimits.h"
+#include "Passwords.h"
 #include "Schema.h"
 #include "ToolMessages.h"
-#include "UserService.h"
 #include "VerbArguments.h"
-#include "clsCurrentDb.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -19,11 +19,22 @@ int runInit(ToolIo& io, const QStringList& args)
     const VerbArguments a(args, { QStringLiteral("password-file") });
     if (!a.ok() || a.positional().size() != 1)
         return ToolMessages::usageError(io, QStringLiteral("init"),
-                                        a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
-    const QString path = DatabaseLocation::fromText(a.positional().front()).filePath();
+                                        a.ok() ? QStringLiteral("需要一个数据库的位置") : a.error());
+    const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
+    const QString where = location.displayText();
     // Before the password is asked for: nobody should type it only to be refused.
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        return ToolMessages::fileExists(io, path);
+    if (location.isFile()) {
+        const QString path = location.filePath();
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            return ToolMessages::fileExists(io, path);
+    } else {
+        // The server's database must be there, empty, and compare texts as the file does.
+        try {
+            createEngine(location)->createNew(location.text());
+        } catch (const DbError& e) {
+            return ToolMessages::dbFailure(io, QStringLiteral("无法在 %1 建立数据库").arg(where), e);
+        }
+    }
 
     QString error;
     std::optional<QString> password;
@@ -41,33 +52,22 @@ int runInit(ToolIo& io, const QStringList& args)
         *io.err << error << QStringLiteral(", 没有建立数据库.") << Qt::endl;
         return ExitFailed;
     }
-
-    // The admin account goes through the rules of every user (a password too long is refused
-    // like in the user window); a file that did not get it is not left behind.
-    const auto removeFile = [&path] {
-        CloseDatabase();
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
-    };
-    bool created = false; // only a file made here is removed again
-    try {
-        Schema::createDatabase(path);
-        created = true;
-        UseDatabaseFile(path);
-        const ServiceResult added
-            = UserService::add(AdminAccount::kUserName, *password, UserService::SuperAdministrator);
-        if (!added.ok()) {
-            removeFile();
-            *io.err << added.message() << QStringLiteral(" 没有建立数据库.") << Qt::endl;
-            return ExitFailed;
-        }
-        CloseDatabase();
-    } catch (const DbError& e) {
-        if (created)
-            removeFile();
-        return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(path), e);
+    // The rules of every user's password (a password too long is refused as in the user window),
+    // before anything is made; then the schema and the account in one transaction, so that a
+    // failure leaves no file and no table behind.
+    if (const ServiceResult r
+        = FieldLimits::check(*password, FieldLimits::Password, QStringLiteral("密码"), QStringLiteral("PassWord"));
+        !r.ok()) {
+        *io.err << r.message() << QStringLiteral(" 没有建立数据库.") << Qt::endl;
+        return ExitFailed;
     }
-    *io.out << QStringLiteral("已建立数据库: %1").arg(path) << Qt::endl
+    try {
+        const QString stored = Passwords::hash(*password);
+        Schema::createDatabase(location.text(), [&](Engine& engine) { AdminAccount::add(engine, stored); });
+    } catch (const DbError& e) {
+        return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(where), e);
+    }
+    *io.out << QStringLiteral("已建立数据库: %1").arg(where) << Qt::endl
             << QStringLiteral("登录 veltrane 时用户名是 %1 (超级管理员), 密码是刚才设定的密码.")
                    .arg(AdminAccount::kUserName)
             << Qt::endl;
@@ -78,7 +78,8 @@ int runInit(ToolIo& io, const QStringList& args)
 
 AdminVerb initVerb()
 {
-    return { QStringLiteral("init"), QStringLiteral("init 路径 [--password-file 文件]"),
-             QStringLiteral("建立一个新的空数据库和超级管理员 admin; 密码在终端输入两次, 或取自文件的第一行"),
+    return { QStringLiteral("init"), QStringLiteral("init 数据库 [--password-file 文件]"),
+             QStringLiteral("建立一个新的空数据库(一个新文件, 或服务器上一个空的数据库)和超级管理员 admin; "
+                            "密码在终端输入两次, 或取自文件的第一行"),
              runInit };
 }

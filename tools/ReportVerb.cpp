@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <memory>
-
 namespace {
 
 const QString kVerb = QStringLiteral("report");
@@ -141,17 +139,11 @@ int slips(ToolIo& io, const VerbArguments& a, bool levels)
                                             .arg(SlipRenderer::MinPerPage)
                                             .arg(SlipRenderer::MaxPerPage));
 
-    // Fonts and painting need a GUI application; without a display, the offscreen platform.
-    static int argc = 3;
-    static char arg0[] = "veltrane-admin";
-    static char arg1[] = "-platform";
-    static char arg2[] = "offscreen";
-    static char* argv[] = { arg0, arg1, arg2, nullptr };
-    std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("这个进程不能绘制成绩单。"));
+    // Fonts and painting need the GUI application the tool makes for a verb that paints.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        *io.err << QStringLiteral("无法绘制成绩单：没有图形界面的程序环境。") << Qt::endl;
+        return ExitFailed;
+    }
 
     const auto slips = Reports::ScoreSlips::Load(request);
     const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
@@ -234,5 +226,6 @@ AdminVerb reportVerb()
                             "  veltrane-admin report segments 路径 --exam 考试 --grade 年级 [--subject 科目]\n"
                             "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
                             "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--per-page 张数] -o 文件.pdf"),
-             QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）"), runReport };
+             QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）"), runReport,
+             true };
 }

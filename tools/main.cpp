@@ -1,13 +1,29 @@
 #include "AdminTool.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    // Knows the program's folder, which says where the files live (--help shows it).
-    QCoreApplication app(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    // The application knows the program's folder, which says where the files live (--help
+    // shows it). A verb that paints gets fonts and a painter from a GUI application drawing
+    // offscreen: a display is neither needed nor used.
+    const AdminVerb* verb = args.isEmpty() ? nullptr : AdminTool::find(args.front());
+    static char platform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    char* appArgv[] = { argv[0], platform, offscreen, nullptr };
+    int appArgc = 1;
+    std::unique_ptr<QCoreApplication> app;
+    if (verb && verb->paints) {
+        appArgc = 3;
+        app = std::make_unique<QGuiApplication>(appArgc, appArgv);
+    } else {
+        app = std::make_unique<QCoreApplication>(appArgc, appArgv);
+    }
     return AdminTool::run(ToolIo::console(), args);
 }

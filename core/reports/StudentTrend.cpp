@@ -13,12 +13,15 @@ namespace {
 
 const QString kStudent
     = QStringLiteral("SELECT 学号, 名字, 年级名称, 班级名称, YearID, ClassID FROM qryStudent WHERE ID = ?");
-// The grade's totals in every exam the student has a total in, each exam's rows in the order
-// of a grade analysis, with each student's class.
-const QString kGradeTotals = QStringLiteral(
-    "SELECT h.考试名称, h.ID, s.ClassID, h.Mark FROM qryStudent汇总 AS h JOIN tblStudent AS s ON s.ID = h.ID "
-    "WHERE s.YearID = ? AND h.考试名称 IN (SELECT 考试名称 FROM tblStudentHz WHERE ID = ?) "
-    "ORDER BY h.考试名称, h.Mark DESC, h.ID");
+// The totals of the grade's students in every exam, each exam's rows in the order of a grade
+// analysis, with each student's class: the rows of qryStudent汇总 (a total whose student, grade
+// and class exist), read from its working table first so that the large table is walked once
+// rather than once per student. Exams the student did not sit are left out afterwards.
+const QString kGradeTotals
+    = QStringLiteral("SELECT h.考试名称, h.ID, s.ClassID, h.Mark FROM tblStudentHz AS h CROSS JOIN tblStudent AS s "
+                     "JOIN tblYear AS y ON y.ID = s.YearID JOIN tblClass AS c ON c.ID = s.ClassID "
+                     "WHERE h.ID IN (SELECT ID FROM tblStudent WHERE YearID = ?) AND s.ID = h.ID "
+                     "ORDER BY h.考试名称, h.Mark DESC, h.ID");
 
 } // namespace
 
@@ -36,7 +39,7 @@ StudentTrend StudentTrend::Load(qint64 studentId)
 
     const QVariant grade = student->valueAt(0, 4);
     const QVariant klass = student->valueAt(0, 5);
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(kGradeTotals, { grade, studentId }, 1, 1);
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(kGradeTotals, { grade }, 1, 1);
     QHash<QString, Point> byExam;
     QStringList exams;
     std::optional<QString> exam; // of the rows being counted

@@ -1,12 +1,12 @@
 #include "Progress.h"
 #include "TestDatabase.h"
 #include "Workbook.h"
+#include "ZipMember.h"
 #include "clsCurrentDb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,15 +33,6 @@ struct Sheet
     Cell at(const QString& ref) const { return cells.value(ref); }
 };
 
-QByteArray unzipMember(const QString& file, const QString& member)
-{
-    QProcess p;
-    p.start(QStringLiteral("unzip"), { QStringLiteral("-p"), file, member });
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return p.readAllStandardOutput();
-}
-
 int columnNumber(const QString& ref)
 {
     int n = 0;
@@ -58,7 +49,7 @@ Sheet readSheet(const QString& file)
     // Styles: cell style index -> number format id -> format code.
     QHash<int, QString> formatCodes;
     QList<int> styleFormats;
-    QXmlStreamReader styles(unzipMember(file, QStringLiteral("xl/styles.xml")));
+    QXmlStreamReader styles(ZipMember(file, QStringLiteral("xl/styles.xml")));
     bool inCellXfs = false;
     while (!styles.atEnd()) {
         styles.readNext();
@@ -74,7 +65,7 @@ Sheet readSheet(const QString& file)
     }
 
     Sheet sheet;
-    const QByteArray xml = unzipMember(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray xml = ZipMember(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     QXmlStreamReader r(xml);
     QString ref;
     Sheet::Cell cell;

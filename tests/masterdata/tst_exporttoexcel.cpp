@@ -4,11 +4,11 @@
 #include "ScriptedMessages.h"
 #include "TestDatabase.h"
 #include "Workbook.h"
+#include "ZipMember.h"
 #include "clsCurrentDb.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,11 +20,8 @@ namespace {
 // The number of rows in the first sheet of a workbook.
 int sheetRows(const QString& file)
 {
-    QProcess p;
-    p.start(QStringLiteral("unzip"), { QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml") });
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
-    return int(p.readAllStandardOutput().count("<row "));
+    const QByteArray xml = ZipMember(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    return xml.isEmpty() ? -1 : int(xml.count("<row "));
 }
 
 } // namespace

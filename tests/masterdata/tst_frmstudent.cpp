@@ -8,6 +8,7 @@
 #include "Session.h"
 #include "TestDatabase.h"
 #include "UsrText.h"
+#include "ZipMember.h"
 #include "clsCurrentDb.h"
 #include "frmStudent.h"
 #include "usrBar.h"
@@ -19,7 +20,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -534,11 +534,7 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->click();
         SetWorkbookOpener({});
         QCOMPARE(opened.size(), 1);
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"),
-                    { QStringLiteral("-p"), opened[0], QStringLiteral("xl/worksheets/sheet1.xml") });
-        QVERIFY(unzip.waitForFinished(30000));
-        const QByteArray xml = unzip.readAllStandardOutput();
+        const QByteArray xml = ZipMember(opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
         QCOMPARE(xml.count("<row "), 5);
         QVERIFY(xml.contains("张三"));
         QFile::remove(opened[0]);

@@ -1,6 +1,6 @@
-#include "AdminTool.h"
 #include "AnalysisFixture.h"
 #include "TestDatabase.h"
+#include "ToolRun.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,21 +10,9 @@
 
 namespace {
 
-struct Run
+ToolRun analyse(const QStringList& args)
 {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run analyse(const QStringList& args)
-{
-    Run r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    ToolIo io { &out, &err, [] { return false; }, [](const QString&) { return std::optional<QString>(); } };
-    r.code = AdminTool::run(io, QStringList { QStringLiteral("analyse") } + args);
-    return r;
+    return RunTool(QStringList { QStringLiteral("analyse") } + args);
 }
 
 QStringList argumentsOf(const AnalysisCase& c, const QString& path)
@@ -76,7 +64,7 @@ private slots:
             m_db.reset();
             m_db = std::make_unique<TestDatabase>(OddNamesFixtureSql());
         }
-        const Run r = analyse(argumentsOf(c, m_db->location().text()));
+        const ToolRun r = analyse(argumentsOf(c, m_db->location().text()));
         QCOMPARE(r.err, QString());
         QCOMPARE(r.code, 0);
         const QString expected = c.compare.isEmpty()
@@ -87,10 +75,10 @@ private slots:
 
     void rowsAfterTheNotes()
     {
-        const Run r = analyse({ QStringLiteral("class-subject"), m_db->location().text(), QStringLiteral("--grade"),
-                                QStringLiteral("初一"), QStringLiteral("--class"), QStringLiteral("一班"),
-                                QStringLiteral("--exam"), QStringLiteral("期中"), QStringLiteral("--subject"),
-                                QStringLiteral("数学"), QStringLiteral("--rows") });
+        const ToolRun r = analyse({ QStringLiteral("class-subject"), m_db->location().text(), QStringLiteral("--grade"),
+                                    QStringLiteral("初一"), QStringLiteral("--class"), QStringLiteral("一班"),
+                                    QStringLiteral("--exam"), QStringLiteral("期中"), QStringLiteral("--subject"),
+                                    QStringLiteral("数学"), QStringLiteral("--rows") });
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split(QLatin1Char('\n'));
         const int header
@@ -156,7 +144,7 @@ private slots:
         args.replaceInStrings(QRegularExpression(QStringLiteral("^MISSING$")),
                               m_db->folder() + QStringLiteral("none.db"));
         args.replaceInStrings(QRegularExpression(QStringLiteral("^JUNK$")), junk.fileName());
-        const Run r = analyse(args);
+        const ToolRun r = analyse(args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.out, QString());
@@ -167,9 +155,9 @@ private slots:
     {
         m_db->exec(
             QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES ('期中', 9999, 3, 1)"));
-        const Run r = analyse({ QStringLiteral("class-total"), m_db->location().text(), QStringLiteral("--grade"),
-                                QStringLiteral("初一"), QStringLiteral("--class"), QStringLiteral("三班"),
-                                QStringLiteral("--exam"), QStringLiteral("期中") });
+        const ToolRun r = analyse({ QStringLiteral("class-total"), m_db->location().text(), QStringLiteral("--grade"),
+                                    QStringLiteral("初一"), QStringLiteral("--class"), QStringLiteral("三班"),
+                                    QStringLiteral("--exam"), QStringLiteral("期中") });
         QVERIFY2(r.out.endsWith(QStringLiteral("总分数:140\r\n排名:3\n")), qPrintable(r.out));
     }
 };

@@ -83,6 +83,7 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<mdiFrm> m_main;
+    int m_lastResorts = 0;
 
     QAction* action(const QString& name) { return RequiredChild<QAction>(m_main.get(), name); }
     QList<QMdiSubWindow*> frames() { return m_main->mdiArea()->subWindowList(); }
@@ -116,9 +117,14 @@ private slots:
         m_main->show();
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_lastResorts = VeltraneApplication::lastResortCount();
     }
     void cleanup()
     {
+        // Every path of the main window shows its failures itself; only the test of the last
+        // resort may reach it.
+        if (qstrcmp(QTest::currentTestFunction(), "databaseErrorsReachTheUser") != 0)
+            QCOMPARE(VeltraneApplication::lastResortCount(), m_lastResorts);
         m_main.reset();
         m_db.reset();
         session() = Session();
@@ -543,6 +549,7 @@ private slots:
         QVERIFY2(messages.lastPrompt().contains(QStringLiteral("没有这个表")), qPrintable(messages.lastPrompt()));
         QTest::mouseClick(&button, Qt::LeftButton); // and the program goes on
         QCOMPARE(messages.boxes().size(), 2);
+        QCOMPARE(VeltraneApplication::lastResortCount(), m_lastResorts + 2);
     }
 };
 

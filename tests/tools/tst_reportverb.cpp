@@ -5,6 +5,7 @@
 #include "Workbook.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +109,23 @@ private slots:
         QVERIFY(levels.contains(QStringLiteral("钱七")));
         QVERIFY(!levels.contains(QStringLiteral("张三")));
         QVERIFY(!levels.contains(QStringLiteral("名次")));
+    }
+
+    // The tool itself, as a script runs it: no display, the PDF drawn offscreen.
+    void slipsFromTheBuiltTool()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("tool.pdf"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VELTRANE_ADMIN),
+                QStringList { QStringLiteral("report") } + on(QStringLiteral("slips")) << QStringLiteral("-o") << path);
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QStringLiteral("7 张成绩单，2 页")));
+        QVERIFY(PdfText::text(path).contains(QStringLiteral("钱七")));
     }
 
     void mistakes_data()

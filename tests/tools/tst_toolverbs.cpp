@@ -1,0 +1,147 @@
+// veltrane-admin's verbs on a database of the engine of the run: a file, or a database on the
+// throwaway server. What only a file has (a file that exists, a damaged file, the terminal) is
+// tested in tst_admintool.
+
+#include "AppPaths.h"
+#include "DbError.h"
+#include "Engine.h"
+#include "LoginCheck.h"
+#include "Schema.h"
+#include "SchemaUpgrade.h"
+#include "SchoolCopy.h"
+#include "TestEngines.h"
+#include "ToolRun.h"
+#include "clsCurrentDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestToolVerbs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchDatabase> m_db;
+
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+    QString where() const { return m_db->location(); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<ScratchDatabase>();
+        SetProgramFolderForTesting(m_dir->path());
+    }
+    void cleanup()
+    {
+        CloseDatabase();
+        SetProgramFolderForTesting({});
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void initMakesADatabaseToLogInToAndRefusesASecond()
+    {
+        QFile pw(file(QStringLiteral("pw.txt")));
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write("Geheim-2024\n");
+        pw.close();
+        const ToolRun made
+            = RunTool({ QStringLiteral("init"), where(), QStringLiteral("--password-file"), pw.fileName() });
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        const ToolRun checked = RunTool({ QStringLiteral("check"), where() });
+        QVERIFY2(checked.code == 0, qPrintable(checked.out + checked.err));
+        UseDatabase(DatabaseLocation::fromText(where()));
+        QVERIFY(LoginCheck::Verify(QStringLiteral("ADMIN"), QStringLiteral("Geheim-2024")).succeeded);
+        CloseDatabase();
+
+        const ToolRun again
+            = RunTool({ QStringLiteral("init"), where(), QStringLiteral("--password-file"), pw.fileName() });
+        QCOMPARE(again.code, 1);
+        QVERIFY(!again.err.isEmpty());
+        QCOMPARE(openEngine(DatabaseLocation::fromText(where()))
+                     ->query(QStringLiteral("SELECT COUNT(*) FROM tblUser"), {})
+                     ->intAt(0, 0),
+                 1);
+    }
+
+    // The same school gives the same analyses on either engine: the demo school on the engine
+    // of the run against the same demo school in a file.
+    void aDemoSchoolAnalysesAsInAFile()
+    {
+        const QString inFile = file(QStringLiteral("demo.mdb"));
+        for (const QString& location : { where(), inFile }) {
+            const ToolRun r
+                = RunTool({ QStringLiteral("demo"), location, QStringLiteral("--seed"), QStringLiteral("11") });
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+        }
+        QCOMPARE(RunTool({ QStringLiteral("check"), where() }).code, 0);
+        const QList<QStringList> analyses {
+            { "class-total", "--grade", "初二", "--class", "三班", "--exam", "2024学年上学期期中考试", "--compare",
+              "2024学年上学期期末考试", "--rows" },
+            { "class-subject", "--grade", "初一", "--class", "一班", "--exam", "2024学年上学期期末考试", "--subject",
+              "数学", "--rows" },
+        };
+        for (const QStringList& a : analyses) {
+            const ToolRun here = RunTool(QStringList { QStringLiteral("analyse"), a.front(), where() } + a.mid(1));
+            const ToolRun there = RunTool(QStringList { QStringLiteral("analyse"), a.front(), inFile } + a.mid(1));
+            QVERIFY2(here.code == 0, qPrintable(here.err));
+            QCOMPARE(here.out, there.out);
+            QVERIFY(here.out.count(QLatin1Char('\n')) > 5);
+        }
+        // Every table alike, but the users (each demo gets a password of its own) and the counters
+        // of the data stamp, which the server moves once per statement and the file per row.
+        const auto dataOf = [](const QString& location) {
+            QList<SchoolCopy::TableFigures> out;
+            for (const auto& t : SchoolCopy::Figures(*openEngine(DatabaseLocation::fromText(location)))) {
+                if (t.table != QLatin1String("tblUser") && !t.table.endsWith(QLatin1String("Stamp")))
+                    out << t;
+            }
+            return out;
+        };
+        QCOMPARE(dataOf(where()), dataOf(inFile));
+    }
+
+    void backupWritesACopyAndNothingOnFailure()
+    {
+        Schema::createDatabase(where());
+        const QString target = file(QStringLiteral("backup"));
+        const ToolRun done = RunTool({ QStringLiteral("backup"), where(), target });
+        QVERIFY2(done.code == 0, qPrintable(done.err));
+        QVERIFY(QFileInfo(target).size() > 0);
+        const ToolRun failed = RunTool({ QStringLiteral("backup"), where(), file(QStringLiteral("no/folder/backup")) });
+        QCOMPARE(failed.code, 1);
+        QVERIFY(!failed.err.isEmpty());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("backup") });
+    }
+
+    // A database of version 1 comes up to the program's version with its rows, after a copy
+    // kept beside it (for a server, in the data folder); a second run changes nothing.
+    void upgradeBringsAnOldDatabaseUp()
+    {
+        Schema::createDatabaseAt(where(), 1);
+        openEngine(DatabaseLocation::fromText(where()))
+            ->executeScript(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班');"));
+        const QDateTime when(QDate(2026, 12, 24), QTime(15, 30));
+        const UpgradeReport report = SchemaUpgrade::run(DatabaseLocation::fromText(where()), when);
+        QCOMPARE(report.fromVersion, 1);
+        QCOMPARE(report.toVersion, Schema::CurrentVersion());
+        QVERIFY2(QFileInfo(report.backupPath).size() > 0, qPrintable(report.backupPath));
+        QCOMPARE(report.backupPath,
+                 QDir::toNativeSeparators(
+                     SchemaUpgrade::BackupName(DatabaseLocation::fromText(where()).backupBase(), 1, when)));
+        auto e = openEngine(DatabaseLocation::fromText(where()));
+        QCOMPARE(e->schemaVersion(), Schema::CurrentVersion());
+        QCOMPARE(Schema::problems(*e), QStringList());
+        QCOMPARE(e->query(QStringLiteral("SELECT 班级名称 FROM tblClass"), {})->textAt(0, 0), QStringLiteral("一班"));
+        QVERIFY(!SchemaUpgrade::run(DatabaseLocation::fromText(where()), when.addSecs(60)).upgraded());
+        const ToolRun checked = RunTool({ QStringLiteral("check"), where() });
+        QVERIFY2(checked.code == 0 || checked.out.contains(QStringLiteral("超级管理员")), qPrintable(checked.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToolVerbs)
+#include "tst_toolverbs.moc"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "AdminVerb.h"
+
+// `copy SOURCE TARGET`: the whole school from a file to a server database, back, or to another
+// file (SchoolCopy), with each table's row count and checksum compared on both sides.
+AdminVerb copyVerb();
