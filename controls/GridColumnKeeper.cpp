@@ -147,7 +147,9 @@ void GridColumnKeeper::save()
 
 bool GridColumnKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+    // The type first: the viewport's last events arrive while the view is being destroyed, when
+    // it is no longer a scroll area to ask for its viewport.
+    if (event->type() == QEvent::ToolTip && watched == m_view->viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_view->indexAt(help->pos());
         if (index.isValid()) {
