@@ -147,7 +147,9 @@ void GridColumnKeeper::save()
 
 bool GridColumnKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+    // The event's type first: while the view is being destroyed its viewport still sends
+    // events, and the view may no longer be asked for anything.
+    if (event->type() == QEvent::ToolTip && watched == m_view->viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_view->indexAt(help->pos());
         if (index.isValid()) {
