@@ -5,6 +5,9 @@
 #include "DialogHandlers.h"
 #include "ExamStatisticsWindow.h"
 #include "ExitWhenShown.h"
+#include "ImportWindow.h"
+#include "MarkLogWindow.h"
+#include "MarkSheetWindow.h"
 #include "MdiWindows.h"
 #include "NameListWindow.h"
 #include "ScoreSegmentsWindow.h"
@@ -38,6 +41,11 @@ void registerChildWindows()
         mdiFrm::registerWindow(name, [name](QWidget* p) { return NameListWindow::create(name, p); });
     }
     mdiFrm::registerWindow(QStringLiteral("frmExam"), [](QWidget* p) { return new frmExam(p); });
+    mdiFrm::registerWindow(QStringLiteral("frmMarkSheet"), [](QWidget* p) { return new MarkSheetWindow(p); });
+    mdiFrm::registerWindow(QStringLiteral("frmMarkLog"), [](QWidget* p) { return new MarkLogWindow(p); });
+    // Students and marks from a spreadsheet are one window class, told apart by what they import.
+    for (const QString& name : { QStringLiteral("frmImportStudents"), QStringLiteral("frmImportMarks") })
+        mdiFrm::registerWindow(name, [name](QWidget* p) { return ImportWindow::create(name, p); });
     // The four analysis windows are one window class, told apart by core's table of kinds.
     for (const AnalysisKind& kind : AnalysisKinds()) {
         const QString name = kind.formName;

@@ -28,7 +28,7 @@ bool openWithDesktop(const QString& path)
 
 // Reserves a name no other export (of this or another copy of the program) uses: pressing the
 // button twice gives two workbooks.
-QString reserveWorkbookName(QString* error)
+QString reserveWorkbookName(const QString& name, QString* error)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     // Qt gives an empty path when the configured temporary folder does not exist.
@@ -36,9 +36,9 @@ QString reserveWorkbookName(QString* error)
         *error = QStringLiteral("找不到临时文件夹, 无法创建工作簿 (请检查 TMPDIR 设置)");
         return {};
     }
-    QTemporaryFile file(
-        QDir(folder).filePath(QStringLiteral("打印明细-%1-XXXXXX.xlsx")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
+    QTemporaryFile file(QDir(folder).filePath(
+        QStringLiteral("%1-%2-XXXXXX.xlsx")
+            .arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
     file.setAutoRemove(false);
     if (!file.open()) {
         *error = QStringLiteral("无法在临时文件夹 %1 中创建工作簿: %2")
@@ -74,11 +74,16 @@ void SetWorkbookOpener(WorkbookOpener o)
 
 void ExportToExcel(RecordSetPtr rs)
 {
+    ExportToExcel(std::move(rs), {}, QStringLiteral("打印明细"));
+}
+
+void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& name)
+{
     if (!rs || rs->State() == 0 || rs->RecordCount() == 0)
         return;
 
     QString error;
-    const QString path = reserveWorkbookName(&error);
+    const QString path = reserveWorkbookName(name, &error);
     if (path.isEmpty()) {
         ShowMessage(error, MsgStyle::Information);
         return;
@@ -87,7 +92,7 @@ void ExportToExcel(RecordSetPtr rs)
     Workbook::Report report;
     {
         WaitCursor wait;
-        report = Workbook::write(*rs, path);
+        report = headings.isEmpty() ? Workbook::write(*rs, path) : Workbook::write(*rs, path, headings);
     }
     if (!report.ok()) {
         QFile::remove(path);

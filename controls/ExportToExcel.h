@@ -3,6 +3,7 @@
 #include "RecordSet.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,6 +13,8 @@
 // must know of — rows past the sheet's limit, a failed write, no program for .xlsx files —
 // comes as a message through ShowMessage. The result's current row does not move.
 void ExportToExcel(RecordSetPtr rs);
+// The same below a heading row (one heading per column), the workbook named after `name`.
+void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& name);
 
 // Opens a written workbook; returns false when no program took it. The default hands the file
 // to the desktop's handler for .xlsx; tests install one that records the path instead.

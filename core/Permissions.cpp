@@ -7,6 +7,7 @@ bool Allowed(Gate gate, int level)
     switch (gate) {
     case Gate::UserManagement:
     case Gate::ToolbarDelete:
+    case Gate::MarkLog:
         return level == 1;
     case Gate::RecordWindows:
         // Only ordinary users are turned away; the load step reads the level as a number.
@@ -27,6 +28,7 @@ QString RefusalText(Gate gate)
         return QStringLiteral("你没有权限删除");
     case Gate::UserManagement:
     case Gate::RecordWindows:
+    case Gate::MarkLog:
         break;
     }
     return QStringLiteral("权限不足,无法完成此动作!");

@@ -7,7 +7,8 @@
 enum class Gate {
     UserManagement, // the "用户管理" menu item
     ToolbarDelete, // the delete button of the record toolbar
-    RecordWindows, // student records, the four name lists and score entry, at their load
+    RecordWindows, // student records, the four name lists, score entry, the mark sheet and the imports, at their load
+    MarkLog, // the record of mark changes: who changed which mark when
 };
 
 bool Allowed(Gate gate, int level);

@@ -2,6 +2,7 @@
 #include "Engine.h"
 #include "PostgresBackup.h"
 #include "PostgresDialect.h"
+#include "ServerPassword.h"
 #include "TransactionFailure.h"
 #include "VariantKind.h"
 
@@ -519,7 +520,8 @@ public:
     void backupTo(const QString& target) override
     {
         requireOpen();
-        PostgresBackup::write(m_location, PQserverVersion(m_conn), target);
+        PostgresBackup::write(m_location, PQserverVersion(m_conn), target, m_password,
+                              [this] { return m_stop.load(); });
     }
 
 private:
@@ -568,25 +570,61 @@ private:
         }
     }
 
+    static PGconn* connectWith(const QByteArray& where, const std::optional<QString>& password)
+    {
+        const QByteArray secret = password ? password->toUtf8() : QByteArray();
+        // Defaults first: whatever the location says overrides them. The password goes last: a
+        // location never carries one (DatabaseLocation refuses it).
+        const char* keys[] = { "connect_timeout",
+                               "keepalives_idle",
+                               "keepalives_interval",
+                               "keepalives_count",
+                               "fallback_application_name",
+                               "options",
+                               "dbname",
+                               "client_encoding",
+                               password ? "password" : nullptr,
+                               nullptr };
+        const char* values[]
+            = { "10",   "30", "10", "3", "veltrane", kSessionOptions, where.constData(), "UTF8", secret.constData(),
+                nullptr };
+        return PQconnectdbParams(keys, values, 1);
+    }
+
     void connectTo(const QString& location)
     {
         close();
         m_stop.store(false);
         const QByteArray where = location.toUtf8();
-        // Defaults first: whatever the location says overrides them.
-        const char* keys[] = { "connect_timeout",  "keepalives_idle",           "keepalives_interval",
-                               "keepalives_count", "fallback_application_name", "options",
-                               "dbname",           "client_encoding",           nullptr };
-        const char* values[]
-            = { "10", "30", "10", "3", "veltrane", kSessionOptions, where.constData(), "UTF8", nullptr };
-        PGconn* conn = PQconnectdbParams(keys, values, 1);
+        std::optional<QString> password = ServerPassword::Kept(location);
+        PGconn* conn = connectWith(where, password);
+        // A server that wants a password the password file does not hold: the user is asked
+        // (once per run, ServerPassword keeps it), and asked again when it was wrong.
+        for (int attempt = 0; conn && PQstatus(conn) != CONNECTION_OK && attempt < 3; ++attempt) {
+            const bool wrong = password && PQconnectionUsedPassword(conn);
+            if (!wrong && !PQconnectionNeedsPassword(conn))
+                break;
+            if (wrong)
+                ServerPassword::Forget(location);
+            const std::optional<QString> typed = ServerPassword::Get(location, wrong);
+            if (!typed)
+                break;
+            password = typed;
+            PQfinish(conn);
+            conn = connectWith(where, password);
+        }
         if (!conn)
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("内存不足, 无法连接数据库服务器"));
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString message = connectionMessage(conn);
+            const bool needsPassword = PQconnectionNeedsPassword(conn);
             PQfinish(conn);
             throw DbError(DbError::Kind::CannotOpen,
-                          QStringLiteral("无法连接数据库服务器 %1: %2").arg(location, message));
+                          QStringLiteral("无法连接数据库服务器 %1: %2%3")
+                              .arg(location, message,
+                                   needsPassword ? QStringLiteral("（服务器要求密码：请把它写在 libpq 的密码文件 "
+                                                                  "~/.pgpass 里，或在程序询问时输入）")
+                                                 : QString()));
         }
         if (PQserverVersion(conn) < kOldestServer) {
             const int version = PQserverVersion(conn);
@@ -596,6 +634,10 @@ private:
                               .arg(version / 10000)
                               .arg(version % 10000)
                               .arg(kOldestServer / 10000));
+        }
+        if (password) {
+            ServerPassword::Keep(location, *password);
+            m_password = *password;
         }
         m_conn = conn;
         m_location = location;
@@ -1025,6 +1067,7 @@ private:
     PGcancel* m_cancel = nullptr;
     std::atomic<bool> m_stop = false;
     QString m_location;
+    QString m_password; // one the user typed, for pg_dump; empty when libpq found its own
     Oid m_citextOid = 0;
 
     QHash<QString, Statement> m_statements;

@@ -97,11 +97,14 @@ const QList<Menu>& menuTree()
               { "mnuExamInfo", "考试信息", "frmExamInfo" },
               { "mnuYear", "年级信息管理", "frmYear" },
               { "mnuSubject", "科目信息管理", "frmSubject" },
+              { "mnuImportStudents", "从表格导入学生信息...", "frmImportStudents" },
           } },
         { "mnubrowse",
           "考试信息(&B)",
           {
               { "mnuMark", "成绩录入", "frmExam" },
+              { "mnuMarkSheet", "成绩表录入", "frmMarkSheet" },
+              { "mnuImportMarks", "从表格导入成绩...", "frmImportMarks" },
               { "mnuFindClass", "学生成绩查询分析", "frmViewExam" },
               { "学生总成绩查询分析", "学生总成绩查询分析", "frmViewBjZf" },
               { "monuCFx", "班级单科成绩查询分析", "frmViewBjPM" },
@@ -111,6 +114,7 @@ const QList<Menu>& menuTree()
               { "mnuStudentTrend", "学生成绩走势", "frmStudentTrend" },
               { "mnuClassTrend", "班级成绩走势", "frmClassTrend" },
               { "mnuScoreSlips", "成绩单", "frmScoreSlips" },
+              { "mnuMarkLog", "成绩修改记录", "frmMarkLog" },
           } },
     };
     return tree;
@@ -415,7 +419,11 @@ void mdiFrm::Backup()
     const DatabaseLocation location = CurrentDb().Location();
     CurrentDb().Disconnect();
     const QDateTime now = backupClock() ? backupClock()() : QDateTime::currentDateTime();
-    const QString target = BackupFileName(location.filePath(), now);
+    // A server's copy is pg_dump's archive (pg_restore reads it back), named after its database
+    // in the data folder; a file's is a database file beside it.
+    const QString target = location.isServer()
+        ? location.backupBase() + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("数据库备份.dump")
+        : BackupFileName(location.filePath(), now);
     // The copy is made from a connection of its own in one read transaction, so it is
     // consistent even while other computers write; a failure says why and is never success.
     // It runs beside the windows, which stay usable; a stop leaves no file behind.

@@ -11,6 +11,7 @@
 #include "InitVerb.h"
 #include "LogVerb.h"
 #include "ReportVerb.h"
+#include "ServerPassword.h"
 #include "UpgradeVerb.h"
 
 #include <exception>
@@ -66,6 +67,14 @@ int run(ToolIo& io, const QStringList& args)
             *io.out << QStringLiteral("用法: veltrane-admin %1\n    %2\n").arg(verb->synopsis, verb->summary);
             code = ExitOk;
         } else {
+            // A server that wants a password the password file does not hold: asked at the
+            // terminal, never on the command line.
+            ServerPassword::SetAsker([&io](const QString& location, bool again) -> std::optional<QString> {
+                if (!io.hasTerminal())
+                    return std::nullopt;
+                return io.readSecret(again ? QStringLiteral("密码不对。数据库服务器 %1 的密码: ").arg(location)
+                                           : QStringLiteral("数据库服务器 %1 的密码: ").arg(location));
+            });
             try {
                 code = verb->run(io, rest);
             } catch (const DbError& e) {
@@ -75,6 +84,7 @@ int run(ToolIo& io, const QStringList& args)
                 *io.err << QStringLiteral("出错: ") << QString::fromLocal8Bit(e.what()) << Qt::endl;
                 code = ExitFailed;
             }
+            ServerPassword::SetAsker({});
         }
     } else {
         *io.err << QStringLiteral("不认识的命令: %1\n\n").arg(args.front()) << usage();

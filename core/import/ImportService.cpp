@@ -1,6 +1,7 @@
 #include "ImportService.h"
 
 #include "CellValues.h"
+#include "DbError.h"
 #include "Importers.h"
 #include "clsCurrentDb.h"
 #include "sheets/CellText.h"
@@ -126,13 +127,44 @@ void MappedRow::refuse(Report& report, Field field, const QString& message) cons
     report.refuse(number(), columnNumber(field), heading(field), message);
 }
 
-void ForEachRow(const Sheet& sheet, const SheetMapping& mapping, const std::function<void(const MappedRow&)>& each)
+namespace {
+
+// Work between two looks at the progress.
+constexpr int kProgressEvery = 256;
+
+void stopWhenAsked(Progress* progress)
 {
+    if (progress && progress->stopRequested())
+        throw DbError(DbError::Kind::Other, QStringLiteral("导入已取消，没有写入任何数据。"));
+}
+
+} // namespace
+
+void ForEachRow(const Sheet& sheet, const SheetMapping& mapping, Progress* progress,
+                const std::function<void(const MappedRow&)>& each)
+{
+    if (progress)
+        progress->setStep(QStringLiteral("检查每一行"), sheet.rowCount());
     for (int r = mapping.headingRow() + 1; r < sheet.rowCount(); ++r) {
+        if (r % kProgressEvery == 0) {
+            stopWhenAsked(progress);
+            if (progress)
+                progress->setDone(r);
+        }
         const MappedRow row(sheet, mapping, r);
         if (!row.blank())
             each(row);
     }
+}
+
+void WriteStep(Progress* progress, qint64 done, qint64 steps)
+{
+    if (!progress || done % kProgressEvery != 0)
+        return;
+    stopWhenAsked(progress);
+    if (done == 0)
+        progress->setStep(QStringLiteral("写入数据库"), steps);
+    progress->setDone(done);
 }
 
 ReadSheet ReadFile(const QString& path, const QString& sheetName)
@@ -181,7 +213,8 @@ QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int 
     return out;
 }
 
-Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context)
+Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
+           Progress* progress)
 {
     Report notes;
     notes.dryRun = options.dryRun;
@@ -199,9 +232,10 @@ Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& optio
     CurrentDb().Transaction([&] {
         report = notes;
         if (options.kind == Kind::Students)
-            ImportStudents(sheet, mapping, options, report);
+            ImportStudents(sheet, mapping, options, report, progress);
         else
-            ImportMarks(sheet, mapping, options, context, report);
+            ImportMarks(sheet, mapping, options, context, report, progress);
+        stopWhenAsked(progress); // the last look before the commit
     });
     return report;
 }

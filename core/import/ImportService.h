@@ -3,6 +3,7 @@
 #include "ChangeContext.h"
 #include "ImportField.h"
 #include "ImportReport.h"
+#include "Progress.h"
 #include "SheetMapping.h"
 #include "sheets/Sheet.h"
 
@@ -54,7 +55,10 @@ QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int 
 
 // Checks every row and, unless it is a dry run or a row was refused, writes them all in one
 // transaction; marks through MarkWriter, so that every change is recorded with `context`.
-// Failures of the engine are thrown as DbError and leave the database as it was.
-Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context);
+// Failures of the engine are thrown as DbError and leave the database as it was. `progress`,
+// when given, hears how far the rows are; a stop it asks for throws DbError before the
+// transaction commits, which leaves the database as it was too.
+Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
+           Progress* progress = nullptr);
 
 } // namespace Import

@@ -8,9 +8,10 @@
 // transaction Run holds. `report` starts empty; it gets the counts and the problems by row.
 namespace Import {
 
-void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Options& options, Report& report);
+void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Options& options, Report& report,
+                    Progress* progress);
 void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
-                 Report& report);
+                 Report& report, Progress* progress);
 
 // The cells of one row, by what their column is read as.
 class MappedRow
@@ -35,7 +36,11 @@ private:
     int m_row;
 };
 
-// Calls `each` for every row below the heading row that holds something in a column that is read.
-void ForEachRow(const Sheet& sheet, const SheetMapping& mapping, const std::function<void(const MappedRow&)>& each);
+// Calls `each` for every row below the heading row that holds something in a column that is read,
+// telling `progress` (when given) how far it got.
+void ForEachRow(const Sheet& sheet, const SheetMapping& mapping, Progress* progress,
+                const std::function<void(const MappedRow&)>& each);
+// Every so many steps of the writes: tells `progress` and throws when it asks to stop.
+void WriteStep(Progress* progress, qint64 done, qint64 steps);
 
 } // namespace Import

@@ -68,7 +68,7 @@ struct Planned
 } // namespace
 
 void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
-                 Report& report)
+                 Report& report, Progress* progress)
 {
     const bool byNumber = mapping.has(Field::StudentNo);
     NameIndex exams(NameListService::List::ExamInfo);
@@ -133,7 +133,7 @@ void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options&
     QHash<QPair<qint64, qint64>, int> studentRows; // (student, exam) → its row, one row per student
     QList<Planned> planned;
 
-    ForEachRow(sheet, mapping, [&](const MappedRow& row) {
+    ForEachRow(sheet, mapping, progress, [&](const MappedRow& row) {
         const auto refuse = [&](Field f, const QString& message) { row.refuse(report, f, message); };
 
         // The student.
@@ -303,7 +303,9 @@ void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options&
         return;
 
     const QHash<qint64, qint64> examKeys = exams.create();
-    for (Planned p : std::as_const(planned)) {
+    for (qsizetype i = 0; i < planned.size(); ++i) {
+        WriteStep(progress, i, planned.size());
+        Planned p = planned[i];
         if (p.key.exam < 0)
             p.key.exam = examKeys.value(p.key.exam);
         writer.set(p.key.student, p.key.subject, p.key.exam, p.value);

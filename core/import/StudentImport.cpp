@@ -87,7 +87,8 @@ Field fieldOfColumn(const QString& column)
 
 } // namespace
 
-void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Options& options, Report& report)
+void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Options& options, Report& report,
+                    Progress* progress)
 {
     NameIndex grades(NameListService::List::Year);
     NameIndex classes(NameListService::List::Class);
@@ -95,7 +96,7 @@ void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Optio
     QHash<QString, int> firstRow; // folded 学号 → the row it first came in
     QList<Planned> planned;
 
-    ForEachRow(sheet, mapping, [&](const MappedRow& row) {
+    ForEachRow(sheet, mapping, progress, [&](const MappedRow& row) {
         const auto refuse = [&](Field f, const QString& message) { row.refuse(report, f, message); };
         StudentRecord record;
         record.number = NumberTextOf(row.cell(Field::StudentNo));
@@ -218,7 +219,9 @@ void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Optio
     const QHash<qint64, qint64> gradeKeys = grades.create();
     const QHash<qint64, qint64> classKeys = classes.create();
     Engine& e = CurrentDb().engine();
-    for (const Planned& p : std::as_const(planned)) {
+    for (qsizetype i = 0; i < planned.size(); ++i) {
+        WriteStep(progress, i, planned.size());
+        const Planned& p = planned[i];
         QStringList columns;
         QVariantList values;
         for (const auto& [field, value] : p.values) {

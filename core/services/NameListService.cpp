@@ -84,6 +84,20 @@ RecordSetPtr NameListService::all(List list)
     return CurrentDb().OpenRecordset(QStringLiteral("SELECT * From ") + definition(list).table);
 }
 
+QStringList NameListService::names(List list)
+{
+    const Definition& d = definition(list);
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table), {}, 1, 1);
+    QStringList out;
+    for (int i = 0; i < rs->RecordCount(); ++i) {
+        const QString name = rs->textAt(i, 0);
+        if (!name.isEmpty() && !out.contains(name))
+            out << name;
+    }
+    return out;
+}
+
 ServiceResult NameListService::add(List list, const QString& name)
 {
     const Definition& d = definition(list);

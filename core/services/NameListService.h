@@ -4,6 +4,7 @@
 #include "ServiceResult.h"
 
 #include <QString>
+#include <QStringList>
 
 // The four name lists that the rest of the program picks from: classes, subjects, grades and
 // exam names. Each call checks and writes in one write transaction of CurrentDb(). A name is
@@ -30,6 +31,8 @@ public:
     // Every row of the list (ID and name among its columns), in the order the database
     // returns them.
     static RecordSetPtr all(List list);
+    // The names of the list, each once, in that order (for lists to choose from).
+    static QStringList names(List list);
 
     // done() carries the new row's ID. Refused: an empty or too long name, a name the list has.
     static ServiceResult add(List list, const QString& name);

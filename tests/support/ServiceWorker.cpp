@@ -5,14 +5,14 @@
 // round R waits, so that their calls really meet, one round after the other. One line per call
 // on stdout:
 //   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|refused |
-//   imported ADDED REPLACED | import refused ROWS | error MESSAGE
+//   imported ADDED REPLACED | import refused ROWS | sheet saved|conflict|refused LOADED | error MESSAGE
 // Exit code 0 when every call ran (done or refused), 4 after an engine failure, 2 for misuse.
 //
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
 //          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
 //          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
-//          import-marks FILE EXAM stop|keep|replace
+//          import-marks FILE EXAM stop|keep|replace | sheet-save GRADE CLASS EXAM ROW COLUMN MARK
 //          (LIST: class, subject, year, exam; SUBJECT by name)
 
 #include "DbError.h"
@@ -20,6 +20,7 @@
 #include "Helpers.h"
 #include "ImportService.h"
 #include "MarkEntry.h"
+#include "MarkSheet.h"
 #include "NameListService.h"
 #include "StudentService.h"
 #include "UserService.h"
@@ -104,6 +105,22 @@ std::optional<QString> call(const QStringList& a)
         if (!r.ok())
             return QStringLiteral("import refused %1").arg(r.refusedRows());
         return QStringLiteral("imported %1 %2").arg(r.marksAdded).arg(r.marksReplaced);
+    }
+    if (verb == QLatin1String("sheet-save") && need(6)) {
+        // Reads the class's sheet, then saves one cell of it at once: the mark read is printed,
+        // so that a test can tell which save saw which mark.
+        QString error;
+        MarkSheet sheet = MarkSheet::Load(a[1], a[2], a[3], &error);
+        if (!error.isEmpty())
+            return QStringLiteral("error ") + error;
+        const MarkSheet::Cell cell { a[4].toInt(), a[5].toInt() };
+        const MarkSheet::Mark loaded = sheet.loaded(cell);
+        const MarkSheet::SaveResult r = sheet.Save({ { cell, a[6].toDouble() } }, ChangeContext::Tool());
+        return QStringLiteral("sheet %1 %2")
+            .arg(r.saved()                   ? QStringLiteral("saved")
+                     : r.conflicts.isEmpty() ? QStringLiteral("refused")
+                                             : QStringLiteral("conflict"),
+                 loaded ? QString::number(*loaded) : QStringLiteral("none"));
     }
     const std::optional<NameListService::List> list = listOf(a.value(1));
     if (!list)

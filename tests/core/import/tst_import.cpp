@@ -424,6 +424,23 @@ private slots:
         QCOMPARE(everything(), before);
     }
 
+    // The user stops a long import (the status bar's 取消): nothing of it stays.
+    void aStoppedImportLeavesTheDatabaseAsItWas()
+    {
+        QStringList lines { QStringLiteral("学号|姓名|年级|班级") };
+        for (int i = 0; i < 600; ++i)
+            lines << QStringLiteral("%1|学生%1|初一|一班").arg(7000 + i);
+        const Sheet sheet = TestSheets::FromLines(lines);
+        const QStringList before = everything();
+        Progress stopped(QStringLiteral("导入"), true);
+        stopped.requestStop();
+        QVERIFY_THROWS_EXCEPTION(DbError, Run(sheet, Propose(sheet, Kind::Students), students(), kTeacher, &stopped));
+        QCOMPARE(everything(), before);
+        Progress going;
+        QCOMPARE(Run(sheet, Propose(sheet, Kind::Students), students(), kTeacher, &going).studentsAdded, 600);
+        QVERIFY(going.state().done > 0);
+    }
+
     // A full disk at any write point of an import: everything is there, or nothing.
     void aFullDiskAtAnyPointLeavesAllOrNothing()
     {
