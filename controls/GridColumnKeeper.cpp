@@ -147,8 +147,8 @@ void GridColumnKeeper::save()
 
 bool GridColumnKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    // The event's type first: while the view is being destroyed its viewport still sends
-    // events, and the view may no longer be asked for anything.
+    // The type first: the viewport's last events arrive while the view is being destroyed, when
+    // it is no longer a scroll area to ask for its viewport.
     if (event->type() == QEvent::ToolTip && watched == m_view->viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_view->indexAt(help->pos());
