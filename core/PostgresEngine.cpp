@@ -97,7 +97,7 @@ QString connectionMessage(PGconn* conn)
     QStringList lines;
     for (QString line : QString::fromUtf8(PQerrorMessage(conn)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         line = line.trimmed().remove(severity);
-        if (!line.isEmpty())
+        if (!line.isEmpty() && !lines.contains(line))
             lines << line;
     }
     return lines.join(QLatin1Char(' '));
@@ -874,9 +874,14 @@ private:
                 message += QLatin1Char('\n') + detail;
         }
         DbError::Kind kind = kindOf(sqlState);
-        if (noteLostConnection()) {
+        // Without a SQLSTATE the failure is libpq's own: the connection is gone or no longer to
+        // be trusted, also where libpq has not marked it bad yet.
+        if (noteLostConnection() || (sqlState.isEmpty() && status == PGRES_FATAL_ERROR && dropConnection())
+            || kind == DbError::Kind::NotConnected) {
+            if (m_conn)
+                dropConnection(); // the server ended the session (57P01...)
             kind = DbError::Kind::NotConnected;
-            message = QStringLiteral("与数据库服务器的连接断开了: %1").arg(message);
+            message = QStringLiteral("与数据库服务器的连接断开了，下一次操作会重新连接: %1").arg(message);
         }
         throw DbError(kind, message, codeOf(sqlState), sql);
     }
@@ -892,6 +897,11 @@ private:
     {
         if (!m_conn || PQstatus(m_conn) != CONNECTION_BAD)
             return false;
+        return dropConnection();
+    }
+
+    bool dropConnection()
+    {
         const QString location = m_location;
         close();
         m_location = location;
