@@ -216,6 +216,8 @@ private:
         job(QStringLiteral("perrow-medium"), QStringLiteral("rebuild"), perRow, medium, 1, false);
         job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
         job(QStringLiteral("fetch"), QStringLiteral("fetch"), {}, large, n, false);
+        job(QStringLiteral("filter-box"), QStringLiteral("filter-box"), {}, large, n, true);
+        job(QStringLiteral("text-filter"), QStringLiteral("text-filter"), {}, large, n, false);
         for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" }) {
             job(QStringLiteral("press-") + QLatin1String(w), QStringLiteral("press"),
                 { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
@@ -324,6 +326,16 @@ private:
         row(QStringLiteral("   … all steps together"), entry, QStringLiteral("scroll-total"));
         row(QStringLiteral("   qryExam fetched whole into a result set (no window)"), QStringLiteral("fetch"),
             QStringLiteral("fetch"));
+        row(QStringLiteral("   filter box over DgCj: first key (the columns indexed), repaint included"),
+            QStringLiteral("filter-box"), QStringLiteral("key1"), QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   … every later key of a name and an exam typed: the longest"),
+            QStringLiteral("filter-box"), QStringLiteral("later"), QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   … the box emptied"), QStringLiteral("filter-box"), QStringLiteral("clear"),
+            QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   the same text filter without a window: first key"), QStringLiteral("text-filter"),
+            QStringLiteral("key1"));
+        row(QStringLiteral("   … every later key: the longest"), QStringLiteral("text-filter"),
+            QStringLiteral("later"));
 
         struct Window
         {
