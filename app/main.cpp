@@ -1,6 +1,7 @@
 #include "AnalysisWindow.h"
 #include "AppIcon.h"
 #include "Banner.h"
+#include "DailyBackupRunner.h"
 #include "DatabaseStartup.h"
 #include "DialogHandlers.h"
 #include "ExamStatisticsWindow.h"
@@ -14,6 +15,7 @@
 #include "ScoreSlipWindow.h"
 #include "TrendWindow.h"
 #include "VeltraneApplication.h"
+#include "clsCurrentDb.h"
 #include "frmExam.h"
 #include "frmFind.h"
 #include "frmLogin.h"
@@ -84,6 +86,9 @@ int main(int argc, char** argv)
     // The database is decided here, once, and made ready before anyone logs in.
     if (!OpenDatabaseAtStart(ChooseDatabaseLocation(app.arguments().mid(1))))
         return 1;
+
+    // Today's automatic backup, beside the login and whatever follows it.
+    DailyBackupRunner dailyBackup(CurrentDb().Location());
 
     frmLogin login;
     ExitWhenShown::installIfAsked(&login);

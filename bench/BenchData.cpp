@@ -98,6 +98,10 @@ QString School(DemoSchool::Scale scale, quint64 seed)
 
 QString WorkingCopy(const QString& database, const QString& folder)
 {
+    // A school on a server is its own working copy: what the figures write there (rebuilt
+    // working tables, the marks of a new exam) leaves it as fit for the next run.
+    if (DatabaseLocation::fromText(database).isServer())
+        return database;
     const QString copy = folder + QStringLiteral("/") + QFileInfo(database).fileName();
     QFile::remove(copy);
     if (!QFile::copy(database, copy))

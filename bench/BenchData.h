@@ -19,7 +19,7 @@ QString ScaleName(DemoSchool::Scale scale);
 // window opened. Progress goes to stderr. Throws DbError when the file cannot be made.
 QString School(DemoSchool::Scale scale, quint64 seed);
 
-// A copy of `database` in `folder`, for a figure that writes.
+// A copy of `database` in `folder`, for a figure that writes; a school on a server itself.
 QString WorkingCopy(const QString& database, const QString& folder);
 
 } // namespace BenchData

@@ -109,6 +109,8 @@ public:
                 m_only = args[++i].split(QLatin1Char(','));
             else if (a == QLatin1String("--record-window-marks") && next.toInt() > 0)
                 m_windowMarks = args[++i].toInt();
+            else if (a == QLatin1String("--no-server"))
+                m_server = false;
             else
                 m_usage = true;
         }
@@ -119,7 +121,7 @@ public:
         if (m_usage) {
             std::fprintf(stderr,
                          "usage: veltrane-bench [--quick] [--runs N] [--seed N] [--only JOB,JOB] [--list] "
-                         "[--record-window-marks N]\n");
+                         "[--record-window-marks N] [--no-server]\n");
             return 2;
         }
         plan(QStringLiteral("large"), QStringLiteral("medium"));
@@ -142,13 +144,48 @@ public:
         const QString scratch = BenchData::CacheFolder() + QStringLiteral("/work");
         QDir().mkpath(scratch);
 
+        // The server's jobs run on a throwaway server of this run, on a copy of the large school
+        // that the first of them makes.
+        const QString serverInfo = scratch + QStringLiteral("/server.info");
+        bool serverUp = false;
+        if (m_server && wantsServer()) {
+            serverUp = serverScript(QStringLiteral("start"), serverInfo);
+            QFile info(serverInfo);
+            const QString admin
+                = info.open(QIODevice::ReadOnly) ? QString::fromUtf8(info.readLine()).trimmed() : QString();
+            const QString school
+                = QString(admin).replace(QStringLiteral(":///postgres?"), QStringLiteral(":///bench_large?"));
+            for (Job& j : m_jobs) {
+                if (!j.id.startsWith(QLatin1String("server-")))
+                    continue;
+                if (!serverUp) {
+                    j.failure = QStringLiteral("the throwaway server did not start (tests/support/pg-server)");
+                    continue;
+                }
+                j.options += { QStringLiteral("--admin"),         admin,
+                               QStringLiteral("--database-name"), QStringLiteral("bench_large"),
+                               QStringLiteral("--source"),        j.database };
+                if (j.id == QLatin1String("server-newcomers"))
+                    j.options.replace(j.options.indexOf(QStringLiteral("bench_large")), QStringLiteral("bench_busy"));
+                j.database = j.id == QLatin1String("server-newcomers")
+                    ? QString(admin).replace(QStringLiteral(":///postgres?"), QStringLiteral(":///bench_busy?"))
+                    : school;
+            }
+        }
+
         int failures = 0;
         for (Job& j : m_jobs) {
             if (!m_only.isEmpty() && !m_only.contains(j.id))
                 continue;
+            if (j.id.startsWith(QLatin1String("server-")) && (!m_server || !j.failure.isEmpty())) {
+                failures += j.failure.isEmpty() ? 0 : 1;
+                continue;
+            }
             runJob(j, scratch);
             failures += j.failure.isEmpty() ? 0 : 1;
         }
+        if (serverUp)
+            serverScript(QStringLiteral("stop"), serverInfo);
         printTable();
         return failures ? 1 : 0;
     }
@@ -179,6 +216,8 @@ private:
         job(QStringLiteral("perrow-medium"), QStringLiteral("rebuild"), perRow, medium, 1, false);
         job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
         job(QStringLiteral("fetch"), QStringLiteral("fetch"), {}, large, n, false);
+        job(QStringLiteral("filter-box"), QStringLiteral("filter-box"), {}, large, n, true);
+        job(QStringLiteral("text-filter"), QStringLiteral("text-filter"), {}, large, n, false);
         for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" }) {
             job(QStringLiteral("press-") + QLatin1String(w), QStringLiteral("press"),
                 { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
@@ -222,6 +261,38 @@ private:
             job(QStringLiteral("marklog-%1").arg(QLatin1String(way)), QStringLiteral("mark-log"),
                 { QStringLiteral("--way"), QLatin1String(way) }, large,
                 qstrcmp(way, "single") == 0 ? std::max(1, n - 2) : n, false);
+
+        // On a database server: the copy first, as the others work on the school it leaves; the
+        // marks recorded last, as they make one exam's working rows out of date.
+        job(QStringLiteral("server-copy"), QStringLiteral("copy-to-server"), {}, large, std::max(1, n - 2), false);
+        job(QStringLiteral("server-rebuild"), QStringLiteral("rebuild"), setBased, large, n, false);
+        job(QStringLiteral("server-floor"), QStringLiteral("psql-floor"), {}, large, n, false);
+        job(QStringLiteral("server-score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
+        job(QStringLiteral("server-fetch"), QStringLiteral("fetch"), {}, large, n, false);
+        for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" })
+            job(QStringLiteral("server-press-") + QLatin1String(w), QStringLiteral("press"),
+                { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
+        job(QStringLiteral("server-record"), QStringLiteral("record"),
+            { QStringLiteral("--marks"), QStringLiteral("1000") }, large, std::max(1, n - 2), false);
+        job(QStringLiteral("server-newcomers"), QStringLiteral("newcomers"), {}, large, std::max(1, n - 2), false);
+    }
+
+    bool wantsServer() const
+    {
+        if (m_only.isEmpty())
+            return true;
+        for (const QString& id : m_only)
+            if (id.startsWith(QLatin1String("server-")))
+                return true;
+        return false;
+    }
+
+    static bool serverScript(const QString& action, const QString& info)
+    {
+        const ChildProcess::Result r = ChildProcess::run(QStringLiteral(VELTRANE_PG_SERVER), { action, info });
+        if (!r.ok())
+            std::fprintf(stderr, "pg-server %s: %s %s\n", qPrintable(action), r.out.constData(), r.err.constData());
+        return r.ok();
     }
 
     void planRows()
@@ -269,6 +340,16 @@ private:
         row(QStringLiteral("   … all steps together"), entry, QStringLiteral("scroll-total"));
         row(QStringLiteral("   qryExam fetched whole into a result set (no window)"), QStringLiteral("fetch"),
             QStringLiteral("fetch"));
+        row(QStringLiteral("   filter box over DgCj: first key (the columns indexed), repaint included"),
+            QStringLiteral("filter-box"), QStringLiteral("key1"), QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   … every later key of a name and an exam typed: the longest"),
+            QStringLiteral("filter-box"), QStringLiteral("later"), QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   … the box emptied"), QStringLiteral("filter-box"), QStringLiteral("clear"),
+            QStringLiteral("< 100 ms"), below(100));
+        row(QStringLiteral("   the same text filter without a window: first key"), QStringLiteral("text-filter"),
+            QStringLiteral("key1"));
+        row(QStringLiteral("   … every later key: the longest"), QStringLiteral("text-filter"),
+            QStringLiteral("later"));
 
         struct Window
         {
@@ -346,7 +427,33 @@ private:
         row(QStringLiteral("   score slips of every grade in turn (3,240 students) to PDF"),
             QStringLiteral("report-slips"), total, QStringLiteral("< 10 s"), below(10000));
 
-        row(QStringLiteral("10. Import of one exam's marks (3,240 students × 9 subjects) from .xlsx: read, checked, "
+        row(QStringLiteral("10. On a database server: `copy` of the large school file → server"),
+            QStringLiteral("server-copy"), QStringLiteral("copy"), QStringLiteral("< 30 s"), below(30000));
+        row(QStringLiteral("   rebuild of the three working tables, set-based"), QStringLiteral("server-rebuild"),
+            total);
+        for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
+            row(QStringLiteral("   ") + QLatin1String(table), QStringLiteral("server-rebuild"), QLatin1String(table));
+        row(QStringLiteral("   floor: the same statements in psql"), QStringLiteral("server-floor"), total);
+        ratio(QStringLiteral("   ratio set-based ÷ psql floor"), QStringLiteral("server-rebuild"),
+              QStringLiteral("server-floor"), QStringLiteral("≤ 1.5×"), [](double r, double) { return r <= 1.5; });
+        row(QStringLiteral("   score-entry window shown"), QStringLiteral("server-score-entry"),
+            QStringLiteral("window"), QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("   … with all marks in DgCj"), QStringLiteral("server-score-entry"),
+            QStringLiteral("marks"), QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("   qryExam fetched whole into a result set (no window)"), QStringLiteral("server-fetch"),
+            QStringLiteral("fetch"));
+        for (const Window& w : windows)
+            row(QStringLiteral("   ") + w.title + QStringLiteral(" shown, data unchanged"),
+                QStringLiteral("server-press-") + QLatin1String(w.form), QStringLiteral("shown"),
+                QStringLiteral("< 50 ms"), below(50));
+        row(QStringLiteral("   1,000 marks recorded (MarkEntry::Record)"), QStringLiteral("server-record"),
+            QStringLiteral("record"), QStringLiteral("< 2 s"), below(2000));
+        row(QStringLiteral("   7 computers writing marks, 30 new ones each connect and record one: median"),
+            QStringLiteral("server-newcomers"), QStringLiteral("median"), QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("   … the slowest of the 30"), QStringLiteral("server-newcomers"), QStringLiteral("max"),
+            QStringLiteral("< 1 s"), below(1000));
+
+        row(QStringLiteral("11. Import of one exam's marks (3,240 students × 9 subjects) from .xlsx: read, checked, "
                            "written with the record"),
             QStringLiteral("import-marks-xlsx"), total, QStringLiteral("< 500 ms"), below(500));
         row(QStringLiteral("    … of which reading the file"), QStringLiteral("import-marks-xlsx"), read);
@@ -367,7 +474,7 @@ private:
         const QString plain = QStringLiteral("plain");
         const QString logged = QStringLiteral("logged");
         const Met fifth = [](double v, double) { return v <= 1.2; };
-        row(QStringLiteral("11. 1,000 marks one by one (MarkEntry::Record), without the record of changes"),
+        row(QStringLiteral("12. 1,000 marks one by one (MarkEntry::Record), without the record of changes"),
             QStringLiteral("marklog-single"), plain);
         row(QStringLiteral("    … with it"), QStringLiteral("marklog-single"), logged);
         keyRatio(QStringLiteral("    ratio with ÷ without"), QStringLiteral("marklog-single"), logged, plain,
@@ -498,6 +605,7 @@ private:
     bool m_usage = false;
     int m_runs = 5;
     int m_windowMarks = 1000;
+    bool m_server = true;
     quint64 m_seed = DemoSchool::kDefaultSeed;
     QStringList m_only;
     QList<Job> m_jobs;

@@ -227,13 +227,15 @@ void textFilter(const Args& a)
     double longest = 0;
     for (int i = 1; i <= typed.size(); ++i) {
         f.text = typed.left(i);
-        longest = std::max(longest, Timed(QStringLiteral("key%1").arg(i), [&] { rs->setTextFilter(f); }));
+        const double ms = Timed(QStringLiteral("key%1").arg(i), [&] { rs->setTextFilter(f); });
+        if (i > 1)
+            longest = std::max(longest, ms);
     }
     if (rs->RecordCount() == 0)
         Fail(QStringLiteral("the filter kept no mark of %1").arg(typed));
     f.text.clear();
     Timed(QStringLiteral("clear"), [&] { rs->setTextFilter(f); });
-    Report(QStringLiteral("longest"), longest);
+    Report(QStringLiteral("later"), longest);
     CloseDatabase();
 }
 

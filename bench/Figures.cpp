@@ -19,7 +19,7 @@ int Args::number(const QString& name, int fallback) const
 const QList<Figure>& all()
 {
     static const QList<Figure> list
-        = coreFigures() + windowFigures() + sheetFigures() + importFigures() + reportFigures();
+        = coreFigures() + windowFigures() + sheetFigures() + importFigures() + reportFigures() + serverFigures();
     return list;
 }
 

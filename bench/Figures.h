@@ -16,7 +16,7 @@ namespace Figures {
 
 struct Args
 {
-    QString database; // the cached school; figures that write work on a copy of it
+    QString database; // the cached school (or a copy on a server); figures that write work on a copy of a file
     QString scratch; // a folder of this run's own, removed afterwards
     QString binFolder; // where veltrane and veltrane-bench are
     QMap<QString, QString> options;
@@ -85,5 +85,6 @@ QList<Figure> windowFigures();
 QList<Figure> sheetFigures();
 QList<Figure> importFigures();
 QList<Figure> reportFigures();
+QList<Figure> serverFigures();
 
 } // namespace Figures

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -295,12 +296,61 @@ void recordInWindow(const Args& a)
 
 } // namespace
 
+// The filter box above DgCj in the score-entry window on every mark of the school: a student's
+// name typed one character after the other, then an exam's name, each key until DgCj has
+// repainted with the rows left; the first key also indexes the columns the box looks at.
+void filterBox(const Args& a)
+{
+    WindowSession s(a);
+    UseDatabaseFile(a.database);
+    const int marks = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam")).toInt();
+    auto* w = new frmExam;
+    auto* grid = child<DataGrid>(w, QStringLiteral("DgCj"));
+    auto* box = child<QLineEdit>(w, QStringLiteral("DgCjFilterText"));
+    s.open(w);
+    WindowSession::waitUntil([&] { return rowsOf(grid) == marks; }, QStringLiteral("every mark in DgCj"));
+    const RecordSetPtr all = grid->recordSet();
+    const QString name = all->textAt(marks / 2, all->FieldIndex(QStringLiteral("名字")));
+    const QString exam = all->textAt(marks / 3, all->FieldIndex(QStringLiteral("考试名称")));
+    double longest = 0;
+    int key = 0;
+    const auto typeText = [&](const QString& text) {
+        for (const QChar c : text) {
+            QElapsedTimer t;
+            t.start();
+            box->insert(QString(c));
+            grid->viewport()->repaint();
+            const double ms = Ms(t);
+            Report(QStringLiteral("key%1").arg(++key), ms);
+            if (key > 1)
+                longest = std::max(longest, ms);
+        }
+    };
+    typeText(name);
+    const int ofTheStudent = rowsOf(grid);
+    if (ofTheStudent == 0 || ofTheStudent >= marks)
+        Fail(QStringLiteral("typing %1 left %2 of %3 marks").arg(name).arg(ofTheStudent).arg(marks));
+    box->clear();
+    grid->viewport()->repaint();
+    typeText(exam);
+    Report(QStringLiteral("later"), longest);
+    QElapsedTimer t;
+    t.start();
+    box->clear();
+    grid->viewport()->repaint();
+    Report(QStringLiteral("clear"), Ms(t));
+    if (rowsOf(grid) != marks)
+        Fail(QStringLiteral("an empty box did not bring back every mark"));
+    CloseDatabase();
+}
+
 QList<Figure> windowFigures()
 {
     return {
         { QStringLiteral("score-entry"), true, scoreEntry },
         { QStringLiteral("press"), true, press },
         { QStringLiteral("record-window"), true, recordInWindow },
+        { QStringLiteral("filter-box"), true, filterBox },
     };
 }
 

@@ -19,6 +19,19 @@ StatusDisplay& display()
     return d;
 }
 
+// What was tracked and told before a main window was there to show it (work begun at the start).
+struct Pending
+{
+    QList<ProgressPtr> tracked;
+    QString told;
+};
+
+Pending& pending()
+{
+    static Pending p;
+    return p;
+}
+
 QMap<int, std::function<void()>>& jobs()
 {
     static QMap<int, std::function<void()>> j;
@@ -30,18 +43,30 @@ QMap<int, std::function<void()>>& jobs()
 void installStatusDisplay(StatusDisplay d)
 {
     display() = std::move(d);
+    const Pending waiting = std::exchange(pending(), {});
+    if (display().track) {
+        for (const ProgressPtr& p : waiting.tracked)
+            if (!p->state().finished)
+                display().track(p);
+    }
+    if (display().tell && !waiting.told.isEmpty())
+        display().tell(waiting.told);
 }
 
 void track(const ProgressPtr& progress)
 {
     if (display().track)
         display().track(progress);
+    else
+        pending().tracked << progress;
 }
 
 void tell(const QString& text)
 {
     if (display().tell)
         display().tell(text);
+    else
+        pending().told = text;
 }
 
 Outcome run(const ProgressPtr& progress, const std::function<void()>& work, const DatabaseLocation& location)

@@ -11,8 +11,8 @@
 namespace BackgroundWork {
 
 // Where long work shows its progress and where its outcome is told: the main window's status
-// bar, installed by the main window (an empty display uninstalls it). Without one nothing is
-// shown (the window tests).
+// bar, installed by the main window (an empty display uninstalls it). What is tracked or told
+// while there is none (work begun as the program starts) is shown once one is installed.
 struct StatusDisplay
 {
     std::function<void(const ProgressPtr&)> track;

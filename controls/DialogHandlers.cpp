@@ -1,11 +1,14 @@
 #include "DialogHandlers.h"
 
+#include "Banner.h"
 #include "Messages.h"
+#include "ServerPassword.h"
 #include "Twips.h"
 #include "clsCurrentDb.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -103,12 +106,29 @@ std::optional<QString> showInputBox(const QString& prompt, const QString& title,
     return dialog.textValue();
 }
 
+// The password of a database server, typed unseen; nothing when the user cancels.
+std::optional<QString> showServerPasswordBox(const QString& location, bool again)
+{
+    QInputDialog dialog(dialogParent());
+    dialog.setObjectName(QStringLiteral("ServerPasswordBox"));
+    dialog.setWindowTitle(AppBanner());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setLabelText(again ? QStringLiteral("密码不对。请重新输入数据库服务器的密码：\n%1").arg(location)
+                              : QStringLiteral("数据库服务器需要密码，请输入：\n%1").arg(location));
+    dialog.resize(qMax(dialog.sizeHint().width(), TwipsToPixelsX(6000, &dialog)), dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 } // namespace
 
 void InstallDialogHandlers()
 {
     SetMessageHandler(showMessageBox);
     SetInputHandler(showInputBox);
+    ServerPassword::SetAsker(showServerPasswordBox);
     SetEndProgramHandler([](int code) {
         CloseDatabase();
         std::fflush(stdout);

@@ -1,14 +1,13 @@
 #include "ExportToExcel.h"
 
+#include "BackgroundWork.h"
 #include "Messages.h"
 #include "Workbook.h"
 
-#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -48,23 +47,6 @@ QString reserveWorkbookName(const QString& name, QString* error)
     return file.fileName();
 }
 
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 void SetWorkbookOpener(WorkbookOpener o)
@@ -89,10 +71,19 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
         return;
     }
 
+    // The rows as they are now, written beside the windows: the window stays usable meanwhile, and
+    // the rows it shows may change without the file seeing it. A stop leaves no file.
+    const RecordSetPtr rows = rs->Snapshot(Workbook::MaxRows);
+    const auto progress = std::make_shared<Progress>(QStringLiteral("正在导出到工作簿……"), true);
     Workbook::Report report;
-    {
-        WaitCursor wait;
-        report = headings.isEmpty() ? Workbook::write(*rs, path) : Workbook::write(*rs, path, headings);
+    BackgroundWork::run(progress, [&] {
+        report = headings.isEmpty() ? Workbook::write(*rows, path, progress.get())
+                                    : Workbook::write(*rows, path, headings, progress.get());
+    });
+    if (report.stopped) {
+        QFile::remove(path);
+        BackgroundWork::tell(QStringLiteral("导出已取消，没有留下工作簿。"));
+        return;
     }
     if (!report.ok()) {
         QFile::remove(path);
@@ -100,6 +91,8 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
         return;
     }
     const QString shown = QDir::toNativeSeparators(path);
+    // Counted against the rows shown, of which the file got the first ones.
+    report.rowsNotWritten = rs->RecordCount() - report.rowsWritten;
     if (report.rowsNotWritten > 0)
         ShowMessage(QStringLiteral("表格共有 %1 行, 工作表最多只能容纳 %2 行: 只写入了前 %2 行, 其余 %3 行没有写入.")
                         .arg(report.rowsWritten + report.rowsNotWritten)

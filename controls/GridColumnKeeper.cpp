@@ -10,10 +10,14 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
-// Rows measured to fit a column: those at the top, and as many spread over the rest.
+// Rows looked at to fit a column: those at the top, and as many spread over the rest; of their
+// texts the widest few are measured.
 constexpr int kFitSampleRows = 200;
+constexpr qsizetype kMeasuredTexts = 3;
 // A dragged width is written this long after the last move of the mouse.
 constexpr int kSaveDelayMs = 400;
 
@@ -88,17 +92,37 @@ int GridColumnKeeper::fittedWidth(int column) const
     const int margin = cellMargin(m_view);
     // Room for the sort indicator as well.
     int width = heading.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) + margin + 16;
-    const int rows = model->rowCount();
-    const auto measure = [&](int row) {
-        const QString shown = model->data(model->index(row, column)).toString();
-        width = qMax(width, text.horizontalAdvance(shown) + margin);
+    // Measuring a text is the slow part (shaping); the widest few by a count of their characters,
+    // a Chinese one counting twice, are the only ones measured.
+    const auto units = [](const QString& s) {
+        qsizetype n = 0;
+        for (const QChar c : s)
+            n += c.unicode() >= 0x2E80 ? 2 : 1;
+        return n;
     };
+    QList<QPair<qsizetype, QString>> widest;
+    const auto consider = [&](int row) {
+        const QString shown = model->data(model->index(row, column)).toString();
+        const qsizetype u = units(shown);
+        if (widest.size() == kMeasuredTexts && u <= widest.last().first)
+            return;
+        for (const auto& w : std::as_const(widest))
+            if (w.second == shown)
+                return;
+        widest << qMakePair(u, shown);
+        std::sort(widest.begin(), widest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (widest.size() > kMeasuredTexts)
+            widest.removeLast();
+    };
+    const int rows = model->rowCount();
     for (int r = 0; r < rows && r < kFitSampleRows; ++r)
-        measure(r);
+        consider(r);
     if (rows > 2 * kFitSampleRows) {
         for (int i = 1; i <= kFitSampleRows; ++i)
-            measure(int(qint64(rows - 1) * i / kFitSampleRows));
+            consider(int(qint64(rows - 1) * i / kFitSampleRows));
     }
+    for (const auto& w : std::as_const(widest))
+        width = qMax(width, text.horizontalAdvance(w.second) + margin);
     return qMin(width, text.averageCharWidth() * kWidestFitChars + margin);
 }
 
@@ -147,7 +171,9 @@ void GridColumnKeeper::save()
 
 bool GridColumnKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+    // The type first: the viewport's last events arrive while the view is being destroyed, when
+    // it is no longer a scroll area to ask for its viewport.
+    if (event->type() == QEvent::ToolTip && watched == m_view->viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_view->indexAt(help->pos());
         if (index.isValid()) {

@@ -23,5 +23,6 @@ QString GridRowCount::countText(int shown, int total, bool filtered)
 
 void GridRowCount::showCount(int shown, int total)
 {
-    setText(countText(shown, total, !m_grid->filterText().isEmpty()));
+    // Nothing to count while the grid's rows have not come yet.
+    setText(m_grid->recordSet() ? countText(shown, total, !m_grid->filterText().isEmpty()) : QString());
 }

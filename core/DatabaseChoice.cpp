@@ -30,8 +30,12 @@ DatabaseLocation find(const QStringList& arguments)
 {
     if (const DatabaseLocation given = fromArguments(arguments); !given.isEmpty())
         return given;
-    // A remembered file that is gone counts as nothing remembered.
+    // A remembered file that is gone counts as nothing remembered; a server is tried when the
+    // program connects.
     const QString remembered = ReadSetting(kSettingKey);
+    if (const DatabaseLocation server = DatabaseLocation::fromText(remembered);
+        server.isServer() && server.problem().isEmpty())
+        return server;
     if (QFileInfo(remembered.trimmed()).isFile())
         return DatabaseLocation::fromText(remembered);
     const QString beside = DataFolder() + QStringLiteral("Data.mdb");

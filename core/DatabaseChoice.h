@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // Which database the program works with, decided once when it starts: the command line
-// (`--database PATH`, `-d PATH`, `--database=PATH`), else the path remembered in the settings
-// file (key DataBaseFilePath) when a file is there, else Data.mdb in DataFolder() (beside the
+// (`--database PATH`, `-d PATH`, `--database=PATH`; PATH may name a server, see
+// DatabaseLocation), else the location remembered in the settings file (key DataBaseFilePath)
+// when it is a server or a file that is there, else Data.mdb in DataFolder() (beside the
 // program, or the user's data folder when installed) when it exists. When none of these names
 // one, the window layer asks the user (ChooseDatabaseLocation).
 namespace DatabaseChoice {

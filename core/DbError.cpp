@@ -11,13 +11,14 @@ QString headline(DbError::Kind kind)
     case Kind::Busy:
         return QStringLiteral("另一台电脑正在使用数据库，请稍后再试。");
     case Kind::ReadOnly:
-        return QStringLiteral("数据库文件（或它所在的文件夹）只允许读取，无法保存任何修改。");
+        return QStringLiteral("数据库只允许读取（数据库文件或它所在的文件夹只读，或服务器上的用户没有修改的权限），"
+                              "无法保存任何修改。");
     case Kind::Full:
         return QStringLiteral("磁盘已满，无法保存。请先腾出磁盘空间再试。");
     case Kind::Constraint:
         return QStringLiteral("这项修改不符合数据库的规则（例如重复的值），没有保存。");
     case Kind::CannotOpen:
-        return QStringLiteral("无法打开数据库文件。");
+        return QStringLiteral("无法打开数据库。");
     case Kind::NotADatabase:
     case Kind::NotOurSchema:
         return QStringLiteral("这个文件不是本程序的数据库。");

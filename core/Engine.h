@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseLocation.h"
+#include "DbError.h"
 #include "ResultTable.h"
 
 #include <QString>
@@ -116,7 +117,18 @@ public:
     // write to it, and also inside beginExclusive() (the copy then shows the database as it
     // was when that began). The target is replaced only once the copy is complete and checked.
     virtual void backupTo(const QString& target) = 0;
+    // Replaces the whole open database by the database file `source`, all of it or nothing (a
+    // failure or a crash part way leaves the database as it was). Waits at most `waitMs` to have
+    // the database to itself; Busy, with nothing changed, when another computer still uses it.
+    // Having it, it first keeps the database as it stands at `aside` (a checked copy), unless
+    // that is empty. The file engine's own; other engines refuse (their tools restore them).
+    virtual void restoreFrom(const QString& source, const QString& aside, int waitMs);
 };
+
+inline void Engine::restoreFrom(const QString&, const QString&, int)
+{
+    throw DbError(DbError::Kind::Other, QStringLiteral("这种数据库不能由本程序恢复，请用数据库服务器自己的工具恢复。"));
+}
 
 std::unique_ptr<Engine> createSqliteEngine();
 // A connection to a PostgreSQL server; open() takes libpq's "service=NAME" or a

@@ -28,14 +28,23 @@ QString words(QProcess& p)
     return text;
 }
 
-// Runs a client program to its end; DbError naming it when it could not start or failed.
-QByteArray runToEnd(QProcess& p, const QString& program, const QStringList& args)
+// Runs a client program to its end; DbError naming it when it could not start, failed, or was
+// stopped.
+QByteArray runToEnd(QProcess& p, const QString& program, const QStringList& args, const std::function<bool()>& stopped)
 {
     p.start(program, args);
     if (!p.waitForStarted(30000))
         throw DbError(DbError::Kind::Other, QStringLiteral("无法启动 %1: %2").arg(program, p.errorString()));
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    while (!p.waitForFinished(100)) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        if (stopped && stopped()) {
+            p.kill();
+            p.waitForFinished(10000);
+            throw DbError(DbError::Kind::Other, QStringLiteral("备份已停止"));
+        }
+    }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("%1 失败 (退出码 %2): %3")
@@ -84,7 +93,8 @@ QString clientProgram(const QString& name, int serverVersion)
     return onPath;
 }
 
-void write(const QString& connection, int serverVersion, const QString& target, const QString& password)
+void write(const QString& connection, int serverVersion, const QString& target, const QString& password,
+           const std::function<bool()>& stopped)
 {
     const QString dump = clientProgram(QStringLiteral("pg_dump"), serverVersion);
     const QString restore = clientProgram(QStringLiteral("pg_restore"), serverVersion);
@@ -110,10 +120,11 @@ void write(const QString& connection, int serverVersion, const QString& target, 
         p.setProcessEnvironment(env);
         runToEnd(p, dump,
                  { QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), temp,
-                   QStringLiteral("--dbname"), connection });
+                   QStringLiteral("--dbname"), connection },
+                 stopped);
         QProcess list;
         list.setProcessEnvironment(env);
-        const QByteArray contents = runToEnd(list, restore, { QStringLiteral("--list"), temp });
+        const QByteArray contents = runToEnd(list, restore, { QStringLiteral("--list"), temp }, stopped);
         if (!contents.contains("TABLE DATA"))
             throw DbError(DbError::Kind::Other, QStringLiteral("备份文件里没有表的数据: %1").arg(temp));
         QFile f(temp);

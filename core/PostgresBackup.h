@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A backup of a school on a database server: pg_dump's custom format, the form pg_restore reads
 // (README: "Several computers: a database server" says how to restore it). pg_dump reads the
 // whole database in one snapshot, so the copy is consistent while other computers write.
@@ -13,7 +15,9 @@ namespace PostgresBackup {
 // was. `serverVersion` is libpq's number for the server (150004): pg_dump must be at least as
 // new. A `password` (one the user typed at start) reaches pg_dump through a password file that
 // only this user may read and that is gone when it ends; never on a command line.
-void write(const QString& connection, int serverVersion, const QString& target, const QString& password = {});
+// `stopped`, asked while pg_dump runs, ends it early: DbError, and no file.
+void write(const QString& connection, int serverVersion, const QString& target, const QString& password = {},
+           const std::function<bool()>& stopped = {});
 
 // The client program `name` (pg_dump, pg_restore) for a server of `serverVersion`: the one of
 // the server's major version, else the newest installed that is newer, else the one on PATH.

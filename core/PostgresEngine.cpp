@@ -2,6 +2,7 @@
 #include "Engine.h"
 #include "PostgresBackup.h"
 #include "PostgresDialect.h"
+#include "ServerPassword.h"
 #include "TransactionFailure.h"
 #include "VariantKind.h"
 
@@ -96,7 +97,7 @@ QString connectionMessage(PGconn* conn)
     QStringList lines;
     for (QString line : QString::fromUtf8(PQerrorMessage(conn)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         line = line.trimmed().remove(severity);
-        if (!line.isEmpty())
+        if (!line.isEmpty() && !lines.contains(line))
             lines << line;
     }
     return lines.join(QLatin1Char(' '));
@@ -220,8 +221,8 @@ public:
 
     void open(const QString& location, OpenMode mode = OpenMode::Normal) override
     {
-        Q_UNUSED(mode); // the server keeps its own cache
         connectTo(location);
+        m_mode = mode;
         try {
             requireCaseFolding();
             loadCatalog();
@@ -288,6 +289,14 @@ public:
     std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) override
     {
         return failsTransaction([&] {
+            if (m_mode == OpenMode::BackgroundRead && !inTransaction()) {
+                requireRunnable();
+                const QString command = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+                if (command == QLatin1String("SELECT") || command == QLatin1String("WITH")) {
+                    if (auto rows = readInChunks(sql, params))
+                        return rows;
+                }
+            }
             const Statement s = statement(sql, params);
             const Result r = run(s, params, sql);
             return readResult(r.res, &s.translation.labels);
@@ -519,7 +528,8 @@ public:
     void backupTo(const QString& target) override
     {
         requireOpen();
-        PostgresBackup::write(m_location, PQserverVersion(m_conn), target);
+        PostgresBackup::write(m_location, PQserverVersion(m_conn), target, m_password,
+                              [this] { return m_stop.load(); });
     }
 
 private:
@@ -568,25 +578,61 @@ private:
         }
     }
 
+    static PGconn* connectWith(const QByteArray& where, const std::optional<QString>& password)
+    {
+        const QByteArray secret = password ? password->toUtf8() : QByteArray();
+        // Defaults first: whatever the location says overrides them. The password goes last: a
+        // location never carries one (DatabaseLocation refuses it).
+        const char* keys[] = { "connect_timeout",
+                               "keepalives_idle",
+                               "keepalives_interval",
+                               "keepalives_count",
+                               "fallback_application_name",
+                               "options",
+                               "dbname",
+                               "client_encoding",
+                               password ? "password" : nullptr,
+                               nullptr };
+        const char* values[]
+            = { "10",   "30", "10", "3", "veltrane", kSessionOptions, where.constData(), "UTF8", secret.constData(),
+                nullptr };
+        return PQconnectdbParams(keys, values, 1);
+    }
+
     void connectTo(const QString& location)
     {
         close();
         m_stop.store(false);
         const QByteArray where = location.toUtf8();
-        // Defaults first: whatever the location says overrides them.
-        const char* keys[] = { "connect_timeout",  "keepalives_idle",           "keepalives_interval",
-                               "keepalives_count", "fallback_application_name", "options",
-                               "dbname",           "client_encoding",           nullptr };
-        const char* values[]
-            = { "10", "30", "10", "3", "veltrane", kSessionOptions, where.constData(), "UTF8", nullptr };
-        PGconn* conn = PQconnectdbParams(keys, values, 1);
+        std::optional<QString> password = ServerPassword::Kept(location);
+        PGconn* conn = connectWith(where, password);
+        // A server that wants a password the password file does not hold: the user is asked
+        // (once per run, ServerPassword keeps it), and asked again when it was wrong.
+        for (int attempt = 0; conn && PQstatus(conn) != CONNECTION_OK && attempt < 3; ++attempt) {
+            const bool wrong = password && PQconnectionUsedPassword(conn);
+            if (!wrong && !PQconnectionNeedsPassword(conn))
+                break;
+            if (wrong)
+                ServerPassword::Forget(location);
+            const std::optional<QString> typed = ServerPassword::Get(location, wrong);
+            if (!typed)
+                break;
+            password = typed;
+            PQfinish(conn);
+            conn = connectWith(where, password);
+        }
         if (!conn)
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("内存不足, 无法连接数据库服务器"));
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString message = connectionMessage(conn);
+            const bool needsPassword = PQconnectionNeedsPassword(conn);
             PQfinish(conn);
             throw DbError(DbError::Kind::CannotOpen,
-                          QStringLiteral("无法连接数据库服务器 %1: %2").arg(location, message));
+                          QStringLiteral("无法连接数据库服务器 %1: %2%3")
+                              .arg(location, message,
+                                   needsPassword ? QStringLiteral("（服务器要求密码：请把它写在 libpq 的密码文件 "
+                                                                  "~/.pgpass 里，或在程序询问时输入）")
+                                                 : QString()));
         }
         if (PQserverVersion(conn) < kOldestServer) {
             const int version = PQserverVersion(conn);
@@ -596,6 +642,10 @@ private:
                               .arg(version / 10000)
                               .arg(version % 10000)
                               .arg(kOldestServer / 10000));
+        }
+        if (password) {
+            ServerPassword::Keep(location, *password);
+            m_password = *password;
         }
         m_conn = conn;
         m_location = location;
@@ -773,47 +823,141 @@ private:
         return s;
     }
 
+    // The values of a statement as libpq takes them: text of no declared type, bytes as bytes.
+    struct Values
+    {
+        explicit Values(const QVariantList& params)
+            : storage(size_t(params.size()))
+            , pointers(size_t(params.size()), nullptr)
+            , lengths(size_t(params.size()), 0)
+            , formats(size_t(params.size()), 0)
+        {
+            for (int i = 0; i < params.size(); ++i) {
+                const QVariant& v = params[i];
+                QByteArray& text = storage[size_t(i)];
+                switch (variantKind(v)) {
+                case VariantKind::Null:
+                    continue;
+                case VariantKind::Integer:
+                    text = QByteArray::number(v.toLongLong());
+                    break;
+                case VariantKind::Real:
+                    // The shortest text that reads back as the same number: "85.1", not
+                    // "85.099999999999994", so that a column kept exactly keeps what was meant.
+                    text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+                    break;
+                case VariantKind::Date:
+                    text = v.toDate().toString(Qt::ISODate).toUtf8();
+                    break;
+                case VariantKind::DateTime:
+                    text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+                    break;
+                case VariantKind::Bytes:
+                    text = v.toByteArray();
+                    formats[size_t(i)] = 1;
+                    break;
+                case VariantKind::Text:
+                    text = v.toString().toUtf8();
+                    break;
+                }
+                pointers[size_t(i)] = text.constData();
+                lengths[size_t(i)] = int(text.size());
+            }
+        }
+        int count() const { return int(pointers.size()); }
+        std::vector<QByteArray> storage;
+        std::vector<const char*> pointers;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+    };
+
     Result run(const Statement& s, const QVariantList& params, const QString& sql)
     {
-        std::vector<QByteArray> storage(size_t(params.size()));
-        std::vector<const char*> values(size_t(params.size()), nullptr);
-        std::vector<int> lengths(size_t(params.size()), 0);
-        std::vector<int> formats(size_t(params.size()), 0);
-        for (int i = 0; i < params.size(); ++i) {
-            const QVariant& v = params[i];
-            QByteArray& text = storage[size_t(i)];
-            switch (variantKind(v)) {
-            case VariantKind::Null:
-                continue;
-            case VariantKind::Integer:
-                text = QByteArray::number(v.toLongLong());
-                break;
-            case VariantKind::Real:
-                // The shortest text that reads back as the same number: "85.1", not
-                // "85.099999999999994", so that a column kept exactly keeps what was meant.
-                text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
-                break;
-            case VariantKind::Date:
-                text = v.toDate().toString(Qt::ISODate).toUtf8();
-                break;
-            case VariantKind::DateTime:
-                text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-                break;
-            case VariantKind::Bytes:
-                text = v.toByteArray();
-                formats[size_t(i)] = 1;
-                break;
-            case VariantKind::Text:
-                text = v.toString().toUtf8();
-                break;
-            }
-            values[size_t(i)] = text.constData();
-            lengths[size_t(i)] = int(text.size());
-        }
-        Result r(PQexecPrepared(m_conn, s.name.constData(), int(params.size()), values.data(), lengths.data(),
-                                formats.data(), 0));
+        const Values v(params);
+        Result r(PQexecPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(), v.lengths.data(),
+                                v.formats.data(), 0));
         check(r.res, sql);
         return r;
+    }
+
+    // A large result read in chunks through a cursor, for a connection that reads one result on
+    // a thread of its own: the rows pass through the connection a chunk at a time instead of
+    // being held whole beside the result they become (a million marks: 250 MB less).
+    std::unique_ptr<ResultTable> readInChunks(const QString& sql, const QVariantList& params)
+    {
+        constexpr int kChunk = 20000;
+        const PostgresDialect::Translation t = PostgresDialect::translate(sql, m_spellings);
+        if (t.parameters != params.size())
+            return nullptr; // the usual path says what is wrong
+        simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        try {
+            // Every row is read: the plan that gives them all fastest, not the first ones.
+            simple("SET LOCAL cursor_tuple_fraction = 1.0");
+            const Values v(params);
+            Result declared(PQexecParams(m_conn, ("DECLARE veltrane_rows NO SCROLL CURSOR FOR " + t.text).constData(),
+                                         v.count(), nullptr, v.pointers.data(), v.lengths.data(), v.formats.data(), 0));
+            check(declared.res, sql);
+            // The next chunk is asked for before this one is read, so that the server makes it
+            // while this side reads (libpq's pipeline).
+            std::unique_ptr<ResultTable> table;
+            Columns columns;
+            const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kChunk) + " FROM veltrane_rows";
+            const auto ask = [&] {
+                if (!PQsendQueryParams(m_conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                    || !PQpipelineSync(m_conn))
+                    check(nullptr, sql);
+            };
+            if (!PQenterPipelineMode(m_conn))
+                check(nullptr, sql);
+            int asked = 0;
+            bool last = false;
+            std::optional<DbError> failure;
+            ask();
+            ++asked;
+            while (asked > 0) {
+                if (!last && !failure) {
+                    ask();
+                    ++asked;
+                }
+                // One FETCH's result, then the end of its results, then its sync.
+                for (;;) {
+                    Result r(PQgetResult(m_conn));
+                    if (!r.res) {
+                        if (PQstatus(m_conn) == CONNECTION_BAD)
+                            check(nullptr, sql);
+                        continue;
+                    }
+                    const ExecStatusType status = PQresultStatus(r.res);
+                    if (status == PGRES_PIPELINE_SYNC)
+                        break;
+                    if (status == PGRES_TUPLES_OK && !failure) {
+                        if (!table) {
+                            columns = describe(r.res, &t.labels);
+                            table = std::make_unique<ResultTable>(columns.columns);
+                        }
+                        appendRows(r.res, columns, *table);
+                        last = last || PQntuples(r.res) < kChunk;
+                    } else if (status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED && !failure) {
+                        try {
+                            check(r.res, sql);
+                        } catch (const DbError& e) {
+                            failure = e;
+                        }
+                    }
+                }
+                --asked;
+                if (m_stop.load() && !failure)
+                    failure = DbError(DbError::Kind::Other, QStringLiteral("操作已被中断"));
+            }
+            PQexitPipelineMode(m_conn);
+            if (failure)
+                throw *failure;
+            simple("COMMIT");
+            return table;
+        } catch (...) {
+            rollback();
+            throw;
+        }
     }
 
     // Throws DbError for a failed result, with the server's words.
@@ -832,9 +976,14 @@ private:
                 message += QLatin1Char('\n') + detail;
         }
         DbError::Kind kind = kindOf(sqlState);
-        if (noteLostConnection()) {
+        // Without a SQLSTATE the failure is libpq's own: the connection is gone or no longer to
+        // be trusted, also where libpq has not marked it bad yet.
+        if (noteLostConnection() || (sqlState.isEmpty() && status == PGRES_FATAL_ERROR && dropConnection())
+            || kind == DbError::Kind::NotConnected) {
+            if (m_conn)
+                dropConnection(); // the server ended the session (57P01...)
             kind = DbError::Kind::NotConnected;
-            message = QStringLiteral("与数据库服务器的连接断开了: %1").arg(message);
+            message = QStringLiteral("与数据库服务器的连接断开了，下一次操作会重新连接: %1").arg(message);
         }
         throw DbError(kind, message, codeOf(sqlState), sql);
     }
@@ -850,6 +999,11 @@ private:
     {
         if (!m_conn || PQstatus(m_conn) != CONNECTION_BAD)
             return false;
+        return dropConnection();
+    }
+
+    bool dropConnection()
+    {
         const QString location = m_location;
         close();
         m_location = location;
@@ -918,25 +1072,32 @@ private:
             { r.sequence.toUtf8() });
     }
 
-    // The rows of a result. For the program's statements (`labels` given), each column also
-    // names the table and column it comes from, so that a result of one table can be written.
-    std::unique_ptr<ResultTable> readResult(PGresult* res, const PostgresDialect::Spellings* labels)
+    // What a result's columns are and how their cells are read.
+    struct Columns
+    {
+        QVector<ResultTable::Column> columns;
+        std::vector<Oid> types;
+        std::vector<bool> wholeNumbers;
+    };
+
+    // For the program's statements (`labels` given), each column also names the table and
+    // column it comes from, so that a result of one table can be written.
+    Columns describe(PGresult* res, const PostgresDialect::Spellings* labels)
     {
         const int n = PQnfields(res);
-        QVector<ResultTable::Column> cols;
-        cols.reserve(n);
-        std::vector<Oid> types(static_cast<size_t>(n));
+        Columns out;
+        out.columns.reserve(n);
+        out.types.resize(size_t(n));
         // Internal statements read numbers as the file's NUMERIC does; the program's read them
         // as their column says.
-        std::vector<bool> wholeNumbers(static_cast<size_t>(n), labels == nullptr);
+        out.wholeNumbers.assign(size_t(n), labels == nullptr);
         bool catalogChecked = false;
         for (int i = 0; i < n; ++i) {
             ResultTable::Column c;
             c.name = QString::fromUtf8(PQfname(res, i));
             const Oid table = PQftable(res, i);
-            if (labels) {
+            if (labels)
                 c.name = labels->value(c.name, c.name);
-            }
             if (labels && table != InvalidOid) {
                 if (!m_relations.contains(table) && !catalogChecked && !inFailedTransaction()) {
                     catalogChecked = true; // made by another client since we last looked
@@ -948,22 +1109,34 @@ private:
                     c.origin = it->columns.value(PQftablecol(res, i));
                 }
                 if (it != m_relations.cend())
-                    wholeNumbers[size_t(i)] = it->wholeNumbers.contains(PQftablecol(res, i));
+                    out.wholeNumbers[size_t(i)] = it->wholeNumbers.contains(PQftablecol(res, i));
             }
-            types[size_t(i)] = PQftype(res, i);
-            c.declType = typeName(types[size_t(i)], m_citextOid);
-            cols.push_back(c);
+            out.types[size_t(i)] = PQftype(res, i);
+            c.declType = typeName(out.types[size_t(i)], m_citextOid);
+            out.columns.push_back(c);
         }
-        auto table = std::make_unique<ResultTable>(std::move(cols));
+        return out;
+    }
+
+    static void appendRows(PGresult* res, const Columns& c, ResultTable& table)
+    {
+        const int n = PQnfields(res);
         const int rows = PQntuples(res);
         for (int r = 0; r < rows; ++r) {
-            const int row = table->appendRow();
+            const int row = table.appendRow();
             for (int i = 0; i < n; ++i) {
                 if (!PQgetisnull(res, r, i))
-                    readCell(PQgetvalue(res, r, i), PQgetlength(res, r, i), types[size_t(i)], wholeNumbers[size_t(i)],
-                             *table, row, i);
+                    readCell(PQgetvalue(res, r, i), PQgetlength(res, r, i), c.types[size_t(i)],
+                             c.wholeNumbers[size_t(i)], table, row, i);
             }
         }
+    }
+
+    std::unique_ptr<ResultTable> readResult(PGresult* res, const PostgresDialect::Spellings* labels)
+    {
+        const Columns c = describe(res, labels);
+        auto table = std::make_unique<ResultTable>(c.columns);
+        appendRows(res, c, *table);
         return table;
     }
 
@@ -1025,6 +1198,8 @@ private:
     PGcancel* m_cancel = nullptr;
     std::atomic<bool> m_stop = false;
     QString m_location;
+    QString m_password; // one the user typed, for pg_dump; empty when libpq found its own
+    OpenMode m_mode = OpenMode::Normal;
     Oid m_citextOid = 0;
 
     QHash<QString, Statement> m_statements;

@@ -682,6 +682,18 @@ RecordSetPtr RecordSet::Clone() const
     return RecordSetPtr(new RecordSet(m_shared, m_db));
 }
 
+RecordSetPtr RecordSet::Snapshot(int maxRows) const
+{
+    requireOpen();
+    const ResultTable& from = *m_shared->table;
+    auto copy = std::make_unique<ResultTable>(from.columns());
+    const std::vector<int>& shown = rows();
+    const size_t n = maxRows < 0 ? shown.size() : std::min(shown.size(), size_t(maxRows));
+    for (size_t p = 0; p < n; ++p)
+        copy->copyRow(copy->appendRow(), from, shown[p]);
+    return ReadOnly(std::move(copy));
+}
+
 void RecordSet::Close()
 {
     if (!m_open)

@@ -112,6 +112,9 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     RecordSetPtr Clone() const;
+    // A read-only copy of the first `maxRows` rows shown (every one with -1), in their order, for
+    // work on another thread while the window goes on with this one.
+    RecordSetPtr Snapshot(int maxRows = -1) const;
 
     // 1 while open, 0 once closed.
     int State() const { return m_open ? 1 : 0; }

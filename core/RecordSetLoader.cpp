@@ -16,6 +16,7 @@ struct RecordSetLoader::Job
     bool cancelled = false;
     std::unique_ptr<ResultTable> rows;
     std::optional<DbError> error;
+    ProgressPtr progress; // what the status bar shows of the load
 };
 
 RecordSetLoader::RecordSetLoader(QObject* parent)
@@ -25,9 +26,16 @@ RecordSetLoader::RecordSetLoader(QObject* parent)
 
 RecordSetLoader::~RecordSetLoader()
 {
+    if (m_job && m_job->progress)
+        m_job->progress->finish();
     cancel();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void RecordSetLoader::setProgressText(const QString& what)
+{
+    m_progressText = what;
 }
 
 void RecordSetLoader::start(const QString& statement)
@@ -57,6 +65,8 @@ void RecordSetLoader::launch()
     m_next.reset();
     auto job = std::make_shared<Job>();
     m_job = job;
+    if (!m_progressText.isEmpty())
+        job->progress = std::make_shared<Progress>(m_progressText);
     m_thread = std::thread([this, job, request] {
         // The program's own connection serves the window's thread; this one serves this thread
         // alone, as a connection must.
@@ -97,12 +107,16 @@ void RecordSetLoader::launch()
         QMetaObject::invokeMethod(
             this, [this, job] { finished(job); }, Qt::QueuedConnection);
     });
+    if (job->progress)
+        emit started(job->progress);
 }
 
 void RecordSetLoader::finished(const std::shared_ptr<Job>& job)
 {
     if (m_thread.joinable())
         m_thread.join();
+    if (job->progress)
+        job->progress->finish();
     if (job == m_job)
         m_job.reset();
     bool cancelled;

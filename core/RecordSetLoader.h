@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseLocation.h"
+#include "Progress.h"
 #include "RecordSet.h"
 
 #include <QObject>
@@ -37,8 +38,12 @@ public:
     void cancel();
     // Whether rows are still to come.
     bool isLoading() const { return m_thread.joinable() || m_next.has_value(); }
+    // With a text, every load has a Progress saying it (started() hands it on), which ends with
+    // the load.
+    void setProgressText(const QString& what);
 
 signals:
+    void started(const ProgressPtr& progress);
     void loaded(const RecordSetPtr& rows);
     void failed(const DbError& error);
 
@@ -56,4 +61,5 @@ private:
     std::thread m_thread;
     std::shared_ptr<Job> m_job; // the running load
     std::optional<Request> m_next;
+    QString m_progressText;
 };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -366,6 +367,64 @@ public:
             QFile::remove(temp);
             throw;
         }
+    }
+
+    void restoreFrom(const QString& source, const QString& aside, int waitMs) override
+    {
+        requireOpen();
+        sqlite3* from = nullptr;
+        const QByteArray name = QFile::encodeName(QFileInfo(source).absoluteFilePath());
+        int rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+        const auto closeSource = qScopeGuard([&from] { sqlite3_close_v2(from); });
+        if (rc != SQLITE_OK)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errmsg(from)), rc);
+        sqlite3_backup* copy = sqlite3_backup_init(m_db, "main", from, "main");
+        if (!copy)
+            throw DbError(kindOf(sqlite3_errcode(m_db)), QString::fromUtf8(sqlite3_errmsg(m_db)),
+                          sqlite3_errcode(m_db));
+        bool finished = false;
+        const auto finish = [&] {
+            if (!finished)
+                sqlite3_backup_finish(copy);
+            finished = true;
+        };
+        const auto endCopy = qScopeGuard(finish);
+        // A step of no pages takes the database to itself and copies nothing yet.
+        m_busyWaitMs = waitMs;
+        rc = sqlite3_backup_step(copy, 0);
+        m_busyWaitMs = kBusyTimeoutMs;
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw DbError(DbError::Kind::Busy, QStringLiteral("另一台电脑正在使用这个数据库。"), rc);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        if (!aside.isEmpty()) {
+            // Nobody else can change the file now: a copy of its bytes is the database as it is.
+            const QString temp = aside + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+            QFile::remove(temp);
+            try {
+                copyLockedFile(temp);
+                verifyAndSync(temp);
+                if (!QFile::rename(temp, aside))
+                    throw DbError(DbError::Kind::Other,
+                                  QStringLiteral("无法把原来的数据库另存为 %1").arg(QDir::toNativeSeparators(aside)));
+            } catch (...) {
+                QFile::remove(temp);
+                throw;
+            }
+        }
+        rc = sqlite3_backup_step(copy, -1);
+        if (rc != SQLITE_DONE)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        finished = true;
+        rc = sqlite3_backup_finish(copy);
+        if (rc != SQLITE_OK)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+        // The schema and its statements are those of the file now.
+        for (sqlite3_stmt* s : std::as_const(m_cache))
+            sqlite3_finalize(s);
+        m_cache.clear();
+        m_cacheOrder.clear();
+        m_primaryKeys.clear();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "Format.h"
+#include "Progress.h"
 #include "RecordSet.h"
 
 #include <QDir>
@@ -41,10 +42,11 @@ lxw_datetime sheetDateTime(const QDate& d, const QTime& t = QTime(0, 0))
 class Writer
 {
 public:
-    Writer(const RecordSet& rs, const QString& path, const QStringList& headings)
+    Writer(const RecordSet& rs, const QString& path, const QStringList& headings, Progress* progress)
         : m_rs(rs)
         , m_path(path)
         , m_headings(headings)
+        , m_progress(progress)
     {
     }
 
@@ -86,7 +88,17 @@ public:
             if (const lxw_error e = text(sheet, 0, lxw_col_t(c), m_headings[c]); e != LXW_NO_ERROR)
                 return failed(report, QStringLiteral("写入标题 %1 失败: %2").arg(m_headings[c], libraryWords(e)));
         }
+        if (m_progress)
+            m_progress->setStep(QStringLiteral("正在写入工作簿……"), toWrite);
         for (int r = 0; r < toWrite; ++r) {
+            if (m_progress && r % kRowsPerReport == 0) {
+                m_progress->setDone(r);
+                if (m_progress->stopRequested()) {
+                    failed(report, QStringLiteral("导出已取消"));
+                    report.stopped = true;
+                    return report;
+                }
+            }
             for (int c = 0; c < cols; ++c) {
                 const lxw_error e = writeCell(sheet, r, r + first, c);
                 if (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
@@ -183,9 +195,13 @@ private:
         return report;
     }
 
+    // Rows written between two reports to the progress.
+    static constexpr int kRowsPerReport = 256;
+
     const RecordSet& m_rs;
     QString m_path;
     QStringList m_headings;
+    Progress* m_progress;
     lxw_workbook* m_book = nullptr;
     lxw_format* m_dateFormat = nullptr;
     lxw_format* m_dateTimeFormat = nullptr;
@@ -194,14 +210,14 @@ private:
 
 } // namespace
 
-Report write(const RecordSet& rs, const QString& path)
+Report write(const RecordSet& rs, const QString& path, Progress* progress)
 {
-    return Writer(rs, path, {}).run();
+    return Writer(rs, path, {}, progress).run();
 }
 
-Report write(const RecordSet& rs, const QString& path, const QStringList& headings)
+Report write(const RecordSet& rs, const QString& path, const QStringList& headings, Progress* progress)
 {
-    return Writer(rs, path, headings).run();
+    return Writer(rs, path, headings, progress).run();
 }
 
 bool IsWholeZip(const QString& path)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class Progress;
 class RecordSet;
 
 // Writes the rows of a result set into a new .xlsx file: row r of the sheet holds the r-th row
@@ -23,13 +24,16 @@ struct Report
     int rowsNotWritten = 0; // rows past MaxRows, not in the file
     // Empty when the file was written; otherwise what went wrong, and no file is left behind.
     QString error;
+    bool stopped = false; // the progress asked it to stop (error says so)
     bool ok() const { return error.isEmpty(); }
 };
 
-Report write(const RecordSet& rs, const QString& path);
+// With a progress, the rows written are told to it and a stop it asks for ends the writing,
+// with no file left behind.
+Report write(const RecordSet& rs, const QString& path, Progress* progress = nullptr);
 // The same below a heading row of `headings` (one per column of the result), so that the sheet
 // says what each column is; the heading row counts towards MaxRows.
-Report write(const RecordSet& rs, const QString& path, const QStringList& headings);
+Report write(const RecordSet& rs, const QString& path, const QStringList& headings, Progress* progress = nullptr);
 
 // Whether the file is a whole zip archive (ends with its central directory): the zip writer
 // does not see every failed write of a full disk, and a file that is not whole is no workbook.

@@ -1,6 +1,8 @@
 #include "AnalysisWindow.h"
 
+#include "BackgroundWork.h"
 #include "DataGrid.h"
+#include "DataStamp.h"
 #include "DbError.h"
 #include "ExportToExcel.h"
 #include "GridRowCount.h"
@@ -113,6 +115,8 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
     // are read on a connection of their own, so the window is usable at once.
     m_allRows = new RecordSetLoader(this);
     m_allRows->setObjectName(QStringLiteral("DgCjLoader"));
+    m_allRows->setProgressText(QStringLiteral("正在为“%1”读取数据……").arg(kind.caption));
+    connect(m_allRows, &RecordSetLoader::started, this, &BackgroundWork::track);
     connect(m_allRows, &RecordSetLoader::loaded, this, &AnalysisWindow::showResult);
     connect(m_allRows, &RecordSetLoader::failed, this,
             [this](const DbError& e) { ShowDbError(e, QStringLiteral("打开") + m_kind.caption); });
@@ -146,8 +150,7 @@ bool AnalysisWindow::Load()
 {
     // On unchanged data this only reads the data stamp: the window shows at once, also from a
     // file that may only be read.
-    if (m_kind.workTable
-        && !GuardDb(QStringLiteral("更新分析所需的汇总数据"), [this] { WorkTables::Refresh(*m_kind.workTable); }))
+    if (m_kind.workTable && !refreshWorkTable())
         return false;
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
@@ -157,6 +160,33 @@ bool AnalysisWindow::Load()
         loaded = true;
     });
     return loaded;
+}
+
+bool AnalysisWindow::refreshWorkTable()
+{
+    const WorkTables::Table table = *m_kind.workTable;
+    const QString doing = QStringLiteral("更新分析所需的汇总数据");
+    bool current = false;
+    if (!GuardDb(doing, [&] { current = DataStamp::Compare(WorkTables::TableName(table)).current(); }))
+        return false;
+    if (current)
+        return true;
+    // A rebuild takes a moment on a large school: it runs beside the windows, on a connection of
+    // its own, its progress in the status bar; stopped, it leaves the table as it was and the
+    // window does not open.
+    const auto progress
+        = std::make_shared<Progress>(QStringLiteral("正在为“%1”更新汇总数据……").arg(m_kind.caption), true);
+    BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
+    if (!GuardDb(doing, [&] {
+            outcome = BackgroundWork::run(
+                progress, [table] { WorkTables::Refresh(table); }, CurrentDb().Location());
+        }))
+        return false;
+    if (outcome == BackgroundWork::Outcome::Stopped) {
+        BackgroundWork::tell(QStringLiteral("已停止更新汇总数据，“%1”没有打开。").arg(m_kind.caption));
+        return false;
+    }
+    return true;
 }
 
 Analysis::Result AnalysisWindow::analyse(const QString& exam) const

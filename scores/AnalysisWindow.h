@@ -44,6 +44,9 @@ public:
     const AnalysisKind& kind() const { return m_kind; }
 
 private:
+    // Brings the window's working table up to date (beside the windows when it is not); false
+    // when that failed (the failure shown) or the user stopped it.
+    bool refreshWorkTable();
     Analysis::Result analyse(const QString& exam) const;
     void showResult(const RecordSetPtr& rows);
     void onStatistics();

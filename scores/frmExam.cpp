@@ -1,5 +1,6 @@
 #include "frmExam.h"
 
+#include "BackgroundWork.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "GridFilterBox.h"
@@ -99,6 +100,8 @@ frmExam::frmExam(QWidget* parent)
     layout->addWidget(m_marks, 1);
     m_marksLoader = new RecordSetLoader(this);
     m_marksLoader->setObjectName(QStringLiteral("DgCjLoader"));
+    m_marksLoader->setProgressText(QStringLiteral("正在读取全部成绩……"));
+    connect(m_marksLoader, &RecordSetLoader::started, this, &BackgroundWork::track);
     connect(m_marksLoader, &RecordSetLoader::loaded, this, &frmExam::marksLoaded);
     connect(m_marksLoader, &RecordSetLoader::failed, this,
             [](const DbError& e) { ShowDbError(e, QStringLiteral("读取成绩")); });

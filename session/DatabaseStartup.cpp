@@ -21,6 +21,15 @@ DatabaseLocation ChooseDatabaseLocation(const QStringList& arguments)
         if (answer.isEmpty())
             EndProgram(0);
         path = answer;
+        const DatabaseLocation typed = DatabaseLocation::fromText(path);
+        if (typed.isServer() && typed.problem().isEmpty())
+            break;
+        if (typed.isServer()) {
+            // Neither kept nor shown again: the box starts from the example.
+            ShowMessage(typed.problem(), MsgStyle::Information);
+            path = DatabaseChoice::examplePath();
+            continue;
+        }
         if (QFileInfo(path).isFile())
             break;
     }

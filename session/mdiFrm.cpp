@@ -419,7 +419,11 @@ void mdiFrm::Backup()
     const DatabaseLocation location = CurrentDb().Location();
     CurrentDb().Disconnect();
     const QDateTime now = backupClock() ? backupClock()() : QDateTime::currentDateTime();
-    const QString target = BackupFileName(location.filePath(), now);
+    // A server's copy is pg_dump's archive (pg_restore reads it back), named after its database
+    // in the data folder; a file's is a database file beside it.
+    const QString target = location.isServer()
+        ? location.backupBase() + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("数据库备份.dump")
+        : BackupFileName(location.filePath(), now);
     // The copy is made from a connection of its own in one read transaction, so it is
     // consistent even while other computers write; a failure says why and is never success.
     // It runs beside the windows, which stay usable; a stop leaves no file behind.

@@ -11,6 +11,8 @@
 #include "InitVerb.h"
 #include "LogVerb.h"
 #include "ReportVerb.h"
+#include "RestoreVerb.h"
+#include "ServerPassword.h"
 #include "UpgradeVerb.h"
 
 #include <exception>
@@ -20,8 +22,9 @@ namespace AdminTool {
 const QList<AdminVerb>& verbs()
 {
     // One more verb is one more entry here and a file of its own.
-    static const QList<AdminVerb> table { initVerb(),   demoVerb(),    checkVerb(),  upgradeVerb(), copyVerb(),
-                                          backupVerb(), analyseVerb(), reportVerb(), importVerb(),  logVerb() };
+    static const QList<AdminVerb> table { initVerb(),   demoVerb(),   checkVerb(),   upgradeVerb(),
+                                          copyVerb(),   backupVerb(), restoreVerb(), analyseVerb(),
+                                          reportVerb(), importVerb(), logVerb() };
     return table;
 }
 
@@ -45,7 +48,8 @@ QString usage()
     text += QStringLiteral("\n文件位置：\n"
                            "  数据库 Data.mdb 和设置文件 UserDefault.ini：%1\n"
                            "  （%2）\n"
-                           "  数据库备份：数据库所在的文件夹\n"
+                           "  数据库备份：数据库所在的文件夹；每天第一次启动时的自动备份和 backup 命令的备份：它旁边的 "
+                           "backups 文件夹\n"
                            "  新建一所示范学校：veltrane-admin demo %1Data.mdb\n")
                 .arg(folder,
                      RunsInstalled() ? QStringLiteral("安装的程序把文件放在每个用户自己的数据文件夹里")
@@ -66,6 +70,14 @@ int run(ToolIo& io, const QStringList& args)
             *io.out << QStringLiteral("用法: veltrane-admin %1\n    %2\n").arg(verb->synopsis, verb->summary);
             code = ExitOk;
         } else {
+            // A server that wants a password the password file does not hold: asked at the
+            // terminal, never on the command line.
+            ServerPassword::SetAsker([&io](const QString& location, bool again) -> std::optional<QString> {
+                if (!io.hasTerminal())
+                    return std::nullopt;
+                return io.readSecret(again ? QStringLiteral("密码不对。数据库服务器 %1 的密码: ").arg(location)
+                                           : QStringLiteral("数据库服务器 %1 的密码: ").arg(location));
+            });
             try {
                 code = verb->run(io, rest);
             } catch (const DbError& e) {
@@ -75,6 +87,7 @@ int run(ToolIo& io, const QStringList& args)
                 *io.err << QStringLiteral("出错: ") << QString::fromLocal8Bit(e.what()) << Qt::endl;
                 code = ExitFailed;
             }
+            ServerPassword::SetAsker({});
         }
     } else {
         *io.err << QStringLiteral("不认识的命令: %1\n\n").arg(args.front()) << usage();

@@ -1,10 +1,13 @@
 #include "BackupVerb.h"
 
+#include "DailyBackup.h"
 #include "DbError.h"
-#include "Engine.h"
 #include "ToolMessages.h"
 #include "VerbArguments.h"
+#include "clsCurrentDb.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -12,17 +15,34 @@ namespace {
 int runBackup(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, {});
-    if (!a.ok() || a.positional().size() != 2)
+    if (!a.ok() || a.positional().isEmpty() || a.positional().size() > 2)
         return ToolMessages::usageError(io, QStringLiteral("backup"),
-                                        a.ok() ? QStringLiteral("需要数据库的位置和备份文件") : a.error());
-    const DatabaseLocation location = DatabaseLocation::fromText(a.positional().at(0));
-    const QString target = QFileInfo(a.positional().at(1)).absoluteFilePath();
+                                        a.ok() ? QStringLiteral("需要一个数据库和可选的备份文件路径") : a.error());
+    const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
+    QString target;
+    if (a.positional().size() == 2) {
+        target = QFileInfo(a.positional()[1]).absoluteFilePath();
+    } else if (location.isFile()) {
+        const QDir folder(DailyBackup::FolderOf(location.filePath()));
+        if (!QDir().mkpath(folder.path())) {
+            *io.err << QStringLiteral("无法建立备份文件夹 %1").arg(QDir::toNativeSeparators(folder.path())) << Qt::endl;
+            return ExitFailed;
+        }
+        target = folder.filePath(QFileInfo(location.filePath()).fileName()
+                                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                 + QStringLiteral("数据库备份.mdb"));
+    } else {
+        return ToolMessages::usageError(io, QStringLiteral("backup"),
+                                        QStringLiteral("服务器上的数据库需要给出备份文件的路径"));
+    }
+    if (QFileInfo::exists(target))
+        return ToolMessages::fileExists(io, QDir::toNativeSeparators(target));
     try {
-        openEngine(location)->backupTo(target);
+        BackupDatabase(location, target);
     } catch (const DbError& e) {
         return ToolMessages::dbFailure(io, QStringLiteral("无法备份 %1").arg(location.displayText()), e);
     }
-    *io.out << QStringLiteral("已备份 %1 到 %2").arg(location.displayText(), target) << Qt::endl;
+    *io.out << QStringLiteral("数据库已备份到：%1").arg(QDir::toNativeSeparators(target)) << Qt::endl;
     return ExitOk;
 }
 
@@ -30,8 +50,9 @@ int runBackup(ToolIo& io, const QStringList& args)
 
 AdminVerb backupVerb()
 {
-    return { QStringLiteral("backup"), QStringLiteral("backup 数据库 备份文件"),
-             QStringLiteral("备份数据库(其他电脑可以同时写入): 数据库文件备份为一个数据库文件, "
-                            "服务器上的数据库用 pg_dump 备份为它的 custom 格式(用 pg_restore 恢复)"),
+    return { QStringLiteral("backup"), QStringLiteral("backup 数据库 [备份文件]"),
+             QStringLiteral(
+                 "复制一份一致的数据库(其他电脑在用时也可以); 不给备份文件时放进数据库旁边的 backups 文件夹, "
+                 "以日期和时间命名"),
              runBackup };
 }

@@ -2,6 +2,7 @@
 
 #include "AdminVerb.h"
 
-// `backup DATABASE FILE`: a consistent copy of the database, also while others write to it: a
-// database file for a file, pg_dump's custom format for a server (README says how to restore).
+// `backup DATABASE [TARGET]`: a consistent copy of the database, also while other computers work
+// on it: a database file for a file, without TARGET into the folder "backups" beside it, named by
+// date and time; pg_dump's custom format for a server, into TARGET (README says how to restore).
 AdminVerb backupVerb();

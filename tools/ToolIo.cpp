@@ -17,7 +17,7 @@ volatile std::sig_atomic_t g_echoOff = 0;
 void restoreAndDie(int sig)
 {
     if (g_echoOff)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -36,12 +36,12 @@ public:
         m_oldTerm = std::signal(SIGTERM, restoreAndDie);
         m_oldHup = std::signal(SIGHUP, restoreAndDie);
         m_handlers = true;
-        g_echoOff = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        g_echoOff = tcsetattr(STDIN_FILENO, TCSADRAIN, &quiet) == 0;
     }
     ~EchoOff()
     {
         if (g_echoOff)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
         g_echoOff = 0;
         if (!m_handlers)
             return;
@@ -62,12 +62,14 @@ private:
 std::optional<QString> readSecretFromTerminal(const QString& prompt)
 {
     QTextStream& err = *ToolIo::console().err;
-    err << prompt;
-    err.flush();
     std::string line;
     bool ended = false;
     {
+        // Echo goes off before the prompt appears, and no switch of the terminal discards what
+        // was typed: an answer typed (or pasted) the moment the prompt shows is kept, unseen.
         EchoOff quiet;
+        err << prompt;
+        err.flush();
         for (;;) {
             const int c = std::fgetc(stdin);
             if (c == EOF) {

@@ -353,6 +353,7 @@ private slots:
         m_db->exec(TestDatabase::smallSchoolSql());
         Window w(QStringLiteral("frmExam"));
         auto* box = new GridFilterBox(w.grid, QStringLiteral("名字、班级"), &w.frame);
+        QCOMPARE(box->count()->text(), QString()); // no rows yet, none counted
         w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryExam")));
         QCOMPARE(box->count()->text(), QStringLiteral("共 11 条"));
         // Texts only: the names, grades, classes, exams and subjects; not a key, not a mark.

@@ -412,6 +412,31 @@ private slots:
         QCOMPARE(count(*reader, QStringLiteral("SELECT SUM(Mark) FROM tblStudentHz")), 20);
     }
 
+    // A connection that reads one large result on a thread of its own gets every row of it,
+    // in order (the server sends such a result in chunks).
+    void aBackgroundReaderGetsEveryRow()
+    {
+        constexpr int kRows = 45000;
+        BatchInsert marks(*m_e, QStringLiteral("tblExam"),
+                          { QStringLiteral("StudentID"), QStringLiteral("SubjectID"), QStringLiteral("ExamID"),
+                            QStringLiteral("Mark") });
+        for (int i = 0; i < kRows; ++i)
+            marks.add({ i, 1, 1, i % 7 == 0 ? QVariant() : QVariant(i / 2.0) });
+        marks.finish();
+        auto reader = TestEngines::create();
+        reader->open(m_db->location(), Engine::OpenMode::BackgroundRead);
+        const auto rows
+            = reader->query(QStringLiteral("SELECT ID, Mark FROM tblExam WHERE ExamID = ? ORDER BY ID"), { 1 });
+        QCOMPARE(rows->rowCount(), kRows);
+        QCOMPARE(rows->columns()[0].table, QStringLiteral("tblExam"));
+        for (int i = 0; i < kRows; ++i) {
+            QCOMPARE(rows->intAt(i, 0), i + 1);
+            QCOMPARE(rows->isNull(i, 1), i % 7 == 0);
+        }
+        QCOMPARE(rows->realAt(kRows - 1, 1), (kRows - 1) / 2.0);
+        QVERIFY(!reader->inTransaction());
+    }
+
     void interruptStopsAStatementOfAnotherThread()
     {
         std::optional<DbError> failure;

@@ -4,10 +4,15 @@
 #include "DbError.h"
 #include "Engine.h"
 #include "PostgresBackup.h"
+#include "Schema.h"
+#include "ServerPassword.h"
 #include "TestEngines.h"
+#include "WorkTables.h"
+#include "clsCurrentDb.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,6 +29,16 @@ class TestPostgresEngine : public QObject
         auto admin = createPostgresEngine();
         admin->open(TestEngines::serverConnection());
         admin->query(QStringLiteral("SELECT pg_terminate_backend(?::int)"), { pid });
+    }
+
+    // A school's database owned by the owner role, its schema made as the owner does with init.
+    static QString ownersSchool(const QString& name)
+    {
+        ScratchDatabase::createServerDatabase(name, QStringLiteral("C"), QString::fromLatin1(TestEngines::kOwnerRole));
+        const QString owner = TestEngines::serverLocationAs(name, QString::fromLatin1(TestEngines::kOwnerRole));
+        ServerPassword::Keep(owner, QString::fromLatin1(TestEngines::kOwnerPassword));
+        Schema::createDatabase(owner);
+        return owner;
     }
 
     static int serverVersion(Engine& e)
@@ -143,6 +158,80 @@ private slots:
         back->execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('三班')"), {});
         QCOMPARE(back->lastInsertKey(), 3); // the key counter came along
         back.reset();
+        ScratchDatabase::dropServerDatabase(name);
+    }
+
+    // A role that logs in with a password the password file does not hold: asked once (again
+    // when it was wrong), kept for the run's other connections and for pg_dump, never asked
+    // without an asker, and the message says where a password belongs.
+    void aPasswordIsAskedOnceAndKeptForTheRun()
+    {
+        const QString name = QStringLiteral("pw%1").arg(QCoreApplication::applicationPid());
+        ScratchDatabase::createServerDatabase(name, QStringLiteral("C"), QString::fromLatin1(TestEngines::kOwnerRole));
+        const QString location = TestEngines::serverLocationAs(name, QString::fromLatin1(TestEngines::kOwnerRole));
+        ServerPassword::Forget(location);
+        ServerPassword::SetAsker({});
+        try {
+            createPostgresEngine()->open(location);
+            QFAIL("opened without a password");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::CannotOpen);
+            QVERIFY2(err.message().contains(QLatin1String(".pgpass")), qPrintable(err.message()));
+        }
+        QStringList asked;
+        ServerPassword::SetAsker([&](const QString& where, bool again) -> std::optional<QString> {
+            asked << QStringLiteral("%1 %2").arg(where).arg(again);
+            return again ? QString::fromLatin1(TestEngines::kOwnerPassword) : QStringLiteral("wrong");
+        });
+        Schema::createDatabase(location);
+        QCOMPARE(asked, QStringList({ location + QStringLiteral(" 0"), location + QStringLiteral(" 1") }));
+        auto again = createPostgresEngine();
+        again->open(location);
+        QCOMPARE(asked.size(), 2);
+        QTemporaryDir dir;
+        again->backupTo(dir.filePath(QStringLiteral("school.dump")));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("school.dump"))).size() > 0);
+        ServerPassword::SetAsker({});
+        ServerPassword::Forget(location);
+        again.reset();
+        ScratchDatabase::dropServerDatabase(name);
+    }
+
+    // The office computers' role, granted what data/postgres/office-role.sql grants: the
+    // program's work goes, anything more is refused with the server's words.
+    void theOfficeRoleDoesTheWorkAndNoMore()
+    {
+        const QString name = QStringLiteral("office%1").arg(QCoreApplication::applicationPid());
+        const QString owner = ownersSchool(name);
+        QFile grants(QStringLiteral(VELTRANE_SOURCE_DIR "/data/postgres/office-role.sql"));
+        QVERIFY(grants.open(QIODevice::ReadOnly));
+        openEngine(DatabaseLocation::fromText(owner))->executeScript(QString::fromUtf8(grants.readAll()));
+        const QString office = TestEngines::serverLocationAs(name, QString::fromLatin1(TestEngines::kOfficeRole));
+        ServerPassword::Keep(office, QString::fromLatin1(TestEngines::kOfficePassword));
+
+        UseDatabase(DatabaseLocation::fromText(office));
+        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
+        CurrentDb().ExeSql(QStringLiteral("UPDATE tblClass SET 班级名称 = '二班'"));
+        CurrentDb().ExeSql(
+            QStringLiteral("INSERT INTO tblMarkLog (时间, 来源) VALUES ('2024-11-05T09:30:00+08:00', 'x')"));
+        WorkTables::Rebuild(WorkTables::Table::StudentTotals);
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblClass"));
+        for (const char* refused : { "DELETE FROM tblMarkLog", "UPDATE veltrane_schema SET version = 1",
+                                     "CREATE TABLE tblMine (x INTEGER)", "DROP TABLE tblExam" }) {
+            try {
+                CurrentDb().ExeSql(QString::fromUtf8(refused));
+                QFAIL(refused);
+            } catch (const DbError& e) {
+                QCOMPARE(e.kind(), DbError::Kind::ReadOnly);
+                QVERIFY2(e.message().contains(QLatin1String("permission denied"))
+                             || e.message().contains(QLatin1String("must be owner")),
+                         qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt(), 1);
+        CloseDatabase();
+        ServerPassword::Forget(owner);
+        ServerPassword::Forget(office);
         ScratchDatabase::dropServerDatabase(name);
     }
 

@@ -122,6 +122,35 @@ private slots:
         QCOMPARE(delivered, 0);
     }
 
+    // A load says what it does while it runs, for the status bar; its progress ends with the
+    // load, delivered, cancelled or given up as its window goes.
+    void aLoadTellsItsProgressUntilItEnds()
+    {
+        auto loader = std::make_unique<RecordSetLoader>();
+        loader->setProgressText(QStringLiteral("正在读取全部成绩……"));
+        QList<ProgressPtr> started;
+        connect(loader.get(), &RecordSetLoader::started, this, [&](const ProgressPtr& p) { started << p; });
+        QSignalSpy loaded(loader.get(), &RecordSetLoader::loaded);
+        loader->start(QStringLiteral("qryExam"));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0]->state().what, QStringLiteral("正在读取全部成绩……"));
+        QVERIFY(!started[0]->state().stoppable);
+        QTRY_COMPARE(loaded.count(), 1);
+        QVERIFY(started[0]->state().finished);
+
+        loader->start(QStringLiteral("qryExam"));
+        loader->cancel();
+        QTRY_VERIFY(!loader->isLoading());
+        QCOMPARE(started.size(), 2);
+        QVERIFY(started[1]->state().finished);
+
+        loader->start(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM n"));
+        loader.reset();
+        QCOMPARE(started.size(), 3);
+        QVERIFY(started[2]->state().finished);
+    }
+
     // Another computer holds the file's exclusive lock, so the read waits for it. Cancelled, or
     // its window closed, the load gives up the wait at once instead of waiting out the engine's
     // few seconds for a lock, delivers nothing, and its thread is gone while the lock is still

@@ -1,3 +1,4 @@
+#include "Progress.h"
 #include "TestDatabase.h"
 #include "Workbook.h"
 #include "ZipMember.h"
@@ -214,6 +215,26 @@ private slots:
         const Sheet sheet = readSheet(target());
         QCOMPARE(sheet.lastRow, 32767);
         QCOMPARE(sheet.at(QStringLiteral("A32767")).value, QStringLiteral("32767"));
+    }
+
+    // The rows written are told as they go; a stop ends the writing with no file left.
+    void progressIsToldAndAStopLeavesNoFile()
+    {
+        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT i FROM n"));
+        Progress told(QStringLiteral("导出"), true);
+        const Workbook::Report written = Workbook::write(*rs, target(), &told);
+        QVERIFY2(written.ok(), qPrintable(written.error));
+        QCOMPARE(told.state().steps, 3000);
+        QVERIFY(told.state().done >= 2048);
+
+        Progress stopped(QStringLiteral("导出"), true);
+        stopped.requestStop();
+        const QString path = target(QStringLiteral("stopped.xlsx"));
+        const Workbook::Report report = Workbook::write(*rs, path, &stopped);
+        QVERIFY(report.stopped);
+        QVERIFY(!report.ok());
+        QVERIFY(!QFile::exists(path));
     }
 
     void writeFailuresAreReportedAndLeaveNoFile_data()

@@ -1,3 +1,4 @@
+#include "BackgroundWork.h"
 #include "ExportToExcel.h"
 #include "Messages.h"
 #include "ScriptedMessages.h"
@@ -8,7 +9,7 @@
 
 #include <QDir>
 #include <QFile>
-
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +119,29 @@ private slots:
                  qPrintable(prompt));
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(sheetRows(m_opened[0]), Workbook::MaxRows);
+    }
+
+    // The export runs beside the window and tells its progress; stopped, it leaves no workbook
+    // and opens nothing.
+    void aStoppedExportLeavesNoWorkbook()
+    {
+        ScriptedMessages boxes;
+        QString told;
+        QList<ProgressPtr> tracked;
+        BackgroundWork::installStatusDisplay({ [&](const ProgressPtr& p) {
+                                                  tracked << p;
+                                                  p->requestStop();
+                                              },
+                                               [&](const QString& text) { told = text; },
+                                               {} });
+        ExportToExcel(students());
+        BackgroundWork::installStatusDisplay({});
+        QCOMPARE(tracked.size(), 1);
+        QVERIFY(tracked.front()->state().stoppable);
+        QCOMPARE(told, QStringLiteral("导出已取消，没有留下工作簿。"));
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(workbooksInTemp().isEmpty());
+        QVERIFY(boxes.boxes().isEmpty());
     }
 
     void failedWriteIsReportedAndOpensNothing_data()

@@ -1,5 +1,6 @@
 #include "AnalysisFixture.h"
 #include "AnalysisWindow.h"
+#include "BackgroundWork.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"
 #include "RecordSetLoader.h"
@@ -11,6 +12,7 @@
 #include "WorkTables.h"
 #include "clsCurrentDb.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -157,6 +159,45 @@ private slots:
         // Marks entered while the window is open change nothing until it opens again.
         CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam"));
         QCOMPARE(count(table.toLatin1().constData()), rows + 1);
+    }
+
+    // A working table that is due is brought up to date beside the windows, with its progress
+    // shown; stopped, the table stays as it was and the window does not open.
+    void aDueRebuildRunsBesideTheWindowsAndCanBeStopped()
+    {
+        ScriptedMessages boxes;
+        QList<ProgressPtr> tracked;
+        bool stop = true;
+        QString told;
+        // The rebuild's progress; the reading of DgCj's rows has one of its own, which cannot stop.
+        BackgroundWork::installStatusDisplay({ [&](const ProgressPtr& p) {
+                                                  if (!p->state().stoppable)
+                                                      return;
+                                                  tracked << p;
+                                                  if (stop)
+                                                      p->requestStop();
+                                              },
+                                               [&](const QString& text) { told = text; },
+                                               {} });
+        const auto uninstall = qScopeGuard([] { BackgroundWork::installStatusDisplay({}); });
+        const QString marker = QStringLiteral("INSERT INTO tblBjHz VALUES ('旧', '语文', 1, 1, 1, 1)");
+        m_db->exec(marker);
+        QVERIFY(!open(QStringLiteral("frmViewBjPM")));
+        QCOMPARE(tracked.size(), 1);
+        QCOMPARE(count("tblBjHz"), 1);
+        QCOMPARE(told,
+                 QStringLiteral("已停止更新汇总数据，“%1”没有打开。")
+                     .arg(AnalysisKindOfForm(QStringLiteral("frmViewBjPM"))->caption));
+        QVERIFY(boxes.boxes().isEmpty());
+
+        stop = false;
+        QVERIFY(open(QStringLiteral("frmViewBjPM")));
+        QCOMPARE(tracked.size(), 2);
+        QCOMPARE(count("tblBjHz"), 12);
+        // Current now: opened again, nothing runs beside the windows.
+        m_host = std::make_unique<MdiHost>();
+        QVERIFY(open(QStringLiteral("frmViewBjPM")));
+        QCOMPARE(tracked.size(), 2);
     }
 
     // The same inputs as `veltrane-admin analyse`, the same notes.

@@ -5,6 +5,8 @@
 
 #include "AppIcon.h"
 #include "Banner.h"
+#include "DailyBackup.h"
+#include "DailyBackupRunner.h"
 #include "Engine.h"
 #include "MdiChild.h"
 #include "MdiWindows.h"
@@ -362,6 +364,24 @@ private slots:
         action(QStringLiteral("mnuBackupFolder"))->trigger();
         QCOMPARE(opened, QStringList { QFileInfo(m_db->path()).absolutePath() });
         QVERIFY(QFileInfo(opened.front() + QStringLiteral("/") + QFileInfo(target).fileName()).isFile());
+    }
+
+    // Today's automatic backup is made beside the start, and the status bar says where it is.
+    void dailyBackupIsToldInTheStatusBar()
+    {
+        const QString today = QDir(DailyBackup::FolderOf(m_db->path()))
+                                  .filePath(DailyBackup::FileName(m_db->path(), QDate::currentDate()));
+        {
+            DailyBackupRunner runner(CurrentDb().Location());
+            auto* told = RequiredChild<QLabel>(m_main.get(), QStringLiteral("lblTold"));
+            QTRY_COMPARE(told->text(), QStringLiteral("今天的自动备份已完成：") + QDir::toNativeSeparators(today));
+            QVERIFY(!runner.isRunning());
+        }
+        QCOMPARE(rowCount(today, QStringLiteral("tblExam")), 11);
+        // A second start that day makes none.
+        DailyBackupRunner again(CurrentDb().Location());
+        QTRY_VERIFY(!again.isRunning());
+        QCOMPARE(QDir(DailyBackup::FolderOf(m_db->path())).entryList(QDir::Files).size(), 1);
     }
 
     void backup()

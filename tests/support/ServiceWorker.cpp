@@ -5,16 +5,19 @@
 // round R waits, so that their calls really meet, one round after the other. One line per call
 // on stdout:
 //   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|refused |
-//   imported ADDED REPLACED | import refused ROWS | sheet saved|conflict|refused LOADED | error MESSAGE
+//   imported ADDED REPLACED | import refused ROWS | sheet saved|conflict|refused LOADED |
+//   backup made|not-due|other-computer | error MESSAGE
 // Exit code 0 when every call ran (done or refused), 4 after an engine failure, 2 for misuse.
 //
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
 //          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
 //          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
-//          import-marks FILE EXAM stop|keep|replace | sheet-save GRADE CLASS EXAM ROW COLUMN MARK
+//          import-marks FILE EXAM stop|keep|replace | sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
+//          daily-backup YYYY-MM-DD
 //          (LIST: class, subject, year, exam; SUBJECT by name)
 
+#include "DailyBackup.h"
 #include "DbError.h"
 #include "FullMarkService.h"
 #include "Helpers.h"
@@ -105,6 +108,17 @@ std::optional<QString> call(const QStringList& a)
         if (!r.ok())
             return QStringLiteral("import refused %1").arg(r.refusedRows());
         return QStringLiteral("imported %1 %2").arg(r.marksAdded).arg(r.marksReplaced);
+    }
+    if (verb == QLatin1String("daily-backup") && need(1)) {
+        const DailyBackup::Result r
+            = DailyBackup::RunIfDue(CurrentDb().Location(), QDate::fromString(a[1], Qt::ISODate));
+        static const QMap<DailyBackup::Result::Outcome, QString> names {
+            { DailyBackup::Result::Outcome::Made, QStringLiteral("made") },
+            { DailyBackup::Result::Outcome::NotDue, QStringLiteral("not-due") },
+            { DailyBackup::Result::Outcome::OtherComputer, QStringLiteral("other-computer") },
+            { DailyBackup::Result::Outcome::NotAFile, QStringLiteral("not-a-file") },
+        };
+        return QStringLiteral("backup ") + names.value(r.outcome);
     }
     if (verb == QLatin1String("sheet-save") && need(6)) {
         // Reads the class's sheet, then saves one cell of it at once: the mark read is printed,

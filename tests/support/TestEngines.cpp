@@ -82,6 +82,13 @@ QString refusingTrigger(const QString& name, const QString& event, const QString
         .arg(name, event, table, message, test, row);
 }
 
+QString serverLocationAs(const QString& name, const QString& role)
+{
+    QString location = ScratchDatabase::serverDatabaseLocation(name);
+    location.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
+    return location;
+}
+
 QString serverConnection()
 {
     const QString file = qEnvironmentVariable("VELTRANE_TEST_SERVER");
@@ -130,14 +137,16 @@ std::unique_ptr<Engine> ScratchDatabase::open() const
     return e;
 }
 
-QString ScratchDatabase::createServerDatabase(const QString& name, const QString& ctype)
+QString ScratchDatabase::createServerDatabase(const QString& name, const QString& ctype, const QString& owner)
 {
     Engine& admin = serverAdmin();
     const QString quotedName = admin.quoteIdentifier(name);
     admin.executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName));
-    admin.executeScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                       "LC_COLLATE '%2' LC_CTYPE '%2'")
-                            .arg(quotedName, ctype));
+    admin.executeScript(
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                       "LC_COLLATE '%2' LC_CTYPE '%2'%3")
+            .arg(quotedName, ctype,
+                 owner.isEmpty() ? QString() : QStringLiteral(" OWNER ") + admin.quoteIdentifier(owner)));
     return serverDatabaseLocation(name);
 }
 

@@ -26,6 +26,14 @@ QString schemaSql();
 // failed write leaves.
 QString refusingTrigger(const QString& name, const QString& event, const QString& table, const QString& message,
                         const QString& column = {}, int above = 0);
+// The throwaway server's two roles of an office (tests/support/pg-server), which log in with a
+// password only: the owner of a school's database and the office computers' role.
+inline const char* const kOwnerRole = "veltrane_owner";
+inline const char* const kOwnerPassword = "owner-secret";
+inline const char* const kOfficeRole = "veltrane_office";
+inline const char* const kOfficePassword = "office-secret";
+// The location of the server database `name` as `role`.
+QString serverLocationAs(const QString& name, const QString& role);
 // The connection string of the throwaway server (as its superuser, to its maintenance
 // database); aborts the test when the fixture did not start one.
 QString serverConnection();
@@ -63,7 +71,8 @@ public:
 
     // A database of its own on the server, named after this process; `ctype`, when given,
     // instead of "C" (a database the program must refuse). Returns its connection string.
-    static QString createServerDatabase(const QString& name, const QString& ctype = QStringLiteral("C"));
+    static QString createServerDatabase(const QString& name, const QString& ctype = QStringLiteral("C"),
+                                        const QString& owner = {});
     static void dropServerDatabase(const QString& name);
     // The location of the server database `name`.
     static QString serverDatabaseLocation(const QString& name);

@@ -2,6 +2,7 @@
 #include "AdminTool.h"
 #include "DbError.h"
 #include "Engine.h"
+#include "LockingPeer.h"
 #include "Passwords.h"
 #include "Schema.h"
 
@@ -565,6 +566,158 @@ private slots:
                  qPrintable(refused.err));
         QCOMPARE(missing.code, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("数据库文件不存在")), qPrintable(missing.err));
+    }
+
+    // A copy of the demo school under a name of the test's own.
+    QString schoolCopy(const QString& name) const
+    {
+        const QString path = file(name);
+        QFile::remove(path);
+        if (!QFile::copy(m_small, path))
+            qFatal("cannot copy the demo school");
+        return path;
+    }
+
+    void backupVerb()
+    {
+        const QString db = schoolCopy(QStringLiteral("backed.mdb"));
+        const Result made = runTool({ QStringLiteral("backup"), db });
+        QCOMPARE(made.code, 0);
+        const auto m
+            = QRegularExpression(QStringLiteral("数据库已备份到：(.*backups/backed\\.mdb\\d{14}数据库备份\\.mdb)"))
+                  .match(made.out);
+        QVERIFY2(m.hasMatch(), qPrintable(made.out + made.err));
+        QCOMPARE(schoolChecksum(m.captured(1)), schoolChecksum(db));
+
+        const QString target = file(QStringLiteral("chosen.mdb"));
+        QCOMPARE(runTool({ QStringLiteral("backup"), db, target }).code, 0);
+        QCOMPARE(schoolChecksum(target), schoolChecksum(db));
+        // An existing file is never overwritten; a database that is not there is said to be missing.
+        const Result again = runTool({ QStringLiteral("backup"), db, target });
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("不会覆盖")), qPrintable(again.err));
+        const Result missing = runTool({ QStringLiteral("backup"), file(QStringLiteral("gone.mdb")) });
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains(QStringLiteral("数据库文件不存在")), qPrintable(missing.err));
+        QCOMPARE(runTool({ QStringLiteral("backup") }).code, 2);
+    }
+
+    // The backup checked, the database as it stood kept aside, then replaced by the backup.
+    void restoreKeepsTheReplacedDatabaseAside()
+    {
+        const QString db = schoolCopy(QStringLiteral("restored.mdb"));
+        const QString backup = file(QStringLiteral("restored-backup.mdb"));
+        QCOMPARE(runTool({ QStringLiteral("backup"), db, backup }).code, 0);
+        openDb(db)->execute(QStringLiteral("DELETE FROM tblExam WHERE Mark < 80"), {});
+        const QByteArray changed = schoolChecksum(db);
+
+        const Result r = runScripted({ QStringLiteral("restore"), backup, db }, {});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(schoolChecksum(db), schoolChecksum(backup));
+        const QStringList aside = QDir(m_dir->path()).entryList({ QStringLiteral("restored.mdb.replaced-*") });
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(schoolChecksum(file(aside.front())), changed);
+        QVERIFY2(r.out.contains(aside.front()), qPrintable(r.out));
+        QVERIFY(openDb(db)->integrityCheck().isEmpty());
+
+        // Into a place where no database is: a copy, nothing put aside.
+        const QString fresh = file(QStringLiteral("fresh.mdb"));
+        QCOMPARE(runScripted({ QStringLiteral("restore"), backup, fresh }, {}).code, 0);
+        QCOMPARE(schoolChecksum(fresh), schoolChecksum(backup));
+        QVERIFY(QDir(m_dir->path()).entryList({ QStringLiteral("fresh.mdb.replaced-*") }).isEmpty());
+    }
+
+    void restoreRefusesWhatCannotTakeTheDatabasesPlace_data()
+    {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged") << QStringLiteral("damaged") << QStringLiteral("已经损坏");
+        QTest::newRow("no database") << QStringLiteral("text") << QStringLiteral("备份文件");
+        QTest::newRow("another program's database") << QStringLiteral("foreign") << QStringLiteral("不能用来恢复");
+        QTest::newRow("from a newer program") << QStringLiteral("newer") << QStringLiteral("较新版本");
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("备份文件不存在");
+        QTest::newRow("the database itself") << QStringLiteral("itself") << QStringLiteral("本身");
+    }
+    void restoreRefusesWhatCannotTakeTheDatabasesPlace()
+    {
+        QFETCH(QString, backup);
+        QFETCH(QString, reason);
+        const QString db = schoolCopy(QStringLiteral("kept.mdb"));
+        const QString path = file(QStringLiteral("bad-") + backup + QStringLiteral(".mdb"));
+        QFile::remove(path);
+        if (backup == QLatin1String("damaged")) {
+            QVERIFY(QFile::copy(m_small, path));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            // Pages of the tables overwritten, the file's header left whole.
+            f.seek(f.size() / 2);
+            f.write(QByteArray(64 * 1024, '\x5a'));
+        } else if (backup == QLatin1String("text")) {
+            writeFile(path, "备忘录\n");
+        } else if (backup == QLatin1String("foreign")) {
+            auto other = createSqliteEngine();
+            other->createNew(path);
+            other->execute(QStringLiteral("CREATE TABLE notes (t TEXT)"), {});
+        } else if (backup == QLatin1String("newer")) {
+            QVERIFY(QFile::copy(m_small, path));
+            openDb(path)->setSchemaVersion(Schema::CurrentVersion() + 1);
+        } else if (backup == QLatin1String("itself")) {
+            QVERIFY(QFile::link(db, path));
+        }
+        const QByteArray before = readAll(db);
+        const Result r = runScripted({ QStringLiteral("restore"), path, db }, {});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QCOMPARE(readAll(db), before);
+        QVERIFY(QDir(m_dir->path()).entryList({ QStringLiteral("kept.mdb.*") }).isEmpty());
+    }
+
+    // Another computer at work on the database: refused, nothing changed; one that finishes
+    // within the wait: restored.
+    void restoreWaitsForOtherComputersAndRefusesWhileTheyStay()
+    {
+        const QString db = schoolCopy(QStringLiteral("shared.mdb"));
+        const QString backup = file(QStringLiteral("shared-backup.mdb"));
+        QCOMPARE(runTool({ QStringLiteral("backup"), db, backup }).code, 0);
+        openDb(db)->execute(QStringLiteral("DELETE FROM tblStudent"), {});
+        const QByteArray before = readAll(db);
+        for (const LockingPeer::Hold hold : { LockingPeer::Hold::Exclusive, LockingPeer::Hold::Write }) {
+            LockingPeer other(db, hold);
+            QVERIFY2(other.holds(), qPrintable(other.error()));
+            const Result r = runScripted({ QStringLiteral("restore"), backup, db }, {});
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("正在被其他电脑使用")), qPrintable(r.err));
+            other.release();
+            QCOMPARE(readAll(db), before);
+            QVERIFY(QDir(m_dir->path()).entryList({ QStringLiteral("shared.mdb.*") }).isEmpty());
+        }
+        LockingPeer brief(db, LockingPeer::Hold::Write, 500);
+        QVERIFY(brief.holds());
+        QCOMPARE(runScripted({ QStringLiteral("restore"), backup, db }, {}).code, 0);
+        QCOMPARE(schoolChecksum(db), schoolChecksum(backup));
+    }
+
+    // A backup of an older version is upgraded after the restore; a database that is no
+    // database any more is replaced all the same, and kept aside by name.
+    void restoreUpgradesAnOlderBackupAndReplacesADamagedFile()
+    {
+        const QString db = schoolCopy(QStringLiteral("old.mdb"));
+        const QString backup = file(QStringLiteral("old-backup.mdb"));
+        QCOMPARE(runTool({ QStringLiteral("backup"), db, backup }).code, 0);
+        writeFile(db, QByteArray(8192, '\x01'));
+        Schema::AddStepForTesting(QStringLiteral("test-notes"),
+                                  QStringLiteral("CREATE TABLE tblTestNote (ID INTEGER)"));
+        const Result r = runScripted({ QStringLiteral("restore"), backup, db }, {});
+        const int version = openDb(db)->schemaVersion();
+        Schema::ClearStepsForTesting();
+        QCOMPARE(r.code, 0);
+        QCOMPARE(version, Schema::CurrentVersion() + 1);
+        QVERIFY2(r.out.contains(QStringLiteral("升级到版本")), qPrintable(r.out));
+        QCOMPARE(scalar(*openDb(db), QStringLiteral("SELECT COUNT(*) FROM tblExam")),
+                 scalar(*openDb(backup), QStringLiteral("SELECT COUNT(*) FROM tblExam")));
+        const QStringList aside = QDir(m_dir->path()).entryList({ QStringLiteral("old.mdb.replaced-*") });
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(file(aside.front())), QByteArray(8192, '\x01'));
     }
 };
 

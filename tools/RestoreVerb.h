@@ -1,0 +1,7 @@
+#pragma once
+
+#include "AdminVerb.h"
+
+// `restore BACKUP DATABASE`: puts a backup back in the place of a database file, after checking
+// it, with the replaced database kept aside (DatabaseRestore).
+AdminVerb restoreVerb();
