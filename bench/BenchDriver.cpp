@@ -247,6 +247,20 @@ private:
             job(QStringLiteral("report-") + QLatin1String(report), QStringLiteral("report-") + QLatin1String(report),
                 {}, large, n, true);
         job(QStringLiteral("report-slips"), QStringLiteral("report-slips"), {}, large, std::max(1, n - 2), true);
+        for (const char* content : { "marks", "students" }) {
+            for (const char* format : { "xlsx", "csv" })
+                job(QStringLiteral("import-%1-%2").arg(QLatin1String(content), QLatin1String(format)),
+                    QStringLiteral("import-sheet"),
+                    { QStringLiteral("--content"), QLatin1String(content), QStringLiteral("--format"),
+                      QLatin1String(format) },
+                    large, n, false);
+        }
+        job(QStringLiteral("import-floor"), QStringLiteral("import-floor"), {}, large, n, false);
+        // The record's cost: each way of recording, with and without it in turns.
+        for (const char* way : { "single", "batch" })
+            job(QStringLiteral("marklog-%1").arg(QLatin1String(way)), QStringLiteral("mark-log"),
+                { QStringLiteral("--way"), QLatin1String(way) }, large,
+                qstrcmp(way, "single") == 0 ? std::max(1, n - 2) : n, false);
 
         // On a database server: the copy first, as the others work on the school it leaves; the
         // marks recorded last, as they make one exam's working rows out of date.
@@ -438,6 +452,39 @@ private:
             QStringLiteral("server-newcomers"), QStringLiteral("median"), QStringLiteral("< 1 s"), below(1000));
         row(QStringLiteral("   … the slowest of the 30"), QStringLiteral("server-newcomers"), QStringLiteral("max"),
             QStringLiteral("< 1 s"), below(1000));
+
+        row(QStringLiteral("11. Import of one exam's marks (3,240 students × 9 subjects) from .xlsx: read, checked, "
+                           "written with the record"),
+            QStringLiteral("import-marks-xlsx"), total, QStringLiteral("< 500 ms"), below(500));
+        row(QStringLiteral("    … of which reading the file"), QStringLiteral("import-marks-xlsx"), read);
+        row(QStringLiteral("    … from .csv"), QStringLiteral("import-marks-csv"), total, QStringLiteral("< 300 ms"),
+            below(300));
+        row(QStringLiteral("    floor: the same marks and their record rows, INSERT … SELECT in the sqlite3 shell"),
+            QStringLiteral("import-floor"), total);
+        ratio(QStringLiteral("    ratio import from .csv ÷ floor"), QStringLiteral("import-marks-csv"),
+              QStringLiteral("import-floor"), QStringLiteral("≤ 1.5×"), [](double v, double) { return v <= 1.5; });
+        row(QStringLiteral("    3,240 students into an empty school, from .xlsx"),
+            QStringLiteral("import-students-xlsx"), total, QStringLiteral("< 300 ms"), below(300));
+        row(QStringLiteral("    … from .csv"), QStringLiteral("import-students-csv"), total, QStringLiteral("< 300 ms"),
+            below(300));
+        const auto keyRatio = [this](const QString& label, const QString& job, const QString& key,
+                                     const QString& overKey, const QString& target, const Met& met) {
+            m_rows.push_back(Row { label, job, key, target, met, job, overKey });
+        };
+        const QString plain = QStringLiteral("plain");
+        const QString logged = QStringLiteral("logged");
+        const Met fifth = [](double v, double) { return v <= 1.2; };
+        row(QStringLiteral("12. 1,000 marks one by one (MarkEntry::Record), without the record of changes"),
+            QStringLiteral("marklog-single"), plain);
+        row(QStringLiteral("    … with it"), QStringLiteral("marklog-single"), logged);
+        keyRatio(QStringLiteral("    ratio with ÷ without"), QStringLiteral("marklog-single"), logged, plain,
+                 QStringLiteral("≤ 1.2×"), fifth);
+        row(QStringLiteral("    4 × 1,000 marks, each 1,000 in one transaction (as the mark sheet and the import), "
+                           "without the record"),
+            QStringLiteral("marklog-batch"), plain);
+        row(QStringLiteral("    … with it"), QStringLiteral("marklog-batch"), logged);
+        keyRatio(QStringLiteral("    ratio with ÷ without"), QStringLiteral("marklog-batch"), logged, plain,
+                 QStringLiteral("≤ 1.2×"), fifth);
     }
 
     static qint64 marksOf(const QString& school)

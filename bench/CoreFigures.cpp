@@ -81,33 +81,19 @@ void sqliteFloor(const Args& a)
                         ".timer on\n";
     for (int i = 0; i < statements.size(); i += 2)
         script += "BEGIN IMMEDIATE;\n" + statements[i].toUtf8() + ";\n" + statements[i + 1].toUtf8() + ";\nCOMMIT;\n";
-    // The shell's own peak memory, read by a command it starts itself once the work is done.
-    script += ".shell grep VmHWM /proc/$PPID/status\n";
-    const ChildProcess::Result r
-        = ChildProcess::run(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), copy }, {}, script);
-    if (!r.started)
-        Fail(QStringLiteral("the sqlite3 shell is missing (scripts/bootstrap.sh installs it): %1").arg(r.error));
-    if (!r.ok())
-        Fail(QStringLiteral("sqlite3 failed (%1): %2").arg(r.ending(), QString::fromUtf8(r.err)));
-
-    static const QRegularExpression timing(QStringLiteral("Run Time: real ([0-9.]+)"));
-    QList<double> seconds;
-    for (auto it = timing.globalMatch(QString::fromUtf8(r.out)); it.hasNext();)
-        seconds << it.next().captured(1).toDouble();
+    const QList<double> ms = SqliteShellTimings(copy, script);
     // BEGIN, DELETE, INSERT, COMMIT for each table.
-    if (seconds.size() != 4 * kWorkTables.size())
-        Fail(
-            QStringLiteral("sqlite3 printed %1 timings instead of %2").arg(seconds.size()).arg(4 * kWorkTables.size()));
+    if (ms.size() != 4 * kWorkTables.size())
+        Fail(QStringLiteral("sqlite3 printed %1 timings instead of %2").arg(ms.size()).arg(4 * kWorkTables.size()));
     double total = 0;
     for (int t = 0; t < kWorkTables.size(); ++t) {
         double table = 0;
         for (int i = 0; i < 4; ++i)
-            table += seconds[4 * t + i];
-        Report(kWorkTables[t], table * 1000);
+            table += ms[4 * t + i];
+        Report(kWorkTables[t], table);
         total += table;
     }
-    Report(QStringLiteral("total"), total * 1000);
-    ReportPeak(PeakKbOf(r.out));
+    Report(QStringLiteral("total"), total);
 }
 
 // A full sheet: 32,767 students with all twelve columns filled, written as the grid export

@@ -1,5 +1,7 @@
 #include "Figures.h"
 
+#include "ChildProcess.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -17,7 +19,7 @@ int Args::number(const QString& name, int fallback) const
 const QList<Figure>& all()
 {
     static const QList<Figure> list
-        = coreFigures() + windowFigures() + sheetFigures() + reportFigures() + serverFigures();
+        = coreFigures() + windowFigures() + sheetFigures() + importFigures() + reportFigures() + serverFigures();
     return list;
 }
 
@@ -27,6 +29,22 @@ const Figure* find(const QString& name)
         if (f.name == name)
             return &f;
     return nullptr;
+}
+
+QList<double> SqliteShellTimings(const QString& file, const QByteArray& script)
+{
+    const ChildProcess::Result r = ChildProcess::run(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), file }, {},
+                                                     script + "\n.shell grep VmHWM /proc/$PPID/status\n");
+    if (!r.started)
+        Fail(QStringLiteral("the sqlite3 shell is missing (scripts/bootstrap.sh installs it): %1").arg(r.error));
+    if (!r.ok())
+        Fail(QStringLiteral("sqlite3 failed (%1): %2").arg(r.ending(), QString::fromUtf8(r.err)));
+    static const QRegularExpression timing(QStringLiteral("Run Time: real ([0-9.]+)"));
+    QList<double> ms;
+    for (auto it = timing.globalMatch(QString::fromUtf8(r.out)); it.hasNext();)
+        ms << it.next().captured(1).toDouble() * 1000;
+    ReportPeak(PeakKbOf(r.out));
+    return ms;
 }
 
 void Report(const QString& key, double ms)

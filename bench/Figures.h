@@ -56,14 +56,34 @@ struct Failure
 };
 [[noreturn]] void Fail(const QString& what);
 
+// Runs `script` in a plain run of the sqlite3 shell on `file` (its peak memory reported as the
+// figure's, read by a command the script ends with) and returns the shell's own statement timings
+// ("Run Time: real"), in milliseconds and in order. Fails the run when the shell is missing or
+// fails.
+QList<double> SqliteShellTimings(const QString& file, const QByteArray& script);
+
 // Adds an exam name with no marks yet to the open database and returns it, so that every mark
 // a figure records is a first entry.
 QString AddBenchExam();
+
+// A spreadsheet made from the cached school, before the clock starts, for the figures that read
+// or import one: "marks" (the marks of the exam with the most marks, 学号, 名字 and a column per
+// subject, a row per student) or "students" (the student list, eleven columns), each under a
+// merged title, as "xlsx" (shared strings, as a spreadsheet program saves) or "csv" (UTF-8 with a
+// byte order mark).
+struct SheetFileMade
+{
+    QString path;
+    int rows = 0; // the title, the headings and a row per student
+    int columns = 0;
+};
+SheetFileMade MakeSheetFile(const Args& a, const QString& content, const QString& format);
 
 // The figures, by group.
 QList<Figure> coreFigures();
 QList<Figure> windowFigures();
 QList<Figure> sheetFigures();
+QList<Figure> importFigures();
 QList<Figure> reportFigures();
 QList<Figure> serverFigures();
 

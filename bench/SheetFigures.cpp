@@ -130,21 +130,15 @@ void writeCsv(const Table& t, const QString& path)
         Fail(QStringLiteral("cannot write %1").arg(path));
 }
 
-struct File
-{
-    QString path;
-    int rows = 0; // the title, the headings and a row per student
-    int columns = 0;
-};
+} // namespace
 
-// The file of a figure run, made from the cached school.
-File makeFile(const Args& a, const QString& content, const QString& format)
+SheetFileMade MakeSheetFile(const Args& a, const QString& content, const QString& format)
 {
     UseDatabaseFile(a.database);
     const Table t = content == QLatin1String("students") ? studentList() : examMarks();
     CloseDatabase();
-    const File file { a.scratch + QLatin1Char('/') + content + QLatin1Char('.') + format, int(t.rows.size()) + 2,
-                      int(t.headings.size()) };
+    const SheetFileMade file { a.scratch + QLatin1Char('/') + content + QLatin1Char('.') + format,
+                               int(t.rows.size()) + 2, int(t.headings.size()) };
     if (format == QLatin1String("csv"))
         writeCsv(t, file.path);
     else
@@ -152,10 +146,12 @@ File makeFile(const Args& a, const QString& content, const QString& format)
     return file;
 }
 
+namespace {
+
 void readSheet(const Args& a)
 {
-    const File file = makeFile(a, a.option(QStringLiteral("content"), QStringLiteral("marks")),
-                               a.option(QStringLiteral("format"), QStringLiteral("xlsx")));
+    const SheetFileMade file = MakeSheetFile(a, a.option(QStringLiteral("content"), QStringLiteral("marks")),
+                                             a.option(QStringLiteral("format"), QStringLiteral("xlsx")));
     SheetReader::Result r;
     Timed(QStringLiteral("read"), [&] {
         SheetFile::Opened o = SheetFile::open(file.path);
@@ -177,7 +173,7 @@ void readSheet(const Args& a)
 // the system's Python; its own clock, without the interpreter's start.
 void openpyxlFloor(const Args& a)
 {
-    const QString path = makeFile(a, QStringLiteral("marks"), QStringLiteral("xlsx")).path;
+    const QString path = MakeSheetFile(a, QStringLiteral("marks"), QStringLiteral("xlsx")).path;
     const QByteArray script = "import resource, sys, time\n"
                               "import openpyxl\n"
                               "t = time.perf_counter()\n"

@@ -1,5 +1,6 @@
 #include "MarkSheet.h"
 
+#include "CheckAndWrite.h"
 #include "Engine.h"
 #include "Helpers.h"
 #include "MarkWriter.h"
@@ -62,7 +63,7 @@ MarkSheet::SaveResult MarkSheet::Save(const QHash<Cell, Mark>& edits, const Chan
 {
     SaveResult result;
     // Checked in the write itself: what is stored now is compared with what was read.
-    CurrentDb().Transaction([&] {
+    WriteSeeingOthers([&] {
         result = SaveResult();
         MarkWriter writer(context);
         writer.preloadExam(m_examId);
@@ -97,15 +98,22 @@ MarkSheet::SaveResult MarkSheet::Save(const QHash<Cell, Mark>& edits, const Chan
         }
         if (!result.conflicts.isEmpty())
             return;
+        // The marks typed go many to a statement (a pasted class is hundreds); the cells emptied
+        // delete theirs.
+        QList<MarkWriter::Entry> marks;
         for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
-            const qint64 student = m_students[it.key().row].id;
-            const qint64 subject = m_subjects[it.key().column].id;
-            const MarkWriter::Change change = it.value() ? writer.set(student, subject, m_examId, *it.value())
-                                                         : writer.remove(student, subject, m_examId);
-            result.added += change == MarkWriter::Change::Added ? 1 : 0;
-            result.changed += change == MarkWriter::Change::Changed ? 1 : 0;
-            result.deleted += change == MarkWriter::Change::Deleted ? 1 : 0;
+            const MarkKey key { m_students[it.key().row].id, m_subjects[it.key().column].id, m_examId };
+            const Mark before = writer.stored(key.student, key.subject, key.exam);
+            if (it.value()) {
+                if (before == it.value())
+                    continue;
+                marks << MarkWriter::Entry { key, *it.value() };
+                (before ? result.changed : result.added) += 1;
+            } else if (writer.remove(key.student, key.subject, key.exam) == MarkWriter::Change::Deleted) {
+                ++result.deleted;
+            }
         }
+        writer.setMany(marks);
     });
     if (result.saved()) {
         for (auto it = edits.cbegin(); it != edits.cend(); ++it)

@@ -1,13 +1,19 @@
 #include "MarkWriter.h"
 
+#include "BatchInsert.h"
 #include "Engine.h"
 #include "clsCurrentDb.h"
 
 namespace {
 
-const QString kLogInsert = QStringLiteral("INSERT INTO tblMarkLog (时间, 用户, 计算机, StudentID, 学号, ExamID, "
-                                          "考试名称, SubjectID, 科目, 原成绩, 新成绩, 来源) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QStringList kLogColumns { QStringLiteral("时间"),      QStringLiteral("用户"),      QStringLiteral("计算机"),
+                                QStringLiteral("StudentID"), QStringLiteral("学号"),      QStringLiteral("ExamID"),
+                                QStringLiteral("考试名称"),  QStringLiteral("SubjectID"), QStringLiteral("科目"),
+                                QStringLiteral("原成绩"),    QStringLiteral("新成绩"),    QStringLiteral("来源") };
+
+const QString kLogInsert = QStringLiteral("INSERT INTO tblMarkLog (%1) VALUES (%2)")
+                               .arg(kLogColumns.join(QStringLiteral(", ")),
+                                    QStringList(kLogColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
 
 // Local time with its offset, to the second: "2024-11-05T09:30:00+08:00".
 QString now()
@@ -123,10 +129,50 @@ qint64 MarkWriter::removeStudent(qint64 studentId)
 
 void MarkWriter::log(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before, const QVariant& after)
 {
-    engine().execute(kLogInsert,
-                     { m_time, m_context.user, m_context.computer, studentId, studentNo(studentId), examId,
-                       examName(examId), subjectId, subjectName(subjectId), before, after, m_context.source });
+    engine().execute(kLogInsert, logRow(studentId, subjectId, examId, before, after));
     ++m_logged;
+}
+
+QVariantList MarkWriter::logRow(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before,
+                                const QVariant& after)
+{
+    return { m_time,
+             m_context.user,
+             m_context.computer,
+             studentId,
+             studentNo(studentId),
+             examId,
+             examName(examId),
+             subjectId,
+             subjectName(subjectId),
+             before,
+             after,
+             m_context.source };
+}
+
+void MarkWriter::setMany(const QList<Entry>& marks)
+{
+    BatchInsert added(
+        engine(), QStringLiteral("tblExam"),
+        { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
+    BatchInsert records(engine(), QStringLiteral("tblMarkLog"), kLogColumns);
+    for (const Entry& e : marks) {
+        const MarkKey& k = e.key;
+        const std::optional<double> before = stored(k.student, k.subject, k.exam);
+        if (before && *before == e.mark)
+            continue;
+        if (before)
+            engine().execute(
+                QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                { e.mark, k.student, k.subject, k.exam });
+        else
+            added.add({ k.subject, k.student, k.exam, e.mark });
+        m_marks.insert(k, e.mark);
+        records.add(logRow(k.student, k.subject, k.exam, before ? QVariant(*before) : QVariant(), e.mark));
+        ++m_logged;
+    }
+    added.finish();
+    records.finish();
 }
 
 QString MarkWriter::studentNo(qint64 studentId)

@@ -48,6 +48,16 @@ public:
     // Stores the mark: Added when there was none, Changed when it held another value, Unchanged
     // (nothing written, no row in the record) when it held this one.
     Change set(qint64 studentId, qint64 subjectId, qint64 examId, double mark);
+    // Stores many marks as set() stores each, for work that writes thousands at once (an
+    // import): new marks and the rows of the record go many to a statement. A place may come
+    // only once. A mark another computer added meanwhile is refused by the unique key (Constraint):
+    // run the transaction in WriteSeeingOthers.
+    struct Entry
+    {
+        MarkKey key;
+        double mark = 0;
+    };
+    void setMany(const QList<Entry>& marks);
     // Deletes the mark: Deleted, or Absent when there was none.
     Change remove(qint64 studentId, qint64 subjectId, qint64 examId);
     // Deletes every mark of the student, each with its row in the record; returns how many.
@@ -58,6 +68,9 @@ public:
 
 private:
     void log(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before, const QVariant& after);
+    // A row of the record, in the order of kLogColumns.
+    QVariantList logRow(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before,
+                        const QVariant& after);
     QString studentNo(qint64 studentId);
     QString examName(qint64 examId);
     QString subjectName(qint64 subjectId);

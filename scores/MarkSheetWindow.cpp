@@ -123,6 +123,7 @@ void MarkSheetWindow::loadSheet()
     }
     m_model->setSheet(sheet.get());
     m_sheet = std::move(sheet);
+    m_sheetClass = ChosenName(m_grade) + ChosenName(m_class);
     m_grid->resizeColumnsToContents();
     for (int c = 2; c < m_model->columnCount(); ++c)
         m_grid->setColumnWidth(c, qMax(m_grid->columnWidth(c), m_grid->fontMetrics().horizontalAdvance(u'0') * 7));
@@ -146,9 +147,8 @@ void MarkSheetWindow::showState()
         m_state->setText(QStringLiteral("请选择年级、班级和考试，然后按“读取”。"));
         return;
     }
-    QString text = QStringLiteral("%1%2 %3：%4 名学生")
-                       .arg(ChosenName(m_grade), ChosenName(m_class), m_sheet->examName())
-                       .arg(m_sheet->students().size());
+    QString text
+        = QStringLiteral("%1 %2：%3 名学生").arg(m_sheetClass, m_sheet->examName()).arg(m_sheet->students().size());
     if (const int n = unsavedCount())
         text += QStringLiteral("，%1 处修改还没有保存").arg(n);
     if (const int bad = m_model->invalidCount())

@@ -48,4 +48,5 @@ private:
     MarkSheetGrid* m_grid;
     MarkSheetModel* m_model;
     std::unique_ptr<MarkSheet> m_sheet;
+    QString m_sheetClass; // the grade and class of the sheet shown, as they were chosen
 };

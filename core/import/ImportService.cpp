@@ -1,6 +1,7 @@
 #include "ImportService.h"
 
 #include "CellValues.h"
+#include "CheckAndWrite.h"
 #include "DbError.h"
 #include "Importers.h"
 #include "clsCurrentDb.h"
@@ -228,8 +229,9 @@ Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& optio
     }
     Report report;
     // The checks read inside the write transaction, so that nobody writes between them and the
-    // writes; when the engine runs the transaction again, the report starts again with it.
-    CurrentDb().Transaction([&] {
+    // writes; when the transaction runs again (a busy file, or another computer's marks written
+    // meanwhile on a server), the report starts again with it.
+    WriteSeeingOthers([&] {
         report = notes;
         if (options.kind == Kind::Students)
             ImportStudents(sheet, mapping, options, report, progress);

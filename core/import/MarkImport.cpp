@@ -303,12 +303,18 @@ void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options&
         return;
 
     const QHash<qint64, qint64> examKeys = exams.create();
-    for (qsizetype i = 0; i < planned.size(); ++i) {
-        WriteStep(progress, i, planned.size());
-        Planned p = planned[i];
+    QList<MarkWriter::Entry> entries;
+    entries.reserve(planned.size());
+    for (Planned p : std::as_const(planned)) {
         if (p.key.exam < 0)
             p.key.exam = examKeys.value(p.key.exam);
-        writer.set(p.key.student, p.key.subject, p.key.exam, p.value);
+        entries << MarkWriter::Entry { p.key, p.value };
+    }
+    // In parts, so that the progress moves and a stop is heard while thousands are written.
+    constexpr qsizetype kPart = 2048;
+    for (qsizetype i = 0; i < entries.size(); i += kPart) {
+        WriteStep(progress, i, entries.size());
+        writer.setMany(entries.mid(i, kPart));
     }
 }
 

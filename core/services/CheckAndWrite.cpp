@@ -17,6 +17,20 @@ ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work, const st
     return result;
 }
 
+void WriteSeeingOthers(const std::function<void()>& work)
+{
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            CurrentDb().Transaction(work);
+            return;
+        } catch (const DbError& e) {
+            if (e.kind() != DbError::Kind::Constraint || attempt == kAttempts || CurrentDb().engine().inTransaction())
+                throw;
+        }
+    }
+}
+
 qint64 InsertRow(const QString& statement, const QVariantList& params)
 {
     CurrentDb().ExeSql(statement, params);

@@ -20,8 +20,9 @@ CREATE TABLE "tblMarkLog" (
 CREATE INDEX "ixMarkLogTime" ON "tblMarkLog" ("时间");
 CREATE INDEX "ixMarkLogStudent" ON "tblMarkLog" ("StudentID");
 
--- Rows are only ever added. The office's own role is given SELECT and INSERT on this table and
--- nothing else; the trigger refuses a change or a delete also to a role that could make one.
+-- Rows are only ever added. The role the office's computers log in with needs SELECT and INSERT
+-- on this table and nothing more; the trigger refuses a change or a delete also to a role that
+-- has been given more.
 CREATE FUNCTION "veltrane_mark_log_is_append_only"() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     RAISE EXCEPTION '成绩修改记录只能添加，不能修改或删除。' USING ERRCODE = 'restrict_violation';

@@ -619,7 +619,7 @@ private slots:
         UseDatabaseFile(m_db->path());
         QStringList said;
         for (const WorkerRun& w : runs) {
-            QCOMPARE(w.exitCode, 0);
+            QVERIFY2(w.exitCode == 0, qPrintable(w.lines.join(u'\n')));
             said << w.lines;
         }
         said.sort();
