@@ -114,8 +114,10 @@ std::optional<QString> showServerPasswordBox(const QString& location, bool again
     dialog.setWindowTitle(AppBanner());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(QLineEdit::Password);
-    dialog.setLabelText(again ? QStringLiteral("密码不对。请重新输入数据库服务器的密码：\n%1").arg(location)
-                              : QStringLiteral("数据库服务器需要密码，请输入：\n%1").arg(location));
+    // The label would take the "&" of a URI for a shortcut key.
+    const QString shown = QString(location).replace(QLatin1Char('&'), QLatin1String("&&"));
+    dialog.setLabelText(again ? QStringLiteral("密码不对。请重新输入数据库服务器的密码：\n%1").arg(shown)
+                              : QStringLiteral("数据库服务器需要密码，请输入：\n%1").arg(shown));
     dialog.resize(qMax(dialog.sizeHint().width(), TwipsToPixelsX(6000, &dialog)), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -262,6 +262,7 @@ public:
         m_conn = nullptr;
         m_statements.clear();
         m_statementOrder.clear();
+        m_seenOnce.clear();
         m_unused.clear();
         m_deallocateAll = false;
         m_relations.clear();
@@ -558,8 +559,9 @@ private:
 
     struct Statement
     {
-        QByteArray name;
+        QByteArray name; // empty: not prepared, sent whole (its first use)
         PostgresDialect::Translation translation;
+        std::vector<Oid> types; // of its values, for a statement sent whole
     };
 
     void runScript(const QString& sql)
@@ -795,7 +797,6 @@ private:
         if (!s.name.isEmpty())
             return s;
 
-        s.name = "v" + QByteArray::number(++m_statementNumber);
         // Values go as text of no declared type, so that the server takes each as what its place
         // in the statement needs (a citext compares without case, a key as a number), as the
         // file engine does; bytes go as bytes.
@@ -804,6 +805,17 @@ private:
             if (variantKind(params[i]) == VariantKind::Bytes)
                 types[size_t(i)] = kByteaOid;
         }
+        // A statement met for the first time is sent whole, which takes one round trip; one
+        // that comes again is prepared, and then costs the server no parsing and planning.
+        if (!m_seenOnce.contains(key)) {
+            if (m_seenOnce.size() >= 4 * kStatementCacheSize)
+                m_seenOnce.clear();
+            m_seenOnce.insert(key);
+            s.types = std::move(types);
+            return s;
+        }
+        m_seenOnce.remove(key);
+        s.name = "v" + QByteArray::number(++m_statementNumber);
         Result r(
             PQprepare(m_conn, s.name.constData(), s.translation.text.constData(), int(types.size()), types.data()));
         if (PQresultStatus(r.res) != PGRES_COMMAND_OK && state(r.res) == "42P18" && !inFailedTransaction()) {
@@ -874,8 +886,19 @@ private:
     Result run(const Statement& s, const QVariantList& params, const QString& sql)
     {
         const Values v(params);
-        Result r(PQexecPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(), v.lengths.data(),
-                                v.formats.data(), 0));
+        Result r(s.name.isEmpty() ? PQexecParams(m_conn, s.translation.text.constData(), v.count(), s.types.data(),
+                                                 v.pointers.data(), v.lengths.data(), v.formats.data(), 0)
+                                  : PQexecPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(),
+                                                   v.lengths.data(), v.formats.data(), 0));
+        if (s.name.isEmpty() && PQresultStatus(r.res) == PGRES_FATAL_ERROR && state(r.res) == "42P18"
+            && !inTransaction()) {
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
+            std::vector<Oid> types = s.types;
+            for (Oid& t : types)
+                t = t ? t : kTextOid;
+            r = Result(PQexecParams(m_conn, s.translation.text.constData(), v.count(), types.data(), v.pointers.data(),
+                                    v.lengths.data(), v.formats.data(), 0));
+        }
         check(r.res, sql);
         return r;
     }
@@ -1203,6 +1226,7 @@ private:
     Oid m_citextOid = 0;
 
     QHash<QString, Statement> m_statements;
+    QSet<QString> m_seenOnce; // statements sent whole once, prepared when they come again
     QStringList m_statementOrder;
     quint64 m_statementNumber = 0;
     bool m_deallocateAll = false;

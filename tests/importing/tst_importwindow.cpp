@@ -234,7 +234,7 @@ private slots:
     {
         ScriptedMessages boxes;
         ImportWindow* w = open(QStringLiteral("frmImportStudents"));
-        read(w, write(QStringLiteral("a.xlsx"), QByteArrayLiteral("PK\x03\x04 broken")));
+        read(w, write(QStringLiteral("a.xlsx"), QByteArray("PK\x03\x04 broken", 11)));
         QCOMPARE(boxes.prompts().size(), 1);
         QVERIFY(!w->mapping().ok());
         QVERIFY(!RequiredChild<QPushButton>(w, QStringLiteral("cmdImport"))->isEnabled());
