@@ -96,6 +96,23 @@ private slots:
         }
     }
 
+    // libpq's own settings in a location reach libpq as written: sslmode as libpq defines it (a
+    // unix socket needs no SSL; a value libpq does not know is refused in its words).
+    void sslmodeIsLibpqs()
+    {
+        ScratchDatabase db;
+        auto e = createPostgresEngine();
+        e->open(db.location() + QStringLiteral("&sslmode=prefer"));
+        QVERIFY(e->isOpen());
+        try {
+            createPostgresEngine()->open(db.location() + QStringLiteral("&sslmode=sometimes"));
+            QFAIL("opened with an sslmode libpq does not know");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::CannotOpen);
+            QVERIFY2(err.message().contains(QLatin1String("sslmode")), qPrintable(err.message()));
+        }
+    }
+
     // The server's words reach the user, the connection counts as closed (so the next use
     // connects again), and a transaction it ended is not reported as committed.
     void aLostConnectionIsReportedAndNothingUnsavedIsReportedSaved()
