@@ -22,4 +22,9 @@ QString School(DemoSchool::Scale scale, quint64 seed);
 // A copy of `database` in `folder`, for a figure that writes; a school on a server itself.
 QString WorkingCopy(const QString& database, const QString& folder);
 
+// How many rows qryExam lists in the school CurrentDb() is connected to: its joins counted
+// without its order, for which the engine would sort every mark (tblExam keeps no index in
+// mark order).
+qint64 ListedMarks();
+
 } // namespace BenchData

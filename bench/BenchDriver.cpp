@@ -490,7 +490,7 @@ private:
     static qint64 marksOf(const QString& school)
     {
         UseDatabaseFile(school);
-        const qint64 n = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam")).toLongLong();
+        const qint64 n = BenchData::ListedMarks();
         CloseDatabase();
         return n;
     }

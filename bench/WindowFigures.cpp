@@ -146,7 +146,7 @@ void scoreEntry(const Args& a)
 {
     WindowSession s(a);
     UseDatabaseFile(a.database);
-    const int marks = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam")).toInt();
+    const int marks = int(BenchData::ListedMarks());
 
     QElapsedTimer clock;
     clock.start();
@@ -258,7 +258,7 @@ void recordInWindow(const Args& a)
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
     const int marks = a.number(QStringLiteral("marks"), 1000);
     const QString exam = AddBenchExam();
-    const int before = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam")).toInt();
+    const int before = int(BenchData::ListedMarks());
     const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
     const int perStudent = subjects->RecordCount();
 
@@ -303,7 +303,7 @@ void filterBox(const Args& a)
 {
     WindowSession s(a);
     UseDatabaseFile(a.database);
-    const int marks = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam")).toInt();
+    const int marks = int(BenchData::ListedMarks());
     auto* w = new frmExam;
     auto* grid = child<DataGrid>(w, QStringLiteral("DgCj"));
     auto* box = child<QLineEdit>(w, QStringLiteral("DgCjFilterText"));

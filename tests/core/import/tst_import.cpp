@@ -238,6 +238,11 @@ private slots:
                                       "AND 来源 = '导入 成绩.xlsx' AND 原成绩 IS NULL AND 考试名称 = '期末'"))
                      .toInt(),
                  3);
+        // … and the student's number as stored (0012 with its zeros).
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog AS l JOIN tblStudent AS s ON s.ID = l.StudentID "
+                                      "WHERE l.学号 = s.学号"))
+                     .toInt(),
+                 3);
     }
 
     // A mark already stored for the student, exam and subject: the user's choice decides; a mark
