@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Every mark is read as its four values alone (student, exam, subject, mark) with the short
@@ -89,7 +90,7 @@ public:
         , m_to(to)
         , m_toCol(toCol)
         , m_stored(size_t(from.rowCount()))
-        , m_known(size_t(from.rowCount()), false)
+        , m_known(size_t(from.rowCount()), 0)
     {
     }
 
@@ -99,7 +100,7 @@ public:
             return m_to.setStoredCell(toRow, m_toCol, m_stored[size_t(fromRow)]);
         m_to.setValue(toRow, m_toCol, m_from.value(fromRow, m_fromCol));
         m_stored[size_t(fromRow)] = m_to.storedCell(toRow, m_toCol);
-        m_known[size_t(fromRow)] = true;
+        m_known[size_t(fromRow)] = 1;
     }
 
 private:
@@ -108,20 +109,54 @@ private:
     ResultTable& m_to;
     int m_toCol;
     std::vector<ResultTable::StoredCell> m_stored;
-    std::vector<bool> m_known;
+    std::vector<char> m_known;
 };
 
 // A mark's place in qryExam's order as two plain numbers: the mark (best first, an empty mark
-// after every number), then the ranks of its student, exam and subject keys as the digits of
-// one number. Both hold all that the rows need of the mark, so the marks read can go before
-// the rows are made.
+// after every number), then the ranks of its student, exam and subject keys side by side in the
+// bits of one number. Both hold all that the rows need of the mark, so the marks read can go
+// before the rows are made.
 struct Place
 {
     quint64 mark;
     quint64 keys;
-
-    bool operator<(const Place& o) const { return mark != o.mark ? mark < o.mark : keys < o.keys; }
 };
+
+// Orders the places by mark, then keys: one stable pass a byte, the least significant first,
+// and none for a byte that every place has alike (most of them: marks are few and keys small).
+void sortPlaces(std::vector<Place>& places)
+{
+    constexpr int kBytes = 16;
+    const auto byteOf
+        = [](const Place& p, int b) { return size_t(((b < 8 ? p.keys : p.mark) >> (8 * (b % 8))) & 0xFF); };
+    std::vector<std::array<size_t, 256>> counts(kBytes);
+    for (const Place& p : places) {
+        for (int b = 0; b < kBytes; ++b)
+            ++counts[size_t(b)][byteOf(p, b)];
+    }
+    std::vector<Place> sorted;
+    for (int b = 0; b < kBytes; ++b) {
+        std::array<size_t, 256>& count = counts[size_t(b)];
+        if (std::find(count.begin(), count.end(), places.size()) != count.end())
+            continue;
+        size_t next = 0;
+        for (size_t& c : count)
+            next += std::exchange(c, next);
+        sorted.resize(places.size());
+        for (const Place& p : places)
+            sorted[count[byteOf(p, b)]++] = p;
+        places.swap(sorted);
+    }
+}
+
+// How many bits hold the ranks below `count`.
+int bitsFor(int count)
+{
+    int bits = 0;
+    while (bits < 31 && (qint64(1) << bits) < count)
+        ++bits;
+    return bits;
+}
 
 constexpr quint64 kTopBit = quint64(1) << 63;
 constexpr quint64 kEmptyMark = ~quint64(0);
@@ -181,9 +216,9 @@ std::unique_ptr<ResultTable> joined(Read& read)
     const KeyedRows& classes = *read.classes;
     const KeyedRows& exams = *read.exams;
     const KeyedRows& subjects = *read.subjects;
-    const quint64 examCount = quint64(std::max(1, exams.count()));
-    const quint64 subjectCount = quint64(std::max(1, subjects.count()));
-    if (quint64(std::max(1, students.count())) > ~quint64(0) / examCount / subjectCount)
+    const int subjectBits = bitsFor(subjects.count());
+    const int examBits = bitsFor(exams.count());
+    if (bitsFor(students.count()) + examBits + subjectBits > 64)
         return nullptr;
 
     // A student is listed with a grade and a class that exist.
@@ -219,10 +254,11 @@ std::unique_ptr<ResultTable> joined(Read& read)
                 // (the file engine orders them after every number) or a NaN: the view orders.
                 return nullptr;
             places.push_back(
-                { mark, (quint64(student) * examCount + quint64(exam)) * subjectCount + quint64(subject) });
+                { mark,
+                  quint64(student) << (examBits + subjectBits) | quint64(exam) << subjectBits | quint64(subject) });
         }
     }
-    std::sort(places.begin(), places.end());
+    sortPlaces(places);
 
     auto out = std::make_unique<ResultTable>(read.heading->columns());
     const int n = int(places.size());
@@ -231,9 +267,9 @@ std::unique_ptr<ResultTable> joined(Read& read)
     for (int c = 0; c < kColumns; ++c)
         at[size_t(c)] = out->indexOf(QString::fromUtf8(kNames[size_t(c)]));
     const auto col = [&at](Col c) { return at[size_t(c)]; };
-    const auto studentOf = [&](const Place& p) { return int(p.keys / examCount / subjectCount); };
-    const auto examOf = [&](const Place& p) { return int(p.keys / subjectCount % examCount); };
-    const auto subjectOf = [&](const Place& p) { return int(p.keys % subjectCount); };
+    const auto studentOf = [&](const Place& p) { return int(p.keys >> (examBits + subjectBits)); };
+    const auto examOf = [&](const Place& p) { return int(p.keys >> subjectBits & ((quint64(1) << examBits) - 1)); };
+    const auto subjectOf = [&](const Place& p) { return int(p.keys & ((quint64(1) << subjectBits) - 1)); };
     // Column by column, each a pass over the ordered marks.
     {
         CellCopy id(students.table(), 0, *out, col(cId));

@@ -138,6 +138,22 @@ private slots:
         QTest::newRow("the school") << QString();
         QTest::newRow("keys and names that are gone or far apart") << readAllSql();
         QTest::newRow("no mark") << QStringLiteral("DELETE FROM tblExam;");
+        // Every student, exam and subject, marks from few values with and without a fraction.
+        QStringList many;
+        QRandomGenerator rnd(20270102);
+        for (int student = 1; student <= 12; ++student)
+            for (int exam = 1; exam <= 4; ++exam)
+                for (int subject = 1; subject <= 3; ++subject)
+                    many << QStringLiteral("(%1, %2, %3, %4)")
+                                .arg(student)
+                                .arg(subject)
+                                .arg(exam)
+                                .arg(rnd.bounded(8) == 0 ? QStringLiteral("NULL")
+                                                         : QString::number(60 + rnd.bounded(80) * 0.5));
+        QTest::newRow("a mark for every key")
+            << QStringLiteral(
+                   "DELETE FROM tblExam; INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES %1;")
+                   .arg(many.join(QStringLiteral(", ")));
         // The file engine keeps a text or bytes where a number belongs; it orders them after
         // every number.
         if (TestEngines::current() == TestEngines::Kind::Sqlite) {
