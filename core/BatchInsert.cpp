@@ -47,12 +47,12 @@ QString BatchInsert::statementFor(int rows) const
     return sql;
 }
 
-void BatchInsert::add(const QVariantList& row)
+void BatchInsert::add(QVariantList row)
 {
     if (row.size() != m_columns)
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("一行需要 %1 个值, 却给了 %2 个").arg(m_columns).arg(row.size()));
-    m_pending << row;
+    m_pending.append(std::move(row));
     if (m_pending.size() == m_perStatement * m_columns)
         flush();
 }

@@ -18,7 +18,7 @@ public:
     // `table` and `columns` come from the program, never from a user.
     BatchInsert(Engine& engine, const QString& table, const QStringList& columns);
 
-    void add(const QVariantList& row);
+    void add(QVariantList row);
     void finish();
     qint64 rowsWritten() const { return m_written; }
     // How many rows one statement carries for `columns` columns: as many as keep it under

@@ -59,6 +59,14 @@ void MarkWriter::preloadExam(qint64 examId)
     m_preloaded.insert(examId, true);
 }
 
+void MarkWriter::preloadStudentNumbers()
+{
+    const auto r = engine().query(QStringLiteral("SELECT ID, 学号 FROM tblStudent"), {});
+    m_studentNos.reserve(r->rowCount());
+    for (int i = 0; i < r->rowCount(); ++i)
+        m_studentNos.insert(r->intAt(i, 0), r->textAt(i, 1));
+}
+
 std::optional<double> MarkWriter::stored(qint64 studentId, qint64 subjectId, qint64 examId)
 {
     const MarkKey key { studentId, subjectId, examId };

@@ -42,6 +42,9 @@ public:
     // Reads every stored mark of the exam at once, so that stored(), set() and remove() for its
     // marks need no statement of their own: for work that writes many marks of one exam.
     void preloadExam(qint64 examId);
+    // Reads every student's 学号 at once for the rows of the record: for work that writes the
+    // marks of many students (an import), instead of one look-up per student.
+    void preloadStudentNumbers();
     // The stored mark; nothing when there is none.
     std::optional<double> stored(qint64 studentId, qint64 subjectId, qint64 examId);
 

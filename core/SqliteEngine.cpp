@@ -436,7 +436,7 @@ private:
     std::unique_ptr<ResultTable> readAll(const QString& sql, const QVariantList& params)
     {
         Prepared stmt(*this, sql);
-        bind(stmt.get(), params, sql);
+        bind(stmt, params, sql);
         sqlite3_stmt* s = stmt.get();
         const int n = sqlite3_column_count(s);
         QVector<ResultTable::Column> cols;
@@ -468,7 +468,7 @@ private:
     qint64 run(const QString& sql, const QVariantList& params)
     {
         Prepared stmt(*this, sql);
-        bind(stmt.get(), params, sql);
+        bind(stmt, params, sql);
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) { }
         if (rc != SQLITE_DONE)
@@ -490,6 +490,11 @@ private:
 
     // A prepared statement borrowed from the cache (or made for this call), reset and
     // returned to the cache when the call ends, so that no statement stays half-stepped.
+    //
+    // Its texts are bound without a copy: their UTF-8 lives here until release() has cleared
+    // the bindings. A statement of many rows repeats a few texts in every row (the time, the
+    // user, an exam's name, a student's number for each of the student's marks); a text held by
+    // one parameter and shared with another is converted once.
     class Prepared
     {
     public:
@@ -502,10 +507,27 @@ private:
         ~Prepared() { m_engine.release(m_sql, m_stmt); }
         sqlite3_stmt* get() const { return m_stmt; }
 
+        // The UTF-8 of `text`, kept until the bindings are cleared. `shared` is a string a
+        // parameter holds itself (not a temporary), so that its address names it for the call.
+        const QByteArray& utf8(const QString& text, bool shared)
+        {
+            if (shared) {
+                const auto key = qMakePair(text.constData(), text.size());
+                if (const auto it = m_converted.constFind(key); it != m_converted.cend())
+                    return m_texts.at(*it);
+                m_converted.insert(key, m_texts.size());
+            }
+            m_texts.append(text.toUtf8());
+            return m_texts.constLast();
+        }
+
     private:
         SqliteEngine& m_engine;
         QString m_sql;
         sqlite3_stmt* m_stmt;
+        // A QByteArray's bytes stay where they are when the list grows.
+        QList<QByteArray> m_texts;
+        QHash<QPair<const QChar*, qsizetype>, qsizetype> m_converted;
     };
 
     static const char* nullToEmpty(const char* s) { return s ? s : ""; }
@@ -625,8 +647,9 @@ private:
             sqlite3_finalize(m_cache.take(m_cacheOrder.takeFirst()));
     }
 
-    void bind(sqlite3_stmt* s, const QVariantList& params, const QString& sql)
+    void bind(Prepared& stmt, const QVariantList& params, const QString& sql)
     {
+        sqlite3_stmt* s = stmt.get();
         const int expected = sqlite3_bind_parameter_count(s);
         if (expected != params.size()) {
             throw DbError(DbError::Kind::Other,
@@ -647,10 +670,10 @@ private:
                 rc = sqlite3_bind_double(s, pos, v.toDouble());
                 break;
             case VariantKind::Date:
-                rc = bindText(s, pos, v.toDate().toString(Qt::ISODate));
+                rc = bindText(s, pos, stmt.utf8(v.toDate().toString(Qt::ISODate), false));
                 break;
             case VariantKind::DateTime:
-                rc = bindText(s, pos, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                rc = bindText(s, pos, stmt.utf8(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), false));
                 break;
             case VariantKind::Bytes: {
                 const QByteArray b = v.toByteArray();
@@ -658,7 +681,10 @@ private:
                 break;
             }
             case VariantKind::Text:
-                rc = bindText(s, pos, v.toString());
+                if (v.typeId() == QMetaType::QString)
+                    rc = bindText(s, pos, stmt.utf8(*static_cast<const QString*>(v.constData()), true));
+                else
+                    rc = bindText(s, pos, stmt.utf8(v.toString(), false));
                 break;
             }
             if (rc != SQLITE_OK)
@@ -666,11 +692,10 @@ private:
         }
     }
 
-    static int bindText(sqlite3_stmt* s, int pos, const QString& text)
+    // `utf8` outlives the binding (Prepared keeps it).
+    static int bindText(sqlite3_stmt* s, int pos, const QByteArray& utf8)
     {
-        const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text64(s, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
+        return sqlite3_bind_text64(s, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
     }
 
     // Reads the cell through its value object: one call for the value instead of three column

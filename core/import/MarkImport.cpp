@@ -303,6 +303,7 @@ void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options&
         return;
 
     const QHash<qint64, qint64> examKeys = exams.create();
+    writer.preloadStudentNumbers();
     QList<MarkWriter::Entry> entries;
     entries.reserve(planned.size());
     for (Planned p : std::as_const(planned)) {

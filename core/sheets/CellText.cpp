@@ -2,9 +2,16 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace CellText {
+
+namespace {
+
+constexpr qsizetype kShortNumber = 32;
+
+} // namespace
 
 QString FromNumber(double value)
 {
@@ -82,6 +89,19 @@ std::optional<double> NumberFromText(QStringView text)
     }
     if (i != n)
         return std::nullopt;
+    // The text is plain ASCII now: a short one is read without QLocale, about a tenth of the
+    // work for each of the thousands of marks of an imported sheet. A value out of a double's
+    // range, or a long text, goes the general way.
+    if (n <= kShortNumber) {
+        char ascii[kShortNumber];
+        for (qsizetype k = 0; k < n; ++k)
+            ascii[k] = char(s[k].unicode());
+        const char* first = ascii[0] == '+' ? ascii + 1 : ascii;
+        double value = 0;
+        const auto [end, error] = std::from_chars(first, ascii + n, value);
+        if (error == std::errc() && end == ascii + n && std::isfinite(value))
+            return value;
+    }
     bool ok = false;
     const double value = QLocale::c().toDouble(s, &ok);
     if (!ok || !std::isfinite(value))

@@ -355,6 +355,26 @@ private slots:
         }
     }
 
+    // Texts of one statement each come back as given: one string in several places, its copies
+    // and a part of it, and texts made for the call from other values (characters) side by side;
+    // the same statement run again with other texts keeps nothing of the first run.
+    void textsOfOneStatementComeBackEach()
+    {
+        const QString shared = QStringLiteral("初一（1）班 张三");
+        const QString copy = shared;
+        const QString part = shared.left(6);
+        const QString sql = QStringLiteral("SELECT ?, ?, ?, ?, ?, ?, ?");
+        const QVariantList first { shared, QChar(u'甲'), copy, QChar(u'乙'), part, shared, QString() };
+        const QVariantList second { QStringLiteral("x"),  QChar(u'丙'),        QStringLiteral("二"), QChar(u'丁'), part,
+                                    QStringLiteral("三"), QStringLiteral("四") };
+        for (const QVariantList& params : { first, second, first }) {
+            const auto row = m_e->query(sql, params);
+            QCOMPARE(row->rowCount(), 1);
+            for (int c = 0; c < params.size(); ++c)
+                QCOMPARE(row->textAt(0, c), params[c].toString());
+        }
+    }
+
     // Rows written many to a statement arrive whole, in order, with the keys the database gives
     // them, a last statement carrying what is left.
     void rowsWrittenManyToAStatement()

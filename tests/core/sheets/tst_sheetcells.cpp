@@ -189,6 +189,9 @@ private slots:
         QTest::newRow("thousands separator") << QStringLiteral("1,234") << QStringLiteral("1,234") << none;
         QTest::newRow("unit") << QStringLiteral("85分") << QStringLiteral("85分") << none;
         QTest::newRow("infinity") << QStringLiteral("inf") << QStringLiteral("inf") << none;
+        QTest::newRow("beyond a double") << QStringLiteral("1e999") << QStringLiteral("1e999") << none;
+        QTest::newRow("long digits") << QStringLiteral("0000000000000000000000000000000000000085.5")
+                                     << QStringLiteral("0000000000000000000000000000000000000085.5") << 85.5;
         QTest::newRow("two points") << QStringLiteral("1.2.3") << QStringLiteral("1.2.3") << none;
         QTest::newRow("sign alone") << QStringLiteral("-") << QStringLiteral("-") << none;
         QTest::newRow("blank") << QStringLiteral("\u3000") << QString() << none;
