@@ -140,7 +140,9 @@ void fetchMarks(const Args& a)
 void readMarkList(const Args& a)
 {
     UseDatabaseFile(a.database);
-    const auto engine = openEngine(CurrentDb().Location(), Engine::OpenMode::BackgroundRead);
+    std::unique_ptr<Engine> engine;
+    Timed(QStringLiteral("open"),
+          [&] { engine = openEngine(CurrentDb().Location(), Engine::OpenMode::BackgroundRead); });
     std::unique_ptr<ResultTable> rows;
     Timed(QStringLiteral("marklist"), [&] { rows = MarkList::ReadAll(*engine); });
     if (rows->rowCount() < 1000000)
