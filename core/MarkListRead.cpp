@@ -38,11 +38,12 @@ public:
         }
         std::sort(m_byKey.begin(), m_byKey.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         // Keys given by the database lie close together: a look-up is then one step.
-        if (!m_byKey.empty() && m_byKey.back().key - m_byKey.front().key < qint64(4 * m_byKey.size() + 1024)) {
+        if (!m_byKey.empty())
             m_first = m_byKey.front().key;
-            m_dense.assign(size_t(m_byKey.back().key - m_first + 1), -1);
+        if (!m_byKey.empty() && offset(m_byKey.back().key) < 4 * m_byKey.size() + 1024) {
+            m_dense.assign(offset(m_byKey.back().key) + 1, -1);
             for (size_t i = 0; i < m_byKey.size(); ++i)
-                m_dense[size_t(m_byKey[i].key - m_first)] = int(i);
+                m_dense[offset(m_byKey[i].key)] = int(i);
         }
     }
 
@@ -58,9 +59,9 @@ public:
             return -1;
         const qint64 key = t.intAt(row, col);
         if (!m_dense.empty()) {
-            if (key < m_first || key - m_first >= qint64(m_dense.size()))
+            if (key < m_first || offset(key) >= m_dense.size())
                 return -1;
-            return m_dense[size_t(key - m_first)];
+            return m_dense[offset(key)];
         }
         const auto it
             = std::lower_bound(m_byKey.begin(), m_byKey.end(), key, [](const Entry& e, qint64 k) { return e.key < k; });
@@ -73,10 +74,13 @@ private:
         qint64 key;
         int row;
     };
+    // How far a key at or above the first lies from it (without overflow at the extremes).
+    size_t offset(qint64 key) const { return size_t(quint64(key) - quint64(m_first)); }
+
     std::unique_ptr<ResultTable> m_rows;
     std::vector<Entry> m_byKey;
-    qint64 m_first = 0;
-    std::vector<int> m_dense; // rank by key - m_first, when the keys are close together
+    qint64 m_first = 0; // the smallest key
+    std::vector<int> m_dense; // rank by offset, when the keys are close together
 };
 
 // Copies cells of a short list into one column of the result; each source row's value is

@@ -45,7 +45,8 @@ RecordSetPtr everyMark()
 
 // Beside the school above: names that differ in letter case only, marks that tie at 0 and
 // below, students whose keys lie far from the others, and marks whose student, grade, exam or
-// subject does not exist or whose key is empty (none of them listed).
+// subject does not exist, whose key is empty or the largest or smallest there is (none of them
+// listed).
 QString readAllSql()
 {
     return QStringLiteral(R"SQL(
@@ -55,7 +56,7 @@ INSERT INTO tblStudent (ID, 学号, 名字, ClassID, YearID) VALUES
 INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES
   (1000000, 1, 1, 0), (1000001, 1, 1, -0.0), (1000001, 2, 1, 80), (7, 2, 3, -5), (8, 3, 3, 0),
   (1000002, 1, 1, 80), (99, 1, 1, 80), (1, 9, 1, 80), (1, 1, 9, 80), (NULL, 1, 1, 80), (2, NULL, 3, 70),
-  (1000000, 2, 2, NULL), (1000001, 3, 4, 100);
+  (1000000, 2, 2, NULL), (1000001, 3, 4, 100), (1, 1, 9223372036854775807, 80), (1, 1, -9223372036854775807, 80);
 )SQL");
 }
 
