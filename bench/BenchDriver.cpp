@@ -216,6 +216,7 @@ private:
         job(QStringLiteral("perrow-medium"), QStringLiteral("rebuild"), perRow, medium, 1, false);
         job(QStringLiteral("score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
         job(QStringLiteral("fetch"), QStringLiteral("fetch"), {}, large, n, false);
+        job(QStringLiteral("marklist"), QStringLiteral("marklist"), {}, large, n, false);
         job(QStringLiteral("filter-box"), QStringLiteral("filter-box"), {}, large, n, true);
         job(QStringLiteral("text-filter"), QStringLiteral("text-filter"), {}, large, n, false);
         for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" }) {
@@ -269,6 +270,7 @@ private:
         job(QStringLiteral("server-floor"), QStringLiteral("psql-floor"), {}, large, n, false);
         job(QStringLiteral("server-score-entry"), QStringLiteral("score-entry"), {}, large, n, true);
         job(QStringLiteral("server-fetch"), QStringLiteral("fetch"), {}, large, n, false);
+        job(QStringLiteral("server-marklist"), QStringLiteral("marklist"), {}, large, n, false);
         for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" })
             job(QStringLiteral("server-press-") + QLatin1String(w), QStringLiteral("press"),
                 { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
@@ -340,6 +342,8 @@ private:
         row(QStringLiteral("   … all steps together"), entry, QStringLiteral("scroll-total"));
         row(QStringLiteral("   qryExam fetched whole into a result set (no window)"), QStringLiteral("fetch"),
             QStringLiteral("fetch"));
+        row(QStringLiteral("   every mark read as score entry reads them (keys and names, joined here; no window)"),
+            QStringLiteral("marklist"), QStringLiteral("marklist"));
         row(QStringLiteral("   filter box over DgCj: first key (the columns indexed), repaint included"),
             QStringLiteral("filter-box"), QStringLiteral("key1"), QStringLiteral("< 100 ms"), below(100));
         row(QStringLiteral("   … every later key of a name and an exam typed: the longest"),
@@ -442,6 +446,8 @@ private:
             QStringLiteral("marks"), QStringLiteral("< 1 s"), below(1000));
         row(QStringLiteral("   qryExam fetched whole into a result set (no window)"), QStringLiteral("server-fetch"),
             QStringLiteral("fetch"));
+        row(QStringLiteral("   every mark read as score entry reads them (keys and names, joined here; no window)"),
+            QStringLiteral("server-marklist"), QStringLiteral("marklist"));
         for (const Window& w : windows)
             row(QStringLiteral("   ") + w.title + QStringLiteral(" shown, data unchanged"),
                 QStringLiteral("server-press-") + QLatin1String(w.form), QStringLiteral("shown"),

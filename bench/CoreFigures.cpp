@@ -3,9 +3,11 @@
 #include "AdminAccount.h"
 #include "BenchData.h"
 #include "ChildProcess.h"
+#include "Engine.h"
 #include "Figures.h"
 #include "LoginCheck.h"
 #include "MarkEntry.h"
+#include "MarkList.h"
 #include "Passwords.h"
 #include "Schema.h"
 #include "WorkTables.h"
@@ -133,6 +135,21 @@ void fetchMarks(const Args& a)
     CloseDatabase();
 }
 
+// Every mark read as the score-entry window reads them (the marks' keys and values with the
+// names they refer to, joined and ordered here), on a connection of its own as its loader opens.
+void readMarkList(const Args& a)
+{
+    UseDatabaseFile(a.database);
+    std::unique_ptr<Engine> engine;
+    Timed(QStringLiteral("open"),
+          [&] { engine = openEngine(CurrentDb().Location(), Engine::OpenMode::BackgroundRead); });
+    std::unique_ptr<ResultTable> rows;
+    Timed(QStringLiteral("marklist"), [&] { rows = MarkList::ReadAll(*engine); });
+    if (rows->rowCount() < 1000000)
+        Fail(QStringLiteral("the marks read are only %1 rows").arg(rows->rowCount()));
+    CloseDatabase();
+}
+
 // One login: the user's row and the check of the typed password against its stored hash.
 void login(const Args& a)
 {
@@ -246,6 +263,7 @@ QList<Figure> coreFigures()
         { QStringLiteral("refresh"), false, refreshAfterOneMark },
         { QStringLiteral("sqlite-floor"), false, sqliteFloor },
         { QStringLiteral("fetch"), false, fetchMarks },
+        { QStringLiteral("marklist"), false, readMarkList },
         { QStringLiteral("export"), false, exportWorkbook },
         { QStringLiteral("record"), false, recordMarks },
         { QStringLiteral("login"), false, login },

@@ -4,7 +4,10 @@
 
 #include <QVariant>
 
+#include <memory>
 #include <optional>
+
+class Engine;
 
 // Every mark of the school as qryExam lists it (best mark first, then student, exam and subject
 // key), held by a window, and kept in that order as the window records marks: the one row a
@@ -27,5 +30,10 @@ struct Change
 // rows do not allow it (no key columns, a mark that is not a number, the old row not where it belongs): then read them
 // all again. Throws DbError when the row cannot be read.
 bool Place(RecordSet& shown, const Change& change);
+
+// Every row of qryExam, as `SELECT * FROM qryExam` gives them on `engine`: the same columns,
+// rows, order, values and kinds of value. Read as the marks' keys and values alone with the few
+// names they refer to, joined and ordered here, in one read transaction. Throws DbError.
+std::unique_ptr<ResultTable> ReadAll(Engine& engine);
 
 } // namespace MarkList

@@ -270,6 +270,7 @@ public:
         m_spellings.clear();
         m_lastInsertTable = InvalidOid;
         m_txFailure.clear();
+        m_inReadTransaction = false;
     }
 
     Dialect dialect() const override { return Dialect::Postgres; }
@@ -290,7 +291,7 @@ public:
     std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) override
     {
         return failsTransaction([&] {
-            if (m_mode == OpenMode::BackgroundRead && !inTransaction()) {
+            if (m_mode == OpenMode::BackgroundRead && (!inTransaction() || m_inReadTransaction)) {
                 requireRunnable();
                 const QString command = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
                 if (command == QLatin1String("SELECT") || command == QLatin1String("WITH")) {
@@ -337,12 +338,14 @@ public:
         // statement or its commit, and the connection tries the whole transaction again.
         simple("BEGIN ISOLATION LEVEL SERIALIZABLE");
         m_txFailure.clear();
+        m_inReadTransaction = false;
     }
 
     void beginRead() override
     {
         simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         m_txFailure.clear();
+        m_inReadTransaction = true;
     }
 
     void commit() override
@@ -360,11 +363,13 @@ public:
         }
         simple("COMMIT");
         m_txFailure.clear();
+        m_inReadTransaction = false;
     }
 
     void rollback() override
     {
         m_txFailure.clear();
+        m_inReadTransaction = false;
         if (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
             return;
         PQclear(PQexec(m_conn, "ROLLBACK"));
@@ -905,14 +910,17 @@ private:
 
     // A large result read in chunks through a cursor, for a connection that reads one result on
     // a thread of its own: the rows pass through the connection a chunk at a time instead of
-    // being held whole beside the result they become (a million marks: 250 MB less).
+    // being held whole beside the result they become (a million marks: 250 MB less). Inside a
+    // read transaction of the caller's, the cursor lives in it; otherwise in one of its own.
     std::unique_ptr<ResultTable> readInChunks(const QString& sql, const QVariantList& params)
     {
         constexpr int kChunk = 20000;
         const PostgresDialect::Translation t = PostgresDialect::translate(sql, m_spellings);
         if (t.parameters != params.size())
             return nullptr; // the usual path says what is wrong
-        simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const bool own = !inTransaction();
+        if (own)
+            simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         try {
             // Every row is read: the plan that gives them all fastest, not the first ones.
             simple("SET LOCAL cursor_tuple_fraction = 1.0");
@@ -975,10 +983,11 @@ private:
             PQexitPipelineMode(m_conn);
             if (failure)
                 throw *failure;
-            simple("COMMIT");
+            simple(own ? "COMMIT" : "CLOSE veltrane_rows");
             return table;
         } catch (...) {
-            rollback();
+            if (own)
+                rollback();
             throw;
         }
     }
@@ -1223,6 +1232,7 @@ private:
     QString m_location;
     QString m_password; // one the user typed, for pg_dump; empty when libpq found its own
     OpenMode m_mode = OpenMode::Normal;
+    bool m_inReadTransaction = false; // begun by beginRead(), not yet ended
     Oid m_citextOid = 0;
 
     QHash<QString, Statement> m_statements;

@@ -40,10 +40,15 @@ void RecordSetLoader::setProgressText(const QString& what)
 
 void RecordSetLoader::start(const QString& statement)
 {
+    const QString sql = CurrentDb().SelectText(statement);
+    start([sql](Engine& engine) { return engine.query(sql, {}); });
+}
+
+void RecordSetLoader::start(Reader read)
+{
     clsCurrentDb& db = CurrentDb();
-    const QString sql = db.SelectText(statement);
     db.engine(); // a database that cannot be opened is the caller's failure, not the thread's
-    m_next = Request { db.Location(), sql };
+    m_next = Request { db.Location(), std::move(read) };
     if (!m_thread.joinable())
         launch();
 }
@@ -93,7 +98,7 @@ void RecordSetLoader::launch()
             // The whole read again while the file is busy, as CurrentDb does; a load cancelled
             // between two attempts reads no more, one cancelled while it reads is interrupted.
             job->rows = BusyRetry::run(
-                [&]() -> std::unique_ptr<ResultTable> { return wanted() ? engine->query(request.sql, {}) : nullptr; });
+                [&]() -> std::unique_ptr<ResultTable> { return wanted() ? request.read(*engine) : nullptr; });
         } catch (const DbError& e) {
             job->error = e;
         }

@@ -7,16 +7,18 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
 class DbError;
+class Engine;
 
 // Fetches a result on a connection and a thread of its own, so that a window stays responsive
-// while a large result is read (every mark of a school takes about a second). The rows arrive
-// through loaded(), on the loader's own thread, as a read-only result set fetched whole, like
-// OpenRecordset's; a failure arrives through failed() with the engine's words.
+// while a large result is read (every mark of a school takes a few tenths of a second). The
+// rows arrive through loaded(), on the loader's own thread, as a read-only result set fetched
+// whole, like OpenRecordset's; a failure arrives through failed() with the engine's words.
 //
 // A load asked for while one runs is never lost: the running one still delivers its rows, and
 // then the newest request runs (requests made meanwhile are one load), so the last rows that
@@ -32,6 +34,10 @@ public:
     // Reads `statement` (what OpenRecordset takes) from the file CurrentDb() is connected to.
     // Throws DbError when CurrentDb() cannot connect.
     void start(const QString& statement);
+    // The same with rows that `read` makes on the loader's connection (it may run several
+    // statements); it throws DbError as the engine does.
+    using Reader = std::function<std::unique_ptr<ResultTable>(Engine&)>;
+    void start(Reader read);
     // Stops the running load and forgets the one asked for; nothing more is delivered. The
     // load's read lock is gone a moment later: a window stops its own read before it writes,
     // since the file takes a write only while nobody reads it.
@@ -51,7 +57,7 @@ private:
     struct Request
     {
         DatabaseLocation location;
-        QString sql;
+        Reader read;
     };
     struct Job;
 

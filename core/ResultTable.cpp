@@ -64,6 +64,17 @@ int ResultTable::appendRow()
     return m_rows++;
 }
 
+int ResultTable::appendRows(int count)
+{
+    for (auto& c : m_cols) {
+        c.kinds.resize(c.kinds.size() + size_t(count), Kind::Null);
+        c.words.resize(c.words.size() + size_t(count), 0);
+    }
+    const int first = m_rows;
+    m_rows += count;
+    return first;
+}
+
 void ResultTable::setNull(int row, int col)
 {
     setSlot(row, col, Kind::Null, 0);

@@ -37,6 +37,8 @@ public:
 
     // Appends a row of nulls and returns its index.
     int appendRow();
+    // Appends `count` rows of nulls at once and returns the index of the first.
+    int appendRows(int count);
     void setNull(int row, int col);
     void setInt(int row, int col, qint64 v);
     void setReal(int row, int col, double v);
@@ -69,6 +71,16 @@ public:
     // textsStoredOnce(col), equal texts of that column have equal slots too.
     quint64 storedWord(int row, int col) const { return m_cols[col].words[row]; }
     bool textsStoredOnce(int col) const { return !m_cols[col].distinctOff; }
+
+    // A cell as stored, to be given to other cells of the same column of this table: a text
+    // that a million rows repeat is then stored and looked up once, not once a row.
+    struct StoredCell
+    {
+        Kind kind = Kind::Null;
+        quint64 word = 0;
+    };
+    StoredCell storedCell(int row, int col) const { return { kind(row, col), m_cols[col].words[row] }; }
+    void setStoredCell(int row, int col, StoredCell cell) { setSlot(row, col, cell.kind, cell.word); }
 
 private:
     struct Cells

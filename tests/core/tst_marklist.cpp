@@ -1,10 +1,12 @@
 // The list of every mark kept in qryExam's order as marks are recorded: after each placement it
 // must equal a read of every mark.
+#include "Engine.h"
 #include "MarkEntry.h"
 #include "MarkList.h"
 #include "RecordSetModel.h"
 #include "SameRows.h"
 #include "TestDatabase.h"
+#include "TestEngines.h"
 #include "clsCurrentDb.h"
 
 #include <QAbstractItemModelTester>
@@ -39,6 +41,23 @@ QString schoolSql()
 RecordSetPtr everyMark()
 {
     return CurrentDb().OpenRecordset(QStringLiteral("qryExam"), {}, 1, 1);
+}
+
+// Beside the school above: names that differ in letter case only, marks that tie at 0 and
+// below, students whose keys lie far from the others, and marks whose student, grade, exam or
+// subject does not exist, whose key is empty or the largest or smallest there is (none of them
+// listed).
+QString readAllSql()
+{
+    return QStringLiteral(R"SQL(
+INSERT INTO tblClass (班级名称) VALUES ('Class a'), ('class A');
+INSERT INTO tblStudent (ID, 学号, 名字, ClassID, YearID) VALUES
+  (1000000, '99', 'amy', 4, 1), (1000001, '13', 'Amy', 5, 2), (1000002, '14', '无年级', 1, 7);
+INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES
+  (1000000, 1, 1, 0), (1000001, 1, 1, -0.0), (1000001, 2, 1, 80), (7, 2, 3, -5), (8, 3, 3, 0),
+  (1000002, 1, 1, 80), (99, 1, 1, 80), (1, 9, 1, 80), (1, 1, 9, 80), (NULL, 1, 1, 80), (2, NULL, 3, 70),
+  (1000000, 2, 2, NULL), (1000001, 3, 4, 100), (1, 1, 9223372036854775807, 80), (1, 1, -9223372036854775807, 80);
+)SQL");
 }
 
 } // namespace
@@ -110,6 +129,60 @@ private slots:
         QVERIFY(record(12, "语文", "期中", "99"));
         QString why;
         QVERIFY2(SameRows(*shown, *everyMark(), &why), qPrintable(why));
+    }
+
+    // Every mark read as keys and names and joined here gives, cell by cell, the rows, order,
+    // kinds and columns of a read of the view, on the loader's kind of connection.
+    void readAllEqualsTheView_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("the school") << QString();
+        QTest::newRow("keys and names that are gone or far apart") << readAllSql();
+        QTest::newRow("no mark") << QStringLiteral("DELETE FROM tblExam;");
+        // Every student, exam and subject, marks from few values with and without a fraction.
+        QStringList many;
+        QRandomGenerator rnd(20270102);
+        for (int student = 1; student <= 12; ++student)
+            for (int exam = 1; exam <= 4; ++exam)
+                for (int subject = 1; subject <= 3; ++subject)
+                    many << QStringLiteral("(%1, %2, %3, %4)")
+                                .arg(student)
+                                .arg(subject)
+                                .arg(exam)
+                                .arg(rnd.bounded(8) == 0 ? QStringLiteral("NULL")
+                                                         : QString::number(60 + rnd.bounded(80) * 0.5));
+        QTest::newRow("a mark for every key")
+            << QStringLiteral(
+                   "DELETE FROM tblExam; INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES %1;")
+                   .arg(many.join(QStringLiteral(", ")));
+        // The file engine keeps a text or bytes where a number belongs; it orders them after
+        // every number.
+        if (TestEngines::current() == TestEngines::Kind::Sqlite) {
+            QTest::newRow("marks stored as text") << readAllSql()
+                    + QStringLiteral("UPDATE tblExam SET Mark = '缺考' WHERE StudentID = 2 AND ExamID = 1;"
+                                     "UPDATE tblExam SET Mark = X'00' WHERE StudentID = 4;");
+        }
+    }
+    void readAllEqualsTheView()
+    {
+        QFETCH(QString, sql);
+        if (!sql.isEmpty())
+            m_db->exec(sql);
+        const auto engine = openEngine(m_db->location(), Engine::OpenMode::BackgroundRead);
+        const RecordSetPtr read = RecordSet::ReadOnly(MarkList::ReadAll(*engine));
+        const RecordSetPtr view = RecordSet::ReadOnly(engine->query(QStringLiteral("SELECT * FROM qryExam"), {}));
+        QVERIFY(!engine->inTransaction());
+        QString why;
+        QVERIFY2(SameRows(*read, *view, &why), qPrintable(why));
+        QCOMPARE(read->table().columnCount(), view->table().columnCount());
+        for (int c = 0; c < view->table().columnCount(); ++c) {
+            const ResultTable::Column& a = read->table().columns()[c];
+            const ResultTable::Column& b = view->table().columns()[c];
+            QCOMPARE(QStringList({ a.name, a.table, a.origin, a.declType }),
+                     QStringList({ b.name, b.table, b.origin, b.declType }));
+        }
+        // What the window shows: the same rows as CurrentDb reads them.
+        QVERIFY2(SameRows(*read, *everyMark(), &why), qPrintable(why));
     }
 
     // A mark changed on another computer since the rows were read: the old row is not where the
