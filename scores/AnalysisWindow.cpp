@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "ExportToExcel.h"
 #include "GridRowCount.h"
+#include "MarkList.h"
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "NoteBox.h"
@@ -155,7 +156,12 @@ bool AnalysisWindow::Load()
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
         FillMdiClient(this);
-        m_allRows->start(m_kind.openingRows);
+        // Every mark comes as score entry reads it (MarkList::ReadAll): the same rows as
+        // qryExam, ordered here instead of by the engine.
+        if (m_kind.openingRows == QLatin1String("qryExam"))
+            m_allRows->start(MarkList::ReadAll);
+        else
+            m_allRows->start(m_kind.openingRows);
         m_panel->ShowAll();
         loaded = true;
     });

@@ -1,9 +1,11 @@
 #include "AnalysisFixture.h"
+#include "AnalysisKinds.h"
 #include "AnalysisWindow.h"
 #include "BackgroundWork.h"
 #include "ExportToExcel.h"
 #include "MdiHost.h"
 #include "RecordSetLoader.h"
+#include "SameRows.h"
 #include "ScoreWindowDriver.h"
 #include "ScriptedMessages.h"
 #include "Session.h"
@@ -148,6 +150,11 @@ private slots:
         if (!table.isEmpty())
             QCOMPARE(count(table.toLatin1().constData()), rows);
         QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), shown);
+        // Cell by cell and in order, the rows the window's statement gives (every mark: qryExam's).
+        QString why;
+        QVERIFY2(SameRows(*d.grid(QStringLiteral("DgCj"))->recordSet(),
+                          *CurrentDb().OpenRecordset(AnalysisKindOfForm(name)->openingRows), &why),
+                 qPrintable(why));
         if (table.isEmpty())
             return;
         // Opened again on the same data, the window rebuilds nothing: a row put there by hand stays.

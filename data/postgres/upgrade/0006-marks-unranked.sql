@@ -1,0 +1,2 @@
+-- tblExam keeps no index in mark order (data/sqlite/upgrade/0006-marks-unranked.sql says why).
+DROP INDEX "ixExamRanked";
