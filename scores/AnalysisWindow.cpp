@@ -155,7 +155,10 @@ bool AnalysisWindow::Load()
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
         FillMdiClient(this);
-        m_allRows->start(m_kind.openingRows);
+        if (m_kind.readOpeningRows)
+            m_allRows->start(m_kind.readOpeningRows);
+        else
+            m_allRows->start(m_kind.openingRows);
         m_panel->ShowAll();
         loaded = true;
     });
