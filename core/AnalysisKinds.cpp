@@ -1,5 +1,7 @@
 #include "AnalysisKinds.h"
 
+#include "MarkList.h"
+
 #include <functional>
 
 namespace {
@@ -25,7 +27,7 @@ const QList<AnalysisKind>& AnalysisKinds()
     static const QList<AnalysisKind> kinds {
         { QStringLiteral("frmViewExam"), QStringLiteral("student-subject"), QStringLiteral("成绩查询"),
           QStringLiteral("为空者没有约束条件"), true, S::Chosen, std::nullopt, QStringLiteral("qryExam"), studentRank,
-          gradeRank },
+          gradeRank, MarkList::ReadAll },
         { QStringLiteral("frmViewBjZf"), QStringLiteral("student-total"), QStringLiteral("总成绩查看分析"),
           QStringLiteral("总分排名分析"), true, S::Absent, T::StudentTotals, QStringLiteral("qryStudent汇总"),
           studentRank, gradeRank },

@@ -5,7 +5,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class Engine;
+class ResultTable;
 
 // The four analyses of the score windows as data: what each window shows and asks for, what
 // `veltrane-admin analyse` calls it, and which working table it reads. The windows and the tool
@@ -35,6 +40,10 @@ struct AnalysisKind
 
     bool usesSubject() const { return subject == Subject::Chosen; }
     QString rankLabelFor(bool wholeGrade) const { return wholeGrade ? gradeRankLabel : rankLabel; }
+
+    // Reads the rows of `openingRows` faster than the statement does, where a kind has such a
+    // read (the same rows); empty: the statement is read.
+    std::function<std::unique_ptr<ResultTable>(Engine&)> readOpeningRows {};
 };
 
 // The four kinds, in the order of their menu entries.

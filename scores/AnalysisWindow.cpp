@@ -6,7 +6,6 @@
 #include "DbError.h"
 #include "ExportToExcel.h"
 #include "GridRowCount.h"
-#include "MarkList.h"
 #include "MdiWindows.h"
 #include "Messages.h"
 #include "NoteBox.h"
@@ -156,10 +155,8 @@ bool AnalysisWindow::Load()
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [this, &loaded] {
         FillMdiClient(this);
-        // Every mark comes as score entry reads it (MarkList::ReadAll): the same rows as
-        // qryExam, ordered here instead of by the engine.
-        if (m_kind.openingRows == QLatin1String("qryExam"))
-            m_allRows->start(MarkList::ReadAll);
+        if (m_kind.readOpeningRows)
+            m_allRows->start(m_kind.readOpeningRows);
         else
             m_allRows->start(m_kind.openingRows);
         m_panel->ShowAll();
