@@ -66,9 +66,15 @@ int ResultTable::appendRow()
 
 int ResultTable::appendRows(int count)
 {
+    // Room for a few more rows: a window places the rows it writes among a million it read, and
+    // a column without room would be copied whole, its old and new storage held at once.
+    const size_t rows = size_t(m_rows) + size_t(count);
+    const size_t room = rows + rows / 32 + 256;
     for (auto& c : m_cols) {
-        c.kinds.resize(c.kinds.size() + size_t(count), Kind::Null);
-        c.words.resize(c.words.size() + size_t(count), 0);
+        c.kinds.reserve(room);
+        c.words.reserve(room);
+        c.kinds.resize(rows, Kind::Null);
+        c.words.resize(rows, 0);
     }
     const int first = m_rows;
     m_rows += count;
