@@ -14,6 +14,8 @@
 #include "Workbook.h"
 #include "clsCurrentDb.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -199,10 +201,14 @@ void startup(const Args& a)
 
 } // namespace
 
-// A new exam with no marks yet, so that every mark recorded is a first entry.
+// A new exam with no marks yet, so that every mark recorded is a first entry. Its name is the
+// run's own: a school on a server is not copied for each run, and a second run must not find
+// the marks of the first.
 QString AddBenchExam()
 {
-    const QString name = QStringLiteral("基准测试录入考试");
+    const QString name = QStringLiteral("基准测试录入考试%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QDateTime::currentMSecsSinceEpoch());
     CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES (?)"), { name });
     return name;
 }
