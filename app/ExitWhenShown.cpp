@@ -1,4 +1,4 @@
-#include "ExitWhenShown.h"
+#include "app/ExitWhenShown.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,27 +1,27 @@
-#include "AnalysisWindow.h"
-#include "AppIcon.h"
-#include "Banner.h"
-#include "DailyBackupRunner.h"
-#include "DatabaseStartup.h"
-#include "DialogHandlers.h"
-#include "ExamStatisticsWindow.h"
-#include "ExitWhenShown.h"
-#include "ImportWindow.h"
-#include "MarkLogWindow.h"
-#include "MarkSheetWindow.h"
-#include "MdiWindows.h"
-#include "NameListWindow.h"
-#include "ScoreSegmentsWindow.h"
-#include "ScoreSlipWindow.h"
-#include "TrendWindow.h"
-#include "VeltraneApplication.h"
-#include "clsCurrentDb.h"
-#include "frmExam.h"
-#include "frmFind.h"
-#include "frmLogin.h"
-#include "frmStudent.h"
-#include "frmUser.h"
-#include "mdiFrm.h"
+#include "app/ExitWhenShown.h"
+#include "core/app/Banner.h"
+#include "core/data/Database.h"
+#include "gui/controls/AppIcon.h"
+#include "gui/controls/DialogHandlers.h"
+#include "gui/controls/MdiWindows.h"
+#include "gui/import/ImportWindow.h"
+#include "gui/masterdata/NameListWindow.h"
+#include "gui/masterdata/StudentRecordsWindow.h"
+#include "gui/masterdata/StudentSearchWindow.h"
+#include "gui/reports/ExamStatisticsWindow.h"
+#include "gui/reports/ScoreSegmentsWindow.h"
+#include "gui/reports/ScoreSlipWindow.h"
+#include "gui/reports/TrendWindow.h"
+#include "gui/scores/AnalysisWindow.h"
+#include "gui/scores/MarkEntryWindow.h"
+#include "gui/scores/MarkLogWindow.h"
+#include "gui/scores/MarkSheetWindow.h"
+#include "gui/session/DailyBackupRunner.h"
+#include "gui/session/DatabaseStartup.h"
+#include "gui/session/LoginDialog.h"
+#include "gui/session/MainWindow.h"
+#include "gui/session/UserWindow.h"
+#include "gui/session/VeltraneApplication.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -34,32 +34,33 @@ namespace {
 // Record windows check Gate::RecordWindows in their own Load().
 void registerChildWindows()
 {
-    mdiFrm::registerWindow(QStringLiteral("frmUser"), [](QWidget* p) { return new frmUser(p); });
-    mdiFrm::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) { return new frmStudent(p); });
-    mdiFrm::registerWindow(QStringLiteral("frmFind"), [](QWidget* p) { return new frmFind(p); });
+    MainWindow::registerWindow(QStringLiteral("frmUser"), [](QWidget* p) { return new UserWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) { return new StudentRecordsWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmFind"), [](QWidget* p) { return new StudentSearchWindow(p); });
     // The four name lists are one window class, told apart by its table of kinds.
     for (const NameListWindow::Kind& kind : NameListWindow::kinds()) {
         const QString name = kind.formName;
-        mdiFrm::registerWindow(name, [name](QWidget* p) { return NameListWindow::create(name, p); });
+        MainWindow::registerWindow(name, [name](QWidget* p) { return NameListWindow::create(name, p); });
     }
-    mdiFrm::registerWindow(QStringLiteral("frmExam"), [](QWidget* p) { return new frmExam(p); });
-    mdiFrm::registerWindow(QStringLiteral("frmMarkSheet"), [](QWidget* p) { return new MarkSheetWindow(p); });
-    mdiFrm::registerWindow(QStringLiteral("frmMarkLog"), [](QWidget* p) { return new MarkLogWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmExam"), [](QWidget* p) { return new MarkEntryWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmMarkSheet"), [](QWidget* p) { return new MarkSheetWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmMarkLog"), [](QWidget* p) { return new MarkLogWindow(p); });
     // Students and marks from a spreadsheet are one window class, told apart by what they import.
     for (const QString& name : { QStringLiteral("frmImportStudents"), QStringLiteral("frmImportMarks") })
-        mdiFrm::registerWindow(name, [name](QWidget* p) { return ImportWindow::create(name, p); });
+        MainWindow::registerWindow(name, [name](QWidget* p) { return ImportWindow::create(name, p); });
     // The four analysis windows are one window class, told apart by core's table of kinds.
     for (const AnalysisKind& kind : AnalysisKinds()) {
         const QString name = kind.formName;
-        mdiFrm::registerWindow(name, [name](QWidget* p) { return AnalysisWindow::create(name, p); });
+        MainWindow::registerWindow(name, [name](QWidget* p) { return AnalysisWindow::create(name, p); });
     }
-    mdiFrm::registerWindow(QStringLiteral("frmStatistics"), [](QWidget* p) { return new ExamStatisticsWindow(p); });
-    mdiFrm::registerWindow(QStringLiteral("frmScoreSegments"), [](QWidget* p) { return new ScoreSegmentsWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmStatistics"), [](QWidget* p) { return new ExamStatisticsWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmScoreSegments"),
+                               [](QWidget* p) { return new ScoreSegmentsWindow(p); });
     for (const TrendWindow::Kind& kind : TrendWindow::kinds()) {
         const QString name = kind.formName;
-        mdiFrm::registerWindow(name, [name](QWidget* p) { return TrendWindow::create(name, p); });
+        MainWindow::registerWindow(name, [name](QWidget* p) { return TrendWindow::create(name, p); });
     }
-    mdiFrm::registerWindow(QStringLiteral("frmScoreSlips"), [](QWidget* p) { return new ScoreSlipWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmScoreSlips"), [](QWidget* p) { return new ScoreSlipWindow(p); });
 }
 // ===================================================================================
 
@@ -90,13 +91,13 @@ int main(int argc, char** argv)
     // Today's automatic backup, beside the login and whatever follows it.
     DailyBackupRunner dailyBackup(CurrentDb().Location());
 
-    frmLogin login;
+    LoginDialog login;
     ExitWhenShown::installIfAsked(&login);
     login.Load();
     if (login.exec() != QDialog::Accepted)
         return 0;
 
-    mdiFrm main;
+    MainWindow main;
     main.showAsRemembered();
     return app.exec();
 }

@@ -1,11 +1,11 @@
-#include "BenchData.h"
+#include "bench/BenchData.h"
 
-#include "AdminAccount.h"
-#include "DbError.h"
-#include "Passwords.h"
-#include "Schema.h"
-#include "WorkTables.h"
-#include "clsCurrentDb.h"
+#include "core/analysis/WorkTables.h"
+#include "core/app/Passwords.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
+#include "tools/AdminAccount.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DemoSchool.h"
+#include "tools/DemoSchool.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "BenchDriver.h"
+#include "bench/BenchDriver.h"
 
-#include "BenchData.h"
-#include "ChildProcess.h"
-#include "DbError.h"
-#include "clsCurrentDb.h"
+#include "bench/BenchData.h"
+#include "bench/ChildProcess.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -10,11 +10,12 @@
 // server database LOCATION. Every process is this program: "--writer DATABASE STOP" and
 // "--newcomer DATABASE INDEX" are its children. Not a test: no test asserts these timings.
 
-#include "DbError.h"
-#include "DemoSchool.h"
-#include "Engine.h"
-#include "MarkEntry.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/data/EngineFactory.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/marks/MarkEntry.h"
+#include "tools/DemoSchool.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,18 +1,20 @@
 // The figures that need no window: the working-table rebuilds and their floor in the sqlite3
 // shell, the workbook export, recording marks, the login check and the program's start.
-#include "AdminAccount.h"
-#include "BenchData.h"
-#include "ChildProcess.h"
-#include "Engine.h"
-#include "Figures.h"
-#include "LoginCheck.h"
-#include "MarkEntry.h"
-#include "MarkList.h"
-#include "Passwords.h"
-#include "Schema.h"
-#include "WorkTables.h"
-#include "Workbook.h"
-#include "clsCurrentDb.h"
+#include "bench/BenchData.h"
+#include "bench/ChildProcess.h"
+#include "bench/Figures.h"
+#include "core/analysis/WorkTables.h"
+#include "core/app/Passwords.h"
+#include "core/data/Database.h"
+#include "core/data/EngineFactory.h"
+#include "core/data/NewDatabase.h"
+#include "core/data/Workbook.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "core/marks/MarkEntry.h"
+#include "core/marks/MarkList.h"
+#include "core/services/LoginCheck.h"
+#include "tools/AdminAccount.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -80,7 +82,7 @@ void sqliteFloor(const Args& a)
     if (statements.size() != 2 * kWorkTables.size())
         Fail(QStringLiteral("expected a DELETE and an INSERT per working table"));
 
-    // As core/SqliteEngine.cpp opens a file.
+    // As core/db/sqlite/SqliteEngine.cpp opens a file.
     QByteArray script = "PRAGMA synchronous = FULL;\nPRAGMA cache_size = -16384;\nPRAGMA temp_store = MEMORY;\n"
                         ".timer on\n";
     for (int i = 0; i < statements.size(); i += 2)

@@ -1,6 +1,6 @@
-#include "Figures.h"
+#include "bench/Figures.h"
 
-#include "ChildProcess.h"
+#include "bench/ChildProcess.h"
 
 #include <QFile>
 #include <QRegularExpression>

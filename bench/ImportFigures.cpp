@@ -1,17 +1,18 @@
 // The figures of the import and of the record of mark changes: a file of the large school read,
 // checked and written as `veltrane-admin import` does it; and 1,000 marks recorded with their
 // rows in the record against the same writes without them.
-#include "BatchInsert.h"
-#include "BenchData.h"
-#include "Engine.h"
-#include "Figures.h"
-#include "Helpers.h"
-#include "ImportService.h"
-#include "MarkEntry.h"
-#include "MarkWriter.h"
-#include "NameListService.h"
-#include "Schema.h"
-#include "clsCurrentDb.h"
+#include "bench/BenchData.h"
+#include "bench/Figures.h"
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/BatchInsert.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "core/import/ImportService.h"
+#include "core/marks/MarkEntry.h"
+#include "core/marks/MarkWriter.h"
+#include "core/services/NameListService.h"
 
 #include <QFile>
 

@@ -1,15 +1,16 @@
 // The figures of a school on a database server: the copy of the large school into it, the
 // floor of its rebuilds in psql, and new computers connecting while seven others write. The
 // other figures run on the server as they run on the file, given its location.
-#include "ChildProcess.h"
-#include "DbError.h"
-#include "Engine.h"
-#include "Figures.h"
-#include "PostgresBackup.h"
-#include "PostgresDialect.h"
-#include "SchoolCopy.h"
-#include "WorkTables.h"
-#include "clsCurrentDb.h"
+#include "bench/ChildProcess.h"
+#include "bench/Figures.h"
+#include "core/analysis/WorkTables.h"
+#include "core/backup/SchoolCopy.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/postgres/PostgresBackup.h"
+#include "core/db/postgres/PostgresDialect.h"
+#include "core/db/postgres/PostgresEngine.h"
 
 #include <QRegularExpression>
 

@@ -3,10 +3,10 @@
 // columns), each as an .xlsx with shared strings and a merged title above the heading row, as a
 // spreadsheet program saves one, and as a UTF-8 .csv. The file is made from the cached school
 // before the clock starts; the figure is SheetFile::open and the read of its first sheet.
-#include "ChildProcess.h"
-#include "Figures.h"
-#include "clsCurrentDb.h"
-#include "sheets/SheetFile.h"
+#include "bench/ChildProcess.h"
+#include "bench/Figures.h"
+#include "core/data/Database.h"
+#include "core/sheets/SheetFile.h"
 
 #include <QFile>
 #include <QRegularExpression>

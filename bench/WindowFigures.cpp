@@ -1,17 +1,17 @@
 // The figures that drive the real windows, offscreen: the score-entry window with every mark,
 // "统计" and "比对" in the four analysis windows, and "成绩录入" pressed mark after mark.
-#include "AnalysisWindow.h"
-#include "BenchData.h"
-#include "DataGrid.h"
-#include "Figures.h"
-#include "Messages.h"
-#include "NoteBox.h"
-#include "Session.h"
-#include "Settings.h"
-#include "UsrText.h"
-#include "clsCurrentDb.h"
-#include "frmExam.h"
-#include "usrCombo.h"
+#include "bench/BenchData.h"
+#include "bench/Figures.h"
+#include "core/app/Session.h"
+#include "core/app/Settings.h"
+#include "core/data/Database.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/LookupCombo.h"
+#include "gui/controls/Messages.h"
+#include "gui/controls/TextField.h"
+#include "gui/scores/AnalysisWindow.h"
+#include "gui/scores/MarkEntryWindow.h"
+#include "gui/scores/NoteBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,7 +150,7 @@ void scoreEntry(const Args& a)
 
     QElapsedTimer clock;
     clock.start();
-    auto* w = new frmExam;
+    auto* w = new MarkEntryWindow;
     auto* grid = child<DataGrid>(w, QStringLiteral("DgCj"));
     PaintClock windowPaint(w, clock);
     PaintClock gridPaint(grid->viewport(), clock, [grid, marks] { return rowsOf(grid) == marks; });
@@ -225,9 +225,9 @@ void press(const Args& a)
     const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
     auto* students = child<DataGrid>(w, QStringLiteral("dg"));
     pickRow(students, rowsOf(students) / 2);
-    child<usrCombo>(w, QStringLiteral("usrExam"))->setText(exams->textAt(0, 0));
-    child<usrCombo>(w, QStringLiteral("usrCombo1"))->setText(exams->textAt(1, 0));
-    if (auto* subject = w->findChild<usrCombo*>(QStringLiteral("usrSubject")))
+    child<LookupCombo>(w, QStringLiteral("usrExam"))->setText(exams->textAt(0, 0));
+    child<LookupCombo>(w, QStringLiteral("usrCombo1"))->setText(exams->textAt(1, 0));
+    if (auto* subject = w->findChild<LookupCombo*>(QStringLiteral("usrSubject")))
         subject->setText(subjects->textAt(0, 0));
     if (auto* grade = w->findChild<QCheckBox*>(QStringLiteral("Check1")))
         grade->setChecked(true);
@@ -263,14 +263,14 @@ void recordInWindow(const Args& a)
     const int perStudent = subjects->RecordCount();
 
     WindowSession s(a);
-    auto* w = s.open(new frmExam);
+    auto* w = s.open(new MarkEntryWindow);
     auto* grid = child<DataGrid>(w, QStringLiteral("DgCj"));
     WindowSession::waitUntil([&] { return rowsOf(grid) == before; }, QStringLiteral("every mark in DgCj"));
     auto* students = child<DataGrid>(w, QStringLiteral("Dg"));
-    auto* subject = child<usrCombo>(w, QStringLiteral("usrSubject"));
-    auto* mark = child<UsrText>(w, QStringLiteral("UsrText1"));
+    auto* subject = child<LookupCombo>(w, QStringLiteral("usrSubject"));
+    auto* mark = child<TextField>(w, QStringLiteral("UsrText1"));
     auto* button = child<QPushButton>(w, QStringLiteral("isButton1"));
-    child<usrCombo>(w, QStringLiteral("usrExam"))->setText(exam);
+    child<LookupCombo>(w, QStringLiteral("usrExam"))->setText(exam);
     s.prompts().clear();
 
     double clicks = 0;
@@ -304,7 +304,7 @@ void filterBox(const Args& a)
     WindowSession s(a);
     UseDatabaseFile(a.database);
     const int marks = int(BenchData::ListedMarks());
-    auto* w = new frmExam;
+    auto* w = new MarkEntryWindow;
     auto* grid = child<DataGrid>(w, QStringLiteral("DgCj"));
     auto* box = child<QLineEdit>(w, QStringLiteral("DgCjFilterText"));
     s.open(w);

@@ -1,9 +1,9 @@
 // veltrane-bench: the benchmarks at school scale. Without arguments it makes the schools it
 // needs (once, into a cache folder), runs every figure in child processes of its own and prints
 // one table. "--child FIGURE ..." is one run of one figure; the driver starts those itself.
-#include "BenchDriver.h"
-#include "DbError.h"
-#include "Figures.h"
+#include "bench/BenchDriver.h"
+#include "bench/Figures.h"
+#include "core/db/DbError.h"
 
 #include <QApplication>
 #include <QCoreApplication>

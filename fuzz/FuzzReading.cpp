@@ -1,6 +1,6 @@
-#include "FuzzReading.h"
+#include "fuzz/FuzzReading.h"
 
-#include "sheets/SheetReader.h"
+#include "core/sheets/SheetReader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // under the folders and files given (a folder that does not exist holds none; README.md files
 // are no inputs), so that the normal build (and ctest) replays every crash case and seed with
 // the same code the fuzzer runs.
-#include "FuzzReading.h"
+#include "fuzz/FuzzReading.h"
 
 #include <QDirIterator>
 #include <QFile>

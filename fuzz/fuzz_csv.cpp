@@ -1,7 +1,7 @@
 // Text files of separated values: decoding, separator detection, quoting.
-#include "FuzzReading.h"
+#include "fuzz/FuzzReading.h"
 
-#include "sheets/CsvReader.h"
+#include "core/sheets/CsvReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

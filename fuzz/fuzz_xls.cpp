@@ -1,7 +1,7 @@
 // Whole .xls files: the compound file, then the records of the workbook stream.
-#include "FuzzReading.h"
+#include "fuzz/FuzzReading.h"
 
-#include "sheets/XlsReader.h"
+#include "core/sheets/XlsReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Whole .xlsx files: the zip archive, then every part in it.
-#include "FuzzReading.h"
+#include "fuzz/FuzzReading.h"
 
-#include "sheets/XlsxReader.h"
+#include "core/sheets/XlsxReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

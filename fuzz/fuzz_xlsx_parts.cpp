@@ -2,10 +2,10 @@
 // before the XML. The input is the parts separated by NUL bytes (which XML cannot hold): the
 // workbook, its relationships, the styles, the shared strings and the worksheets. Its first
 // byte sets how many bytes the parts come in at a time, as an archive hands them over.
-#include "FuzzReading.h"
+#include "fuzz/FuzzReading.h"
 
-#include "sheets/MemoryParts.h"
-#include "sheets/XlsxReader.h"
+#include "core/sheets/MemoryParts.h"
+#include "core/sheets/XlsxReader.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "PdfFile.h"
+#include "printing/PdfFile.h"
 
-#include "PdfTextRepair.h"
-#include "ReportFont.h"
+#include "printing/PdfTextRepair.h"
+#include "printing/ReportFont.h"
 
 #include <QFile>
 #include <QPdfWriter>

@@ -1,4 +1,4 @@
-#include "PdfTextRepair.h"
+#include "printing/PdfTextRepair.h"
 
 #include <QFile>
 #include <QHash>

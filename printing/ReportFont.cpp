@@ -1,4 +1,4 @@
-#include "ReportFont.h"
+#include "printing/ReportFont.h"
 
 #include <QStringList>
 

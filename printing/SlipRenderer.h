@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScoreSlips.h"
+#include "core/reports/ScoreSlips.h"
 
 #include <QString>
 

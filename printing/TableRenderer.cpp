@@ -1,7 +1,7 @@
-#include "TableRenderer.h"
+#include "printing/TableRenderer.h"
 
-#include "PdfFile.h"
-#include "ReportFont.h"
+#include "printing/PdfFile.h"
+#include "printing/ReportFont.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

@@ -1,7 +1,7 @@
-#include "AdminAccount.h"
+#include "tools/AdminAccount.h"
 
-#include "Engine.h"
-#include "ToolIo.h"
+#include "core/db/Engine.h"
+#include "tools/ToolIo.h"
 
 #include <QFile>
 #include <QRandomGenerator>

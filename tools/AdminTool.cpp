@@ -1,19 +1,19 @@
-#include "AdminTool.h"
+#include "tools/AdminTool.h"
 
-#include "AnalyseVerb.h"
-#include "AppPaths.h"
-#include "BackupVerb.h"
-#include "CheckVerb.h"
-#include "CopyVerb.h"
-#include "DbError.h"
-#include "DemoVerb.h"
-#include "ImportVerb.h"
-#include "InitVerb.h"
-#include "LogVerb.h"
-#include "ReportVerb.h"
-#include "RestoreVerb.h"
-#include "ServerPassword.h"
-#include "UpgradeVerb.h"
+#include "core/base/AppPaths.h"
+#include "core/db/DbError.h"
+#include "core/db/ServerPassword.h"
+#include "tools/AnalyseVerb.h"
+#include "tools/BackupVerb.h"
+#include "tools/CheckVerb.h"
+#include "tools/CopyVerb.h"
+#include "tools/DemoVerb.h"
+#include "tools/ImportVerb.h"
+#include "tools/InitVerb.h"
+#include "tools/LogVerb.h"
+#include "tools/ReportVerb.h"
+#include "tools/RestoreVerb.h"
+#include "tools/UpgradeVerb.h"
 
 #include <exception>
 
@@ -78,6 +78,7 @@ int run(ToolIo& io, const QStringList& args)
                 return io.readSecret(again ? QStringLiteral("密码不对。数据库服务器 %1 的密码: ").arg(location)
                                            : QStringLiteral("数据库服务器 %1 的密码: ").arg(location));
             });
+            io.synopsis = verb->synopsis;
             try {
                 code = verb->run(io, rest);
             } catch (const DbError& e) {
@@ -88,6 +89,7 @@ int run(ToolIo& io, const QStringList& args)
                 code = ExitFailed;
             }
             ServerPassword::SetAsker({});
+            io.synopsis.clear();
         }
     } else {
         *io.err << QStringLiteral("不认识的命令: %1\n\n").arg(args.front()) << usage();

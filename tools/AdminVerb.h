@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolIo.h"
+#include "tools/ToolIo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "AnalyseVerb.h"
+#include "tools/AnalyseVerb.h"
 
-#include "Analysis.h"
-#include "AnalysisKinds.h"
-#include "Format.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
-#include "WorkTables.h"
-#include "clsCurrentDb.h"
+#include "core/analysis/Analysis.h"
+#include "core/analysis/AnalysisKinds.h"
+#include "core/analysis/WorkTables.h"
+#include "core/base/Format.h"
+#include "core/data/Database.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 namespace {
 
@@ -56,20 +56,20 @@ int runAnalyse(ToolIo& io, const QStringList& given)
     const bool wholeGrade = a.isSet(QStringLiteral("whole-grade"));
     const bool rows = a.isSet(QStringLiteral("rows"));
     if (!a.ok())
-        return ToolMessages::usageError(io, kVerb, a.error());
+        return ToolMessages::usageError(io, a.error());
     if (a.positional().size() != 2)
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("需要分析的种类和一个数据库文件路径"));
+        return ToolMessages::usageError(io, QStringLiteral("需要分析的种类和一个数据库文件路径"));
     const AnalysisKind* kind = AnalysisKindOfTool(a.positional().front());
     if (!kind) {
         QStringList names;
         for (const AnalysisKind& k : AnalysisKinds())
             names << k.toolName;
-        return ToolMessages::usageError(io, kVerb,
+        return ToolMessages::usageError(io,
                                         QStringLiteral("不认识的分析: %1 (可用: %2)")
                                             .arg(a.positional().front(), names.join(QStringLiteral(", "))));
     }
     if (const QString problem = checkOptions(*kind, a, wholeGrade); !problem.isEmpty())
-        return ToolMessages::usageError(io, kVerb, problem);
+        return ToolMessages::usageError(io, problem);
 
     if (const auto failed = ToolMessages::openDatabase(io, a.positional().at(1)))
         return *failed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `analyse KIND PATH ...`: the analyses of the four score windows on a database file, printed
 // exactly as the windows show them.

@@ -1,10 +1,10 @@
-#include "BackupVerb.h"
+#include "tools/BackupVerb.h"
 
-#include "DailyBackup.h"
-#include "DbError.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
-#include "clsCurrentDb.h"
+#include "core/backup/DailyBackup.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,8 +16,7 @@ int runBackup(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, {});
     if (!a.ok() || a.positional().isEmpty() || a.positional().size() > 2)
-        return ToolMessages::usageError(io, QStringLiteral("backup"),
-                                        a.ok() ? QStringLiteral("需要一个数据库和可选的备份文件路径") : a.error());
+        return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要一个数据库和可选的备份文件路径") : a.error());
     const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
     QString target;
     if (a.positional().size() == 2) {
@@ -32,8 +31,7 @@ int runBackup(ToolIo& io, const QStringList& args)
                                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
                                  + QStringLiteral("数据库备份.mdb"));
     } else {
-        return ToolMessages::usageError(io, QStringLiteral("backup"),
-                                        QStringLiteral("服务器上的数据库需要给出备份文件的路径"));
+        return ToolMessages::usageError(io, QStringLiteral("服务器上的数据库需要给出备份文件的路径"));
     }
     if (QFileInfo::exists(target))
         return ToolMessages::fileExists(io, QDir::toNativeSeparators(target));

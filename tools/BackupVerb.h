@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `backup DATABASE [TARGET]`: a consistent copy of the database, also while other computers work
 // on it: a database file for a file, without TARGET into the folder "backups" beside it, named by

@@ -1,10 +1,12 @@
-#include "CheckVerb.h"
+#include "tools/CheckVerb.h"
 
-#include "DbError.h"
-#include "Engine.h"
-#include "Schema.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
+#include "core/data/EngineFactory.h"
+#include "core/data/SchemaCheck.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 namespace {
 
@@ -39,8 +41,7 @@ int runCheck(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, {});
     if (!a.ok() || a.positional().size() != 1)
-        return ToolMessages::usageError(io, QStringLiteral("check"),
-                                        a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
+        return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
     const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
     const QString path = location.displayText();
 

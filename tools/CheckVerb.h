@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `check PATH`: the engine's integrity check, and every table, column and view of the schema.
 AdminVerb checkVerb();

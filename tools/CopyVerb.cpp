@@ -1,9 +1,9 @@
-#include "CopyVerb.h"
+#include "tools/CopyVerb.h"
 
-#include "DbError.h"
-#include "SchoolCopy.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
+#include "core/backup/SchoolCopy.h"
+#include "core/db/DbError.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 #include <QElapsedTimer>
 
@@ -13,8 +13,7 @@ int runCopy(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, {});
     if (!a.ok() || a.positional().size() != 2)
-        return ToolMessages::usageError(io, QStringLiteral("copy"),
-                                        a.ok() ? QStringLiteral("需要源数据库和目标两个位置") : a.error());
+        return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要源数据库和目标两个位置") : a.error());
     const DatabaseLocation source = DatabaseLocation::fromText(a.positional().at(0));
     const DatabaseLocation target = DatabaseLocation::fromText(a.positional().at(1));
     QElapsedTimer timer;

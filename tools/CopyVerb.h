@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `copy SOURCE TARGET`: the whole school from a file to a server database, back, or to another
 // file (SchoolCopy), with each table's row count and checksum compared on both sides.

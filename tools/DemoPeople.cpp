@@ -1,6 +1,6 @@
-#include "DemoPeople.h"
+#include "tools/DemoPeople.h"
 
-#include "DemoRandom.h"
+#include "tools/DemoRandom.h"
 
 #include <QStringList>
 

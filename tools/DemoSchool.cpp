@@ -1,11 +1,12 @@
-#include "DemoSchool.h"
+#include "tools/DemoSchool.h"
 
-#include "AdminAccount.h"
-#include "BatchInsert.h"
-#include "DemoPeople.h"
-#include "DemoRandom.h"
-#include "Engine.h"
-#include "Schema.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/BatchInsert.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "tools/AdminAccount.h"
+#include "tools/DemoPeople.h"
+#include "tools/DemoRandom.h"
 
 #include <QStringList>
 #include <QVariantList>

@@ -1,12 +1,12 @@
-#include "DemoVerb.h"
+#include "tools/DemoVerb.h"
 
-#include "AdminAccount.h"
-#include "DatabaseLocation.h"
-#include "DbError.h"
-#include "DemoSchool.h"
-#include "Passwords.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
+#include "core/app/Passwords.h"
+#include "core/db/DatabaseLocation.h"
+#include "core/db/DbError.h"
+#include "tools/AdminAccount.h"
+#include "tools/DemoSchool.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,20 +15,19 @@ namespace {
 
 int runDemo(ToolIo& io, const QStringList& args)
 {
-    const QString verb = QStringLiteral("demo");
     const VerbArguments a(args, { QStringLiteral("scale"), QStringLiteral("seed") });
     if (!a.ok() || a.positional().size() != 1)
-        return ToolMessages::usageError(io, verb, a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
+        return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
     const auto scale = DemoSchool::scaleFromName(a.has(QStringLiteral("scale")) ? a.value(QStringLiteral("scale"))
                                                                                 : QStringLiteral("small"));
     if (!scale)
-        return ToolMessages::usageError(io, verb, QStringLiteral("--scale 只能是 small、medium 或 large"));
+        return ToolMessages::usageError(io, QStringLiteral("--scale 只能是 small、medium 或 large"));
     quint64 seed = DemoSchool::kDefaultSeed;
     if (a.has(QStringLiteral("seed"))) {
         bool ok = false;
         seed = a.value(QStringLiteral("seed")).toULongLong(&ok);
         if (!ok)
-            return ToolMessages::usageError(io, verb, QStringLiteral("--seed 要是一个不带符号的整数"));
+            return ToolMessages::usageError(io, QStringLiteral("--seed 要是一个不带符号的整数"));
     }
     const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
     const QString path = location.isFile() ? location.filePath() : location.text();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `demo PATH [--scale small|medium|large] [--seed N]`: a new database with a demo school and
 // the user "admin" with a generated password, printed once.

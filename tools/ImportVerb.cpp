@@ -1,9 +1,9 @@
-#include "ImportVerb.h"
+#include "tools/ImportVerb.h"
 
-#include "ImportService.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/import/ImportService.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 #include <QFileInfo>
 
@@ -19,10 +19,10 @@ int runImport(ToolIo& io, const QStringList& args)
           QStringLiteral("on-existing"), QStringLiteral("report") },
         { QStringLiteral("create-missing"), QStringLiteral("dry-run"), QStringLiteral("exam-no-as-student-no") });
     if (!a.ok())
-        return ToolMessages::usageError(io, kVerb, a.error());
+        return ToolMessages::usageError(io, a.error());
     const QStringList& p = a.positional();
     if (p.size() != 3 || (p[0] != QLatin1String("students") && p[0] != QLatin1String("marks")))
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("需要 students 或 marks、数据库和要导入的文件。"));
+        return ToolMessages::usageError(io, QStringLiteral("需要 students 或 marks、数据库和要导入的文件。"));
     Import::Options options;
     options.kind = p[0] == QLatin1String("students") ? Import::Kind::Students : Import::Kind::Marks;
     options.exam = a.value(QStringLiteral("exam"));
@@ -36,7 +36,7 @@ int runImport(ToolIo& io, const QStringList& args)
     else if (onExisting == QLatin1String("replace"))
         options.onExisting = Import::OnExisting::Replace;
     else if (!onExisting.isEmpty() && onExisting != QLatin1String("stop"))
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("--on-existing 只能是 keep、replace 或 stop。"));
+        return ToolMessages::usageError(io, QStringLiteral("--on-existing 只能是 keep、replace 或 stop。"));
 
     const QString file = p[2];
     const Import::ReadSheet read = Import::ReadFile(file, a.value(QStringLiteral("sheet")));

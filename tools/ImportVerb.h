@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `import students|marks DATABASE FILE [options]`: students or marks from a spreadsheet, checked
 // row by row and written all or nothing, with the same summary and report as the import windows.

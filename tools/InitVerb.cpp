@@ -1,14 +1,16 @@
-#include "InitVerb.h"
+#include "tools/InitVerb.h"
 
-#include "AdminAccount.h"
-#include "DatabaseLocation.h"
-#include "DbError.h"
-#include "Engine.h"
-#include "FieldLimits.h"
-#include "Passwords.h"
-#include "Schema.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
+#include "core/app/Passwords.h"
+#include "core/data/EngineFactory.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/DatabaseLocation.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "core/services/FieldLimits.h"
+#include "tools/AdminAccount.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 #include <QFileInfo>
 
@@ -18,8 +20,7 @@ int runInit(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, { QStringLiteral("password-file") });
     if (!a.ok() || a.positional().size() != 1)
-        return ToolMessages::usageError(io, QStringLiteral("init"),
-                                        a.ok() ? QStringLiteral("需要一个数据库的位置") : a.error());
+        return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要一个数据库的位置") : a.error());
     const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
     const QString where = location.displayText();
     // Before the password is asked for: nobody should type it only to be refused.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `init PATH [--password-file F]`: a new, empty database with the schema and the user "admin".
 AdminVerb initVerb();

@@ -1,10 +1,10 @@
-#include "LogVerb.h"
+#include "tools/LogVerb.h"
 
-#include "Format.h"
-#include "MarkLog.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
-#include "clsCurrentDb.h"
+#include "core/base/Format.h"
+#include "core/data/Database.h"
+#include "core/marks/MarkLog.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ int runLog(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, { QStringLiteral("since"), QStringLiteral("student"), QStringLiteral("exam") });
     if (!a.ok())
-        return ToolMessages::usageError(io, kVerb, a.error());
+        return ToolMessages::usageError(io, a.error());
     if (a.positional().size() != 1)
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("需要一个数据库。"));
+        return ToolMessages::usageError(io, QStringLiteral("需要一个数据库。"));
     MarkLog::Filter filter;
     if (a.has(QStringLiteral("since"))) {
         filter.since = QDate::fromString(a.value(QStringLiteral("since")), Qt::ISODate);
         if (!filter.since.isValid())
-            return ToolMessages::usageError(io, kVerb, QStringLiteral("--since 需要一个日期，例如 2024-11-05。"));
+            return ToolMessages::usageError(io, QStringLiteral("--since 需要一个日期，例如 2024-11-05。"));
     }
     filter.studentNo = a.value(QStringLiteral("student"));
     filter.exam = a.value(QStringLiteral("exam"));

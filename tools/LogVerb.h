@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `log DATABASE [--since YYYY-MM-DD] [--student NO] [--exam NAME]`: the record of mark changes,
 // newest first, as tab-separated lines after a heading line.

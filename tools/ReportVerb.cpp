@@ -1,16 +1,16 @@
-#include "ReportVerb.h"
+#include "tools/ReportVerb.h"
 
-#include "ExamStatistics.h"
-#include "GradeLevels.h"
-#include "Helpers.h"
-#include "ReportTables.h"
-#include "ReportWorkbook.h"
-#include "ScoreSegments.h"
-#include "ScoreSlips.h"
-#include "SlipRenderer.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/reports/ExamStatistics.h"
+#include "core/reports/GradeLevels.h"
+#include "core/reports/ReportTables.h"
+#include "core/reports/ReportWorkbook.h"
+#include "core/reports/ScoreSegments.h"
+#include "core/reports/ScoreSlips.h"
+#include "printing/SlipRenderer.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -80,7 +80,7 @@ int stats(ToolIo& io, const VerbArguments& a)
     bool ok = true;
     const double width = a.has(QStringLiteral("band-width")) ? a.value(QStringLiteral("band-width")).toDouble(&ok) : 10;
     if (!ok || !(width > 0))
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("--band-width 需要一个大于 0 的数。"));
+        return ToolMessages::usageError(io, QStringLiteral("--band-width 需要一个大于 0 的数。"));
     const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
     if (const QString e = Reports::WriteReportWorkbook(Reports::StatisticsSheets(statistics, width), out);
         !e.isEmpty()) {
@@ -112,7 +112,7 @@ int segments(ToolIo& io, const VerbArguments& a)
 int slips(ToolIo& io, const VerbArguments& a, bool levels)
 {
     if (!a.has(QStringLiteral("output")))
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("report slips 需要 -o 文件.pdf。"));
+        return ToolMessages::usageError(io, QStringLiteral("report slips 需要 -o 文件.pdf。"));
     Reports::SlipRequest request { a.value(QStringLiteral("grade")),
                                    a.value(QStringLiteral("exam")),
                                    a.value(QStringLiteral("class")),
@@ -125,16 +125,16 @@ int slips(ToolIo& io, const VerbArguments& a, bool levels)
             bool ok = false;
             request.shares.percents << p.trimmed().toDouble(&ok);
             if (!ok)
-                return ToolMessages::usageError(io, kVerb, QStringLiteral("--shares 需要五个用逗号分开的百分数。"));
+                return ToolMessages::usageError(io, QStringLiteral("--shares 需要五个用逗号分开的百分数。"));
         }
         if (const QString problem = request.shares.problem(); !problem.isEmpty())
-            return ToolMessages::usageError(io, kVerb, problem);
+            return ToolMessages::usageError(io, problem);
     }
     bool ok = true;
     const int perPage = a.has(QStringLiteral("per-page")) ? a.value(QStringLiteral("per-page")).toInt(&ok)
                                                           : SlipRenderer::DefaultPerPage;
     if (!ok || perPage < SlipRenderer::MinPerPage || perPage > SlipRenderer::MaxPerPage)
-        return ToolMessages::usageError(io, kVerb,
+        return ToolMessages::usageError(io,
                                         QStringLiteral("--per-page 需要 %1 到 %2 之间的整数。")
                                             .arg(SlipRenderer::MinPerPage)
                                             .arg(SlipRenderer::MaxPerPage));
@@ -175,28 +175,28 @@ int runReport(ToolIo& io, const QStringList& given)
                           { QStringLiteral("levels") });
     const bool levels = a.isSet(QStringLiteral("levels"));
     if (!a.ok())
-        return ToolMessages::usageError(io, kVerb, a.error());
+        return ToolMessages::usageError(io, a.error());
     if (a.positional().size() != 2)
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("需要报表的种类和一个数据库文件路径。"));
+        return ToolMessages::usageError(io, QStringLiteral("需要报表的种类和一个数据库文件路径。"));
     const QString kind = a.positional().front();
     const QStringList allowed = kind == QLatin1String("stats") ? QStringList { "output", "band-width" }
         : kind == QLatin1String("segments")                    ? QStringList { "subject" }
         : kind == QLatin1String("slips") ? QStringList { "class", "compare", "output", "shares", "per-page" }
                                          : QStringList {};
     if (allowed.isEmpty())
-        return ToolMessages::usageError(io, kVerb,
+        return ToolMessages::usageError(io,
                                         QStringLiteral("不认识的报表：%1（可用：stats、segments、slips）").arg(kind));
     for (const QString& needed : { QStringLiteral("exam"), QStringLiteral("grade") }) {
         if (!a.has(needed))
-            return ToolMessages::usageError(io, kVerb, QStringLiteral("report %1 需要选项 --%2。").arg(kind, needed));
+            return ToolMessages::usageError(io, QStringLiteral("report %1 需要选项 --%2。").arg(kind, needed));
     }
     for (const char* name : { "class", "subject", "compare", "output", "band-width", "shares", "per-page" }) {
         const QString o = QString::fromLatin1(name);
         if (a.has(o) && !allowed.contains(o))
-            return ToolMessages::usageError(io, kVerb, QStringLiteral("report %1 没有选项 --%2。").arg(kind, o));
+            return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --%2。").arg(kind, o));
     }
     if (levels && kind != QLatin1String("slips"))
-        return ToolMessages::usageError(io, kVerb, QStringLiteral("report %1 没有选项 --levels。").arg(kind));
+        return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --levels。").arg(kind));
 
     if (const auto failed = ToolMessages::openDatabase(io, a.positional().at(1)))
         return *failed;

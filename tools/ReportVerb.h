@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `report stats|segments|slips PATH ...`: the statistics of an exam, its 一分一段表 and its score
 // slips, as the report windows make them.

@@ -1,9 +1,9 @@
-#include "RestoreVerb.h"
+#include "tools/RestoreVerb.h"
 
-#include "DatabaseRestore.h"
-#include "DbError.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
+#include "core/backup/DatabaseRestore.h"
+#include "core/db/DbError.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ int runRestore(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, {});
     if (!a.ok() || a.positional().size() != 2)
-        return ToolMessages::usageError(io, QStringLiteral("restore"),
+        return ToolMessages::usageError(io,
                                         a.ok() ? QStringLiteral("需要一个备份文件和一个数据库文件路径") : a.error());
     const QString backup = a.positional()[0];
     const DatabaseLocation database = DatabaseLocation::fromText(a.positional()[1]);

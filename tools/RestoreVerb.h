@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminVerb.h"
+#include "tools/AdminVerb.h"
 
 // `restore BACKUP DATABASE`: puts a backup back in the place of a database file, after checking
 // it, with the replaced database kept aside (DatabaseRestore).

@@ -1,4 +1,4 @@
-#include "ToolIo.h"
+#include "tools/ToolIo.h"
 
 #include <csignal>
 #include <cstdio>

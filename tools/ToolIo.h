@@ -16,6 +16,8 @@ struct ToolIo
     std::function<bool()> hasTerminal;
     // Shows the prompt and reads one line without echoing it; nullopt when the input ended.
     std::function<std::optional<QString>(const QString& prompt)> readSecret;
+    // How the verb being run is called ("check DATABASE"), for a mistake on its command line.
+    QString synopsis = {};
 
     static ToolIo& console();
 };

@@ -1,17 +1,16 @@
-#include "ToolMessages.h"
+#include "tools/ToolMessages.h"
 
-#include "AdminTool.h"
-#include "AdminVerb.h"
-#include "DbError.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "tools/AdminVerb.h"
 
 namespace ToolMessages {
 
-int usageError(ToolIo& io, const QString& verb, const QString& message)
+int usageError(ToolIo& io, const QString& message)
 {
     *io.err << message << Qt::endl;
-    if (const AdminVerb* v = AdminTool::find(verb))
-        *io.err << QStringLiteral("用法: veltrane-admin %1").arg(v->synopsis) << Qt::endl;
+    if (!io.synopsis.isEmpty())
+        *io.err << QStringLiteral("用法: veltrane-admin %1").arg(io.synopsis) << Qt::endl;
     return ExitUsage;
 }
 

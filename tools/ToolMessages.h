@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolIo.h"
+#include "tools/ToolIo.h"
 
 #include <QString>
 
@@ -11,8 +11,8 @@ class DbError;
 // The messages that several verbs print the same way. Each returns the exit code to end with.
 namespace ToolMessages {
 
-// The mistake, then how the verb is called; ExitUsage.
-int usageError(ToolIo& io, const QString& verb, const QString& message);
+// The mistake, then how the verb is called (io.synopsis); ExitUsage.
+int usageError(ToolIo& io, const QString& message);
 // ExitFailed.
 int fileExists(ToolIo& io, const QString& path);
 // What could not be done, then DescribeDbError (the meaning, the engine's own words); ExitFailed.

@@ -1,9 +1,9 @@
-#include "UpgradeVerb.h"
+#include "tools/UpgradeVerb.h"
 
-#include "DbError.h"
-#include "SchemaUpgrade.h"
-#include "ToolMessages.h"
-#include "VerbArguments.h"
+#include "core/data/SchemaUpgrade.h"
+#include "core/db/DbError.h"
+#include "tools/ToolMessages.h"
+#include "tools/VerbArguments.h"
 
 namespace {
 
@@ -11,8 +11,7 @@ int runUpgrade(ToolIo& io, const QStringList& args)
 {
     const VerbArguments a(args, {});
     if (!a.ok() || a.positional().size() != 1)
-        return ToolMessages::usageError(io, QStringLiteral("upgrade"),
-                                        a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
+        return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
     const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
     try {
         *io.out << SchemaUpgrade::describe(SchemaUpgrade::run(location)) << Qt::endl;

@@ -1,4 +1,4 @@
-#include "VerbArguments.h"
+#include "tools/VerbArguments.h"
 
 VerbArguments::VerbArguments(const QStringList& args, const QStringList& valueOptions, const QStringList& switches)
 {

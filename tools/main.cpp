@@ -1,4 +1,4 @@
-#include "AdminTool.h"
+#include "tools/AdminTool.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

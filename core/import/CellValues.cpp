@@ -1,6 +1,6 @@
-#include "CellValues.h"
+#include "core/import/CellValues.h"
 
-#include "sheets/CellText.h"
+#include "core/sheets/CellText.h"
 
 #include <QRegularExpression>
 

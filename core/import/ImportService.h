@@ -1,36 +1,21 @@
 #pragma once
 
-#include "ChangeContext.h"
-#include "ImportField.h"
-#include "ImportReport.h"
-#include "Progress.h"
-#include "SheetMapping.h"
-#include "sheets/Sheet.h"
+#include "core/app/ChangeContext.h"
+#include "core/base/Progress.h"
+#include "core/import/ImportField.h"
+#include "core/import/ImportOptions.h"
+#include "core/import/ImportReport.h"
+#include "core/import/SheetMapping.h"
+#include "core/sheets/Sheet.h"
 
 #include <QString>
 #include <QStringList>
 
-// Students and marks from a spreadsheet. The rows come from a reader (sheets/SheetFile): nothing
+// Students and marks from a spreadsheet. The rows come from a reader (core/sheets/SheetFile): nothing
 // here knows a file format. Every row is checked before anything is written, and everything is
 // written in one transaction: one refused row, any failure, a crash or a full disk leaves the
 // database as it was. The import windows and `veltrane-admin import` call these and nothing else.
 namespace Import {
-
-struct Options
-{
-    Kind kind = Kind::Marks;
-    // Marks: the exam of every row (without it, a 考试 column names each row's exam).
-    QString exam;
-    // Marks matched by 名字: the grade and class to look for them in (without them, 年级 and 班级
-    // columns say). Students: the grade and class of a row that names none.
-    QString grade;
-    QString className;
-    OnExisting onExisting = OnExisting::Stop;
-    // Grades, classes and exams that the school has no row for are created (never subjects).
-    bool createMissing = false;
-    // Everything is checked and counted, nothing written.
-    bool dryRun = false;
-};
 
 // A sheet of a file, read for an import.
 struct ReadSheet

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "ImportService.h"
+#include "core/app/ChangeContext.h"
+#include "core/import/ImportOptions.h"
+#include "core/import/ImportReport.h"
+#include "core/import/SheetMapping.h"
+#include "core/sheets/Sheet.h"
 
-#include <functional>
+class Progress;
 
 // The two imports behind Import::Run, each checking every row and then writing inside the
 // transaction Run holds. `report` starts empty; it gets the counts and the problems by row.
@@ -12,35 +16,5 @@ void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Optio
                     Progress* progress);
 void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
                  Report& report, Progress* progress);
-
-// The cells of one row, by what their column is read as.
-class MappedRow
-{
-public:
-    MappedRow(const Sheet& sheet, const SheetMapping& mapping, int row);
-
-    // The row number as the spreadsheet program shows it (from 1).
-    int number() const { return m_row + 1; }
-    const SheetCell& cell(Field field) const;
-    const SheetCell& cellAt(int column) const;
-    int columnNumber(Field field) const; // from 1; 0 when no column is read as `field`
-    QString heading(Field field) const;
-    // No column that is read holds anything.
-    bool blank() const;
-    // Refuses the row, at the column read as `field`.
-    void refuse(Report& report, Field field, const QString& message) const;
-
-private:
-    const Sheet& m_sheet;
-    const SheetMapping& m_mapping;
-    int m_row;
-};
-
-// Calls `each` for every row below the heading row that holds something in a column that is read,
-// telling `progress` (when given) how far it got.
-void ForEachRow(const Sheet& sheet, const SheetMapping& mapping, Progress* progress,
-                const std::function<void(const MappedRow&)>& each);
-// Every so many steps of the writes: tells `progress` and throws when it asks to stop.
-void WriteStep(Progress* progress, qint64 done, qint64 steps);
 
 } // namespace Import

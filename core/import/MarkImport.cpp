@@ -1,15 +1,16 @@
 // Marks from a sheet, in either shape: one row per student with a column per subject, or one
 // row per mark (学号, 考试, 科目, 成绩). Students are found by 学号, or by 名字 within a grade
 // and class; the exam is the one chosen for every row, or each row's 考试 cell.
-#include "CellValues.h"
-#include "DbError.h"
-#include "Engine.h"
-#include "Importers.h"
-#include "MarkRange.h"
-#include "MarkWriter.h"
-#include "NameIndex.h"
-#include "clsCurrentDb.h"
-#include "sheets/CellText.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/import/CellValues.h"
+#include "core/import/Importers.h"
+#include "core/import/MappedRow.h"
+#include "core/import/NameIndex.h"
+#include "core/marks/MarkRange.h"
+#include "core/marks/MarkWriter.h"
+#include "core/sheets/CellText.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "NameIndex.h"
+#include "core/import/NameIndex.h"
 
-#include "DbError.h"
-#include "Engine.h"
-#include "FieldLimits.h"
-#include "SheetMapping.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/import/SheetMapping.h"
+#include "core/services/FieldLimits.h"
 
 namespace Import {
 

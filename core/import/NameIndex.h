@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NameListService.h"
+#include "core/services/NameListService.h"
 
 #include <QHash>
 #include <QString>

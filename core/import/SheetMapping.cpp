@@ -1,6 +1,6 @@
-#include "SheetMapping.h"
+#include "core/import/SheetMapping.h"
 
-#include "sheets/CellText.h"
+#include "core/sheets/CellText.h"
 
 #include <QHash>
 

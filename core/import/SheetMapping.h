@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImportField.h"
-#include "sheets/Sheet.h"
+#include "core/import/ImportField.h"
+#include "core/sheets/Sheet.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,14 @@
 // Students from a sheet: a new 学号 is a new student (学号, 名字, 年级 and 班级 required); a 学号
 // the school has updates that student from the cells that hold something: a blank cell never
 // erases what is stored.
-#include "CellValues.h"
-#include "DbError.h"
-#include "Engine.h"
-#include "Importers.h"
-#include "NameIndex.h"
-#include "StudentService.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/import/CellValues.h"
+#include "core/import/Importers.h"
+#include "core/import/MappedRow.h"
+#include "core/import/NameIndex.h"
+#include "core/services/StudentService.h"
 
 #include <QHash>
 

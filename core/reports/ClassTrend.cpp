@@ -1,7 +1,7 @@
-#include "ClassTrend.h"
+#include "core/reports/ClassTrend.h"
 
-#include "ExamOrder.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/reports/ExamOrder.h"
 
 #include <QHash>
 

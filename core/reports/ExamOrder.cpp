@@ -1,6 +1,6 @@
-#include "ExamOrder.h"
+#include "core/reports/ExamOrder.h"
 
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
 
 #include <QHash>
 

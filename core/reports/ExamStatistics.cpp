@@ -1,6 +1,6 @@
-#include "ExamStatistics.h"
+#include "core/reports/ExamStatistics.h"
 
-#include "ScoreMath.h"
+#include "core/reports/ScoreMath.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GradeExamMarks.h"
-#include "ScoreFigures.h"
+#include "core/reports/GradeExamMarks.h"
+#include "core/reports/ScoreFigures.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "GradeExamMarks.h"
+#include "core/reports/GradeExamMarks.h"
 
-#include "FullMarks.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/marks/FullMarks.h"
 
 #include <QHash>
 

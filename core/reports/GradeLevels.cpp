@@ -1,6 +1,6 @@
-#include "GradeLevels.h"
+#include "core/reports/GradeLevels.h"
 
-#include "ScoreMath.h"
+#include "core/reports/ScoreMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ReportChoices.h"
+#include "core/reports/ReportChoices.h"
 
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
 
 namespace Reports {
 

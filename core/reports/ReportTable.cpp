@@ -1,4 +1,4 @@
-#include "ReportTable.h"
+#include "core/reports/ReportTable.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "ReportTables.h"
+#include "core/reports/ReportTables.h"
 
-#include "Format.h"
-#include "ScoreBands.h"
+#include "core/base/Format.h"
+#include "core/reports/ScoreBands.h"
 
 #include <algorithm>
 

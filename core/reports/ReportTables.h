@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ClassTrend.h"
-#include "ExamStatistics.h"
-#include "ReportTable.h"
-#include "ScoreSegments.h"
-#include "ScoreSlips.h"
-#include "StudentTrend.h"
+#include "core/reports/ClassTrend.h"
+#include "core/reports/ExamStatistics.h"
+#include "core/reports/ReportTable.h"
+#include "core/reports/ScoreSegments.h"
+#include "core/reports/ScoreSlips.h"
+#include "core/reports/StudentTrend.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ReportWorkbook.h"
+#include "core/reports/ReportWorkbook.h"
 
-#include "Workbook.h"
+#include "core/data/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportTable.h"
+#include "core/reports/ReportTable.h"
 
 #include <QList>
 #include <QString>

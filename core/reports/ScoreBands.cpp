@@ -1,7 +1,7 @@
-#include "ScoreBands.h"
+#include "core/reports/ScoreBands.h"
 
-#include "Format.h"
-#include "ScoreMath.h"
+#include "core/base/Format.h"
+#include "core/reports/ScoreMath.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ScoreFigures.h"
+#include "core/reports/ScoreFigures.h"
 
-#include "ScoreMath.h"
+#include "core/reports/ScoreMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkLines.h"
+#include "core/marks/MarkLines.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "ScoreMath.h"
+#include "core/reports/ScoreMath.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ScoreSegments.h"
+#include "core/reports/ScoreSegments.h"
 
-#include "ScoreMath.h"
+#include "core/reports/ScoreMath.h"
 
 #include <algorithm>
 

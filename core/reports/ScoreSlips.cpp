@@ -1,8 +1,8 @@
-#include "ScoreSlips.h"
+#include "core/reports/ScoreSlips.h"
 
-#include "Analysis.h"
-#include "Format.h"
-#include "WorkTables.h"
+#include "core/analysis/Analysis.h"
+#include "core/analysis/WorkTables.h"
+#include "core/base/Format.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GradeExamMarks.h"
-#include "GradeLevels.h"
-#include "TotalRanks.h"
+#include "core/reports/GradeExamMarks.h"
+#include "core/reports/GradeLevels.h"
+#include "core/reports/TotalRanks.h"
 
 #include <QList>
 #include <QString>

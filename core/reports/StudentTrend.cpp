@@ -1,7 +1,7 @@
-#include "StudentTrend.h"
+#include "core/reports/StudentTrend.h"
 
-#include "ExamOrder.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/reports/ExamOrder.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "TotalRanks.h"
+#include "core/reports/TotalRanks.h"
 
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
 
 namespace Reports {
 

@@ -1,8 +1,8 @@
-#include "CheckAndWrite.h"
+#include "core/services/CheckAndWrite.h"
 
-#include "DbError.h"
-#include "Engine.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
 
 ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work, const std::optional<ServiceResult>& onUniqueKey)
 {
@@ -15,20 +15,6 @@ ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work, const st
         throw;
     }
     return result;
-}
-
-void WriteSeeingOthers(const std::function<void()>& work)
-{
-    constexpr int kAttempts = 3;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            CurrentDb().Transaction(work);
-            return;
-        } catch (const DbError& e) {
-            if (e.kind() != DbError::Kind::Constraint || attempt == kAttempts || CurrentDb().engine().inTransaction())
-                throw;
-        }
-    }
 }
 
 qint64 InsertRow(const QString& statement, const QVariantList& params)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceResult.h"
+#include "core/services/ServiceResult.h"
 
 #include <QString>
 #include <QVariant>
@@ -18,13 +18,6 @@
 // returned, if given; any other failure is thrown as DbError.
 ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work,
                             const std::optional<ServiceResult>& onUniqueKey = std::nullopt);
-
-// Runs `work` as one write transaction of CurrentDb(), and runs it again when a unique key of the
-// schema refused one of its writes: another computer wrote the same row after `work` looked
-// (the server engine reports that as a refused key, not as a busy database), and the next run
-// sees that row and decides anew. `work` reads before it writes, as CheckAndWrite's does; a key
-// refused three times in a row is thrown as DbError.
-void WriteSeeingOthers(const std::function<void()>& work);
 
 // Inserts one row (inside CheckAndWrite's work) and returns the key the database gave it.
 qint64 InsertRow(const QString& statement, const QVariantList& params);

@@ -1,4 +1,4 @@
-#include "FieldLimits.h"
+#include "core/services/FieldLimits.h"
 
 namespace FieldLimits {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceResult.h"
+#include "core/services/ServiceResult.h"
 
 #include <QString>
 

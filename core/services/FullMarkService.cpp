@@ -1,11 +1,11 @@
-#include "FullMarkService.h"
+#include "core/services/FullMarkService.h"
 
-#include "CheckAndWrite.h"
-#include "Format.h"
-#include "FullMarks.h"
-#include "Helpers.h"
-#include "MarkRange.h"
-#include "clsCurrentDb.h"
+#include "core/base/Format.h"
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/marks/FullMarks.h"
+#include "core/marks/MarkRange.h"
+#include "core/services/CheckAndWrite.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MarkLines.h"
-#include "ServiceResult.h"
+#include "core/marks/MarkLines.h"
+#include "core/services/ServiceResult.h"
 
 #include <QDate>
 #include <QList>

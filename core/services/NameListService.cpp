@@ -1,9 +1,9 @@
-#include "NameListService.h"
+#include "core/services/NameListService.h"
 
-#include "CheckAndWrite.h"
-#include "FieldLimits.h"
-#include "Format.h"
-#include "clsCurrentDb.h"
+#include "core/base/Format.h"
+#include "core/data/Database.h"
+#include "core/services/CheckAndWrite.h"
+#include "core/services/FieldLimits.h"
 
 #include <optional>
 
@@ -141,4 +141,16 @@ ServiceResult NameListService::remove(List list, qint64 id)
         CurrentDb().ExeSql(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(d.table), { id });
         return ServiceResult::done(id);
     });
+}
+
+QStringList ClassNames()
+{
+    QStringList names;
+    auto rs = CurrentDb().OpenRecordset(QStringLiteral("Select 班级名称 From tblClass"));
+    while (!rs->atEOF() && !rs->atBOF()) {
+        names << rs->Fields(0).toString();
+        rs->MoveNext();
+    }
+    rs->Close();
+    return names;
 }

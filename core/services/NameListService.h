@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordSet.h"
-#include "ServiceResult.h"
+#include "core/data/RecordSet.h"
+#include "core/services/ServiceResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,3 +44,6 @@ public:
     // still used (the message says by how many students or marks), the row is no longer there.
     static ServiceResult remove(List list, qint64 id);
 };
+
+// Every 班级名称 of tblClass, in the order the table returns them (the class combos' list).
+QStringList ClassNames();

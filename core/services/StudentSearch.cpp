@@ -1,8 +1,8 @@
-#include "StudentSearch.h"
+#include "core/services/StudentSearch.h"
 
-#include "FieldLimits.h"
-#include "Helpers.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/services/FieldLimits.h"
 
 #include <cmath>
 
@@ -68,4 +68,9 @@ ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     *rows = CurrentDb().OpenRecordset(sql, params);
     return ServiceResult::done();
+}
+
+QString AllClassesText()
+{
+    return QStringLiteral("全部班级");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordSet.h"
-#include "ServiceResult.h"
+#include "core/data/RecordSet.h"
+#include "core/services/ServiceResult.h"
 
 #include <QString>
 
@@ -33,3 +33,6 @@ public:
     // The rows found, into `rows`; a refused search leaves `rows` as it was.
     static ServiceResult find(const Query& query, RecordSetPtr* rows);
 };
+
+// The entry of the student search's class combo that stands for every class.
+QString AllClassesText();

@@ -1,10 +1,10 @@
-#include "StudentService.h"
+#include "core/services/StudentService.h"
 
-#include "CheckAndWrite.h"
-#include "FieldLimits.h"
-#include "Helpers.h"
-#include "MarkWriter.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/marks/MarkWriter.h"
+#include "core/services/CheckAndWrite.h"
+#include "core/services/FieldLimits.h"
 
 #include <cmath>
 

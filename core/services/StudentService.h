@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChangeContext.h"
-#include "ServiceResult.h"
+#include "core/app/ChangeContext.h"
+#include "core/services/ServiceResult.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,9 +1,9 @@
-#include "UserService.h"
+#include "core/services/UserService.h"
 
-#include "CheckAndWrite.h"
-#include "FieldLimits.h"
-#include "Passwords.h"
-#include "clsCurrentDb.h"
+#include "core/app/Passwords.h"
+#include "core/data/Database.h"
+#include "core/services/CheckAndWrite.h"
+#include "core/services/FieldLimits.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordSet.h"
-#include "ServiceResult.h"
+#include "core/data/RecordSet.h"
+#include "core/services/ServiceResult.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "sheets/BiffWorkbook.h"
+#include "core/sheets/BiffWorkbook.h"
 
-#include "sheets/LittleEndian.h"
-#include "sheets/SheetLimits.h"
-#include "sheets/SheetMessages.h"
+#include "core/sheets/LittleEndian.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/SheetMessages.h"
 
 #include <cmath>
 #include <cstring>

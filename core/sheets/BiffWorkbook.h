@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheets/NumberFormat.h"
-#include "sheets/Sheet.h"
+#include "core/sheets/NumberFormat.h"
+#include "core/sheets/Sheet.h"
 
 #include <QByteArray>
 #include <QHash>

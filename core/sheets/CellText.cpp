@@ -1,4 +1,4 @@
-#include "sheets/CellText.h"
+#include "core/sheets/CellText.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "sheets/CompoundFile.h"
+#include "core/sheets/CompoundFile.h"
 
-#include "sheets/LittleEndian.h"
-#include "sheets/SheetLimits.h"
+#include "core/sheets/LittleEndian.h"
+#include "core/sheets/SheetLimits.h"
 
 namespace {
 

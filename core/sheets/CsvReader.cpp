@@ -1,8 +1,8 @@
-#include "sheets/CsvReader.h"
+#include "core/sheets/CsvReader.h"
 
-#include "sheets/CellText.h"
-#include "sheets/SheetLimits.h"
-#include "sheets/SheetMessages.h"
+#include "core/sheets/CellText.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/SheetMessages.h"
 
 #include <QFileInfo>
 #include <QHash>

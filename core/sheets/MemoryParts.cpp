@@ -1,4 +1,4 @@
-#include "sheets/MemoryParts.h"
+#include "core/sheets/MemoryParts.h"
 
 MemoryParts::MemoryParts(const QHash<QString, QByteArray>& parts, qsizetype chunk)
     : m_chunk(chunk)

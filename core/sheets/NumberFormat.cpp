@@ -1,6 +1,6 @@
-#include "sheets/NumberFormat.h"
+#include "core/sheets/NumberFormat.h"
 
-#include "sheets/CellText.h"
+#include "core/sheets/CellText.h"
 
 #include <cmath>
 

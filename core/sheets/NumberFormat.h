@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/SheetCell.h"
+#include "core/sheets/SheetCell.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "sheets/Sheet.h"
+#include "core/sheets/Sheet.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "sheets/SheetCell.h"
+#include "core/sheets/SheetCell.h"
 
-#include "sheets/CellText.h"
+#include "core/sheets/CellText.h"
 
 #include <cmath>
 

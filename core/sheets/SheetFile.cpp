@@ -1,11 +1,11 @@
-#include "sheets/SheetFile.h"
+#include "core/sheets/SheetFile.h"
 
-#include "sheets/CompoundFile.h"
-#include "sheets/CsvReader.h"
-#include "sheets/SheetLimits.h"
-#include "sheets/SheetMessages.h"
-#include "sheets/XlsReader.h"
-#include "sheets/XlsxReader.h"
+#include "core/sheets/CompoundFile.h"
+#include "core/sheets/CsvReader.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/SheetMessages.h"
+#include "core/sheets/XlsReader.h"
+#include "core/sheets/XlsxReader.h"
 
 #include <QFile>
 #include <QFileInfo>

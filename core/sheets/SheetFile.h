@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/SheetReader.h"
+#include "core/sheets/SheetReader.h"
 
 #include <QByteArray>
 #include <QString>

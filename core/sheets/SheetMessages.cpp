@@ -1,4 +1,4 @@
-#include "sheets/SheetMessages.h"
+#include "core/sheets/SheetMessages.h"
 
 namespace SheetMessages {
 

@@ -1,6 +1,6 @@
-#include "sheets/SheetReader.h"
+#include "core/sheets/SheetReader.h"
 
-#include "sheets/SheetMessages.h"
+#include "core/sheets/SheetMessages.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/Sheet.h"
+#include "core/sheets/Sheet.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "sheets/XlsReader.h"
+#include "core/sheets/XlsReader.h"
 
-#include "sheets/CompoundFile.h"
-#include "sheets/SheetMessages.h"
+#include "core/sheets/CompoundFile.h"
+#include "core/sheets/SheetMessages.h"
 
 XlsReader::XlsReader(BiffWorkbook workbook)
     : m_workbook(std::move(workbook))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheets/BiffWorkbook.h"
-#include "sheets/SheetReader.h"
+#include "core/sheets/BiffWorkbook.h"
+#include "core/sheets/SheetReader.h"
 
 #include <QByteArray>
 

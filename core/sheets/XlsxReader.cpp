@@ -1,10 +1,10 @@
-#include "sheets/XlsxReader.h"
+#include "core/sheets/XlsxReader.h"
 
-#include "sheets/SheetLimits.h"
-#include "sheets/SheetMessages.h"
-#include "sheets/XlsxSheetBuilder.h"
-#include "sheets/XlsxXml.h"
-#include "sheets/ZipArchive.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/SheetMessages.h"
+#include "core/sheets/XlsxSheetBuilder.h"
+#include "core/sheets/XlsxXml.h"
+#include "core/sheets/ZipArchive.h"
 
 #include <QHash>
 #include <QXmlStreamReader>

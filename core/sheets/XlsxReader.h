@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheets/NumberFormat.h"
-#include "sheets/PartSource.h"
-#include "sheets/SheetReader.h"
+#include "core/sheets/NumberFormat.h"
+#include "core/sheets/PartSource.h"
+#include "core/sheets/SheetReader.h"
 
 #include <QByteArray>
 

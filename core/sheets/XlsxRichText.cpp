@@ -1,6 +1,6 @@
-#include "sheets/XlsxRichText.h"
+#include "core/sheets/XlsxRichText.h"
 
-#include "sheets/XlsxXml.h"
+#include "core/sheets/XlsxXml.h"
 
 void XlsxRichText::clear()
 {

@@ -1,8 +1,8 @@
-#include "sheets/XlsxSheetBuilder.h"
+#include "core/sheets/XlsxSheetBuilder.h"
 
-#include "sheets/SheetLimits.h"
-#include "sheets/SheetMessages.h"
-#include "sheets/XlsxXml.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/SheetMessages.h"
+#include "core/sheets/XlsxXml.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheets/NumberFormat.h"
-#include "sheets/Sheet.h"
-#include "sheets/XlsxRichText.h"
+#include "core/sheets/NumberFormat.h"
+#include "core/sheets/Sheet.h"
+#include "core/sheets/XlsxRichText.h"
 
 #include <QXmlStreamReader>
 

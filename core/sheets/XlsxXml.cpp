@@ -1,7 +1,7 @@
-#include "sheets/XlsxXml.h"
+#include "core/sheets/XlsxXml.h"
 
-#include "sheets/SheetLimits.h"
-#include "sheets/SheetMessages.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/SheetMessages.h"
 
 namespace XlsxXml {
 

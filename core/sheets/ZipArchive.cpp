@@ -1,7 +1,7 @@
-#include "sheets/ZipArchive.h"
+#include "core/sheets/ZipArchive.h"
 
-#include "sheets/SheetLimits.h"
-#include "sheets/SheetMessages.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/SheetMessages.h"
 
 #include <unzip.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/PartSource.h"
+#include "core/sheets/PartSource.h"
 
 #include <QByteArray>
 #include <QHash>

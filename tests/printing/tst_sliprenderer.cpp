@@ -1,11 +1,11 @@
-#include "ExamStatistics.h"
-#include "PdfText.h"
-#include "ReportFixture.h"
-#include "ReportTables.h"
-#include "ScoreSlips.h"
-#include "SlipRenderer.h"
-#include "TableRenderer.h"
-#include "TestDatabase.h"
+#include "core/reports/ExamStatistics.h"
+#include "core/reports/ReportTables.h"
+#include "core/reports/ScoreSlips.h"
+#include "printing/SlipRenderer.h"
+#include "printing/TableRenderer.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/ReportFixture.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>

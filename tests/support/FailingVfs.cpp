@@ -1,4 +1,4 @@
-#include "FailingVfs.h"
+#include "tests/support/FailingVfs.h"
 
 #include <QtGlobal>
 

@@ -4,8 +4,9 @@
 // keeps the lock until its stdin ends (the test lets go, or ends itself), or for MS milliseconds
 // when given; then it exits.
 
-#include "DbError.h"
-#include "Engine.h"
+#include "core/data/EngineFactory.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
 
 #include <QCoreApplication>
 #include <QThread>

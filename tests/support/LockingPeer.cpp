@@ -1,4 +1,4 @@
-#include "LockingPeer.h"
+#include "tests/support/LockingPeer.h"
 
 #include <QDeadlineTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MdiChild.h"
+#include "gui/controls/MdiChild.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

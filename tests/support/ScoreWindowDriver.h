@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DataGrid.h"
-#include "NoteBox.h"
-#include "RequiredChild.h"
-#include "UsrText.h"
-#include "usrCombo.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/LookupCombo.h"
+#include "gui/controls/TextField.h"
+#include "gui/scores/NoteBox.h"
+#include "tests/support/RequiredChild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,9 +31,9 @@ public:
             return l->text();
         if (auto* n = m_w->findChild<NoteBox*>(name))
             return n->Text();
-        if (auto* c = m_w->findChild<usrCombo*>(name))
+        if (auto* c = m_w->findChild<LookupCombo*>(name))
             return c->Text();
-        if (auto* t = m_w->findChild<UsrText*>(name))
+        if (auto* t = m_w->findChild<TextField*>(name))
             return t->Text();
         if (auto* b = m_w->findChild<QAbstractButton*>(name))
             return b->text();
@@ -43,7 +43,7 @@ public:
     // What a combo box lists.
     QStringList entries(const QString& name) const
     {
-        const QComboBox* box = child<usrCombo>(name)->comboBox();
+        const QComboBox* box = child<LookupCombo>(name)->comboBox();
         QStringList out;
         for (int i = 0; i < box->count(); ++i)
             out << box->itemText(i);
@@ -51,10 +51,10 @@ public:
     }
     void type(const QString& name, const QString& value) const
     {
-        if (auto* c = m_w->findChild<usrCombo*>(name))
+        if (auto* c = m_w->findChild<LookupCombo*>(name))
             c->setText(value);
         else
-            child<UsrText>(name)->setText(value);
+            child<TextField>(name)->setText(value);
     }
     void click(const QString& name) const { child<QAbstractButton>(name)->click(); }
     void tick(bool on) const { child<QCheckBox>(QStringLiteral("Check1"))->setChecked(on); }

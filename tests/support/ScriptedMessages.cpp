@@ -1,6 +1,6 @@
-#include "ScriptedMessages.h"
+#include "tests/support/ScriptedMessages.h"
 
-#include "Messages.h"
+#include "gui/controls/Messages.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ServiceRace.h"
+#include "tests/support/ServiceRace.h"
 
 #include <QFile>
 #include <QProcess>

@@ -17,17 +17,17 @@
 //          daily-backup YYYY-MM-DD
 //          (LIST: class, subject, year, exam; SUBJECT by name)
 
-#include "DailyBackup.h"
-#include "DbError.h"
-#include "FullMarkService.h"
-#include "Helpers.h"
-#include "ImportService.h"
-#include "MarkEntry.h"
-#include "MarkSheet.h"
-#include "NameListService.h"
-#include "StudentService.h"
-#include "UserService.h"
-#include "clsCurrentDb.h"
+#include "core/backup/DailyBackup.h"
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/db/DbError.h"
+#include "core/import/ImportService.h"
+#include "core/marks/MarkEntry.h"
+#include "core/marks/MarkSheet.h"
+#include "core/services/FullMarkService.h"
+#include "core/services/NameListService.h"
+#include "core/services/StudentService.h"
+#include "core/services/UserService.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "SheetDump.h"
+#include "tests/support/SheetDump.h"
 
 QString CellName(int row, int column)
 {

@@ -1,10 +1,12 @@
-#include "TestDatabase.h"
+#include "tests/support/TestDatabase.h"
 
-#include "Engine.h"
-#include "Schema.h"
-#include "Settings.h"
-#include "TestEngines.h"
-#include "clsCurrentDb.h"
+#include "core/app/Settings.h"
+#include "core/data/Database.h"
+#include "core/data/EngineFactory.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "tests/support/TestEngines.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseLocation.h"
+#include "core/db/DatabaseLocation.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,7 +1,10 @@
-#include "TestEngines.h"
+#include "tests/support/TestEngines.h"
 
-#include "DbError.h"
-#include "Schema.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/DbError.h"
+#include "core/db/Schema.h"
+#include "core/db/postgres/PostgresEngine.h"
+#include "core/db/sqlite/SqliteEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>

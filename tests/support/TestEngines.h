@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine.h"
+#include "core/db/Engine.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -42,7 +42,7 @@ QString serverConnection();
 
 // For a case that only the file engine has (its file layer, its journal, its lock): on the
 // server engine the case says so and ends; what the server does instead is tested on its own
-// (tests/core/tst_postgresengine.cpp).
+// (tests/core/db/postgres/tst_postgresengine.cpp).
 #define VELTRANE_FILE_ENGINE_ONLY(why)                                                                                 \
     do {                                                                                                               \
         if (TestEngines::current() != TestEngines::Kind::Sqlite) {                                                     \

@@ -1,4 +1,4 @@
-#include "TestSheets.h"
+#include "tests/support/TestSheets.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdminTool.h"
+#include "tools/AdminTool.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "ZipMember.h"
+#include "tests/support/ZipMember.h"
 
-#include "sheets/ZipArchive.h"
+#include "core/sheets/ZipArchive.h"
 
 #include <QFile>
 

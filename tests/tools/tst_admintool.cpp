@@ -1,10 +1,12 @@
-#include "AdminAccount.h"
-#include "AdminTool.h"
-#include "DbError.h"
-#include "Engine.h"
-#include "LockingPeer.h"
-#include "Passwords.h"
-#include "Schema.h"
+#include "core/app/Passwords.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "core/db/sqlite/SqliteEngine.h"
+#include "tests/support/LockingPeer.h"
+#include "tools/AdminAccount.h"
+#include "tools/AdminTool.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
 // veltrane-admin import and log: the tool's command lines over the import and the record of mark
 // changes, with their exit codes and output.
-#include "TestDatabase.h"
-#include "TestSheets.h"
-#include "ToolRun.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestSheets.h"
+#include "tests/support/ToolRun.h"
 
 #include <QDate>
 #include <QTemporaryDir>

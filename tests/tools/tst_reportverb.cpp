@@ -1,8 +1,8 @@
-#include "PdfText.h"
-#include "ReportFixture.h"
-#include "TestDatabase.h"
-#include "ToolRun.h"
-#include "Workbook.h"
+#include "core/data/Workbook.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/ReportFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/ToolRun.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,16 +2,19 @@
 // throwaway server. What only a file has (a file that exists, a damaged file, the terminal) is
 // tested in tst_admintool.
 
-#include "AppPaths.h"
-#include "DbError.h"
-#include "Engine.h"
-#include "LoginCheck.h"
-#include "Schema.h"
-#include "SchemaUpgrade.h"
-#include "SchoolCopy.h"
-#include "TestEngines.h"
-#include "ToolRun.h"
-#include "clsCurrentDb.h"
+#include "core/backup/SchoolCopy.h"
+#include "core/base/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/data/EngineFactory.h"
+#include "core/data/NewDatabase.h"
+#include "core/data/SchemaCheck.h"
+#include "core/data/SchemaUpgrade.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "core/services/LoginCheck.h"
+#include "tests/support/TestEngines.h"
+#include "tests/support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>

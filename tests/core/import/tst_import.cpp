@@ -1,13 +1,13 @@
 // The import of students and marks into a database: the checks of every row, all or nothing,
 // the report by row and column, the record of every mark written.
-#include "DbError.h"
-#include "FailingVfs.h"
-#include "ImportService.h"
-#include "ServiceRace.h"
-#include "TestDatabase.h"
-#include "TestEngines.h"
-#include "TestSheets.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/import/ImportService.h"
+#include "tests/support/FailingVfs.h"
+#include "tests/support/ServiceRace.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEngines.h"
+#include "tests/support/TestSheets.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The mapping of a sheet's columns and the reading of its cells: no database, no file.
-#include "CellValues.h"
-#include "SheetMapping.h"
-#include "TestSheets.h"
-#include "sheets/CellText.h"
+#include "core/import/CellValues.h"
+#include "core/import/SheetMapping.h"
+#include "core/sheets/CellText.h"
+#include "tests/support/TestSheets.h"
 
 #include <QTest>
 

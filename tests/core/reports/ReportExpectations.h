@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportFixture.h"
+#include "tests/support/ReportFixture.h"
 
 #include <QList>
 #include <QString>

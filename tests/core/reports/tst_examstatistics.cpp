@@ -1,8 +1,8 @@
-#include "ExamStatistics.h"
-#include "ReportExpectations.h"
-#include "ReportTables.h"
-#include "ScoreBands.h"
-#include "TestDatabase.h"
+#include "core/reports/ExamStatistics.h"
+#include "core/reports/ReportTables.h"
+#include "core/reports/ScoreBands.h"
+#include "tests/core/reports/ReportExpectations.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QTest>
 

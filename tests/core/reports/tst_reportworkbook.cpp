@@ -1,8 +1,8 @@
-#include "ExamStatistics.h"
-#include "ReportFixture.h"
-#include "ReportTables.h"
-#include "ReportWorkbook.h"
-#include "TestDatabase.h"
+#include "core/reports/ExamStatistics.h"
+#include "core/reports/ReportTables.h"
+#include "core/reports/ReportWorkbook.h"
+#include "tests/support/ReportFixture.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "GradeExamMarks.h"
-#include "GradeLevels.h"
-#include "ReportExpectations.h"
-#include "ScoreSegments.h"
-#include "TestDatabase.h"
+#include "core/reports/GradeExamMarks.h"
+#include "core/reports/GradeLevels.h"
+#include "core/reports/ScoreSegments.h"
+#include "tests/core/reports/ReportExpectations.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "Analysis.h"
-#include "ClassTrend.h"
-#include "ReportExpectations.h"
-#include "ScoreSlips.h"
-#include "StudentTrend.h"
-#include "TestDatabase.h"
-#include "WorkTables.h"
+#include "core/analysis/Analysis.h"
+#include "core/analysis/WorkTables.h"
+#include "core/reports/ClassTrend.h"
+#include "core/reports/ScoreSlips.h"
+#include "core/reports/StudentTrend.h"
+#include "tests/core/reports/ReportExpectations.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QTest>
 

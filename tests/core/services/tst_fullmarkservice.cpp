@@ -1,12 +1,12 @@
 // What each subject is marked out of, the one range rule for marks, and the exam dates.
 
-#include "ExamOrder.h"
-#include "FullMarkService.h"
-#include "FullMarks.h"
-#include "MarkEntry.h"
-#include "ServiceRace.h"
-#include "TestDatabase.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/marks/FullMarks.h"
+#include "core/marks/MarkEntry.h"
+#include "core/reports/ExamOrder.h"
+#include "core/services/FullMarkService.h"
+#include "tests/support/ServiceRace.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QRegularExpression>
 #include <QTest>

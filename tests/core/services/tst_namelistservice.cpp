@@ -1,7 +1,7 @@
-#include "NameListService.h"
-#include "ServiceRace.h"
-#include "TestDatabase.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/services/NameListService.h"
+#include "tests/support/ServiceRace.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "Helpers.h"
-#include "StudentSearch.h"
-#include "TestDatabase.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/services/StudentSearch.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QTest>
 

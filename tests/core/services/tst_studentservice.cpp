@@ -1,7 +1,7 @@
-#include "ServiceRace.h"
-#include "StudentService.h"
-#include "TestDatabase.h"
-#include "clsCurrentDb.h"
+#include "core/data/Database.h"
+#include "core/services/StudentService.h"
+#include "tests/support/ServiceRace.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "LoginCheck.h"
-#include "Passwords.h"
-#include "ServiceRace.h"
-#include "TestDatabase.h"
-#include "UserService.h"
-#include "clsCurrentDb.h"
+#include "core/app/Passwords.h"
+#include "core/data/Database.h"
+#include "core/services/LoginCheck.h"
+#include "core/services/UserService.h"
+#include "tests/support/ServiceRace.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QTest>
 

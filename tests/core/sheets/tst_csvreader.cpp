@@ -1,6 +1,6 @@
 // Text files of separated values: encodings found without asking, the separator, quoting.
-#include "SheetDump.h"
-#include "sheets/CsvReader.h"
+#include "core/sheets/CsvReader.h"
+#include "tests/support/SheetDump.h"
 
 #include <QStringEncoder>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The values of cells: serial dates in both date systems, number formats, the texts of numbers.
-#include "sheets/CellText.h"
-#include "sheets/NumberFormat.h"
-#include "sheets/SheetCell.h"
+#include "core/sheets/CellText.h"
+#include "core/sheets/NumberFormat.h"
+#include "core/sheets/SheetCell.h"
 
 #include <QTest>
 

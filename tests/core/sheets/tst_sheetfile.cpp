@@ -1,12 +1,12 @@
 // Spreadsheet files as users bring them: saved by LibreOffice Calc (committed), written by
 // openpyxl and xlwt (made at build time), exported by the program itself; damaged, encrypted and
 // other files; and every input the fuzz targets ever crashed on.
-#include "SheetDump.h"
-#include "TestDatabase.h"
-#include "Workbook.h"
-#include "clsCurrentDb.h"
-#include "sheets/SheetFile.h"
-#include "sheets/SheetLimits.h"
+#include "core/data/Database.h"
+#include "core/data/Workbook.h"
+#include "core/sheets/SheetFile.h"
+#include "core/sheets/SheetLimits.h"
+#include "tests/support/SheetDump.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 // The .xlsx reader on parts written by hand (each case one feature of the format) and on files
 // written by libxlsxwriter, in both its shapes (shared strings; inline strings in constant memory).
-#include "SheetDump.h"
-#include "sheets/MemoryParts.h"
-#include "sheets/SheetLimits.h"
-#include "sheets/XlsxReader.h"
+#include "core/sheets/MemoryParts.h"
+#include "core/sheets/SheetLimits.h"
+#include "core/sheets/XlsxReader.h"
+#include "tests/support/SheetDump.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,0 +1,57 @@
+#include "core/app/DatabaseChoice.h"
+
+#include "core/app/Settings.h"
+#include "core/base/AppPaths.h"
+
+#include <QFileInfo>
+
+namespace DatabaseChoice {
+
+namespace {
+
+const QString kSettingKey = QStringLiteral("DataBaseFilePath");
+
+} // namespace
+
+DatabaseLocation fromArguments(const QStringList& arguments)
+{
+    const QString option = QStringLiteral("--database");
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if ((a == option || a == QLatin1String("-d")) && i + 1 < arguments.size())
+            return DatabaseLocation::fromText(arguments.at(i + 1));
+        if (a.startsWith(option + QLatin1Char('=')))
+            return DatabaseLocation::fromText(a.mid(option.size() + 1));
+    }
+    return {};
+}
+
+DatabaseLocation find(const QStringList& arguments)
+{
+    if (const DatabaseLocation given = fromArguments(arguments); !given.isEmpty())
+        return given;
+    // A remembered file that is gone counts as nothing remembered; a server is tried when the
+    // program connects.
+    const QString remembered = ReadSetting(kSettingKey);
+    if (const DatabaseLocation server = DatabaseLocation::fromText(remembered);
+        server.isServer() && server.problem().isEmpty())
+        return server;
+    if (QFileInfo(remembered.trimmed()).isFile())
+        return DatabaseLocation::fromText(remembered);
+    const QString beside = DataFolder() + QStringLiteral("Data.mdb");
+    if (QFileInfo(beside).isFile())
+        return DatabaseLocation::fromText(beside);
+    return {};
+}
+
+void remember(const DatabaseLocation& location)
+{
+    WriteSetting(kSettingKey, location.text());
+}
+
+QString examplePath()
+{
+    return QStringLiteral("\\\\Server\\School\\Data.mdb");
+}
+
+} // namespace DatabaseChoice

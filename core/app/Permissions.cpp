@@ -1,0 +1,49 @@
+#include "core/app/Permissions.h"
+
+#include "core/app/Session.h"
+
+bool Allowed(Gate gate, int level)
+{
+    switch (gate) {
+    case Gate::UserManagement:
+    case Gate::ToolbarDelete:
+    case Gate::MarkLog:
+        return level == 1;
+    case Gate::RecordWindows:
+        // Only ordinary users are turned away; the load step reads the level as a number.
+        return level != 3;
+    }
+    return false;
+}
+
+bool Allowed(Gate gate)
+{
+    return Allowed(gate, CurrentLevelNumber());
+}
+
+QString RefusalText(Gate gate)
+{
+    switch (gate) {
+    case Gate::ToolbarDelete:
+        return QStringLiteral("你没有权限删除");
+    case Gate::UserManagement:
+    case Gate::RecordWindows:
+    case Gate::MarkLog:
+        break;
+    }
+    return QStringLiteral("权限不足,无法完成此动作!");
+}
+
+QString LevelName(int level)
+{
+    switch (level) {
+    case 1:
+        return QStringLiteral("超级管理员");
+    case 2:
+        return QStringLiteral("管理员");
+    case 3:
+        return QStringLiteral("普通用户");
+    default:
+        return {};
+    }
+}

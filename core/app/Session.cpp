@@ -1,0 +1,12 @@
+#include "core/app/Session.h"
+
+Session& session()
+{
+    static Session s;
+    return s;
+}
+
+int CurrentLevelNumber()
+{
+    return session().CurrentUserLevel.trimmed().toInt();
+}

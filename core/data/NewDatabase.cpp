@@ -1,0 +1,39 @@
+#include "core/data/NewDatabase.h"
+
+#include "core/data/EngineFactory.h"
+#include "core/db/Schema.h"
+
+#include <QFile>
+
+namespace Schema {
+
+void createDatabase(const QString& location, const std::function<void(Engine&)>& fill)
+{
+    createDatabaseAt(location, CurrentVersion(), fill);
+}
+
+void createDatabaseAt(const QString& location, int version, const std::function<void(Engine&)>& fill)
+{
+    const DatabaseLocation where = DatabaseLocation::fromText(location);
+    auto engine = createEngine(where);
+    engine->createNew(where.isFile() ? location : where.text());
+    try {
+        engine->beginWrite();
+        engine->executeScript(baseSql(engine->dialect()));
+        applyStepsUpTo(*engine, 1, version);
+        if (fill)
+            fill(*engine);
+        engine->commit();
+        engine->close();
+    } catch (...) {
+        // On a server the rolled-back transaction took the tables with it.
+        engine->close();
+        if (where.isFile()) {
+            QFile::remove(location);
+            QFile::remove(location + QStringLiteral("-journal"));
+        }
+        throw;
+    }
+}
+
+} // namespace Schema

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "core/db/ResultTable.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TextColumnIndex;
+class Database;
+class RecordSet;
+using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+// Column = value conditions joined by "and". Values are values, never parsed from text.
+using Conditions = QList<QPair<QString, QVariant>>;
+
+// A result fetched whole from the database: the row count is exact at once, the statement is
+// finished, and rows can be changed, added and deleted through it when it comes from one
+// table with a key. Clones share the rows; each has its own current row and filter.
+//
+// Positions count among the rows that pass the filter and the text filter, in the order of the
+// sort when one is set. BOF and EOF are the positions before
+// the first and after the last row; an empty result is at both.
+//
+// Writes go to the database at once (Update, Delete) inside one transaction and change the
+// rows held here only after the database accepted them; a failure throws DbError and leaves
+// both as they were.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class EditMode { None, Editing, Adding };
+
+    int RecordCount() const;
+    // EOF is a macro of the C library, hence the prefix.
+    bool atEOF() const;
+    bool atBOF() const;
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    // 0-based position of the current row among the visible rows; -1 at BOF or EOF.
+    int AbsolutePosition() const;
+    void setAbsolutePosition(int position);
+
+    int FieldCount() const;
+    QString FieldName(int col) const;
+    // Position of a column by name, without regard to letter case; -1 when absent.
+    int FieldIndex(const QString& name) const;
+    // The value of a column of the current row (with pending assignments); null when empty.
+    // Throws DbError for an unknown column or when there is no current row.
+    QVariant Fields(int col) const;
+    QVariant Fields(const QString& name) const;
+    // Assigns a column of the current row (or of the new row after AddNew); Update writes it.
+    void setField(int col, const QVariant& value);
+    void setField(const QString& name, const QVariant& value);
+
+    void AddNew();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    EditMode editMode() const { return m_editMode; }
+    // Shows the row with this key as the database holds it now, after a write made elsewhere
+    // (by a service): its values replaced; appended as the current row when this result does
+    // not hold it yet; removed when the database no longer has it. Writes nothing; a pending
+    // edit stays pending.
+    void Resync(const QVariant& key);
+    // Changes the rows held here only, never the database, for a window that knows where a row
+    // it just wrote belongs (a result without a value filter): row `fromRow` of a result with
+    // the same columns placed at `position`, or the row at `position` taken out; positions in
+    // the result's own order (those of a Clone()). The current row stays on the record it was
+    // on (or, when that one is taken out, on the row after it). Under a text filter or a sort
+    // the rows are derived again, which a reset announces.
+    void PlaceRow(int position, const ResultTable& from, int fromRow);
+    void TakeRow(int position);
+    // The position of the first row from `from` on whose columns hold the values (compared as
+    // the value filter compares them); -1 when there is none.
+    int Find(const Conditions& conditions, int from = 0) const;
+
+    void setFilter(const Conditions& conditions);
+    void clearFilter() { setFilter({}); }
+    const Conditions& filter() const { return m_filter; }
+
+    // Keeps, of the rows that pass the value filter, those in which one of `columns` holds
+    // `text` anywhere, without regard to letter case; an empty text keeps them all. A column
+    // with a display function is matched on what it makes of the value (a key shown as its
+    // name). The current row stays current when it passes; otherwise the first row is.
+    struct TextFilter
+    {
+        QString text;
+        QVector<int> columns;
+        QHash<int, std::function<QString(const QVariant&)>> display;
+    };
+    void setTextFilter(const TextFilter& filter);
+    const TextFilter& textFilter() const { return m_text; }
+    // The rows that pass the value filter, the text filter left aside.
+    int RecordCountBeforeTextFilter() const;
+
+    // Orders the rows by one column: empty values first, then numbers (and dates) by value,
+    // then texts in the Chinese collation (pinyin, digits as numbers); rows that tie keep the
+    // result's order. Column -1 gives back the result's own order. The current row stays current.
+    void setSort(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    RecordSetPtr Clone() const;
+    // A read-only copy of the first `maxRows` rows shown (every one with -1), in their order, for
+    // work on another thread while the window goes on with this one.
+    RecordSetPtr Snapshot(int maxRows = -1) const;
+
+    // 1 while open, 0 once closed.
+    int State() const { return m_open ? 1 : 0; }
+    void Close();
+
+    bool isUpdatable() const;
+    QString baseTable() const;
+
+    // A read-only result set over rows fetched elsewhere (on another connection).
+    static RecordSetPtr ReadOnly(std::unique_ptr<ResultTable> table);
+
+    // Read access by visible position, for grids; no current-row change.
+    QVariant valueAt(int position, int col) const;
+    ResultTable::Kind kindAt(int position, int col) const;
+    QString textAt(int position, int col) const;
+    const ResultTable& table() const;
+
+signals:
+    void currentChanged(int position);
+    void aboutToReset();
+    void reset();
+    void aboutToInsertRow(int position);
+    void rowInserted(int position);
+    void aboutToRemoveRow(int position);
+    void rowRemoved(int position);
+    void rowChanged(int position);
+
+private:
+    friend class Database;
+
+    struct Shared
+    {
+        std::unique_ptr<ResultTable> table;
+        std::vector<int> live; // physical rows not deleted, in result order
+        quint64 generation = 0;
+        QString baseTable; // empty: read-only
+        int keyColumn = -1;
+        // Made on the first text filter over a column; dropped when a row's values change.
+        std::vector<std::unique_ptr<TextColumnIndex>> textIndexes;
+        ~Shared();
+        TextColumnIndex& textIndex(int column);
+    };
+
+    RecordSet(std::shared_ptr<Shared> shared, std::weak_ptr<Database> db);
+    static RecordSetPtr create(std::unique_ptr<ResultTable> table, const QString& baseTable, int keyColumn,
+                               std::weak_ptr<Database> db);
+
+    const std::vector<int>& rows() const;
+    // Whether the visible rows differ from the live ones (filtered or sorted).
+    bool derivedRows() const;
+    void computeVisible() const;
+    void keepTextMatches(std::vector<int>& rows) const;
+    void sortRows(std::vector<int>& rows) const;
+    // Resets the visible rows after a change of filter or order; the row that was current stays
+    // current when it is still there (`keepCurrent`), else the first row is.
+    void rearrange(const std::function<void()>& change, bool keepCurrent);
+    int physicalRow() const; // of the current row; throws without one
+    void requireOpen() const;
+    void requireUpdatable() const;
+    std::shared_ptr<Database> database() const;
+    void setPosition(int position);
+    void commitPendingEdit();
+    int columnOrThrow(const QString& name) const;
+    std::unique_ptr<ResultTable> reread(Database& db, const QVariant& key) const;
+    void appendFetched(const ResultTable& fresh);
+    void replaceFetched(int row, const ResultTable& fresh);
+    void removeRow(int row);
+
+    std::shared_ptr<Shared> m_shared;
+    std::weak_ptr<Database> m_db;
+    Conditions m_filter;
+    TextFilter m_text;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    mutable std::vector<int> m_visible; // physical rows passing the filters, in order
+    mutable size_t m_baseCount = 0; // rows passing the value filter
+    mutable quint64 m_visibleGeneration = ~quint64(0);
+    int m_pos = -1; // -1 BOF, RecordCount() EOF
+    bool m_open = true;
+    EditMode m_editMode = EditMode::None;
+    std::map<int, QVariant> m_edit;
+};

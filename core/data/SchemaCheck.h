@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/db/Engine.h"
+
+#include <QStringList>
+
+// The program's schema held against an open database, on either engine: the objects a database
+// made by this version has (made once in a database in memory), and what a database lacks.
+namespace Schema {
+
+// The tables and views with their columns, as a database made from sql() has them.
+const QList<Engine::ObjectInfo>& expectedObjects();
+
+// Tables and views of the schema that the database lacks (names match without regard to
+// letter case).
+QStringList missingObjects(Engine& engine);
+// Everything of the schema that the database lacks: objects and columns ("tblExam.Mark").
+QStringList problems(Engine& engine);
+
+// The schema version of an open database of this program; NotOurSchema (naming what is
+// missing) when it is not one.
+int versionOf(Engine& engine);
+// Whether the program can work with the open database: NotOurSchema, or SchemaVersion when
+// it was made by a newer program or is older and not yet upgraded.
+void checkUsable(Engine& engine);
+} // namespace Schema

@@ -1,0 +1,19 @@
+#include "core/data/WriteSeeingOthers.h"
+
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+
+void WriteSeeingOthers(const std::function<void()>& work)
+{
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            CurrentDb().Transaction(work);
+            return;
+        } catch (const DbError& e) {
+            if (e.kind() != DbError::Kind::Constraint || attempt == kAttempts || CurrentDb().engine().inTransaction())
+                throw;
+        }
+    }
+}

@@ -1,0 +1,1260 @@
+#include "core/db/postgres/PostgresEngine.h"
+
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/ServerPassword.h"
+#include "core/db/TransactionFailure.h"
+#include "core/db/VariantKind.h"
+#include "core/db/postgres/PostgresBackup.h"
+#include "core/db/postgres/PostgresDialect.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+// Types of the server's own catalog, whose numbers never change.
+constexpr Oid kBoolOid = 16;
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kTextOid = 25;
+constexpr Oid kOidOid = 26;
+constexpr Oid kFloat4Oid = 700;
+constexpr Oid kFloat8Oid = 701;
+constexpr Oid kDateOid = 1082;
+constexpr Oid kTimestampOid = 1114;
+constexpr Oid kTimestampTzOid = 1184;
+constexpr Oid kNumericOid = 1700;
+
+// The oldest server with everything the schema uses (trusted citext, MATERIALIZED).
+constexpr int kOldestServer = 130000;
+constexpr int kStatementCacheSize = 64;
+constexpr const char* kSchemaTable = "veltrane_schema";
+
+// How the session behaves, given before the location's own settings so that a location may
+// change them. A writer waits for a row lock at most as long as the file engine waits for
+// its lock, and then the whole transaction is tried again; the program never leaves a
+// transaction idle, so one that idles for a minute belongs to a client that hangs, and the
+// server ends it rather than keep its locks.
+const char* const kSessionOptions = "-c DateStyle=ISO -c IntervalStyle=postgres -c extra_float_digits=1 "
+                                    "-c lock_timeout=5s -c idle_in_transaction_session_timeout=60s";
+
+bool isConnectionClass(const QByteArray& state)
+{
+    // 08: connection exception; 57P01-57P03: the server is shutting down or restarting.
+    return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+DbError::Kind kindOf(const QByteArray& state)
+{
+    if (state == "40001" || state == "40P01" || state == "55P03")
+        return DbError::Kind::Busy; // serialization failure, deadlock, lock not available
+    if (state.startsWith("23"))
+        return DbError::Kind::Constraint;
+    if (state == "25006" || state == "42501")
+        return DbError::Kind::ReadOnly; // read-only transaction, insufficient privilege
+    if (state == "53100")
+        return DbError::Kind::Full;
+    if (state == "3D000" || state.startsWith("28"))
+        return DbError::Kind::CannotOpen; // no such database, authentication
+    if (isConnectionClass(state))
+        return DbError::Kind::NotConnected;
+    return DbError::Kind::Other;
+}
+
+int codeOf(const QByteArray& state)
+{
+    // The five characters of a SQLSTATE in base 36, as the server itself packs them.
+    int code = 0;
+    for (char c : state)
+        code = code * 36 + (c >= 'A' ? c - 'A' + 10 : c - '0');
+    return code;
+}
+
+QString trimmedMessage(const char* text)
+{
+    return QString::fromUtf8(text ? text : "").trimmed();
+}
+
+// libpq's own message, one line: without the severity the server puts in front ("FATAL:  ")
+// and the line breaks and tabs of its hints.
+QString connectionMessage(PGconn* conn)
+{
+    static const QRegularExpression severity(QStringLiteral("^(FATAL|ERROR|PANIC):\\s+"));
+    QStringList lines;
+    for (QString line : QString::fromUtf8(PQerrorMessage(conn)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.trimmed().remove(severity);
+        if (!line.isEmpty() && !lines.contains(line))
+            lines << line;
+    }
+    return lines.join(QLatin1Char(' '));
+}
+
+bool parseInt(const char* p, int len, qint64* out)
+{
+    if (len == 0 || len > 20)
+        return false;
+    bool negative = false;
+    int i = 0;
+    if (p[0] == '-') {
+        negative = true;
+        i = 1;
+    }
+    if (i == len)
+        return false;
+    quint64 v = 0;
+    for (; i < len; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        const quint64 digit = quint64(p[i] - '0');
+        if (v > (quint64(INT64_MAX) + (negative ? 1 : 0) - digit) / 10)
+            return false;
+        v = v * 10 + digit;
+    }
+    *out = negative ? qint64(0 - v) : qint64(v);
+    return true;
+}
+
+double parseReal(const char* p)
+{
+    if (std::strcmp(p, "Infinity") == 0)
+        return std::numeric_limits<double>::infinity();
+    if (std::strcmp(p, "-Infinity") == 0)
+        return -std::numeric_limits<double>::infinity();
+    if (std::strcmp(p, "NaN") == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::strtod(p, nullptr);
+}
+
+// "2024-03-04 08:30:00[.123456][+08[:00]]" as the server writes it under DateStyle ISO; a time
+// with an offset becomes local time.
+QDateTime parseTimestamp(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,6}))?(?:([+-]\\d{2})(?::?(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    QTime time = QTime::fromString(m.captured(2), QStringLiteral("HH:mm:ss"));
+    if (!m.captured(3).isEmpty())
+        time = time.addMSecs((m.captured(3) + QStringLiteral("00")).left(3).toInt());
+    if (m.captured(4).isEmpty())
+        return QDateTime(date, time);
+    const int hours = m.captured(4).toInt();
+    const int minutes = m.captured(5).toInt();
+    const int offset = hours * 3600 + (hours < 0 ? -minutes : minutes) * 60;
+    return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+}
+
+QString typeName(Oid type, Oid citext)
+{
+    switch (type) {
+    case kBoolOid:
+        return QStringLiteral("boolean");
+    case kByteaOid:
+        return QStringLiteral("bytea");
+    case kInt2Oid:
+        return QStringLiteral("smallint");
+    case kInt4Oid:
+        return QStringLiteral("integer");
+    case kInt8Oid:
+        return QStringLiteral("bigint");
+    case kTextOid:
+        return QStringLiteral("text");
+    case kFloat4Oid:
+        return QStringLiteral("real");
+    case kFloat8Oid:
+        return QStringLiteral("double precision");
+    case kNumericOid:
+        return QStringLiteral("numeric");
+    case kDateOid:
+        return QStringLiteral("date");
+    case kTimestampOid:
+        return QStringLiteral("timestamp");
+    case kTimestampTzOid:
+        return QStringLiteral("timestamptz");
+    default:
+        return type == citext && citext != 0 ? QStringLiteral("citext") : QString();
+    }
+}
+
+// A result of libpq, cleared when it goes out of scope.
+struct Result
+{
+    explicit Result(PGresult* r = nullptr)
+        : res(r)
+    {
+    }
+    ~Result() { PQclear(res); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    Result(Result&& o) noexcept
+        : res(std::exchange(o.res, nullptr))
+    {
+    }
+    Result& operator=(Result&& o) noexcept
+    {
+        std::swap(res, o.res);
+        return *this;
+    }
+    PGresult* res;
+};
+
+class PostgresEngine final : public Engine
+{
+public:
+    ~PostgresEngine() override { close(); }
+
+    void open(const QString& location, OpenMode mode = OpenMode::Normal) override
+    {
+        connectTo(location);
+        m_mode = mode;
+        try {
+            requireCaseFolding();
+            loadCatalog();
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    void createNew(const QString& location) override
+    {
+        if (location == QLatin1String(":memory:"))
+            throw DbError(DbError::Kind::CannotOpen, QStringLiteral("数据库服务器上没有只在内存里的数据库"));
+        open(location);
+        QStringList tables;
+        for (const Relation& r : std::as_const(m_relations)) {
+            if (r.kind == 'r' || r.kind == 'v' || r.kind == 'p')
+                tables << r.name;
+        }
+        if (!tables.isEmpty()) {
+            close();
+            tables.sort();
+            throw DbError(DbError::Kind::CannotOpen,
+                          QStringLiteral("数据库 %1 里已经有表(%2), 不会覆盖; 请用一个空的数据库")
+                              .arg(location, tables.join(QStringLiteral(", "))));
+        }
+    }
+
+    void close() override
+    {
+        std::lock_guard<std::mutex> lock(m_cancelMutex);
+        if (m_cancel)
+            PQfreeCancel(m_cancel);
+        m_cancel = nullptr;
+        if (m_conn)
+            PQfinish(m_conn);
+        m_conn = nullptr;
+        m_statements.clear();
+        m_statementOrder.clear();
+        m_seenOnce.clear();
+        m_unused.clear();
+        m_deallocateAll = false;
+        m_relations.clear();
+        m_relationsByName.clear();
+        m_spellings.clear();
+        m_lastInsertTable = InvalidOid;
+        m_txFailure.clear();
+        m_inReadTransaction = false;
+    }
+
+    Dialect dialect() const override { return Dialect::Postgres; }
+
+    bool isOpen() const override { return m_conn != nullptr; }
+    QString path() const override { return m_location; }
+
+    void interrupt() override
+    {
+        m_stop.store(true);
+        std::lock_guard<std::mutex> lock(m_cancelMutex);
+        if (m_cancel) {
+            char buffer[256];
+            PQcancel(m_cancel, buffer, sizeof buffer);
+        }
+    }
+
+    std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params) override
+    {
+        return failsTransaction([&] {
+            if (m_mode == OpenMode::BackgroundRead && (!inTransaction() || m_inReadTransaction)) {
+                requireRunnable();
+                const QString command = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+                if (command == QLatin1String("SELECT") || command == QLatin1String("WITH")) {
+                    if (auto rows = readInChunks(sql, params))
+                        return rows;
+                }
+            }
+            const Statement s = statement(sql, params);
+            const Result r = run(s, params, sql);
+            return readResult(r.res, &s.translation.labels);
+        });
+    }
+
+    qint64 execute(const QString& sql, const QVariantList& params) override
+    {
+        return failsTransaction([&] {
+            const Statement s = statement(sql, params);
+            const Result r = run(s, params, sql);
+            const qint64 changed = QByteArray(PQcmdTuples(r.res)).toLongLong();
+            afterWrite(s.translation);
+            return changed;
+        });
+    }
+
+    void executeScript(const QString& sql) override
+    {
+        failsTransaction([&] { runScript(sql); });
+    }
+
+    qint64 lastInsertKey() override
+    {
+        requireOpen();
+        const auto it = m_relations.constFind(m_lastInsertTable);
+        if (it == m_relations.cend() || it->sequence.isEmpty())
+            return 0;
+        const auto r = internalQuery("SELECT currval($1::regclass)", { it->sequence.toUtf8() });
+        return r->intAt(0, 0);
+    }
+
+    void beginWrite() override
+    {
+        // Every check of a rule and the write that relies on it see one state of the database:
+        // a transaction that another one would have changed under it fails with 40001 at its
+        // statement or its commit, and the connection tries the whole transaction again.
+        simple("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        m_txFailure.clear();
+        m_inReadTransaction = false;
+    }
+
+    void beginRead() override
+    {
+        simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        m_txFailure.clear();
+        m_inReadTransaction = true;
+    }
+
+    void commit() override
+    {
+        requireOpen();
+        if (m_txFailure.failed() || PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+            // A statement of the transaction failed, and the server refuses the rest of it (as
+            // both engines do): saying it was committed would be a lie, so the failure is
+            // reported again and nothing is saved.
+            std::optional<DbError> failure = m_txFailure.take();
+            rollback();
+            if (failure)
+                throw *failure;
+            throw DbError(DbError::Kind::Other, QStringLiteral("事务中的一条语句失败了, 整个事务没有保存"));
+        }
+        simple("COMMIT");
+        m_txFailure.clear();
+        m_inReadTransaction = false;
+    }
+
+    void rollback() override
+    {
+        m_txFailure.clear();
+        m_inReadTransaction = false;
+        if (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+            return;
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        noteLostConnection();
+    }
+
+    bool inTransaction() const override
+    {
+        if (!m_conn)
+            return false;
+        const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+        return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+
+    void serializeWrites(const QString& table) override
+    {
+        // A table lock and not an advisory one: LOCK takes no snapshot, so the transaction's
+        // snapshot is taken after the wait and includes what the other writer committed. (An
+        // advisory lock is taken by a query, which fixes the snapshot before it waits; the
+        // transaction would then read the old rows and fail at its first write.) SHARE ROW
+        // EXCLUSIVE conflicts with itself and with writers, not with readers.
+        requireRunnable();
+        internalQuery(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table)).toUtf8());
+    }
+
+    void beginExclusive(int waitMs) override
+    {
+        // Every table of the program, for this transaction alone: nobody else writes until it
+        // ends. A session that is writing makes the lock wait, at most waitMs, and then fail as
+        // busy (55P03). Others may still read the database as it was, pg_dump among them: the
+        // backup an upgrade makes first runs in a session of its own and needs to read, and a
+        // step that alters a table takes that table from readers for itself when it gets there.
+        QStringList tables;
+        for (const ObjectInfo& o : schemaObjects()) {
+            if (!o.isView)
+                tables << quoteIdentifier(o.name);
+        }
+        tables << QString::fromLatin1(kSchemaTable);
+        beginWrite();
+        try {
+            internalQuery(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(waitMs, 1)).toUtf8());
+            internalQuery(
+                QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))).toUtf8());
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    int schemaVersion() override
+    {
+        requireOpen();
+        if (!relationNamed(QString::fromLatin1(kSchemaTable)))
+            return 0;
+        const auto r = internalQuery(
+            QStringLiteral("SELECT max(version) FROM %1").arg(QString::fromLatin1(kSchemaTable)).toUtf8());
+        return r->rowCount() == 0 ? 0 : int(r->intAt(0, 0));
+    }
+
+    void setSchemaVersion(int version) override
+    {
+        internalQuery(QStringLiteral("UPDATE %1 SET version = $1").arg(QString::fromLatin1(kSchemaTable)).toUtf8(),
+                      { QByteArray::number(version) });
+    }
+
+    void checkWritable() override
+    {
+        requireOpen();
+        const auto r = internalQuery("SELECT current_setting('transaction_read_only'), pg_is_in_recovery()::text");
+        if (r->textAt(0, 0) == QLatin1String("on") || r->textAt(0, 1) == QLatin1String("true"))
+            throw DbError(DbError::Kind::ReadOnly, QStringLiteral("数据库服务器 %1 只允许读取。").arg(m_location));
+    }
+
+    QString quoteIdentifier(const QString& name) const override { return PostgresDialect::quote(name, m_spellings); }
+
+    qint64 keyCounter(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r || r->sequence.isEmpty())
+            return 0;
+        const auto v = internalQuery(
+            QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(r->sequence).toUtf8());
+        return v->intAt(0, 0);
+    }
+
+    void raiseKeyCounter(const QString& table, qint64 key) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r || r->sequence.isEmpty() || keyCounter(table) >= key)
+            return;
+        internalQuery("SELECT setval($1::regclass, $2::bigint)", { r->sequence.toUtf8(), QByteArray::number(key) });
+    }
+
+    QList<IndexInfo> indexesOf(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        if (!r)
+            return {};
+        // Indexes that stand for a constraint (the key) go only with it.
+        const auto rows
+            = internalQuery("SELECT i.relname::text, pg_get_indexdef(x.indexrelid) FROM pg_index AS x "
+                            "JOIN pg_class AS i ON i.oid = x.indexrelid "
+                            "WHERE x.indrelid = $1::oid AND NOT EXISTS "
+                            "(SELECT 1 FROM pg_constraint AS c WHERE c.conindid = x.indexrelid) "
+                            "ORDER BY x.indexrelid",
+                            { QByteArray::number(m_relationsByName.value(PostgresDialect::foldName(r->name))) });
+        QList<IndexInfo> out;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out << IndexInfo { rows->textAt(row, 0), rows->textAt(row, 1) };
+        return out;
+    }
+
+    QString primaryKeyOf(const QString& table) override
+    {
+        const Relation* r = relationNamed(table);
+        return r ? r->key : QString();
+    }
+
+    QList<ObjectInfo> schemaObjects() override
+    {
+        requireOpen();
+        loadCatalog();
+        QList<Oid> oids = m_relations.keys();
+        std::sort(oids.begin(), oids.end());
+        QList<ObjectInfo> out;
+        for (Oid oid : oids) {
+            const Relation& r = m_relations[oid];
+            if ((r.kind != 'r' && r.kind != 'p' && r.kind != 'v') || r.name == QLatin1String(kSchemaTable))
+                continue;
+            ObjectInfo o;
+            o.name = r.name;
+            o.isView = r.kind == 'v';
+            o.columns = r.columnsInOrder();
+            out << o;
+        }
+        return out;
+    }
+
+    QString integrityCheck() override
+    {
+        requireOpen();
+        QStringList problems;
+        try {
+            requireCaseFolding();
+        } catch (const DbError& e) {
+            problems << e.message();
+        }
+        // Reading every row of every table makes the server read every page of it, which it
+        // checks as it reads.
+        for (const ObjectInfo& o : schemaObjects()) {
+            if (o.isView)
+                continue;
+            try {
+                internalQuery(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(o.name)).toUtf8());
+            } catch (const DbError& e) {
+                problems << QStringLiteral("%1: %2").arg(o.name, e.message());
+            }
+        }
+        return problems.join(QLatin1Char('\n'));
+    }
+
+    void backupTo(const QString& target) override
+    {
+        requireOpen();
+        PostgresBackup::write(m_location, PQserverVersion(m_conn), target, m_password,
+                              [this] { return m_stop.load(); });
+    }
+
+private:
+    struct Relation
+    {
+        QString name;
+        char kind = 'r';
+        QHash<int, QString> columns; // by attribute number
+        // Columns of plain numeric type, the file's NUMERIC (年龄): a whole number in them is read
+        // as a whole number. Every other number of type numeric (the file's REAL, kept exactly
+        // here) is read as a real number.
+        QSet<int> wholeNumbers;
+        QString key; // the single column of the primary key, empty without one
+        QString identity; // the identity column, empty without one
+        QString sequence; // its counter, as a qualified and quoted name
+        QStringList columnsInOrder() const
+        {
+            QList<int> numbers = columns.keys();
+            std::sort(numbers.begin(), numbers.end());
+            QStringList out;
+            for (int n : numbers)
+                out << columns[n];
+            return out;
+        }
+    };
+
+    struct Statement
+    {
+        QByteArray name; // empty: not prepared, sent whole (its first use)
+        PostgresDialect::Translation translation;
+        std::vector<Oid> types; // of its values, for a statement sent whole
+    };
+
+    void runScript(const QString& sql)
+    {
+        requireRunnable();
+        refreshBeforeStatement();
+        const auto t = PostgresDialect::translate(sql, m_spellings);
+        Result r(PQexec(m_conn, t.text.constData()));
+        check(r.res, sql);
+        // A script may change tables and may give keys of its own.
+        forgetStatements();
+        loadCatalog();
+        for (const Relation& rel : std::as_const(m_relations)) {
+            if (!rel.sequence.isEmpty())
+                resyncKeys(rel);
+        }
+    }
+
+    static PGconn* connectWith(const QByteArray& where, const std::optional<QString>& password)
+    {
+        const QByteArray secret = password ? password->toUtf8() : QByteArray();
+        // Defaults first: whatever the location says overrides them. The password goes last: a
+        // location never carries one (DatabaseLocation refuses it).
+        const char* keys[] = { "connect_timeout",
+                               "keepalives_idle",
+                               "keepalives_interval",
+                               "keepalives_count",
+                               "fallback_application_name",
+                               "options",
+                               "dbname",
+                               "client_encoding",
+                               password ? "password" : nullptr,
+                               nullptr };
+        const char* values[]
+            = { "10",   "30", "10", "3", "veltrane", kSessionOptions, where.constData(), "UTF8", secret.constData(),
+                nullptr };
+        return PQconnectdbParams(keys, values, 1);
+    }
+
+    void connectTo(const QString& location)
+    {
+        close();
+        m_stop.store(false);
+        const QByteArray where = location.toUtf8();
+        std::optional<QString> password = ServerPassword::Kept(location);
+        PGconn* conn = connectWith(where, password);
+        // A server that wants a password the password file does not hold: the user is asked
+        // (once per run, ServerPassword keeps it), and asked again when it was wrong.
+        for (int attempt = 0; conn && PQstatus(conn) != CONNECTION_OK && attempt < 3; ++attempt) {
+            const bool wrong = password && PQconnectionUsedPassword(conn);
+            if (!wrong && !PQconnectionNeedsPassword(conn))
+                break;
+            if (wrong)
+                ServerPassword::Forget(location);
+            const std::optional<QString> typed = ServerPassword::Get(location, wrong);
+            if (!typed)
+                break;
+            password = typed;
+            PQfinish(conn);
+            conn = connectWith(where, password);
+        }
+        if (!conn)
+            throw DbError(DbError::Kind::CannotOpen, QStringLiteral("内存不足, 无法连接数据库服务器"));
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const QString message = connectionMessage(conn);
+            const bool needsPassword = PQconnectionNeedsPassword(conn);
+            PQfinish(conn);
+            throw DbError(DbError::Kind::CannotOpen,
+                          QStringLiteral("无法连接数据库服务器 %1: %2%3")
+                              .arg(location, message,
+                                   needsPassword ? QStringLiteral("（服务器要求密码：请把它写在 libpq 的密码文件 "
+                                                                  "~/.pgpass 里，或在程序询问时输入）")
+                                                 : QString()));
+        }
+        if (PQserverVersion(conn) < kOldestServer) {
+            const int version = PQserverVersion(conn);
+            PQfinish(conn);
+            throw DbError(DbError::Kind::CannotOpen,
+                          QStringLiteral("数据库服务器的版本 %1.%2 太旧, 至少需要 %3")
+                              .arg(version / 10000)
+                              .arg(version % 10000)
+                              .arg(kOldestServer / 10000));
+        }
+        if (password) {
+            ServerPassword::Keep(location, *password);
+            m_password = *password;
+        }
+        m_conn = conn;
+        m_location = location;
+        std::lock_guard<std::mutex> lock(m_cancelMutex);
+        m_cancel = PQgetCancel(m_conn);
+    }
+
+    // Texts compare as the file compares them only in a database whose LC_CTYPE and
+    // LC_COLLATE are "C": citext folds with the database's LC_CTYPE, which folds A-Z alone only
+    // under "C", and the order of texts is the order of their bytes only under "C".
+    void requireCaseFolding()
+    {
+        const auto r = internalQuery("SELECT datctype::text, datcollate::text, "
+                                     "(SELECT oid FROM pg_type WHERE typname = 'citext' LIMIT 1)::bigint "
+                                     "FROM pg_database WHERE datname = current_database()");
+        m_citextOid = Oid(r->intAt(0, 2));
+        const QString ctype = r->textAt(0, 0);
+        const QString collate = r->textAt(0, 1);
+        const auto isC = [](const QString& l) { return l == QLatin1String("C") || l == QLatin1String("POSIX"); };
+        if (!isC(ctype) || !isC(collate)) {
+            throw DbError(
+                DbError::Kind::NotOurSchema,
+                QStringLiteral("数据库 %1 的 LC_CTYPE 是 %2, LC_COLLATE 是 %3; 本程序需要两者都是 C, "
+                               "大小写才能和数据库文件一样只对 A-Z 不加区分. "
+                               "请这样建立数据库: createdb --locale=C --encoding=UTF8 --template=template0 名称")
+                    .arg(m_location, ctype, collate));
+        }
+    }
+
+    void loadCatalog()
+    {
+        m_catalogStale = false;
+        const auto r = internalQuery(R"SQL(
+            SELECT c.oid::bigint, c.relname::text, c.relkind::text, a.attnum::int, a.attname::text,
+                   CASE WHEN a.attidentity <> '' THEN pg_get_serial_sequence(quote_ident(c.relname), a.attname) END,
+                   EXISTS (SELECT 1 FROM pg_index AS i WHERE i.indrelid = c.oid AND i.indisprimary
+                                                      AND i.indnatts = 1 AND i.indkey[0] = a.attnum),
+                   a.atttypid = 'numeric'::regtype
+            FROM pg_class AS c
+            JOIN pg_namespace AS n ON n.oid = c.relnamespace
+            LEFT JOIN pg_attribute AS a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+                                      AND c.relkind IN ('r', 'p', 'v', 'm')
+            WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'i')
+            ORDER BY c.oid, a.attnum)SQL");
+        QHash<Oid, Relation> relations;
+        PostgresDialect::Spellings spellings;
+        for (int row = 0; row < r->rowCount(); ++row) {
+            const Oid oid = Oid(r->intAt(row, 0));
+            Relation& rel = relations[oid];
+            rel.name = r->textAt(row, 1);
+            rel.kind = r->textAt(row, 2).at(0).toLatin1();
+            spellings.insert(PostgresDialect::foldName(rel.name), rel.name);
+            if (r->isNull(row, 3))
+                continue;
+            const QString column = r->textAt(row, 4);
+            rel.columns.insert(int(r->intAt(row, 3)), column);
+            if (r->intAt(row, 7))
+                rel.wholeNumbers.insert(int(r->intAt(row, 3)));
+            spellings.insert(PostgresDialect::foldName(column), column);
+            if (!r->isNull(row, 5)) {
+                rel.identity = column;
+                rel.sequence = r->textAt(row, 5);
+            }
+            if (r->intAt(row, 6))
+                rel.key = column;
+        }
+        m_relations = std::move(relations);
+        m_spellings = std::move(spellings);
+        m_relationsByName.clear();
+        for (auto it = m_relations.cbegin(); it != m_relations.cend(); ++it)
+            m_relationsByName.insert(PostgresDialect::foldName(it->name), it.key());
+    }
+
+    const Relation* relationNamed(const QString& name) const
+    {
+        const auto it = m_relationsByName.constFind(PostgresDialect::foldName(name));
+        if (it == m_relationsByName.cend())
+            return nullptr;
+        const auto r = m_relations.constFind(*it);
+        return r == m_relations.cend() ? nullptr : &*r;
+    }
+
+    void requireOpen() const
+    {
+        if (!m_conn)
+            throw DbError(DbError::Kind::NotConnected, QStringLiteral("数据库连接没有打开"));
+    }
+
+    void requireRunnable()
+    {
+        requireOpen();
+        if (m_stop.load())
+            throw DbError(DbError::Kind::Other, QStringLiteral("操作已被中断"));
+        // The server refuses everything but the end of a failed transaction; what failed says
+        // more than that refusal.
+        if (inFailedTransaction() && m_txFailure.failed())
+            throw m_txFailure.failure();
+    }
+
+    // Work that waits for a moment when the transaction is not failed: forgotten statements
+    // and a changed catalog.
+    void refreshBeforeStatement()
+    {
+        if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+            return;
+        if (m_deallocateAll) {
+            m_deallocateAll = false;
+            m_unused.clear();
+            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        }
+        for (const QByteArray& name : std::exchange(m_unused, {}))
+            PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+        if (m_catalogStale)
+            loadCatalog();
+    }
+
+    void forgetStatements()
+    {
+        m_statements.clear();
+        m_statementOrder.clear();
+        m_deallocateAll = true;
+    }
+
+    // The prepared form of `sql` on this connection, made on first use.
+    Statement statement(const QString& sql, const QVariantList& params)
+    {
+        requireRunnable();
+        refreshBeforeStatement();
+        bool bytes = false;
+        for (const QVariant& v : params)
+            bytes = bytes || variantKind(v) == VariantKind::Bytes;
+        const QString key = bytes ? sql + QStringLiteral("\n--bytes") : sql;
+        Statement s;
+        if (auto it = m_statements.find(key); it != m_statements.end()) {
+            m_statementOrder.removeOne(key);
+            m_statementOrder.append(key);
+            s = *it;
+        } else {
+            s.translation = PostgresDialect::translate(sql, m_spellings);
+        }
+        if (s.translation.parameters != params.size()) {
+            throw DbError(
+                DbError::Kind::Other,
+                QStringLiteral("语句需要 %1 个参数, 却给了 %2 个").arg(s.translation.parameters).arg(params.size()), 0,
+                sql);
+        }
+        if (!s.name.isEmpty())
+            return s;
+
+        // Values go as text of no declared type, so that the server takes each as what its place
+        // in the statement needs (a citext compares without case, a key as a number), as the
+        // file engine does; bytes go as bytes.
+        std::vector<Oid> types(size_t(params.size()), 0);
+        for (int i = 0; i < params.size(); ++i) {
+            if (variantKind(params[i]) == VariantKind::Bytes)
+                types[size_t(i)] = kByteaOid;
+        }
+        // A statement met for the first time is sent whole, which takes one round trip; one
+        // that comes again is prepared, and then costs the server no parsing and planning.
+        if (!m_seenOnce.contains(key)) {
+            if (m_seenOnce.size() >= 4 * kStatementCacheSize)
+                m_seenOnce.clear();
+            m_seenOnce.insert(key);
+            s.types = std::move(types);
+            return s;
+        }
+        m_seenOnce.remove(key);
+        s.name = "v" + QByteArray::number(++m_statementNumber);
+        Result r(
+            PQprepare(m_conn, s.name.constData(), s.translation.text.constData(), int(types.size()), types.data()));
+        if (PQresultStatus(r.res) != PGRES_COMMAND_OK && state(r.res) == "42P18" && !inFailedTransaction()) {
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
+            for (Oid& t : types)
+                t = t ? t : kTextOid;
+            Result again(
+                PQprepare(m_conn, s.name.constData(), s.translation.text.constData(), int(types.size()), types.data()));
+            if (PQresultStatus(again.res) == PGRES_COMMAND_OK)
+                r = std::move(again);
+        }
+        check(r.res, sql);
+        m_statements.insert(key, s);
+        m_statementOrder.append(key);
+        while (m_statementOrder.size() > kStatementCacheSize)
+            m_unused << m_statements.take(m_statementOrder.takeFirst()).name;
+        return s;
+    }
+
+    // The values of a statement as libpq takes them: text of no declared type, bytes as bytes.
+    struct Values
+    {
+        explicit Values(const QVariantList& params)
+            : storage(size_t(params.size()))
+            , pointers(size_t(params.size()), nullptr)
+            , lengths(size_t(params.size()), 0)
+            , formats(size_t(params.size()), 0)
+        {
+            for (int i = 0; i < params.size(); ++i) {
+                const QVariant& v = params[i];
+                QByteArray& text = storage[size_t(i)];
+                switch (variantKind(v)) {
+                case VariantKind::Null:
+                    continue;
+                case VariantKind::Integer:
+                    text = QByteArray::number(v.toLongLong());
+                    break;
+                case VariantKind::Real:
+                    // The shortest text that reads back as the same number: "85.1", not
+                    // "85.099999999999994", so that a column kept exactly keeps what was meant.
+                    text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+                    break;
+                case VariantKind::Date:
+                    text = v.toDate().toString(Qt::ISODate).toUtf8();
+                    break;
+                case VariantKind::DateTime:
+                    text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+                    break;
+                case VariantKind::Bytes:
+                    text = v.toByteArray();
+                    formats[size_t(i)] = 1;
+                    break;
+                case VariantKind::Text:
+                    text = v.toString().toUtf8();
+                    break;
+                }
+                pointers[size_t(i)] = text.constData();
+                lengths[size_t(i)] = int(text.size());
+            }
+        }
+        int count() const { return int(pointers.size()); }
+        std::vector<QByteArray> storage;
+        std::vector<const char*> pointers;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+    };
+
+    Result run(const Statement& s, const QVariantList& params, const QString& sql)
+    {
+        const Values v(params);
+        Result r(s.name.isEmpty() ? PQexecParams(m_conn, s.translation.text.constData(), v.count(), s.types.data(),
+                                                 v.pointers.data(), v.lengths.data(), v.formats.data(), 0)
+                                  : PQexecPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(),
+                                                   v.lengths.data(), v.formats.data(), 0));
+        if (s.name.isEmpty() && PQresultStatus(r.res) == PGRES_FATAL_ERROR && state(r.res) == "42P18"
+            && !inTransaction()) {
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
+            std::vector<Oid> types = s.types;
+            for (Oid& t : types)
+                t = t ? t : kTextOid;
+            r = Result(PQexecParams(m_conn, s.translation.text.constData(), v.count(), types.data(), v.pointers.data(),
+                                    v.lengths.data(), v.formats.data(), 0));
+        }
+        check(r.res, sql);
+        return r;
+    }
+
+    // A large result read in chunks through a cursor, for a connection that reads one result on
+    // a thread of its own: the rows pass through the connection a chunk at a time instead of
+    // being held whole beside the result they become (a million marks: 250 MB less). Inside a
+    // read transaction of the caller's, the cursor lives in it; otherwise in one of its own.
+    std::unique_ptr<ResultTable> readInChunks(const QString& sql, const QVariantList& params)
+    {
+        constexpr int kChunk = 20000;
+        const PostgresDialect::Translation t = PostgresDialect::translate(sql, m_spellings);
+        if (t.parameters != params.size())
+            return nullptr; // the usual path says what is wrong
+        const bool own = !inTransaction();
+        if (own)
+            simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        try {
+            // Every row is read: the plan that gives them all fastest, not the first ones.
+            simple("SET LOCAL cursor_tuple_fraction = 1.0");
+            const Values v(params);
+            Result declared(PQexecParams(m_conn, ("DECLARE veltrane_rows NO SCROLL CURSOR FOR " + t.text).constData(),
+                                         v.count(), nullptr, v.pointers.data(), v.lengths.data(), v.formats.data(), 0));
+            check(declared.res, sql);
+            // The next chunk is asked for before this one is read, so that the server makes it
+            // while this side reads (libpq's pipeline).
+            std::unique_ptr<ResultTable> table;
+            Columns columns;
+            const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kChunk) + " FROM veltrane_rows";
+            const auto ask = [&] {
+                if (!PQsendQueryParams(m_conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                    || !PQpipelineSync(m_conn))
+                    check(nullptr, sql);
+            };
+            if (!PQenterPipelineMode(m_conn))
+                check(nullptr, sql);
+            int asked = 0;
+            bool last = false;
+            std::optional<DbError> failure;
+            ask();
+            ++asked;
+            while (asked > 0) {
+                if (!last && !failure) {
+                    ask();
+                    ++asked;
+                }
+                // One FETCH's result, then the end of its results, then its sync.
+                for (;;) {
+                    Result r(PQgetResult(m_conn));
+                    if (!r.res) {
+                        if (PQstatus(m_conn) == CONNECTION_BAD)
+                            check(nullptr, sql);
+                        continue;
+                    }
+                    const ExecStatusType status = PQresultStatus(r.res);
+                    if (status == PGRES_PIPELINE_SYNC)
+                        break;
+                    if (status == PGRES_TUPLES_OK && !failure) {
+                        if (!table) {
+                            columns = describe(r.res, &t.labels);
+                            table = std::make_unique<ResultTable>(columns.columns);
+                        }
+                        appendRows(r.res, columns, *table);
+                        last = last || PQntuples(r.res) < kChunk;
+                    } else if (status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED && !failure) {
+                        try {
+                            check(r.res, sql);
+                        } catch (const DbError& e) {
+                            failure = e;
+                        }
+                    }
+                }
+                --asked;
+                if (m_stop.load() && !failure)
+                    failure = DbError(DbError::Kind::Other, QStringLiteral("操作已被中断"));
+            }
+            PQexitPipelineMode(m_conn);
+            if (failure)
+                throw *failure;
+            simple(own ? "COMMIT" : "CLOSE veltrane_rows");
+            return table;
+        } catch (...) {
+            if (own)
+                rollback();
+            throw;
+        }
+    }
+
+    // Throws DbError for a failed result, with the server's words.
+    void check(PGresult* res, const QString& sql)
+    {
+        const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+            return;
+        const QByteArray sqlState = res ? state(res) : QByteArray();
+        QString message = trimmedMessage(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+        if (message.isEmpty())
+            message = connectionMessage(m_conn);
+        if (res) {
+            const QString detail = trimmedMessage(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
+            if (!detail.isEmpty())
+                message += QLatin1Char('\n') + detail;
+        }
+        DbError::Kind kind = kindOf(sqlState);
+        // Without a SQLSTATE the failure is libpq's own: the connection is gone or no longer to
+        // be trusted, also where libpq has not marked it bad yet.
+        if (noteLostConnection() || (sqlState.isEmpty() && status == PGRES_FATAL_ERROR && dropConnection())
+            || kind == DbError::Kind::NotConnected) {
+            if (m_conn)
+                dropConnection(); // the server ended the session (57P01...)
+            kind = DbError::Kind::NotConnected;
+            message = QStringLiteral("与数据库服务器的连接断开了，下一次操作会重新连接: %1").arg(message);
+        }
+        throw DbError(kind, message, codeOf(sqlState), sql);
+    }
+
+    template <typename F> std::invoke_result_t<F> failsTransaction(F&& f)
+    {
+        return m_txFailure.run([this] { return inTransaction(); }, f);
+    }
+
+    // Closes a connection that the server or the network has ended, so that the next use
+    // connects again; true when it did.
+    bool noteLostConnection()
+    {
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_BAD)
+            return false;
+        return dropConnection();
+    }
+
+    bool dropConnection()
+    {
+        const QString location = m_location;
+        close();
+        m_location = location;
+        return true;
+    }
+
+    static QByteArray state(PGresult* res)
+    {
+        const char* s = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        return s ? QByteArray(s) : QByteArray();
+    }
+
+    void simple(const char* sql)
+    {
+        requireRunnable();
+        Result r(PQexec(m_conn, sql));
+        check(r.res, QString::fromLatin1(sql));
+    }
+
+    // A statement of the engine's own, in the server's dialect as written: not translated, not
+    // kept prepared, its columns not traced to tables.
+    std::unique_ptr<ResultTable> internalQuery(const QByteArray& sql, const QList<QByteArray>& params = {})
+    {
+        requireRunnable();
+        std::vector<const char*> values;
+        for (const QByteArray& p : params)
+            values.push_back(p.constData());
+        Result r(
+            PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        check(r.res, QString::fromUtf8(sql));
+        return readResult(r.res, nullptr);
+    }
+
+    void afterWrite(const PostgresDialect::Translation& t)
+    {
+        if (PostgresDialect::changesSchema(t.command)) {
+            forgetStatements();
+            m_catalogStale = true;
+            return;
+        }
+        if (t.command != QLatin1String("INSERT"))
+            return;
+        const Relation* r = relationNamed(t.insertTable);
+        if (!r || r->sequence.isEmpty())
+            return;
+        m_lastInsertTable = m_relationsByName.value(PostgresDialect::foldName(r->name));
+        bool keyGiven = t.insertColumns.isEmpty();
+        for (const QString& c : t.insertColumns)
+            keyGiven = keyGiven || c.compare(r->identity, Qt::CaseInsensitive) == 0;
+        if (keyGiven)
+            resyncKeys(*r);
+    }
+
+    // Moves the key counter of a table past the highest key in it, as the file engine's
+    // AUTOINCREMENT does when a row was given its key: the next row the database numbers gets
+    // a key above every key used so far.
+    void resyncKeys(const Relation& r)
+    {
+        const QString table = quoteIdentifier(r.name);
+        const QString key = quoteIdentifier(r.identity);
+        internalQuery(
+            QStringLiteral("SELECT setval($1::regclass, m.top) FROM (SELECT max(%1) AS top FROM %2) AS m, %3 AS s "
+                           "WHERE m.top > s.last_value OR (NOT s.is_called AND m.top >= s.last_value)")
+                .arg(key, table, r.sequence)
+                .toUtf8(),
+            { r.sequence.toUtf8() });
+    }
+
+    // What a result's columns are and how their cells are read.
+    struct Columns
+    {
+        QVector<ResultTable::Column> columns;
+        std::vector<Oid> types;
+        std::vector<bool> wholeNumbers;
+    };
+
+    // For the program's statements (`labels` given), each column also names the table and
+    // column it comes from, so that a result of one table can be written.
+    Columns describe(PGresult* res, const PostgresDialect::Spellings* labels)
+    {
+        const int n = PQnfields(res);
+        Columns out;
+        out.columns.reserve(n);
+        out.types.resize(size_t(n));
+        // Internal statements read numbers as the file's NUMERIC does; the program's read them
+        // as their column says.
+        out.wholeNumbers.assign(size_t(n), labels == nullptr);
+        bool catalogChecked = false;
+        for (int i = 0; i < n; ++i) {
+            ResultTable::Column c;
+            c.name = QString::fromUtf8(PQfname(res, i));
+            const Oid table = PQftable(res, i);
+            if (labels)
+                c.name = labels->value(c.name, c.name);
+            if (labels && table != InvalidOid) {
+                if (!m_relations.contains(table) && !catalogChecked && !inFailedTransaction()) {
+                    catalogChecked = true; // made by another client since we last looked
+                    loadCatalog();
+                }
+                const auto it = m_relations.constFind(table);
+                if (it != m_relations.cend() && it->kind != 'v') {
+                    c.table = it->name;
+                    c.origin = it->columns.value(PQftablecol(res, i));
+                }
+                if (it != m_relations.cend())
+                    out.wholeNumbers[size_t(i)] = it->wholeNumbers.contains(PQftablecol(res, i));
+            }
+            out.types[size_t(i)] = PQftype(res, i);
+            c.declType = typeName(out.types[size_t(i)], m_citextOid);
+            out.columns.push_back(c);
+        }
+        return out;
+    }
+
+    static void appendRows(PGresult* res, const Columns& c, ResultTable& table)
+    {
+        const int n = PQnfields(res);
+        const int rows = PQntuples(res);
+        for (int r = 0; r < rows; ++r) {
+            const int row = table.appendRow();
+            for (int i = 0; i < n; ++i) {
+                if (!PQgetisnull(res, r, i))
+                    readCell(PQgetvalue(res, r, i), PQgetlength(res, r, i), c.types[size_t(i)],
+                             c.wholeNumbers[size_t(i)], table, row, i);
+            }
+        }
+    }
+
+    std::unique_ptr<ResultTable> readResult(PGresult* res, const PostgresDialect::Spellings* labels)
+    {
+        const Columns c = describe(res, labels);
+        auto table = std::make_unique<ResultTable>(c.columns);
+        appendRows(res, c, *table);
+        return table;
+    }
+
+    bool inFailedTransaction() const { return m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR; }
+
+    static void readCell(const char* p, int len, Oid type, bool wholeNumbers, ResultTable& t, int row, int i)
+    {
+        qint64 whole;
+        switch (type) {
+        case kInt2Oid:
+        case kInt4Oid:
+        case kInt8Oid:
+        case kOidOid:
+            if (parseInt(p, len, &whole))
+                return t.setInt(row, i, whole);
+            break;
+        case kNumericOid:
+            // A number without a fraction is a whole number, as the file's NUMERIC columns
+            // store it.
+            if (wholeNumbers && parseInt(p, len, &whole))
+                return t.setInt(row, i, whole);
+            return t.setReal(row, i, parseReal(p));
+        case kFloat4Oid:
+        case kFloat8Oid:
+            return t.setReal(row, i, parseReal(p));
+        case kBoolOid:
+            return t.setInt(row, i, p[0] == 't' ? 1 : 0);
+        case kDateOid: {
+            const QDate d = QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate);
+            if (d.isValid())
+                return t.setDate(row, i, d);
+            break;
+        }
+        case kTimestampOid:
+        case kTimestampTzOid: {
+            const QDateTime dt = parseTimestamp(QString::fromLatin1(p, len));
+            if (dt.isValid())
+                return t.setDateTime(row, i, dt);
+            break;
+        }
+        case kByteaOid: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &size);
+            if (bytes) {
+                t.setBlob(row, i, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+                PQfreemem(bytes);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        t.setText(row, i, p, len);
+    }
+
+    PGconn* m_conn = nullptr;
+    std::mutex m_cancelMutex; // guards m_cancel, which interrupt() uses from another thread
+    PGcancel* m_cancel = nullptr;
+    std::atomic<bool> m_stop = false;
+    QString m_location;
+    QString m_password; // one the user typed, for pg_dump; empty when libpq found its own
+    OpenMode m_mode = OpenMode::Normal;
+    bool m_inReadTransaction = false; // begun by beginRead(), not yet ended
+    Oid m_citextOid = 0;
+
+    QHash<QString, Statement> m_statements;
+    QSet<QString> m_seenOnce; // statements sent whole once, prepared when they come again
+    QStringList m_statementOrder;
+    quint64 m_statementNumber = 0;
+    bool m_deallocateAll = false;
+    QList<QByteArray> m_unused; // prepared on the server, no longer kept here
+
+    QHash<Oid, Relation> m_relations;
+    QHash<QString, Oid> m_relationsByName; // by folded name
+    PostgresDialect::Spellings m_spellings;
+    bool m_catalogStale = false;
+    Oid m_lastInsertTable = InvalidOid;
+    TransactionFailure m_txFailure;
+};
+
+} // namespace
+
+std::unique_ptr<Engine> createPostgresEngine()
+{
+    return std::make_unique<PostgresEngine>();
+}

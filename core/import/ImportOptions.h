@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/import/ImportField.h"
+
+#include <QString>
+
+namespace Import {
+
+// What an import is asked to do.
+struct Options
+{
+    Kind kind = Kind::Marks;
+    // Marks: the exam of every row (without it, a 考试 column names each row's exam).
+    QString exam;
+    // Marks matched by 名字: the grade and class to look for them in (without them, 年级 and 班级
+    // columns say). Students: the grade and class of a row that names none.
+    QString grade;
+    QString className;
+    OnExisting onExisting = OnExisting::Stop;
+    // Grades, classes and exams that the school has no row for are created (never subjects).
+    bool createMissing = false;
+    // Everything is checked and counted, nothing written.
+    bool dryRun = false;
+};
+
+} // namespace Import

@@ -1,0 +1,86 @@
+#include "core/marks/MarkEntry.h"
+
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/marks/MarkWriter.h"
+
+#include <QRegularExpression>
+
+namespace MarkEntry {
+
+namespace {
+
+QVariant subjectKey(const QString& subject)
+{
+    return LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), subject } });
+}
+
+QVariant examKey(const QString& exam)
+{
+    return LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
+}
+
+} // namespace
+
+std::optional<double> ParseMark(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+MarkRange RangeOf(const QString& subject, const QString& exam)
+{
+    return MarkRanges::Load().of(subjectKey(subject).toLongLong(), examKey(exam).toLongLong());
+}
+
+Outcome Record(const ChangeContext& context, qint64 studentId, const QString& subject, const QString& exam,
+               const QString& markText, const std::function<bool()>& confirmOverwrite, Written* written)
+{
+    const std::optional<double> mark = ParseMark(markText);
+    if (!mark)
+        return Outcome::NotANumber;
+    const QVariant subjectId = subjectKey(subject);
+    if (subjectId.isNull())
+        return Outcome::NoSubject;
+    const QVariant examId = examKey(exam);
+    if (examId.isNull())
+        return Outcome::NoExam;
+    if (!MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark))
+        return Outcome::OutOfRange;
+    const auto existing = CurrentDb().OpenRecordset(
+        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+        { studentId, subjectId, examId }, 1, 1);
+    const bool exists = existing->RecordCount() > 0;
+    if (exists && !confirmOverwrite())
+        return Outcome::Declined;
+    // The student is looked for in the write itself: a student deleted on another computer
+    // takes its marks along, and no mark may come after it. Insert and overwrite are the same
+    // statement: two computers recording the same mark at once still leave one row, holding
+    // the mark that came last.
+    // The range again in the write: another computer may have lowered the full mark meanwhile.
+    bool studentThere = false;
+    bool inRange = false;
+    MarkWriter::Change change = MarkWriter::Change::Absent;
+    CurrentDb().Transaction([&] {
+        studentThere
+            = !LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("ID"), studentId } })
+                   .isNull();
+        inRange = MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
+        if (studentThere && inRange)
+            change = MarkWriter(context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
+    });
+    if (!studentThere)
+        return Outcome::NoStudent;
+    if (!inRange)
+        return Outcome::OutOfRange;
+    if (written)
+        *written = { subjectId.toLongLong(), examId.toLongLong(), exists, exists ? existing->valueAt(0, 0) : QVariant(),
+                     change == MarkWriter::Change::Unchanged };
+    return exists ? Outcome::Overwritten : Outcome::Inserted;
+}
+
+} // namespace MarkEntry

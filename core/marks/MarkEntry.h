@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/app/ChangeContext.h"
+#include "core/marks/MarkRange.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// Recording one student's mark for one exam and subject, as the score-entry window does it.
+// Names become keys through tblSubject and tblExamInfo; nothing is written when a name has no
+// row or the mark is not a number. Database failures are thrown as DbError.
+namespace MarkEntry {
+
+enum class Outcome {
+    Inserted,
+    Overwritten,
+    Declined, // a mark existed and the user kept it
+    NotANumber, // the mark text is not a decimal number ("8.5.5", ".")
+    OutOfRange, // outside the subject's range (RangeOf)
+    NoSubject, // no row of tblSubject has this name (an empty name included)
+    NoExam, // no row of tblExamInfo has this name
+    NoStudent, // the student is no longer in tblStudent (deleted on another computer)
+};
+
+// The mark as the number it is stored as; nothing when the text is not a plain decimal
+// number (digits with at most one decimal point).
+std::optional<double> ParseMark(const QString& text);
+
+// The range a mark of the named subject in the named exam must lie in (MarkRanges).
+MarkRange RangeOf(const QString& subject, const QString& exam);
+
+// `confirmOverwrite` is asked only when the student already has a mark for that exam and
+// subject; false keeps the old mark. The write is one statement that inserts, or updates the
+// one row the unique key allows when another computer recorded the same mark meanwhile, and
+// that writes nothing for a student who is gone: a mark never outlives its student. The change
+// is recorded (MarkWriter) with `context` in the same transaction.
+//
+// `written`, when given, is filled for a mark that was written (Inserted, Overwritten): a window
+// that shows every mark places the row among its rows by these keys.
+struct Written
+{
+    qint64 subjectId = 0;
+    qint64 examId = 0;
+    bool overwrote = false;
+    QVariant previousMark; // the mark the row held before an overwrite, as read before asking
+    bool unchanged = false; // the row held this mark already: nothing was written or recorded
+};
+Outcome Record(const ChangeContext& context, qint64 studentId, const QString& subject, const QString& exam,
+               const QString& markText, const std::function<bool()>& confirmOverwrite, Written* written = nullptr);
+
+} // namespace MarkEntry

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/data/RecordSet.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Reading the record of mark changes (tblMarkLog, written by MarkWriter). Nothing here changes
+// or deletes a row of it: the record is only ever added to.
+namespace MarkLog {
+
+// What to list; an empty field does not narrow the list. Names compare as the database compares
+// names (without regard to A-Z case).
+struct Filter
+{
+    QString studentNo; // 学号 as it was at the change
+    QString grade; // the student's grade and class now (both, or only one of them)
+    QString className;
+    QString exam; // 考试名称 as it was at the change
+    QString subject;
+    QString user;
+    QDate since; // from this day on, the day itself included
+    QDate until; // up to this day, the day itself included
+};
+
+// The columns of Read(), in order.
+QStringList Headings();
+// The changes that pass the filter, newest first: 时间 (ISO 8601, local time with offset), 用户,
+// 计算机, 学号, 名字, 年级, 班级, 考试, 科目, 原成绩, 新成绩, 来源. 名字, 年级 and 班级 are the
+// student's now (empty for a student who is gone). Read-only. Throws DbError.
+RecordSetPtr Read(const Filter& filter);
+
+// The users who have changed marks, for a filter's list.
+QStringList Users();
+
+} // namespace MarkLog

@@ -1,0 +1,129 @@
+#include "core/marks/MarkSheet.h"
+
+#include "core/data/Database.h"
+#include "core/data/Lookup.h"
+#include "core/data/WriteSeeingOthers.h"
+#include "core/db/Engine.h"
+#include "core/marks/MarkWriter.h"
+
+#include <QSet>
+
+MarkSheet MarkSheet::Load(const QString& grade, const QString& className, const QString& exam, QString* error)
+{
+    MarkSheet sheet;
+    const QVariant gradeId
+        = LookupValue(QStringLiteral("tblYear"), QStringLiteral("ID"), { { QStringLiteral("年级名称"), grade } });
+    const QVariant classId
+        = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), { { QStringLiteral("班级名称"), className } });
+    const QVariant examId
+        = LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
+    if (gradeId.isNull() || classId.isNull() || examId.isNull()) {
+        const QString what = gradeId.isNull() ? QStringLiteral("年级")
+            : classId.isNull()                ? QStringLiteral("班级")
+                                              : QStringLiteral("考试");
+        const QString name = gradeId.isNull() ? grade : classId.isNull() ? className : exam;
+        *error = name.isEmpty() ? QStringLiteral("请先选择%1。").arg(what)
+                                : QStringLiteral("没有名为“%1”的%2，请从列表中选择。").arg(name, what);
+        return sheet;
+    }
+    sheet.m_examId = examId.toLongLong();
+    sheet.m_examName = exam;
+    const RecordSetPtr students = CurrentDb().OpenRecordset(
+        QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent WHERE YearID = ? AND ClassID = ? ORDER BY 学号, ID"),
+        { gradeId, classId }, 1, 1);
+    QHash<qint64, int> rowOf;
+    for (int i = 0; i < students->RecordCount(); ++i) {
+        const qint64 id = students->valueAt(i, 0).toLongLong();
+        rowOf.insert(id, i);
+        sheet.m_students << Student { id, students->textAt(i, 1), students->textAt(i, 2) };
+    }
+    const MarkRanges ranges = MarkRanges::Load();
+    const RecordSetPtr subjects
+        = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"), {}, 1, 1);
+    QHash<qint64, int> columnOf;
+    for (int i = 0; i < subjects->RecordCount(); ++i) {
+        const qint64 id = subjects->valueAt(i, 0).toLongLong();
+        columnOf.insert(id, i);
+        sheet.m_subjects << Subject { id, subjects->textAt(i, 1), ranges.of(id, sheet.m_examId) };
+    }
+    const RecordSetPtr marks = CurrentDb().OpenRecordset(
+        QStringLiteral("SELECT e.StudentID, e.SubjectID, e.Mark FROM tblExam AS e JOIN tblStudent AS s ON s.ID = "
+                       "e.StudentID WHERE e.ExamID = ? AND s.YearID = ? AND s.ClassID = ? AND e.Mark IS NOT NULL"),
+        { examId, gradeId, classId }, 1, 1);
+    for (int i = 0; i < marks->RecordCount(); ++i) {
+        const auto row = rowOf.constFind(marks->valueAt(i, 0).toLongLong());
+        const auto column = columnOf.constFind(marks->valueAt(i, 1).toLongLong());
+        if (row != rowOf.cend() && column != columnOf.cend())
+            sheet.m_loaded.insert({ *row, *column }, marks->valueAt(i, 2).toDouble());
+    }
+    return sheet;
+}
+
+MarkSheet::SaveResult MarkSheet::Save(const QHash<Cell, Mark>& edits, const ChangeContext& context)
+{
+    SaveResult result;
+    // Checked in the write itself: what is stored now is compared with what was read.
+    WriteSeeingOthers([&] {
+        result = SaveResult();
+        MarkWriter writer(context);
+        writer.preloadExam(m_examId);
+        const MarkRanges ranges = MarkRanges::Load();
+        // The students still there: one deleted on another computer took its marks along.
+        QSet<qint64> present;
+        if (!m_students.isEmpty()) {
+            QVariantList ids;
+            for (const Student& s : std::as_const(m_students))
+                ids << s.id;
+            const auto rows = CurrentDb().engine().query(
+                QStringLiteral("SELECT ID FROM tblStudent WHERE ID IN (%1)")
+                    .arg(QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                ids);
+            for (int i = 0; i < rows->rowCount(); ++i)
+                present.insert(rows->intAt(i, 0));
+        }
+        for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
+            const Student& student = m_students[it.key().row];
+            const Subject& subject = m_subjects[it.key().column];
+            if (!present.contains(student.id)) {
+                result.goneRow = it.key().row;
+                return;
+            }
+            if (it.value() && !ranges.of(subject.id, m_examId).contains(*it.value())) {
+                result.outOfRange = it.key();
+                return;
+            }
+            const Mark stored = writer.stored(student.id, subject.id, m_examId);
+            if (stored != loaded(it.key()))
+                result.conflicts << Conflict { it.key(), loaded(it.key()), stored, it.value() };
+        }
+        if (!result.conflicts.isEmpty())
+            return;
+        // The marks typed go many to a statement (a pasted class is hundreds); the cells emptied
+        // delete theirs.
+        QList<MarkWriter::Entry> marks;
+        for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
+            const MarkKey key { m_students[it.key().row].id, m_subjects[it.key().column].id, m_examId };
+            const Mark before = writer.stored(key.student, key.subject, key.exam);
+            if (it.value()) {
+                if (before == it.value())
+                    continue;
+                marks << MarkWriter::Entry { key, *it.value() };
+                (before ? result.changed : result.added) += 1;
+            } else if (writer.remove(key.student, key.subject, key.exam) == MarkWriter::Change::Deleted) {
+                ++result.deleted;
+            }
+        }
+        writer.setMany(marks);
+    });
+    if (result.saved()) {
+        for (auto it = edits.cbegin(); it != edits.cend(); ++it)
+            m_loaded.insert(it.key(), it.value());
+    }
+    return result;
+}
+
+bool MarkSheet::Resolve(const Conflict& conflict, bool keepMine)
+{
+    m_loaded.insert(conflict.cell, conflict.stored);
+    return keepMine;
+}

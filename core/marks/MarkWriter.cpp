@@ -1,0 +1,199 @@
+#include "core/marks/MarkWriter.h"
+
+#include "core/data/Database.h"
+#include "core/db/BatchInsert.h"
+#include "core/db/Engine.h"
+
+namespace {
+
+const QStringList kLogColumns { QStringLiteral("时间"),      QStringLiteral("用户"),      QStringLiteral("计算机"),
+                                QStringLiteral("StudentID"), QStringLiteral("学号"),      QStringLiteral("ExamID"),
+                                QStringLiteral("考试名称"),  QStringLiteral("SubjectID"), QStringLiteral("科目"),
+                                QStringLiteral("原成绩"),    QStringLiteral("新成绩"),    QStringLiteral("来源") };
+
+const QString kLogInsert = QStringLiteral("INSERT INTO tblMarkLog (%1) VALUES (%2)")
+                               .arg(kLogColumns.join(QStringLiteral(", ")),
+                                    QStringList(kLogColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+
+// Local time with its offset, to the second: "2024-11-05T09:30:00+08:00".
+QString now()
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+Engine& engine()
+{
+    return CurrentDb().engine();
+}
+
+QString nameOf(QHash<qint64, QString>& cache, qint64 key, const QString& sql)
+{
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    const auto r = engine().query(sql, { key });
+    const QString name = r->rowCount() > 0 ? r->textAt(0, 0) : QString();
+    cache.insert(key, name);
+    return name;
+}
+
+} // namespace
+
+MarkWriter::MarkWriter(ChangeContext context)
+    : m_context(std::move(context))
+    , m_time(now())
+{
+}
+
+void MarkWriter::preloadExam(qint64 examId)
+{
+    if (m_preloaded.contains(examId))
+        return;
+    const auto r
+        = engine().query(QStringLiteral("SELECT StudentID, SubjectID, Mark FROM tblExam WHERE ExamID = ?"), { examId });
+    for (int i = 0; i < r->rowCount(); ++i) {
+        if (!r->isNull(i, 2))
+            m_marks.insert({ r->intAt(i, 0), r->intAt(i, 1), examId }, r->numberAt(i, 2));
+    }
+    m_preloaded.insert(examId, true);
+}
+
+void MarkWriter::preloadStudentNumbers()
+{
+    const auto r = engine().query(QStringLiteral("SELECT ID, 学号 FROM tblStudent"), {});
+    m_studentNos.reserve(r->rowCount());
+    for (int i = 0; i < r->rowCount(); ++i)
+        m_studentNos.insert(r->intAt(i, 0), r->textAt(i, 1));
+}
+
+std::optional<double> MarkWriter::stored(qint64 studentId, qint64 subjectId, qint64 examId)
+{
+    const MarkKey key { studentId, subjectId, examId };
+    const auto it = m_marks.constFind(key);
+    if (it != m_marks.cend())
+        return *it;
+    if (m_preloaded.contains(examId))
+        return std::nullopt;
+    const auto r = engine().query(
+        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+        { studentId, subjectId, examId });
+    if (r->rowCount() == 0 || r->isNull(0, 0))
+        return std::nullopt;
+    m_marks.insert(key, r->numberAt(0, 0));
+    return r->numberAt(0, 0);
+}
+
+MarkWriter::Change MarkWriter::set(qint64 studentId, qint64 subjectId, qint64 examId, double mark)
+{
+    const std::optional<double> before = stored(studentId, subjectId, examId);
+    if (before && *before == mark)
+        return Change::Unchanged;
+    if (before) {
+        engine().execute(
+            QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+            { mark, studentId, subjectId, examId });
+    } else {
+        // The unique key holds one mark per place even where this writer's reading is out of date
+        // (the server then fails the whole transaction as serialisation demands, and it runs again).
+        engine().execute(
+            QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
+                           "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
+            { subjectId, studentId, examId, mark });
+    }
+    m_marks.insert({ studentId, subjectId, examId }, mark);
+    log(studentId, subjectId, examId, before ? QVariant(*before) : QVariant(), mark);
+    return before ? Change::Changed : Change::Added;
+}
+
+MarkWriter::Change MarkWriter::remove(qint64 studentId, qint64 subjectId, qint64 examId)
+{
+    const std::optional<double> before = stored(studentId, subjectId, examId);
+    const qint64 gone
+        = engine().execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                           { studentId, subjectId, examId });
+    m_marks.remove({ studentId, subjectId, examId });
+    if (gone == 0)
+        return Change::Absent;
+    // A row without a value (none of the program's paths writes one) is deleted all the same.
+    log(studentId, subjectId, examId, before ? QVariant(*before) : QVariant(), QVariant());
+    return Change::Deleted;
+}
+
+qint64 MarkWriter::removeStudent(qint64 studentId)
+{
+    const auto r = engine().query(
+        QStringLiteral("SELECT SubjectID, ExamID, Mark FROM tblExam WHERE StudentID = ? ORDER BY ExamID, SubjectID"),
+        { studentId });
+    for (int i = 0; i < r->rowCount(); ++i) {
+        const qint64 subjectId = r->intAt(i, 0);
+        const qint64 examId = r->intAt(i, 1);
+        log(studentId, subjectId, examId, r->value(i, 2), QVariant());
+        m_marks.remove({ studentId, subjectId, examId });
+    }
+    engine().execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ?"), { studentId });
+    return r->rowCount();
+}
+
+void MarkWriter::log(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before, const QVariant& after)
+{
+    engine().execute(kLogInsert, logRow(studentId, subjectId, examId, before, after));
+    ++m_logged;
+}
+
+QVariantList MarkWriter::logRow(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before,
+                                const QVariant& after)
+{
+    return { m_time,
+             m_context.user,
+             m_context.computer,
+             studentId,
+             studentNo(studentId),
+             examId,
+             examName(examId),
+             subjectId,
+             subjectName(subjectId),
+             before,
+             after,
+             m_context.source };
+}
+
+void MarkWriter::setMany(const QList<Entry>& marks)
+{
+    BatchInsert added(
+        engine(), QStringLiteral("tblExam"),
+        { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
+    BatchInsert records(engine(), QStringLiteral("tblMarkLog"), kLogColumns);
+    for (const Entry& e : marks) {
+        const MarkKey& k = e.key;
+        const std::optional<double> before = stored(k.student, k.subject, k.exam);
+        if (before && *before == e.mark)
+            continue;
+        if (before)
+            engine().execute(
+                QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                { e.mark, k.student, k.subject, k.exam });
+        else
+            added.add({ k.subject, k.student, k.exam, e.mark });
+        m_marks.insert(k, e.mark);
+        records.add(logRow(k.student, k.subject, k.exam, before ? QVariant(*before) : QVariant(), e.mark));
+        ++m_logged;
+    }
+    added.finish();
+    records.finish();
+}
+
+QString MarkWriter::studentNo(qint64 studentId)
+{
+    return nameOf(m_studentNos, studentId, QStringLiteral("SELECT 学号 FROM tblStudent WHERE ID = ?"));
+}
+
+QString MarkWriter::examName(qint64 examId)
+{
+    return nameOf(m_examNames, examId, QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"));
+}
+
+QString MarkWriter::subjectName(qint64 subjectId)
+{
+    return nameOf(m_subjectNames, subjectId, QStringLiteral("SELECT 科目 FROM tblSubject WHERE ID = ?"));
+}

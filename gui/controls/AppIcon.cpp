@@ -1,0 +1,12 @@
+#include "gui/controls/AppIcon.h"
+
+#include <QDir>
+
+QIcon AppIcon()
+{
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons"));
+    for (const QString& file : sizes.entryList({ QStringLiteral("veltrane-*.png") }))
+        icon.addFile(sizes.filePath(file));
+    return icon;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+
+// The look-up combo: an editable QComboBox "Combo1" whose list comes from the statement in
+// DataSource (run unchanged through CurrentDb each time the control is shown, and only while
+// somebody is logged in). Leaving it with a text that no entry contains asks whether to add
+// it and raises NoDataOpenForm on Yes.
+class LookupCombo : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ Text WRITE setText USER true)
+public:
+    explicit LookupCombo(QWidget* parent = nullptr);
+    ~LookupCombo() override;
+
+    QString DataSource() const; // default "Select 年级名称 from tblYear"
+    void setDataSource(const QString& statement);
+    bool Enabled() const;
+    void setEnabledState(bool on);
+    QString Text() const;
+    void setText(const QString& text);
+    // Reloads the list from DataSource; a failing statement is reported, not thrown.
+    void DataShow();
+
+    QComboBox* comboBox() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void Click();
+    void DblClick();
+    void KeyDown(int& keyCode, int& shift);
+    void KeyPress(int& keyAscii);
+    void KeyUp(int& keyCode, int& shift);
+    void NoDataOpenForm();
+    void GotFocus();
+    void LostFocus();
+
+private:
+    class Private;
+    Private* d;
+};

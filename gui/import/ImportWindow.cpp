@@ -1,0 +1,461 @@
+#include "gui/import/ImportWindow.h"
+
+#include "core/data/Database.h"
+#include "core/services/FieldLimits.h"
+#include "core/services/NameListService.h"
+#include "gui/controls/BackgroundWork.h"
+#include "gui/controls/FileDialogs.h"
+#include "gui/controls/MdiWindows.h"
+#include "gui/controls/Messages.h"
+#include "gui/controls/NameChoices.h"
+#include "gui/controls/WindowGuards.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using Import::Field;
+
+namespace {
+
+const QString kFromColumns = QStringLiteral("（按表中的列）");
+const QString kFromExamColumn = QStringLiteral("（按表中的“考试”列）");
+const QColor kRefusedColour(255, 205, 205);
+const QColor kWarningColour(255, 240, 200);
+
+QPushButton* button(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+QString choiceText(Field field, const QString& subject)
+{
+    if (field == Field::SubjectMark)
+        return QStringLiteral("科目：") + subject;
+    if (field == Field::None)
+        return QStringLiteral("（不读取）");
+    if (field == Field::NotASubject)
+        return QStringLiteral("（不是科目，不读取）");
+    if (field == Field::ExamNo)
+        return QStringLiteral("考号（不读取）");
+    return Import::FieldName(field);
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+ImportWindow* ImportWindow::create(const QString& formName, QWidget* parent)
+{
+    if (formName == QLatin1String("frmImportStudents"))
+        return new ImportWindow(Import::Kind::Students, parent);
+    if (formName == QLatin1String("frmImportMarks"))
+        return new ImportWindow(Import::Kind::Marks, parent);
+    return nullptr;
+}
+
+ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
+    : MdiChild(parent)
+    , m_kind(kind)
+{
+    const bool marks = kind == Import::Kind::Marks;
+    setObjectName(marks ? QStringLiteral("frmImportMarks") : QStringLiteral("frmImportStudents"));
+    setWindowTitle(marks ? QStringLiteral("导入成绩") : QStringLiteral("导入学生信息"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* fileRow = new QHBoxLayout;
+    layout->addLayout(fileRow);
+    fileRow->addWidget(label(QStringLiteral("文件"), this));
+    m_file = new QLineEdit(this);
+    m_file->setObjectName(QStringLiteral("txtFile"));
+    m_file->setPlaceholderText(QStringLiteral("选择要导入的 .xlsx、.xls 或 .csv 文件"));
+    fileRow->addWidget(m_file, 1);
+    m_browse = button(QStringLiteral("cmdBrowse"), QStringLiteral("浏览…"), this);
+    fileRow->addWidget(m_browse);
+    fileRow->addWidget(label(QStringLiteral("工作表"), this));
+    m_sheetBox = NameChoice(QStringLiteral("cboSheet"), this);
+    fileRow->addWidget(m_sheetBox);
+    m_read = button(QStringLiteral("cmdRead"), QStringLiteral("读取"), this);
+    fileRow->addWidget(m_read);
+
+    auto* optionRow = new QHBoxLayout;
+    layout->addLayout(optionRow);
+    if (marks) {
+        optionRow->addWidget(label(QStringLiteral("考试"), this));
+        m_exam = NameChoice(QStringLiteral("cboExam"), this);
+        m_exam->setMinimumContentsLength(16);
+        optionRow->addWidget(m_exam);
+    }
+    optionRow->addWidget(label(QStringLiteral("年级"), this));
+    m_grade = NameChoice(QStringLiteral("cboYear"), this);
+    optionRow->addWidget(m_grade);
+    optionRow->addWidget(label(QStringLiteral("班级"), this));
+    m_class = NameChoice(QStringLiteral("cboClass"), this);
+    optionRow->addWidget(m_class);
+    optionRow->addStretch(1);
+    auto* choiceRow = new QHBoxLayout;
+    layout->addLayout(choiceRow);
+    if (marks) {
+        choiceRow->addWidget(label(QStringLiteral("库中已有成绩时"), this));
+        m_onExisting = NameChoice(QStringLiteral("cboOnExisting"), this);
+        m_onExisting->addItems(
+            { QStringLiteral("停止导入"), QStringLiteral("保留库中的成绩"), QStringLiteral("用表中的成绩替换") });
+        choiceRow->addWidget(m_onExisting);
+    }
+    m_createMissing = new QCheckBox(
+        marks ? QStringLiteral("新建缺少的名称（考试）") : QStringLiteral("新建缺少的名称（年级、班级）"), this);
+    m_createMissing->setObjectName(QStringLiteral("chkCreateMissing"));
+    choiceRow->addWidget(m_createMissing);
+    choiceRow->addStretch(1);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(splitter, 1);
+    auto* previewBox = new QGroupBox(QStringLiteral("预览：前 %1 行，按导入时的读法").arg(kPreviewRows), splitter);
+    previewBox->setObjectName(QStringLiteral("fraPreview"));
+    auto* previewLayout = new QVBoxLayout(previewBox);
+    m_heading = label(QString(), previewBox);
+    m_heading->setObjectName(QStringLiteral("lblHeading"));
+    m_heading->setWordWrap(true);
+    previewLayout->addWidget(m_heading);
+    m_preview = new QTableWidget(previewBox);
+    m_preview->setObjectName(QStringLiteral("grdPreview"));
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    previewLayout->addWidget(m_preview, 1);
+    auto* actions = new QHBoxLayout;
+    previewLayout->addLayout(actions);
+    actions->addStretch(1);
+    m_check = button(QStringLiteral("cmdCheck"), QStringLiteral("只检查"), previewBox);
+    m_import = button(QStringLiteral("cmdImport"), QStringLiteral("导入"), previewBox);
+    actions->addWidget(m_check);
+    actions->addWidget(m_import);
+
+    auto* reportBox = new QGroupBox(QStringLiteral("结果和报告"), splitter);
+    reportBox->setObjectName(QStringLiteral("fraReport"));
+    auto* reportLayout = new QVBoxLayout(reportBox);
+    m_summary = label(QString(), reportBox);
+    m_summary->setObjectName(QStringLiteral("lblSummary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reportLayout->addWidget(m_summary);
+    m_problems = new QTableWidget(0, 5, reportBox);
+    m_problems->setObjectName(QStringLiteral("grdReport"));
+    m_problems->setHorizontalHeaderLabels({ QStringLiteral("行"), QStringLiteral("列"), QStringLiteral("列名"),
+                                            QStringLiteral("类别"), QStringLiteral("说明") });
+    m_problems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_problems->horizontalHeader()->setStretchLastSection(true);
+    m_problems->verticalHeader()->hide();
+    reportLayout->addWidget(m_problems, 1);
+    auto* reportActions = new QHBoxLayout;
+    reportLayout->addLayout(reportActions);
+    reportActions->addStretch(1);
+    m_saveReport = button(QStringLiteral("cmdSaveReport"), QStringLiteral("保存报告…"), reportBox);
+    reportActions->addWidget(m_saveReport);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    connect(m_browse, &QPushButton::clicked, this, &ImportWindow::browse);
+    connect(m_read, &QPushButton::clicked, this, [this] { readFile(); });
+    connect(m_file, &QLineEdit::returnPressed, this, [this] { readFile(); });
+    connect(m_sheetBox, &QComboBox::activated, this, [this] { readFile(m_sheetBox->currentText()); });
+    connect(m_check, &QPushButton::clicked, this, [this] { run(true); });
+    connect(m_import, &QPushButton::clicked, this, [this] { run(false); });
+    connect(m_saveReport, &QPushButton::clicked, this, &ImportWindow::saveReport);
+    showMapping();
+    showReport();
+}
+
+bool ImportWindow::Load()
+{
+    if (!CheckPermission(Gate::RecordWindows))
+        return false;
+    bool loaded = false;
+    GuardDb(QStringLiteral("打开") + windowTitle(), [&] {
+        fillChoices();
+        FillMdiClient(this);
+        loaded = true;
+    });
+    return loaded;
+}
+
+void ImportWindow::Activate()
+{
+    GuardDb(QString(), [this] { fillChoices(); });
+}
+
+void ImportWindow::fillChoices()
+{
+    if (m_exam)
+        SetNameChoices(m_exam, NameListService::names(NameListService::List::ExamInfo), kFromExamColumn);
+    SetNameChoices(m_grade, NameListService::names(NameListService::List::Year), kFromColumns);
+    SetNameChoices(m_class, NameListService::names(NameListService::List::Class), kFromColumns);
+}
+
+void ImportWindow::browse()
+{
+    const QString path = AskOpenFileName(this, QStringLiteral("选择要导入的文件"),
+                                         QStringLiteral("电子表格 (*.xlsx *.xls *.csv *.txt);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    m_file->setText(path);
+    readFile();
+}
+
+void ImportWindow::readFile(const QString& sheetName)
+{
+    const QString path = m_file->text().trimmed();
+    if (path.isEmpty()) {
+        ShowMessage(QStringLiteral("请先选择要导入的文件。"), MsgStyle::Information);
+        return;
+    }
+    Import::ReadSheet read;
+    {
+        WaitCursor wait;
+        read = Import::ReadFile(path, sheetName);
+    }
+    if (!read.ok()) {
+        ShowMessage(read.error, MsgStyle::Information);
+        return;
+    }
+    GuardDb(QStringLiteral("读取文件"), [&] {
+        m_path = path;
+        m_sheet = std::move(read.sheet);
+        SetNameChoices(m_sheetBox, read.sheetNames);
+        m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
+        m_mapping = Import::Propose(m_sheet, m_kind);
+        m_report.reset();
+        if (m_mapping.examNoOffered()
+            && ShowMessage(QStringLiteral("表中没有“学号”列，只有“考号”列。很多学校的考号和学号不一样。\n"
+                                          "本校的考号就是学号吗？选“是”，把考号当作学号读取；选“否”，考号不读取%1。")
+                               .arg(m_kind == Import::Kind::Marks ? QStringLiteral("，按姓名找学生") : QString()),
+                           MsgStyle::QuestionYesNo)
+                == MsgAnswer::Yes)
+            m_mapping.useExamNoAsStudentNo();
+    });
+    showMapping();
+    showReport();
+}
+
+void ImportWindow::showMapping()
+{
+    const bool read = m_mapping.ok();
+    m_check->setEnabled(read);
+    m_import->setEnabled(read);
+    m_preview->clear();
+    if (!read) {
+        m_preview->setRowCount(0);
+        m_preview->setColumnCount(0);
+        m_heading->setText(m_path.isEmpty()
+                               ? QStringLiteral("选择文件后按“读取”，这里显示表中的前几行和每一列将被读作什么。")
+                               : QStringLiteral("在表的前 %1 行里找不到标题行（要有“学号”或“姓名”等列名）。")
+                                     .arg(Import::SheetMapping::kHeadingSearchRows));
+        return;
+    }
+    // The choices every column's list offers.
+    m_choices.clear();
+    for (Field f : Import::FieldChoices(m_kind))
+        m_choices << qMakePair(f, QString());
+    if (m_kind == Import::Kind::Marks) {
+        QStringList subjects;
+        GuardDb(QStringLiteral("读取科目"), [&] { subjects = Import::SchoolSubjects(); });
+        for (const QString& s : std::as_const(subjects))
+            m_choices << qMakePair(Field::SubjectMark, s);
+        m_choices << qMakePair(Field::NotASubject, QString());
+    }
+    m_choices << qMakePair(Field::ExamNo, QString());
+
+    const QList<Import::MappedColumn>& columns = m_mapping.columns();
+    const QList<QStringList> rows = Import::Preview(m_sheet, m_mapping, kPreviewRows);
+    m_preview->setColumnCount(int(columns.size()));
+    m_preview->setRowCount(1 + int(rows.size()));
+    QStringList headings;
+    int readColumns = 0;
+    for (const Import::MappedColumn& c : columns) {
+        headings << QStringLiteral("%1 %2").arg(Import::Report::ColumnLetters(c.index + 1), c.heading);
+        QStringList texts;
+        for (const auto& [field, subject] : std::as_const(m_choices))
+            texts << choiceText(field, subject);
+        QComboBox* box = NameChoice(QStringLiteral("cboColumn%1").arg(c.index + 1), m_preview);
+        SetNameChoices(box, texts);
+        int at = 0;
+        for (int i = 0; i < m_choices.size(); ++i) {
+            if (m_choices[i].first == c.field && m_choices[i].second == c.subject)
+                at = i;
+        }
+        box->setCurrentIndex(at);
+        const int column = c.index;
+        connect(box, &QComboBox::activated, this, [this, column](int choice) { mappingChosen(column, choice); });
+        m_preview->setCellWidget(0, c.index, box);
+        readColumns += c.field != Field::None && c.field != Field::NotASubject && c.field != Field::ExamNo ? 1 : 0;
+    }
+    m_preview->setHorizontalHeaderLabels(headings);
+    QStringList rowNumbers { QStringLiteral("读作") };
+    for (int r = 0; r < rows.size(); ++r) {
+        rowNumbers << QString::number(m_mapping.headingRow() + 2 + r);
+        for (int c = 0; c < rows[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(rows[r][c]);
+            const Field f = columns[c].field;
+            if (f == Field::None || f == Field::NotASubject || f == Field::ExamNo)
+                item->setForeground(QColor(150, 150, 150));
+            else if (rows[r][c].startsWith(QStringLiteral("（不是")))
+                item->setBackground(kRefusedColour);
+            m_preview->setItem(1 + r, c, item);
+        }
+    }
+    m_preview->setVerticalHeaderLabels(rowNumbers);
+    m_preview->resizeColumnsToContents();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (QWidget* box = m_preview->cellWidget(0, c))
+            m_preview->setColumnWidth(c, qMax(m_preview->columnWidth(c), box->minimumWidth()));
+    }
+    m_preview->resizeRowToContents(0);
+    QString shape;
+    if (m_kind == Import::Kind::Marks)
+        shape = m_mapping.isLong() ? QStringLiteral("每行一个成绩（学号、考试、科目、成绩）。")
+                                   : QStringLiteral("每行一名学生，每个科目一列。");
+    const QString above = m_mapping.headingRow() > 0 ? QStringLiteral("，上面的行不读取") : QString();
+    m_heading->setText(QStringLiteral("标题在第 %1 行%2；读取 %3 列，灰色的列不读取。%4"
+                                      "如果某一列读错了，请在第一行的列表里改正。")
+                           .arg(m_mapping.headingRow() + 1)
+                           .arg(above)
+                           .arg(readColumns)
+                           .arg(shape));
+}
+
+void ImportWindow::mappingChosen(int column, int choice)
+{
+    if (choice < 0 || choice >= m_choices.size())
+        return;
+    m_mapping.set(column, m_choices[choice].first, m_choices[choice].second);
+    m_report.reset();
+    showMapping();
+    showReport();
+}
+
+Import::Options ImportWindow::options(bool dryRun) const
+{
+    Import::Options o;
+    o.kind = m_kind;
+    if (m_exam)
+        o.exam = ChosenName(m_exam);
+    o.grade = ChosenName(m_grade);
+    o.className = ChosenName(m_class);
+    if (m_onExisting)
+        o.onExisting = m_onExisting->currentIndex() == 1 ? Import::OnExisting::Keep
+            : m_onExisting->currentIndex() == 2          ? Import::OnExisting::Replace
+                                                         : Import::OnExisting::Stop;
+    o.createMissing = m_createMissing->isChecked();
+    o.dryRun = dryRun;
+    return o;
+}
+
+void ImportWindow::run(bool dryRun)
+{
+    if (!m_mapping.ok())
+        return;
+    const QString file = QFileInfo(m_path).fileName();
+    const Import::Options chosen = options(dryRun);
+    const ChangeContext context = WindowChange(QStringLiteral("导入 ") + file);
+    // The rows are checked and written on a thread and a connection of their own, so that the
+    // windows stay usable and the status bar can show how far it got and stop it; the sheet and
+    // its mapping stay as they are meanwhile.
+    auto progress
+        = std::make_shared<Progress>((dryRun ? QStringLiteral("检查 ") : QStringLiteral("导入 ")) + file, true);
+    std::optional<Import::Report> report;
+    BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
+    const QList<QWidget*> held { m_read, m_browse, m_sheetBox, m_preview, m_check, m_import, m_saveReport };
+    for (QWidget* w : held)
+        w->setEnabled(false);
+    const bool ran = GuardDb(dryRun ? QStringLiteral("检查导入") : QStringLiteral("导入"), [&] {
+        outcome = BackgroundWork::run(
+            progress, [&] { report = Import::Run(m_sheet, m_mapping, chosen, context, progress.get()); },
+            CurrentDb().Location());
+    });
+    for (QWidget* w : held)
+        w->setEnabled(true);
+    m_report = ran && outcome == BackgroundWork::Outcome::Done ? report : std::nullopt;
+    showReport();
+    if (ran && outcome == BackgroundWork::Outcome::Stopped) {
+        ShowMessage(
+            QStringLiteral("已停止%1，数据库没有改动。").arg(dryRun ? QStringLiteral("检查") : QStringLiteral("导入")),
+            MsgStyle::Information);
+        return;
+    }
+    if (!m_report || dryRun)
+        return;
+    BackgroundWork::tell(QStringLiteral("%1：%2").arg(file, m_report->summary().section(u'\n', 0, 0)));
+    ShowMessage(m_report->summary(), MsgStyle::Information);
+    if (m_report->ok())
+        GuardDb(QString(), [this] { fillChoices(); }); // exams or classes it created
+}
+
+void ImportWindow::showReport()
+{
+    m_saveReport->setEnabled(m_report.has_value());
+    m_problems->setRowCount(0);
+    if (!m_report) {
+        m_summary->setText(m_mapping.ok() ? QStringLiteral("按“只检查”先看看结果（不写入数据库），或直接按“导入”。"
+                                                           "一行不能导入，就什么都不导入。")
+                                          : QString());
+        return;
+    }
+    m_summary->setText(m_report->summary());
+    m_problems->setRowCount(int(m_report->problems.size()));
+    for (int i = 0; i < m_report->problems.size(); ++i) {
+        const Import::Problem& p = m_report->problems[i];
+        const QStringList cells { p.row > 0 ? QString::number(p.row) : QString(),
+                                  p.column > 0 ? Import::Report::ColumnLetters(p.column) : QString(), p.heading,
+                                  Import::Report::SeverityName(p.severity), p.message };
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (p.severity == Import::Problem::Severity::Refused)
+                item->setBackground(kRefusedColour);
+            else if (p.severity == Import::Problem::Severity::Warning)
+                item->setBackground(kWarningColour);
+            m_problems->setItem(i, c, item);
+        }
+    }
+    m_problems->resizeColumnsToContents();
+    m_problems->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+}
+
+void ImportWindow::saveReport()
+{
+    if (!m_report)
+        return;
+    const QString path
+        = AskSaveFileName(this, QStringLiteral("保存报告"),
+                          FileNameOf(QFileInfo(m_path).completeBaseName() + QStringLiteral("-导入报告.csv")),
+                          QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (const QString error = m_report->saveCsv(path); !error.isEmpty())
+        ShowMessage(error, MsgStyle::Information);
+    else
+        ShowMessage(QStringLiteral("报告已保存到 %1。").arg(QDir::toNativeSeparators(path)), MsgStyle::Information);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/import/ImportReport.h"
+#include "core/import/ImportService.h"
+#include "gui/controls/MdiChild.h"
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// 导入学生信息 and 导入成绩: a spreadsheet (.xlsx, .xls, .csv) read, its columns shown as they will
+// be read (the user may correct what each column is), every row checked, then everything
+// imported in one go or nothing; the summary and the report of every problem by row and column,
+// which can be saved as CSV. One class for both, told apart by what it imports.
+class ImportWindow : public MdiChild
+{
+    Q_OBJECT
+public:
+    static ImportWindow* create(const QString& formName, QWidget* parent = nullptr);
+    ImportWindow(Import::Kind kind, QWidget* parent = nullptr);
+
+    bool Load() override;
+    void Activate() override;
+
+    // The rows shown in the preview at most.
+    static constexpr int kPreviewRows = 20;
+
+    // Reads the file named in the file box (its chosen sheet, or the first).
+    void readFile(const QString& sheetName = {});
+    const Import::SheetMapping& mapping() const { return m_mapping; }
+    const std::optional<Import::Report>& report() const { return m_report; }
+
+private:
+    void fillChoices();
+    void browse();
+    void showMapping();
+    void mappingChosen(int column, int choice);
+    void run(bool dryRun);
+    void showReport();
+    void saveReport();
+    Import::Options options(bool dryRun) const;
+
+    Import::Kind m_kind;
+    QLineEdit* m_file;
+    QPushButton* m_browse;
+    QComboBox* m_sheetBox;
+    QPushButton* m_read;
+    QComboBox* m_exam = nullptr;
+    QComboBox* m_grade;
+    QComboBox* m_class;
+    QComboBox* m_onExisting = nullptr;
+    QCheckBox* m_createMissing;
+    QLabel* m_heading;
+    QTableWidget* m_preview;
+    QPushButton* m_check;
+    QPushButton* m_import;
+    QLabel* m_summary;
+    QTableWidget* m_problems;
+    QPushButton* m_saveReport;
+
+    QString m_path; // the file read
+    Sheet m_sheet;
+    Import::SheetMapping m_mapping;
+    // The choices of each column's list: a field, and the subject for a subject's marks.
+    QList<QPair<Import::Field, QString>> m_choices;
+    std::optional<Import::Report> m_report;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/data/RecordSet.h"
+#include "core/services/StudentSearch.h"
+#include "gui/controls/MdiChild.h"
+
+class DataGrid;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class TextField;
+
+// Student search: lists the students of tblStudent in "dg" and narrows the list by class
+// ("筛选") or by number, name or age ("查找"). The number of the row last made current is left
+// in SelectedStudentNo; a double-click opens the student records window with it, "成绩走势"
+// the student's trend.
+class StudentSearchWindow : public MdiChild
+{
+    Q_OBJECT
+public:
+    explicit StudentSearchWindow(QWidget* parent = nullptr);
+    ~StudentSearchWindow() override;
+
+    bool Load() override;
+    // Binds the grid to a selection of students (every student when none is given); the
+    // previous list is released. Throws DbError.
+    void ListViewLoadData(RecordSetPtr rows = {});
+
+    RecordSetPtr recordSet() const { return m_rs; }
+
+private:
+    void loadAll();
+    void onFilter();
+    void onFind();
+    // Lists what the search finds in the chosen class; a refused search keeps the list.
+    void search(StudentSearch::By by);
+    void onRowChange();
+    void onDoubleClick();
+
+    RecordSetPtr m_rs;
+    bool m_binding = false;
+    TextField* m_text; // UsrText1
+    QComboBox* m_class; // ComClass
+    QPushButton* m_filter; // isButton1
+    QRadioButton* m_byNumber;
+    QRadioButton* m_byName;
+    QRadioButton* m_byAge;
+    QPushButton* m_find; // cmdFind
+    QPushButton* m_all; // cmdAll
+    QPushButton* m_trend; // cmdTrend
+    DataGrid* m_dg;
+};

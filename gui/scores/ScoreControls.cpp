@@ -1,0 +1,23 @@
+#include "gui/scores/ScoreControls.h"
+
+#include "gui/controls/LookupCombo.h"
+#include "gui/controls/Twips.h"
+
+#include <QLabel>
+
+QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+LookupCombo* MakeLookupCombo(const QString& name, const QString& source, int widthTwips, QWidget* parent)
+{
+    auto* c = new LookupCombo(parent);
+    c->setObjectName(name);
+    c->setDataSource(source);
+    c->setProperty("Tag", QStringLiteral("1"));
+    c->setMinimumWidth(TwipsToPixelsX(widthTwips, parent));
+    return c;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/db/DatabaseLocation.h"
+
+#include <QStringList>
+
+// The database the program starts with (DatabaseChoice::find); when nothing names one, the user
+// is asked for a file until one exists, and the answer is remembered. An empty answer (or
+// cancel) ends the program without a message. `arguments` without the program's name.
+DatabaseLocation ChooseDatabaseLocation(const QStringList& arguments);
+
+// Makes the database ready before anyone logs in: an older file is upgraded (after a copy
+// beside it, and the user is told), and CurrentDb is pointed at it. A database the program
+// cannot work with (missing, a folder, not its own, newer, or older and not to be upgraded
+// now) is explained in a message and false comes back: the program ends.
+bool OpenDatabaseAtStart(const DatabaseLocation& location);

@@ -1,0 +1,492 @@
+#include "gui/session/MainWindow.h"
+
+#include "core/app/Permissions.h"
+#include "core/app/Session.h"
+#include "core/data/Database.h"
+#include "gui/controls/AppIcon.h"
+#include "gui/controls/BackgroundWork.h"
+#include "gui/controls/MdiChild.h"
+#include "gui/controls/MdiWindows.h"
+#include "gui/controls/Messages.h"
+#include "gui/controls/ProgressPanel.h"
+#include "gui/controls/ToolbarIcons.h"
+#include "gui/controls/WindowGuards.h"
+#include "gui/controls/WindowStateStore.h"
+#include "gui/session/AboutDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+QHash<QString, MainWindow::Factory>& factories()
+{
+    static QHash<QString, MainWindow::Factory> f;
+    return f;
+}
+
+std::function<QDateTime()>& backupClock()
+{
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+std::function<bool(const QString&)>& programStarter()
+{
+    static std::function<bool(const QString&)> s;
+    return s;
+}
+
+std::function<bool(const QString&)>& folderOpener()
+{
+    static std::function<bool(const QString&)> o;
+    return o;
+}
+
+// The menus: top-level menus have no window; an item opens a child window or runs one of
+// the main window's own actions.
+enum class Command { None, UserManagement, Backup, BackupFolder, LoginAgain, Exit, About };
+
+struct MenuItem
+{
+    const char* name;
+    const char* caption;
+    const char* window = nullptr;
+    Command command = Command::None;
+    bool ctrlH = false;
+};
+
+struct Menu
+{
+    const char* name;
+    const char* caption;
+    QList<MenuItem> items;
+};
+
+const QList<Menu>& menuTree()
+{
+    static const QList<Menu> tree = {
+        { "mnu_SysTem",
+          "系统设置(&F)",
+          {
+              { "mnu_UserSetting", "用户管理(&U)", "frmUser", Command::UserManagement },
+              { "mnuCopyData", "系统数据备份", nullptr, Command::Backup },
+              { "mnuBackupFolder", "打开备份文件夹", nullptr, Command::BackupFolder },
+              { "mnu_LoginAgain", "重新登陆(&R)", nullptr, Command::LoginAgain },
+              { "mnu_Exit", "退出系统(&X)", nullptr, Command::Exit },
+          } },
+        { "mnuAdd",
+          "基本信息(&A)",
+          {
+              { "mnu_AddFolder", "学生信息录入(&M)...", "frmStudent" },
+              { "mnu_AddSound", "学生信息查找(&E)", "frmFind", Command::None, true },
+              { "mnuClass", "班级信息管理", "frmClass" },
+              { "mnuExamInfo", "考试信息", "frmExamInfo" },
+              { "mnuYear", "年级信息管理", "frmYear" },
+              { "mnuSubject", "科目信息管理", "frmSubject" },
+              { "mnuImportStudents", "从表格导入学生信息...", "frmImportStudents" },
+          } },
+        { "mnubrowse",
+          "考试信息(&B)",
+          {
+              { "mnuMark", "成绩录入", "frmExam" },
+              { "mnuMarkSheet", "成绩表录入", "frmMarkSheet" },
+              { "mnuImportMarks", "从表格导入成绩...", "frmImportMarks" },
+              { "mnuFindClass", "学生成绩查询分析", "frmViewExam" },
+              { "学生总成绩查询分析", "学生总成绩查询分析", "frmViewBjZf" },
+              { "monuCFx", "班级单科成绩查询分析", "frmViewBjPM" },
+              { "班级总成绩查询分析", "班级总成绩查询分析", "frmViewBjhz" },
+              { "mnuStatistics", "成绩统计", "frmStatistics" },
+              { "mnuScoreSegments", "一分一段表", "frmScoreSegments" },
+              { "mnuStudentTrend", "学生成绩走势", "frmStudentTrend" },
+              { "mnuClassTrend", "班级成绩走势", "frmClassTrend" },
+              { "mnuScoreSlips", "成绩单", "frmScoreSlips" },
+              { "mnuMarkLog", "成绩修改记录", "frmMarkLog" },
+          } },
+    };
+    return tree;
+}
+
+// The daily tasks on the toolbar: the menu item (by name), its picture, its caption there and
+// what its tooltip says.
+struct ToolbarItem
+{
+    const char* action;
+    ToolbarIcons::Picture picture;
+    const char* caption;
+    const char* tip;
+};
+
+const QList<ToolbarItem>& toolbarItems()
+{
+    using P = ToolbarIcons::Picture;
+    static const QList<ToolbarItem> items {
+        { "mnu_AddFolder", P::Student, "学生信息录入", "学生信息录入：新增、修改和删除学生" },
+        { "mnu_AddSound", P::Search, "学生信息查找", "学生信息查找：按学号、姓名或年龄查找学生（Ctrl+H）" },
+        { "mnuMark", P::MarkEntry, "成绩录入", "成绩录入：录入一名学生一次考试一个科目的成绩" },
+        { "mnuFindClass", P::StudentSubject, "学生成绩查询分析", "学生成绩查询分析：一名学生一个科目的名次和比对" },
+        { "学生总成绩查询分析", P::StudentTotal, "学生总成绩查询分析",
+          "学生总成绩查询分析：一名学生一次考试总分的名次和比对" },
+        { "monuCFx", P::ClassSubject, "班级单科成绩查询分析", "班级单科成绩查询分析：一个班级一个科目的名次和比对" },
+        { "班级总成绩查询分析", P::ClassTotal, "班级总成绩查询分析",
+          "班级总成绩查询分析：一个班级一次考试总分的名次和比对" },
+        { "mnuCopyData", P::Backup, "系统数据备份", "系统数据备份：把数据库复制一份，放在数据库旁边" },
+    };
+    return items;
+}
+
+// What the status bar says of the database in use: the file, or the server and its database.
+QString databaseText(const DatabaseLocation& location)
+{
+    return QStringLiteral("数据库：") + location.displayText();
+}
+
+} // namespace
+
+void MainWindow::registerWindow(const QString& objectName, Factory factory)
+{
+    factories().insert(objectName, std::move(factory));
+}
+
+bool MainWindow::isRegistered(const QString& objectName)
+{
+    return factories().contains(objectName);
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , m_area(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("mdiFrm"));
+    setWindowTitle(QStringLiteral("Veltrane"));
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setBackground(QColor(239, 239, 239));
+    setCentralWidget(m_area);
+    // The program's own picture in the title bar, also where the program was not started by
+    // main() (which gives it to every window).
+    setWindowIcon(AppIcon());
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* frame) {
+        // Only a change of child counts; the program coming back to the front does not.
+        if (!frame || frame == m_lastActive)
+            return;
+        m_lastActive = frame;
+        if (auto* child = qobject_cast<MdiChild*>(frame->widget()))
+            GuardDb(QString(), [child] { child->Activate(); });
+    });
+    SetChildItemOpener(ChildItemOpener([this](const QString& name, const QVariant& item) {
+        MdiChild* child = OpenChild(name);
+        if (child && item.isValid())
+            GuardDb(QString(), [&] { child->ShowItem(item); });
+    }));
+}
+
+MainWindow::~MainWindow()
+{
+    SetChildItemOpener({});
+    BackgroundWork::installStatusDisplay({});
+}
+
+void MainWindow::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("常用"));
+    m_toolbar->setObjectName(QStringLiteral("tbDaily"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(32, 32));
+    for (const ToolbarItem& item : toolbarItems()) {
+        auto* a = findChild<QAction*>(QString::fromUtf8(item.action));
+        if (!a)
+            continue;
+        a->setIcon(ToolbarIcons::icon(item.picture));
+        a->setIconText(QString::fromUtf8(item.caption));
+        a->setToolTip(QString::fromUtf8(item.tip));
+        // The menus show their captions only, as before.
+        a->setIconVisibleInMenu(false);
+        // The backup stands apart from the windows.
+        if (item.picture == ToolbarIcons::Picture::Backup)
+            m_toolbar->addSeparator();
+        m_toolbar->addAction(a);
+    }
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    m_told = new QLabel(bar);
+    m_told->setObjectName(QStringLiteral("lblTold"));
+    m_told->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addWidget(m_told, 1);
+    m_progress = new ProgressPanel(bar);
+    bar->addPermanentWidget(m_progress);
+
+    const int level = CurrentLevelNumber();
+    m_user = new QLabel(bar);
+    m_user->setObjectName(QStringLiteral("lblUser"));
+    const QString levelName = LevelName(level);
+    m_user->setText(levelName.isEmpty() ? session().CurrentUserName
+                                        : QStringLiteral("%1（%2）").arg(session().CurrentUserName, levelName));
+    m_user->setToolTip(QStringLiteral("登录的用户和级别"));
+    // A little room between the parts of the status bar.
+    for (QLabel* part : { m_told, m_user })
+        part->setContentsMargins(6, 0, 12, 0);
+    bar->addPermanentWidget(m_user);
+
+    m_database = new QLabel(bar);
+    m_database->setObjectName(QStringLiteral("lblDatabase"));
+    const DatabaseLocation location = CurrentDb().Location();
+    m_database->setText(databaseText(location));
+    m_database->setToolTip(location.displayText());
+    m_database->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addPermanentWidget(m_database);
+
+    BackgroundWork::installStatusDisplay({ [this](const ProgressPtr& p) { m_progress->watch(p); },
+                                           [this](const QString& text) {
+                                               m_told->setText(text);
+                                               m_told->setToolTip(text);
+                                           },
+                                           [this](bool busy) { setBusy(busy); } });
+}
+
+void MainWindow::setBusy(bool busy)
+{
+    // While the user waits for work (a backup, a window's preparation) no other begins from here.
+    menuBar()->setEnabled(!busy);
+    m_toolbar->setEnabled(!busy);
+}
+
+void MainWindow::showAsRemembered()
+{
+    const QByteArray geometry = WindowStateStore::mainWindowGeometry();
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) {
+        restoreState(WindowStateStore::mainWindowState());
+        show();
+        return;
+    }
+    // Where no window manager maximises (a bare X server), the window still fills the screen.
+    if (const QScreen* s = screen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+}
+
+void MainWindow::saveWindowState()
+{
+    WindowStateStore::saveMainWindow(saveGeometry(), saveState());
+    for (QMdiSubWindow* frame : m_area->subWindowList())
+        RememberChildSize(frame);
+}
+
+void MainWindow::beforeTheEnd()
+{
+    saveWindowState();
+    BackgroundWork::stopAll();
+}
+
+void MainWindow::buildMenus()
+{
+    for (const Menu& menu : menuTree()) {
+        QMenu* m = menuBar()->addMenu(QString::fromUtf8(menu.caption));
+        m->setObjectName(QString::fromUtf8(menu.name));
+        m->menuAction()->setObjectName(QString::fromUtf8(menu.name));
+        for (const MenuItem& item : menu.items) {
+            QAction* a = m->addAction(QString::fromUtf8(item.caption));
+            a->setObjectName(QString::fromUtf8(item.name));
+            if (item.ctrlH) {
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+                // From anywhere in the main window, children and their boxes included.
+                a->setShortcutContext(Qt::WindowShortcut);
+            }
+            const QString window = item.window ? QString::fromLatin1(item.window) : QString();
+            switch (item.command) {
+            case Command::None:
+                connect(a, &QAction::triggered, this, [this, window] { OpenChild(window); });
+                break;
+            case Command::UserManagement:
+                connect(a, &QAction::triggered, this, [this, window] {
+                    if (CheckPermission(Gate::UserManagement))
+                        OpenChild(window);
+                });
+                break;
+            case Command::Backup:
+                connect(a, &QAction::triggered, this, &MainWindow::Backup);
+                break;
+            case Command::BackupFolder:
+                connect(a, &QAction::triggered, this, &MainWindow::OpenBackupFolder);
+                a->setEnabled(CurrentDb().Location().isFile());
+                break;
+            case Command::LoginAgain:
+                connect(a, &QAction::triggered, this, &MainWindow::LoginAgain);
+                break;
+            case Command::Exit:
+                connect(a, &QAction::triggered, this, &MainWindow::ExitProgram);
+                break;
+            case Command::About:
+                break;
+            }
+        }
+    }
+    QAction* about = menuBar()->addAction(QStringLiteral("关于"));
+    about->setObjectName(QStringLiteral("mnu_About"));
+    connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
+}
+
+MdiChild* MainWindow::openChild(const QString& objectName) const
+{
+    const QPointer<QMdiSubWindow> frame = m_open.value(objectName);
+    return frame ? qobject_cast<MdiChild*>(frame->widget()) : nullptr;
+}
+
+MdiChild* MainWindow::OpenChild(const QString& objectName)
+{
+    if (QPointer<QMdiSubWindow> frame = m_open.value(objectName)) {
+        if (frame->isMinimized())
+            frame->showNormal();
+        m_area->setActiveSubWindow(frame);
+        frame->raise();
+        return qobject_cast<MdiChild*>(frame->widget());
+    }
+    const auto factory = factories().constFind(objectName);
+    if (factory == factories().cend()) {
+        qWarning("no window is registered as %s", qUtf8Printable(objectName));
+        return nullptr;
+    }
+    // Asked for again while its load waits for work beside the windows: that one will show.
+    if (m_loading.contains(objectName))
+        return nullptr;
+    MdiChild* child = (*factory)(nullptr);
+    if (!child)
+        return nullptr;
+    if (child->objectName().isEmpty())
+        child->setObjectName(objectName);
+    QMdiSubWindow* frame = m_area->addSubWindow(child);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowIcon(AppIcon());
+    connect(child, &MdiChild::closeRequested, frame, &QWidget::close);
+
+    bool loaded = false;
+    m_loading.insert(objectName);
+    GuardDb(QStringLiteral("打开窗口"), [&] { loaded = child->Load(); });
+    m_loading.remove(objectName);
+    if (!loaded) {
+        // A window that refused at its load is never shown.
+        delete frame;
+        return nullptr;
+    }
+    m_open.insert(objectName, frame);
+    frame->show();
+    m_area->setActiveSubWindow(frame);
+    return child;
+}
+
+QString MainWindow::BackupFileName(const QString& databasePath, const QDateTime& when)
+{
+    return databasePath + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("数据库备份.mdb");
+}
+
+void MainWindow::setClockForTesting(std::function<QDateTime()> c)
+{
+    backupClock() = std::move(c);
+}
+
+void MainWindow::setProgramStarterForTesting(std::function<bool(const QString&)> starter)
+{
+    programStarter() = std::move(starter);
+}
+
+void MainWindow::setFolderOpenerForTesting(std::function<bool(const QString&)> opener)
+{
+    folderOpener() = std::move(opener);
+}
+
+void MainWindow::Backup()
+{
+    const DatabaseLocation location = CurrentDb().Location();
+    CurrentDb().Disconnect();
+    const QDateTime now = backupClock() ? backupClock()() : QDateTime::currentDateTime();
+    // A server's copy is pg_dump's archive (pg_restore reads it back), named after its database
+    // in the data folder; a file's is a database file beside it.
+    const QString target = location.isServer()
+        ? location.backupBase() + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("数据库备份.dump")
+        : BackupFileName(location.filePath(), now);
+    // The copy is made from a connection of its own in one read transaction, so it is
+    // consistent even while other computers write; a failure says why and is never success.
+    // It runs beside the windows, which stay usable; a stop leaves no file behind.
+    const auto progress = std::make_shared<Progress>(QStringLiteral("正在备份数据库……"), true);
+    BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
+    const bool done = GuardDb(QStringLiteral("数据库备份"), [&] {
+        outcome = BackgroundWork::run(progress, [&] { BackupDatabase(location, target, progress.get()); });
+    });
+    if (done && outcome == BackgroundWork::Outcome::Done) {
+        BackgroundWork::tell(QStringLiteral("数据库已备份到：%1").arg(QDir::toNativeSeparators(target)));
+        ShowMessage(QStringLiteral("备份成功!"), MsgStyle::Information);
+    } else if (done) {
+        BackgroundWork::tell(QStringLiteral("备份已取消，没有留下备份文件。"));
+    } else {
+        BackgroundWork::tell(QStringLiteral("备份没有成功。"));
+    }
+    GuardDb(QStringLiteral("重新连接数据库"), [] { CurrentDb().Connect(); });
+}
+
+void MainWindow::OpenBackupFolder()
+{
+    const DatabaseLocation location = CurrentDb().Location();
+    if (!location.isFile())
+        return;
+    const QString folder = QFileInfo(location.filePath()).absolutePath();
+    const bool opened
+        = folderOpener() ? folderOpener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!opened)
+        ShowMessage(QStringLiteral("无法打开备份所在的文件夹：%1").arg(QDir::toNativeSeparators(folder)),
+                    MsgStyle::Information);
+}
+
+void MainWindow::LoginAgain()
+{
+    beforeTheEnd();
+    CloseDatabase();
+    const QString program = QCoreApplication::applicationFilePath();
+    const bool started = programStarter() ? programStarter()(program) : QProcess::startDetached(program, {});
+    if (!started) {
+        // Ending now would leave no program running at all.
+        ShowMessage(QStringLiteral("无法重新启动程序 ") + program, MsgStyle::Information);
+        return;
+    }
+    EndProgram(0);
+}
+
+void MainWindow::ExitProgram()
+{
+    beforeTheEnd();
+    CloseDatabase();
+    EndProgram(0);
+}
+
+void MainWindow::ShowAbout()
+{
+    AboutDialog about(this);
+    about.exec();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Children go without a question; the program ends with this window.
+    beforeTheEnd();
+    CloseDatabase();
+    QMainWindow::closeEvent(event);
+}

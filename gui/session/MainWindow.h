@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+class MdiChild;
+class ProgressPanel;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+
+// The main window: a multiple-document frame with the program's menus. Every child window
+// exists at most once; opening one that is open only brings it to the front.
+//
+// Children are known by object name ("frmStudent", "frmClass"...) through the factories that
+// the program registers before the main window opens (app/main.cpp).
+//
+// Around the menus: a toolbar with the daily tasks (the menus' own actions, so every gate
+// applies as in the menus), and a status bar with the user and level, the database in use, the
+// progress of long work and what it came to (BackgroundWork). Its size, place and state are
+// remembered for each user (WindowStateStore).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<MdiChild*(QWidget* parent)>;
+    static void registerWindow(const QString& objectName, Factory factory);
+    static bool isRegistered(const QString& objectName);
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Brings the named child to the front, or creates it and runs its Load(). Returns the
+    // window, or nullptr when none is registered or its Load() refused.
+    MdiChild* OpenChild(const QString& objectName);
+    // The open child of that name, or nullptr.
+    MdiChild* openChild(const QString& objectName) const;
+    QMdiArea* mdiArea() const { return m_area; }
+    ProgressPanel* progressPanel() const { return m_progress; }
+
+    // Shows the window as the user left it last time, else maximised over the screen.
+    void showAsRemembered();
+    // Remembers the window's and the open children's sizes now (before the program ends).
+    void saveWindowState();
+
+    // The menu actions.
+    void Backup();
+    void LoginAgain();
+    void ExitProgram();
+    void ShowAbout();
+    // Opens the folder the backups go to (the database's) in the desktop's file manager.
+    void OpenBackupFolder();
+
+    // The backup's file: the database path itself followed by the 14-digit local time stamp
+    // and "数据库备份.mdb", so it lies beside the database.
+    static QString BackupFileName(const QString& databasePath, const QDateTime& when);
+
+    // Seams for tests: the clock the backup reads, and how re-login starts the program again
+    // (returns whether it started).
+    static void setClockForTesting(std::function<QDateTime()> clock);
+    static void setProgramStarterForTesting(std::function<bool(const QString& program)> starter);
+    // How a folder is opened; returns whether it was. The default asks the desktop.
+    static void setFolderOpenerForTesting(std::function<bool(const QString& folder)> opener);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    void setBusy(bool busy);
+    // Everything that must happen before the program ends this instance.
+    void beforeTheEnd();
+
+    QMdiArea* m_area;
+    QToolBar* m_toolbar = nullptr; // tbDaily
+    ProgressPanel* m_progress = nullptr;
+    QLabel* m_told = nullptr; // lblTold: what long work came to
+    QLabel* m_user = nullptr; // lblUser
+    QLabel* m_database = nullptr; // lblDatabase
+    // Children whose Load() is running (a load may wait for background work).
+    QSet<QString> m_loading;
+    QHash<QString, QPointer<QMdiSubWindow>> m_open;
+    QPointer<QMdiSubWindow> m_lastActive;
+};

@@ -1,0 +1,150 @@
+#include "core/data/Database.h"
+#include "core/data/EngineFactory.h"
+#include "core/data/NewDatabase.h"
+#include "core/data/SchemaCheck.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    static QStringList names(const RecordSetPtr& rs)
+    {
+        QStringList out;
+        for (int i = 0; i < rs->RecordCount(); ++i)
+            out << rs->valueAt(i, rs->FieldIndex(QStringLiteral("名字"))).toString();
+        return out;
+    }
+
+private slots:
+    void init() { m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql()); }
+    void cleanup() { m_db.reset(); }
+
+    void everyObjectOfTheSchemaIsThere()
+    {
+        QStringList objects;
+        for (const auto& o : Schema::expectedObjects())
+            objects << o.name;
+        for (const char* name :
+             { "tblUser", "tblYear", "tblClass", "tblSubject", "tblExamInfo", "tblStudent", "tblExam", "tblStudentHz",
+               "tblBjHz", "tblBjZCJ", "qryStudent", "qryExam", "qry学生参加过的考试", "qryStudent汇总",
+               "qr班级参加过的考试", "qryBjHz", "qryBj总成绩" })
+            QVERIFY2(objects.contains(QString::fromUtf8(name)), name);
+        QCOMPARE(Schema::problems(CurrentDb().engine()), QStringList());
+    }
+
+    void problemsNameWhatIsMissing()
+    {
+        m_db->exec(QStringLiteral("DROP VIEW qryBjHz; ALTER TABLE tblBjHz DROP COLUMN 平均分"));
+        auto engine = openEngine(m_db->location());
+        const QStringList problems = Schema::problems(*engine);
+        QVERIFY(problems.join(QLatin1Char('\n')).contains(QLatin1String("qryBjHz")));
+        QVERIFY(problems.join(QLatin1Char('\n')).contains(QStringLiteral("tblBjHz.平均分")));
+    }
+
+    void studentColumnsStandInTheirPositions()
+    {
+        auto st = CurrentDb().OpenRecordset(QStringLiteral("tblStudent"));
+        QCOMPARE(st->FieldName(0), QStringLiteral("ID"));
+        QCOMPARE(st->FieldName(1), QStringLiteral("学号"));
+        QCOMPARE(st->FieldName(2), QStringLiteral("名字"));
+        auto q = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        const QStringList expected { "年级名称", "班级名称", "ID", "学号", "名字" };
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(q->FieldName(i), expected[i]);
+    }
+
+    void namesAndTextsIgnoreLetterCase()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('Class A')"));
+        QCOMPARE(CurrentDb()
+                     .OpenRecordset(QStringLiteral("SELECT id FROM TBLCLASS WHERE 班级名称 = ?"), { "class a" })
+                     ->RecordCount(),
+                 1);
+        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("qryexam"))->RecordCount(), 11);
+        // Through a view too.
+        QCOMPARE(CurrentDb()
+                     .OpenRecordset(QStringLiteral("SELECT * FROM qryExam WHERE 科目 = ? AND 考试名称 = ?"),
+                                    { "语文", "期中" })
+                     ->RecordCount(),
+                 5);
+    }
+
+    void oneMarkPerStudentSubjectAndExam()
+    {
+        try {
+            CurrentDb().ExeSql(
+                QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 50)"));
+            QFAIL("a second mark was stored");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbError::Kind::Constraint);
+        }
+    }
+
+    void userNamesAreUniqueWithoutRegardToCase()
+    {
+        CurrentDb().ExeSql(
+            QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('admin', 'a', 1)"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 CurrentDb().ExeSql(QStringLiteral(
+                                     "INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('ADMIN', 'b', 1)")));
+    }
+
+    void rankedViewsKeepTheirOrderUnderConditions()
+    {
+        // Ties (85 and 85.5 are not ties; add a real one) come in key order every time.
+        m_db->exec(QStringLiteral("UPDATE tblExam SET Mark = 85 WHERE StudentID = 4 AND SubjectID = 1 AND ExamID = 1"));
+        auto rs = CurrentDb().OpenRecordset(
+            QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 科目 = ? AND 考试名称 = ?"),
+            { "初一", "语文", "期中" });
+        QCOMPARE(names(rs), (QStringList { "张三", "李四", "赵六", "王五" }));
+        auto whole = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+        double last = 1e9;
+        for (int i = 0; i < whole->RecordCount(); ++i) {
+            const double m = whole->valueAt(i, whole->FieldIndex(QStringLiteral("Mark"))).toDouble();
+            QVERIFY(m <= last);
+            last = m;
+        }
+    }
+
+    void marksOfDeletedNamesDropOutOfTheMarkQueries()
+    {
+        m_db->exec(QStringLiteral("DELETE FROM tblClass WHERE ID = 2"));
+        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("qryExam"))->RecordCount(), 10);
+        // ... but the student list still shows the student, with no class name.
+        auto students = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        QCOMPARE(students->RecordCount(), 5);
+        students->setFilter({ { QStringLiteral("名字"), QStringLiteral("赵六") } });
+        QVERIFY(students->Fields(QStringLiteral("班级名称")).isNull());
+    }
+
+    void classTotalsComeOncePerClassAndExam()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES "
+                                  "('期中', 240, 1, 1), ('期中', 240, 1, 1), ('期中', 250, 2, 1)"));
+        auto rs = CurrentDb().OpenRecordset(
+            QStringLiteral("SELECT * FROM qryBj总成绩 WHERE 年级名称 = ? AND 考试名称 = ?"), { "初一", "期中" });
+        QCOMPARE(rs->RecordCount(), 2);
+        QCOMPARE(rs->Fields(QStringLiteral("班级名称")).toString(), QStringLiteral("二班"));
+        QCOMPARE(rs->Fields(QStringLiteral("mark")).toDouble(), 250.0);
+    }
+
+    void createRefusesAnExistingFile()
+    {
+        QVERIFY_THROWS_EXCEPTION(DbError, Schema::createDatabase(m_db->location().text()));
+        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblStudent"))->RecordCount(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"

@@ -1,0 +1,275 @@
+// What only the server engine does: the database it accepts, and connections the server or the
+// network ends.
+
+#include "core/analysis/WorkTables.h"
+#include "core/data/Database.h"
+#include "core/data/EngineFactory.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "core/db/ServerPassword.h"
+#include "core/db/postgres/PostgresBackup.h"
+#include "core/db/postgres/PostgresEngine.h"
+#include "tests/support/TestEngines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPostgresEngine : public QObject
+{
+    Q_OBJECT
+
+    // Ends the server's side of the engine's connection, as a restart of the server would.
+    static void endConnectionOf(Engine& e)
+    {
+        const qint64 pid = e.query(QStringLiteral("SELECT pg_backend_pid()"), {})->intAt(0, 0);
+        auto admin = createPostgresEngine();
+        admin->open(TestEngines::serverConnection());
+        admin->query(QStringLiteral("SELECT pg_terminate_backend(?::int)"), { pid });
+    }
+
+    // A school's database owned by the owner role, its schema made as the owner does with init.
+    static QString ownersSchool(const QString& name)
+    {
+        ScratchDatabase::createServerDatabase(name, QStringLiteral("C"), QString::fromLatin1(TestEngines::kOwnerRole));
+        const QString owner = TestEngines::serverLocationAs(name, QString::fromLatin1(TestEngines::kOwnerRole));
+        ServerPassword::Keep(owner, QString::fromLatin1(TestEngines::kOwnerPassword));
+        Schema::createDatabase(owner);
+        return owner;
+    }
+
+    static int serverVersion(Engine& e)
+    {
+        return int(e.query(QStringLiteral("SELECT current_setting('server_version_num')::int"), {})->intAt(0, 0));
+    }
+
+private slots:
+    // citext folds with the database's LC_CTYPE: under anything but "C" it folds "ＡＢＣ" and "É"
+    // too, and texts would compare otherwise than in the file.
+    void refusesADatabaseWhoseTextsFoldOtherwise()
+    {
+        const QString name = QStringLiteral("wrongctype%1").arg(QCoreApplication::applicationPid());
+        const QString location = ScratchDatabase::createServerDatabase(name, QStringLiteral("C.UTF-8"));
+        for (const bool create : { false, true }) {
+            auto e = createPostgresEngine();
+            try {
+                create ? e->createNew(location) : e->open(location);
+                QFAIL("a database with LC_CTYPE C.UTF-8 was accepted");
+            } catch (const DbError& err) {
+                QVERIFY2(err.message().contains(QStringLiteral("LC_CTYPE 是 C.UTF-8")), qPrintable(err.message()));
+                QVERIFY(err.message().contains(QLatin1String("createdb --locale=C")));
+            }
+            QVERIFY(!e->isOpen());
+        }
+        ScratchDatabase::dropServerDatabase(name);
+    }
+
+    void createNewTakesOnlyADatabaseWithoutTables()
+    {
+        ScratchDatabase db;
+        db.createWithSchema();
+        auto e = createPostgresEngine();
+        try {
+            e->createNew(db.location());
+            QFAIL("a database with tables was taken as new");
+        } catch (const DbError& err) {
+            QVERIFY2(err.message().contains(QLatin1String("tblExam")), qPrintable(err.message()));
+        }
+        QVERIFY(!e->isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, e->createNew(QStringLiteral(":memory:")));
+    }
+
+    void aServerThatCannotBeReachedIsNamed()
+    {
+        auto e = createPostgresEngine();
+        const QString nowhere = QStringLiteral("host=/nonexistent port=1 dbname=school connect_timeout=2");
+        try {
+            e->open(nowhere);
+            QFAIL("opened");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::CannotOpen);
+            QVERIFY2(err.message().contains(nowhere) && err.message().contains(QLatin1String("/nonexistent")),
+                     qPrintable(err.message()));
+        }
+    }
+
+    // libpq's own settings in a location reach libpq as written: sslmode as libpq defines it (a
+    // unix socket needs no SSL; a value libpq does not know is refused in its words).
+    void sslmodeIsLibpqs()
+    {
+        ScratchDatabase db;
+        auto e = createPostgresEngine();
+        e->open(db.location() + QStringLiteral("&sslmode=prefer"));
+        QVERIFY(e->isOpen());
+        try {
+            createPostgresEngine()->open(db.location() + QStringLiteral("&sslmode=sometimes"));
+            QFAIL("opened with an sslmode libpq does not know");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::CannotOpen);
+            QVERIFY2(err.message().contains(QLatin1String("sslmode")), qPrintable(err.message()));
+        }
+    }
+
+    // The server's words reach the user, the connection counts as closed (so the next use
+    // connects again), and a transaction it ended is not reported as committed.
+    void aLostConnectionIsReportedAndNothingUnsavedIsReportedSaved()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        endConnectionOf(*e);
+        try {
+            e->query(QStringLiteral("SELECT COUNT(*) FROM tblExam"), {});
+            QFAIL("a statement on a lost connection succeeded");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::NotConnected);
+            QVERIFY2(err.message().contains(QStringLiteral("连接断开")), qPrintable(err.message()));
+        }
+        QVERIFY(!e->isOpen());
+
+        e->open(db.location());
+        e->beginWrite();
+        e->execute(QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一')"), {});
+        endConnectionOf(*e);
+        QVERIFY_THROWS_EXCEPTION(DbError, e->commit());
+        QVERIFY(!e->isOpen());
+        QVERIFY(!e->inTransaction());
+        e->rollback(); // what the connection does after a failure; harmless here
+
+        e->open(db.location());
+        QCOMPARE(e->query(QStringLiteral("SELECT COUNT(*) FROM tblYear"), {})->intAt(0, 0), 0);
+    }
+
+    // The backup is what README says to restore: pg_restore into a new database gives the
+    // school back.
+    void aBackupRestoresToTheSameSchool()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        e->executeScript(
+            QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('Ａ班');"
+                           "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 2, 3, 88.5);"));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("school.dump"));
+        e->backupTo(target);
+        QVERIFY(QFileInfo(target).size() > 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("school.dump") });
+
+        const QString name = QStringLiteral("restored%1").arg(QCoreApplication::applicationPid());
+        const QString restored = ScratchDatabase::createServerDatabase(name);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(PostgresBackup::clientProgram(QStringLiteral("pg_restore"), serverVersion(*e)),
+                { QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--dbname"), restored,
+                  target });
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+        auto back = createPostgresEngine();
+        back->open(restored);
+        const auto rows = back->query(QStringLiteral("SELECT ID, 班级名称 FROM tblClass ORDER BY ID"), {});
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->textAt(1, 1), QStringLiteral("Ａ班"));
+        QCOMPARE(back->query(QStringLiteral("SELECT Mark FROM tblExam"), {})->realAt(0, 0), 88.5);
+        back->execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('三班')"), {});
+        QCOMPARE(back->lastInsertKey(), 3); // the key counter came along
+        back.reset();
+        ScratchDatabase::dropServerDatabase(name);
+    }
+
+    // A role that logs in with a password the password file does not hold: asked once (again
+    // when it was wrong), kept for the run's other connections and for pg_dump, never asked
+    // without an asker, and the message says where a password belongs.
+    void aPasswordIsAskedOnceAndKeptForTheRun()
+    {
+        const QString name = QStringLiteral("pw%1").arg(QCoreApplication::applicationPid());
+        ScratchDatabase::createServerDatabase(name, QStringLiteral("C"), QString::fromLatin1(TestEngines::kOwnerRole));
+        const QString location = TestEngines::serverLocationAs(name, QString::fromLatin1(TestEngines::kOwnerRole));
+        ServerPassword::Forget(location);
+        ServerPassword::SetAsker({});
+        try {
+            createPostgresEngine()->open(location);
+            QFAIL("opened without a password");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::CannotOpen);
+            QVERIFY2(err.message().contains(QLatin1String(".pgpass")), qPrintable(err.message()));
+        }
+        QStringList asked;
+        ServerPassword::SetAsker([&](const QString& where, bool again) -> std::optional<QString> {
+            asked << QStringLiteral("%1 %2").arg(where).arg(again);
+            return again ? QString::fromLatin1(TestEngines::kOwnerPassword) : QStringLiteral("wrong");
+        });
+        Schema::createDatabase(location);
+        QCOMPARE(asked, QStringList({ location + QStringLiteral(" 0"), location + QStringLiteral(" 1") }));
+        auto again = createPostgresEngine();
+        again->open(location);
+        QCOMPARE(asked.size(), 2);
+        QTemporaryDir dir;
+        again->backupTo(dir.filePath(QStringLiteral("school.dump")));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("school.dump"))).size() > 0);
+        ServerPassword::SetAsker({});
+        ServerPassword::Forget(location);
+        again.reset();
+        ScratchDatabase::dropServerDatabase(name);
+    }
+
+    // The office computers' role, granted what data/postgres/office-role.sql grants: the
+    // program's work goes, anything more is refused with the server's words.
+    void theOfficeRoleDoesTheWorkAndNoMore()
+    {
+        const QString name = QStringLiteral("office%1").arg(QCoreApplication::applicationPid());
+        const QString owner = ownersSchool(name);
+        QFile grants(QStringLiteral(VELTRANE_SOURCE_DIR "/data/postgres/office-role.sql"));
+        QVERIFY(grants.open(QIODevice::ReadOnly));
+        openEngine(DatabaseLocation::fromText(owner))->executeScript(QString::fromUtf8(grants.readAll()));
+        const QString office = TestEngines::serverLocationAs(name, QString::fromLatin1(TestEngines::kOfficeRole));
+        ServerPassword::Keep(office, QString::fromLatin1(TestEngines::kOfficePassword));
+
+        UseDatabase(DatabaseLocation::fromText(office));
+        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
+        CurrentDb().ExeSql(QStringLiteral("UPDATE tblClass SET 班级名称 = '二班'"));
+        CurrentDb().ExeSql(
+            QStringLiteral("INSERT INTO tblMarkLog (时间, 来源) VALUES ('2024-11-05T09:30:00+08:00', 'x')"));
+        WorkTables::Rebuild(WorkTables::Table::StudentTotals);
+        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblClass"));
+        for (const char* refused : { "DELETE FROM tblMarkLog", "UPDATE veltrane_schema SET version = 1",
+                                     "CREATE TABLE tblMine (x INTEGER)", "DROP TABLE tblExam" }) {
+            try {
+                CurrentDb().ExeSql(QString::fromUtf8(refused));
+                QFAIL(refused);
+            } catch (const DbError& e) {
+                QCOMPARE(e.kind(), DbError::Kind::ReadOnly);
+                QVERIFY2(e.message().contains(QLatin1String("permission denied"))
+                             || e.message().contains(QLatin1String("must be owner")),
+                         qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt(), 1);
+        CloseDatabase();
+        ServerPassword::Forget(owner);
+        ServerPassword::Forget(office);
+        ScratchDatabase::dropServerDatabase(name);
+    }
+
+    void aFailedBackupLeavesNoFile()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("no-such-folder/school.dump"));
+        try {
+            e->backupTo(target);
+            QFAIL("a backup into a missing folder was reported done");
+        } catch (const DbError& err) {
+            QVERIFY2(err.message().contains(QLatin1String("pg_dump")), qPrintable(err.message()));
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPostgresEngine)
+#include "tst_postgresengine.moc"

@@ -1,0 +1,245 @@
+// 导入成绩 and 导入学生信息 as the office uses them: a file read and shown as it will be read, a
+// column corrected by hand, a check, the import, the report and its CSV.
+#include "core/app/Session.h"
+#include "core/data/Database.h"
+#include "gui/controls/FileDialogs.h"
+#include "gui/controls/Messages.h"
+#include "gui/import/ImportWindow.h"
+#include "tests/support/MdiHost.h"
+#include "tests/support/RequiredChild.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestSheets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+int count(const QString& sql)
+{
+    return CurrentDb().Scalar(sql).toInt();
+}
+
+QVariant markOf(qint64 student, qint64 subject, qint64 exam)
+{
+    return CurrentDb().Scalar(
+        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+        { student, subject, exam });
+}
+
+QString text(const QTableWidget* t, int row, int column)
+{
+    const QTableWidgetItem* item = t->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class TestImportWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<MdiHost> m_host;
+    QTemporaryDir m_dir;
+
+    ImportWindow* open(const QString& form) { return m_host->open(ImportWindow::create(form)); }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        if (!TestSheets::WriteFile(path, bytes))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    static void read(ImportWindow* w, const QString& path)
+    {
+        RequiredChild<QLineEdit>(w, QStringLiteral("txtFile"))->setText(path);
+        QTest::mouseClick(RequiredChild<QPushButton>(w, QStringLiteral("cmdRead")), Qt::LeftButton);
+    }
+    static void press(ImportWindow* w, const char* name)
+    {
+        QTest::mouseClick(RequiredChild<QPushButton>(w, QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    static void choose(QWidget* w, const QString& box, const QString& entry)
+    {
+        auto* c = RequiredChild<QComboBox>(w, box);
+        const int at = c->findText(entry);
+        QVERIFY2(at >= 0, qPrintable(entry));
+        c->setCurrentIndex(at);
+        emit c->activated(at);
+    }
+    static QTableWidget* preview(ImportWindow* w)
+    {
+        return RequiredChild<QTableWidget>(w, QStringLiteral("grdPreview"));
+    }
+
+    // A teacher's sheet of 期中 marks, saved in GB18030 by a Chinese spreadsheet program: a title,
+    // 考号 for 学号, a column of English marks headed so that nobody could know, a total.
+    QString teachersSheet()
+    {
+        return write(QStringLiteral("初一二班.csv"),
+                     TestSheets::Encoded(QStringLiteral("初一二班期中成绩\r\n序号,考号,姓名,语文,English,总分\r\n"
+                                                        "1,1004,赵六,缺考,91,91\r\n"),
+                                         "GB18030"));
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql());
+        session() = Session {};
+        session().CurrentUserName = QStringLiteral("王老师");
+        session().CurrentUserLevel = QStringLiteral("2");
+        m_host = std::make_unique<MdiHost>();
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_db.reset();
+        SetSaveFileAsker({});
+    }
+
+    void ordinaryUsersNeverSeeIt()
+    {
+        session().CurrentUserLevel = QStringLiteral("3");
+        ScriptedMessages boxes;
+        QVERIFY(!open(QStringLiteral("frmImportMarks")));
+        QVERIFY(!open(QStringLiteral("frmImportStudents")));
+        QCOMPARE(boxes.prompts().size(), 2);
+    }
+
+    // The sheet as it will be read: the heading row found below the title, 考号 read as the 学号
+    // only once the user said so, 缺考 as no mark; a column the window cannot know is given its
+    // subject by hand. Then a check that writes nothing, and the import.
+    void aTeachersSheetIsReadCorrectedAndImported()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        boxes.answer(MsgAnswer::Yes); // the 考号 is the 学号
+        read(w, teachersSheet());
+        QCOMPARE(boxes.prompts().size(), 1);
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("本校的考号就是学号吗？")));
+        QCOMPARE(w->mapping().headingRow(), 1);
+        QCOMPARE(w->mapping().columnOf(Import::Field::StudentNo), 1);
+        QTableWidget* grid = preview(w);
+        QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn2"))->currentText(), QStringLiteral("学号"));
+        QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn5"))->currentText(),
+                 QStringLiteral("（不读取）"));
+        QCOMPARE(text(grid, 1, 1), QStringLiteral("1004"));
+        QCOMPARE(text(grid, 1, 3), QStringLiteral("（缺考：无成绩）"));
+        QVERIFY(
+            RequiredChild<QLabel>(w, QStringLiteral("lblHeading"))->text().contains(QStringLiteral("标题在第 2 行")));
+        choose(w, QStringLiteral("cboColumn5"), QStringLiteral("科目：数学"));
+        QCOMPARE(w->mapping().columns()[4].subject, QStringLiteral("数学"));
+        choose(w, QStringLiteral("cboExam"), QStringLiteral("期末"));
+
+        press(w, "cmdCheck");
+        QVERIFY2(w->report() && w->report()->ok(), qPrintable(w->report()->summary()));
+        QVERIFY(
+            RequiredChild<QLabel>(w, QStringLiteral("lblSummary"))->text().contains(QStringLiteral("没有写入数据库")));
+        QVERIFY(markOf(4, 2, 2).isNull());
+        QCOMPARE(boxes.prompts().size(), 1); // a check says its result in the window only
+
+        press(w, "cmdImport");
+        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("导入完成：新增成绩 1 条")));
+        QCOMPARE(markOf(4, 2, 2).toDouble(), 91.0);
+        QVERIFY(markOf(4, 1, 2).isNull());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 用户 = '王老师' AND "
+                                      "来源 = '导入 初一二班.csv'")),
+                 1);
+        // The report lists the columns that were not read.
+        auto* report = RequiredChild<QTableWidget>(w, QStringLiteral("grdReport"));
+        QStringList notRead;
+        for (int r = 0; r < report->rowCount(); ++r)
+            notRead << text(report, r, 1) + u' ' + text(report, r, 3);
+        QCOMPARE(notRead, (QStringList { "A 未读取", "F 未读取" }));
+    }
+
+    // Without the user's word the 考号 is not read: by name, then, in the class chosen.
+    void withoutTheWordTheExamNumberIsNotRead()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        boxes.answer(MsgAnswer::No);
+        read(w, teachersSheet());
+        QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn2"))->currentText(),
+                 QStringLiteral("考号（不读取）"));
+        choose(w, QStringLiteral("cboExam"), QStringLiteral("期末"));
+        press(w, "cmdCheck");
+        QVERIFY(!w->report()->failure.isEmpty()); // no class chosen to find 赵六 in
+        choose(w, QStringLiteral("cboYear"), QStringLiteral("初一"));
+        choose(w, QStringLiteral("cboClass"), QStringLiteral("二班"));
+        press(w, "cmdCheck");
+        QVERIFY2(w->report()->ok(), qPrintable(w->report()->summary()));
+    }
+
+    // A refused row: the report shows where, the summary says nothing was imported, the database
+    // is as it was; the report can be saved as CSV.
+    void aRefusedImportWritesNothingAndItsReportIsSaved()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        read(w,
+             write(QStringLiteral("期中.csv"), QStringLiteral("学号,语文,数学\n1004,八十,70\n1001,90,60\n").toUtf8()));
+        choose(w, QStringLiteral("cboExam"), QStringLiteral("期中"));
+        const int before = count(QStringLiteral("SELECT COUNT(*) FROM tblExam"));
+        press(w, "cmdImport");
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("没有导入任何数据")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam")), before);
+        auto* report = RequiredChild<QTableWidget>(w, QStringLiteral("grdReport"));
+        QCOMPARE(report->rowCount(), 1);
+        QCOMPARE(text(report, 0, 0) + text(report, 0, 1) + text(report, 0, 3), QStringLiteral("2B不能导入"));
+        QCOMPARE(report->item(0, 4)->background().color(), QColor(255, 205, 205));
+
+        const QString saved = m_dir.filePath(QStringLiteral("报告.csv"));
+        QString suggested;
+        SetSaveFileAsker([&](const QString&, const QString& proposed) {
+            suggested = proposed;
+            return saved;
+        });
+        press(w, "cmdSaveReport");
+        QVERIFY(suggested.endsWith(QStringLiteral("期中-导入报告.csv")));
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(f.readAll()).contains(QStringLiteral("2,B,语文,不能导入,“八十”不是成绩。")));
+    }
+
+    // Students from a workbook saved by a spreadsheet program, in their own window.
+    void studentsFromTheirWindow()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportStudents"));
+        read(w, QStringLiteral(VELTRANE_SHEETS_DATA "/libreoffice/students.xlsx"));
+        QCOMPARE(w->mapping().columnOf(Import::Field::BirthDate), 8);
+        QCOMPARE(text(preview(w), 1, 0), QStringLiteral("00123"));
+        QCOMPARE(text(preview(w), 1, 8), QStringLiteral("2012-05-03"));
+        press(w, "cmdImport");
+        QVERIFY2(boxes.lastPrompt().startsWith(QStringLiteral("导入完成：新增学生 3 名")),
+                 qPrintable(boxes.lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblStudent")), 8);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")), 0);
+    }
+
+    void aFileThatCannotBeReadIsSaidSo()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportStudents"));
+        read(w, write(QStringLiteral("a.xlsx"), QByteArray("PK\x03\x04 broken", 11)));
+        QCOMPARE(boxes.prompts().size(), 1);
+        QVERIFY(!w->mapping().ok());
+        QVERIFY(!RequiredChild<QPushButton>(w, QStringLiteral("cmdImport"))->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_importwindow.moc"
