@@ -113,12 +113,12 @@ QString WorkingCopy(const QString& database, const QString& folder)
 qint64 ListedMarks()
 {
     return CurrentDb()
-        .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam AS e "
-                               "JOIN tblStudent AS s ON s.ID = e.StudentID "
-                               "JOIN tblYear AS y ON y.ID = s.YearID "
-                               "JOIN tblClass AS c ON c.ID = s.ClassID "
-                               "JOIN tblExamInfo AS i ON i.ID = e.ExamID "
-                               "JOIN tblSubject AS j ON j.ID = e.SubjectID"))
+        .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam AS e "
+                                   "JOIN tblStudent AS s ON s.ID = e.StudentID "
+                                   "JOIN tblYear AS y ON y.ID = s.YearID "
+                                   "JOIN tblClass AS c ON c.ID = s.ClassID "
+                                   "JOIN tblExamInfo AS i ON i.ID = e.ExamID "
+                                   "JOIN tblSubject AS j ON j.ID = e.SubjectID"))
         .toLongLong();
 }
 

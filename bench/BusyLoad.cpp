@@ -38,9 +38,9 @@ const QString kNewcomerExam = QStringLiteral("新来的电脑的考试");
 int writer(const QString& file, const QString& stop)
 {
     UseDatabaseFile(file);
-    const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent"));
-    const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject"));
-    const auto exams = CurrentDb().OpenRecordset(QStringLiteral("SELECT 考试名称 FROM tblExamInfo"));
+    const auto students = CurrentDb().openRecordSet(QStringLiteral("SELECT ID FROM tblStudent"));
+    const auto subjects = CurrentDb().openRecordSet(QStringLiteral("SELECT 科目 FROM tblSubject"));
+    const auto exams = CurrentDb().openRecordSet(QStringLiteral("SELECT 考试名称 FROM tblExamInfo"));
     int failures = 0;
     QRandomGenerator random(quint32(QCoreApplication::applicationPid()));
     for (qint64 n = 0;; ++n) {
@@ -68,8 +68,8 @@ int newcomer(const QString& file, int index)
     try {
         UseDatabaseFile(file);
         MarkEntry::Record(ChangeContext::Tool(), index + 1,
-                          CurrentDb().Scalar(QStringLiteral("SELECT 科目 FROM tblSubject")).toString(), kNewcomerExam,
-                          QStringLiteral("77"), [] { return true; });
+                          CurrentDb().queryValue(QStringLiteral("SELECT 科目 FROM tblSubject")).toString(),
+                          kNewcomerExam, QStringLiteral("77"), [] { return true; });
         std::printf("ok %lld\n", t.elapsed());
     } catch (const DbError& e) {
         std::printf("failed %lld %s\n", t.elapsed(), qUtf8Printable(DescribeDbError(e).replace('\n', ' ')));

@@ -56,7 +56,8 @@ void refreshAfterOneMark(const Args& a)
          { WorkTables::Table::StudentTotals, WorkTables::Table::ClassSubjects, WorkTables::Table::ClassTotals })
         if (WorkTables::Refresh(t) != WorkTables::Refreshed::Current)
             Fail(QStringLiteral("%1 was not current in the cached school").arg(WorkTables::TableName(t)));
-    CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ID = (SELECT MIN(ID) FROM tblExam)"));
+    CurrentDb().execute(
+        QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ID = (SELECT MIN(ID) FROM tblExam)"));
     QElapsedTimer total;
     total.start();
     for (const auto t :
@@ -109,13 +110,13 @@ void exportWorkbook(const Args& a)
     const QString db = a.scratch + QStringLiteral("/export.mdb");
     Schema::createDatabase(db);
     UseDatabaseFile(db);
-    CurrentDb().ExeSql(QStringLiteral(
+    CurrentDb().execute(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32767) "
         "INSERT INTO tblStudent (学号, 名字, 性别, 年龄, 联系电话, 家庭地址, 民族, 籍贯, 出生年月日, ClassID, YearID) "
         "SELECT printf('2024%05d', i), '学生' || i, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, 12 + i % 4, "
         "printf('139%08d', i), '江苏省南京市鼓楼区北京西路' || i || '号', '汉', '江苏南京', "
         "date('2010-01-01', '+' || (i % 1500) || ' days'), 1 + i % 8, 1 + i % 3 FROM n"));
-    const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent"));
+    const auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent"));
     const QString out = a.scratch + QStringLiteral("/export.xlsx");
     Workbook::Report report;
     Timed(QStringLiteral("write"), [&] { report = Workbook::write(*rs, out); });
@@ -133,7 +134,7 @@ void fetchMarks(const Args& a)
 {
     UseDatabaseFile(a.database);
     RecordSetPtr rs;
-    Timed(QStringLiteral("fetch"), [&] { rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam")); });
+    Timed(QStringLiteral("fetch"), [&] { rs = CurrentDb().openRecordSet(QStringLiteral("qryExam")); });
     if (rs->RecordCount() < 1000000)
         Fail(QStringLiteral("qryExam has only %1 rows").arg(rs->RecordCount()));
     CloseDatabase();
@@ -159,8 +160,8 @@ void login(const Args& a)
 {
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
     const QString password = AdminAccount::generatePassword();
-    CurrentDb().ExeSql(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserName = ?"),
-                       { Passwords::hash(password), AdminAccount::kUserName });
+    CurrentDb().execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserName = ?"),
+                        { Passwords::hash(password), AdminAccount::kUserName });
     LoginCheck::Result result;
     Timed(QStringLiteral("verify"), [&] { result = LoginCheck::Verify(AdminAccount::kUserName, password); });
     if (!result.succeeded)
@@ -211,7 +212,7 @@ QString AddBenchExam()
     const QString name = QStringLiteral("基准测试录入考试%1-%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(QDateTime::currentMSecsSinceEpoch());
-    CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES (?)"), { name });
+    CurrentDb().execute(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES (?)"), { name });
     return name;
 }
 
@@ -222,8 +223,8 @@ void recordMarks(const Args& a)
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
     const int marks = a.number(QStringLiteral("marks"), 1000);
     const QString exam = AddBenchExam();
-    const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
-    const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
+    const auto subjects = CurrentDb().openRecordSet(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
+    const auto students = CurrentDb().openRecordSet(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
     const int perStudent = subjects->RecordCount();
     const ChangeContext context = ChangeContext::Tool();
     QElapsedTimer t;
@@ -244,7 +245,7 @@ void recordMarks(const Args& a)
 void textFilter(const Args& a)
 {
     UseDatabaseFile(a.database);
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+    const RecordSetPtr rs = CurrentDb().openRecordSet(QStringLiteral("qryExam"));
     RecordSet::TextFilter f;
     for (const char* name : { "名字", "年级名称", "班级名称", "考试名称", "科目" })
         f.columns << rs->FieldIndex(QString::fromUtf8(name));

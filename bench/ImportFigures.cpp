@@ -4,7 +4,7 @@
 #include "bench/BenchData.h"
 #include "bench/Figures.h"
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/data/NewDatabase.h"
 #include "core/db/BatchInsert.h"
 #include "core/db/Engine.h"
@@ -55,7 +55,7 @@ void importSheet(const Args& a)
         options.exam = AddBenchExam();
     }
     const int subjects = options.kind == Import::Kind::Marks
-        ? CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblSubject")).toInt()
+        ? CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblSubject")).toInt()
         : 0;
     Import::Report report;
     QElapsedTimer total;
@@ -77,7 +77,7 @@ void importSheet(const Args& a)
     if (written != expected)
         Fail(QStringLiteral("wrote %1 rows instead of %2").arg(written).arg(expected));
     if (options.kind == Import::Kind::Marks
-        && CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt() != written)
+        && CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt() != written)
         Fail(QStringLiteral("the record does not have a row for every mark"));
     CloseDatabase();
 }
@@ -117,19 +117,17 @@ COMMIT;
 // the existing mark, and in one transaction the student's look-up and the one write.
 void recordWithoutLog(qint64 student, const QString& subject, const QString& exam, double mark)
 {
-    const QVariant subjectId
-        = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), subject } });
-    const QVariant examId
-        = LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
-    if (!MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(mark))
+    const qint64 subjectId = NameLists::keyOf(CurrentDb(), NameLists::List::Subject, subject).value_or(0);
+    const qint64 examId = NameLists::keyOf(CurrentDb(), NameLists::List::ExamInfo, exam).value_or(0);
+    if (!MarkRanges::Load().of(subjectId, examId).contains(mark))
         Fail(QStringLiteral("a mark out of range"));
-    CurrentDb().OpenRecordset(
+    CurrentDb().openRecordSet(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-        { student, subjectId, examId }, 1, 1);
-    CurrentDb().Transaction([&] {
-        LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("ID"), student } });
+        { student, subjectId, examId }, Database::Access::ReadOnly);
+    CurrentDb().transaction([&] {
+        CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { student });
         MarkRanges::Load();
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
                            "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
             { subjectId, student, examId, mark });
@@ -148,16 +146,16 @@ void markLog(const Args& a)
     const int marks = a.number(QStringLiteral("marks"), 1000);
     const bool batch = a.option(QStringLiteral("way"), QStringLiteral("single")) == QLatin1String("batch");
     const int turns = batch ? 4 : 1;
-    const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"));
-    const auto students = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
+    const auto subjects = CurrentDb().openRecordSet(QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"));
+    const auto students = CurrentDb().openRecordSet(QStringLiteral("SELECT ID FROM tblStudent ORDER BY ID"));
     const int perStudent = subjects->RecordCount();
     const ChangeContext context = ChangeContext::Tool(QStringLiteral("benchmark"));
     const auto student = [&](int i) { return students->valueAt(i / perStudent, 0).toLongLong(); };
     const auto mark = [](int i) { return 40 + (i * 7) % 60 + 0.5; };
     // A new exam for every turn of each kind, so that every mark is a first entry.
     const auto newExam = [](const QString& name) {
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES (?)"), { name });
-        return CurrentDb().Scalar(QStringLiteral("SELECT MAX(ID) FROM tblExamInfo")).toLongLong();
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES (?)"), { name });
+        return CurrentDb().queryValue(QStringLiteral("SELECT MAX(ID) FROM tblExamInfo")).toLongLong();
     };
     double plain = 0;
     double logged = 0;
@@ -170,7 +168,7 @@ void markLog(const Args& a)
             QElapsedTimer t;
             t.start();
             if (batch) {
-                CurrentDb().Transaction([&] {
+                CurrentDb().transaction([&] {
                     QList<MarkWriter::Entry> entries;
                     for (int i = 0; i < marks; ++i)
                         entries << MarkWriter::Entry {
@@ -211,12 +209,14 @@ void markLog(const Args& a)
     Report(QStringLiteral("logged"), logged);
     for (int withLog = 0; withLog < 2; ++withLog) {
         for (qint64 exam : std::as_const(exams[withLog])) {
-            if (CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE ExamID = ?"), { exam }).toInt()
+            if (CurrentDb()
+                    .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE ExamID = ?"), { exam })
+                    .toInt()
                 != marks)
                 Fail(QStringLiteral("exam %1 has not %2 marks").arg(exam).arg(marks));
         }
     }
-    if (CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt() != turns * marks)
+    if (CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt() != turns * marks)
         Fail(QStringLiteral("the record does not have one row for every mark recorded with it"));
     CloseDatabase();
 }

@@ -168,9 +168,9 @@ void trend(const Args& a)
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
     const qint64 student
         = CurrentDb()
-              .Scalar(QStringLiteral("SELECT MIN(s.ID) FROM tblStudent AS s JOIN tblYear AS y ON y.ID = s.YearID "
-                                     "WHERE y.年级名称 = ?"),
-                      { kGrade })
+              .queryValue(QStringLiteral("SELECT MIN(s.ID) FROM tblStudent AS s JOIN tblYear AS y ON y.ID = s.YearID "
+                                         "WHERE y.年级名称 = ?"),
+                          { kGrade })
               .toLongLong();
     Timed(QStringLiteral("core"), [&] {
         if (Reports::StudentTrend::Load(student).points.isEmpty())

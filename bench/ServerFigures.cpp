@@ -55,7 +55,8 @@ void psqlFloor(const Args& a)
         for (const QString& c : o.columns)
             spellings.insert(PostgresDialect::foldName(c), c);
     }
-    const int version = CurrentDb().Scalar(QStringLiteral("SELECT current_setting('server_version_num')::int")).toInt();
+    const int version
+        = CurrentDb().queryValue(QStringLiteral("SELECT current_setting('server_version_num')::int")).toInt();
     CloseDatabase();
     if (statements.size() != 2 * kWorkTables.size())
         Fail(QStringLiteral("expected a DELETE and an INSERT per working table"));

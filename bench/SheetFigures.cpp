@@ -28,10 +28,10 @@ struct Table
 Table examMarks()
 {
     Table t;
-    const auto exam = CurrentDb().OpenRecordset(QStringLiteral(
+    const auto exam = CurrentDb().openRecordSet(QStringLiteral(
         "SELECT e.ExamID, i.考试名称 FROM tblExam e JOIN tblExamInfo i ON i.ID = e.ExamID GROUP BY e.ExamID "
         "ORDER BY count(*) DESC, e.ExamID LIMIT 1"));
-    const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"));
+    const auto subjects = CurrentDb().openRecordSet(QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"));
     t.title = exam->textAt(0, 1) + QStringLiteral("成绩");
     t.headings = { QStringLiteral("学号"), QStringLiteral("名字") };
     QString columns;
@@ -40,7 +40,7 @@ Table examMarks()
         columns += QStringLiteral(", MAX(CASE WHEN e.SubjectID = %1 THEN e.Mark END)")
                        .arg(subjects->valueAt(i, 0).toLongLong());
     }
-    const auto marks = CurrentDb().OpenRecordset(
+    const auto marks = CurrentDb().openRecordSet(
         QStringLiteral("SELECT s.学号, s.名字") + columns
             + QStringLiteral(" FROM tblStudent s JOIN tblExam e ON e.StudentID = s.ID AND e.ExamID = ? "
                              "GROUP BY s.ID ORDER BY s.学号"),
@@ -62,7 +62,7 @@ Table studentList()
         = { QStringLiteral("学号"),       QStringLiteral("名字"),     QStringLiteral("性别"), QStringLiteral("年龄"),
             QStringLiteral("联系电话"),   QStringLiteral("家庭地址"), QStringLiteral("民族"), QStringLiteral("籍贯"),
             QStringLiteral("出生年月日"), QStringLiteral("年级"),     QStringLiteral("班级") };
-    const auto students = CurrentDb().OpenRecordset(
+    const auto students = CurrentDb().openRecordSet(
         QStringLiteral("SELECT 学号, 名字, 性别, 年龄, 联系电话, 家庭地址, 民族, 籍贯, 出生年月日, 年级名称, 班级名称 "
                        "FROM qryStudent ORDER BY 学号"));
     for (int r = 0; r < students->RecordCount(); ++r) {

@@ -203,7 +203,7 @@ void press(const Args& a)
     const QString name = a.option(QStringLiteral("window"));
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
     if (a.option(QStringLiteral("changed-mark")) == QLatin1String("yes"))
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ID = (SELECT MIN(ID) FROM tblExam)"));
     WindowSession s(a);
     QElapsedTimer clock;
@@ -221,8 +221,8 @@ void press(const Args& a)
     Report(QStringLiteral("open"), resultPaint.firstReady);
     WindowSession::settle();
 
-    const auto exams = CurrentDb().OpenRecordset(QStringLiteral("SELECT 考试名称 FROM tblExamInfo ORDER BY ID"));
-    const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
+    const auto exams = CurrentDb().openRecordSet(QStringLiteral("SELECT 考试名称 FROM tblExamInfo ORDER BY ID"));
+    const auto subjects = CurrentDb().openRecordSet(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
     auto* students = child<DataGrid>(w, QStringLiteral("dg"));
     pickRow(students, rowsOf(students) / 2);
     child<LookupCombo>(w, QStringLiteral("usrExam"))->setText(exams->textAt(0, 0));
@@ -259,7 +259,7 @@ void recordInWindow(const Args& a)
     const int marks = a.number(QStringLiteral("marks"), 1000);
     const QString exam = AddBenchExam();
     const int before = int(BenchData::ListedMarks());
-    const auto subjects = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
+    const auto subjects = CurrentDb().openRecordSet(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"));
     const int perStudent = subjects->RecordCount();
 
     WindowSession s(a);

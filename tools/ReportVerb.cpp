@@ -1,7 +1,7 @@
 #include "tools/ReportVerb.h"
 
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/GradeLevels.h"
 #include "core/reports/ReportTables.h"
@@ -27,29 +27,23 @@ struct Options
     bool levels = false;
 };
 
-bool nameExists(const QString& table, const QString& column, const QString& name)
-{
-    return !LookupValue(table, QStringLiteral("ID"), { { column, name } }).isNull();
-}
-
 // The first name the database does not know, as a message; empty when it knows them all.
 QString unknownName(const VerbArguments& a)
 {
     struct Check
     {
         const char* option;
-        const char* table;
-        const char* column;
+        NameLists::List list;
         const char* what;
     };
     static const Check checks[] = {
-        { "grade", "tblYear", "年级名称", "年级" },       { "exam", "tblExamInfo", "考试名称", "考试" },
-        { "compare", "tblExamInfo", "考试名称", "考试" }, { "class", "tblClass", "班级名称", "班级" },
-        { "subject", "tblSubject", "科目", "科目" },
+        { "grade", NameLists::List::Year, "年级" },       { "exam", NameLists::List::ExamInfo, "考试" },
+        { "compare", NameLists::List::ExamInfo, "考试" }, { "class", NameLists::List::Class, "班级" },
+        { "subject", NameLists::List::Subject, "科目" },
     };
     for (const Check& c : checks) {
         const QString option = QString::fromLatin1(c.option);
-        if (a.has(option) && !nameExists(QString::fromLatin1(c.table), QString::fromUtf8(c.column), a.value(option)))
+        if (a.has(option) && !NameLists::keyOf(CurrentDb(), c.list, a.value(option)))
             return QStringLiteral("没有名为 %1 的%2。").arg(a.value(option), QString::fromUtf8(c.what));
     }
     return {};

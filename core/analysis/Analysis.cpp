@@ -2,7 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/db/DbError.h"
 
 #include <QStringList>
@@ -153,7 +153,7 @@ Result studentAnalysis(const Request& request, bool subject, const QString& rank
             + kStudentTotalOrder;
     }
     params << bound(request.exam.key);
-    r.rows = CurrentDb().OpenRecordset(sql, params, 1, 1);
+    r.rows = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
     const StudentPass p = passOverStudents(*r.rows, s.student);
     r.rank = p.rank;
     if (p.count == 0)
@@ -190,7 +190,7 @@ Result classAnalysis(const Request& request, bool subject, const QString& rankLa
     } else {
         sql = QStringLiteral("SELECT * FROM qryBj总成绩 WHERE YearID = ? AND %1").arg(kExamIs) + kClassTotalOrder;
     }
-    r.rows = CurrentDb().OpenRecordset(sql, params, 1, 1);
+    r.rows = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
     const ClassPass p = passOverClasses(*r.rows, s, subject);
     r.rank = p.rank;
     if (r.rows->RecordCount() == 0)
@@ -221,14 +221,14 @@ std::optional<qint64> rankAfter(const QString& note, const QString& label)
     return ok ? std::optional<qint64>(rank) : std::nullopt;
 }
 
-Named named(const QString& table, const QString& column, const QString& name)
+Named named(NameLists::List list, const QString& name)
 {
-    return { keyOf(LookupValue(table, QStringLiteral("ID"), { { column, name } })), name };
+    return { NameLists::keyOf(CurrentDb(), list, name), name };
 }
 
 std::optional<Selection> firstStudentOf(const QString& sql, const QVariantList& params)
 {
-    const auto rs = CurrentDb().OpenRecordset(sql, params, 1, 1);
+    const auto rs = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
     return SelectionOfRow(*rs, 0);
 }
 
@@ -249,12 +249,12 @@ Result Run(const AnalysisKind& kind, const Request& request)
 
 Named Exam(const QString& name)
 {
-    return named(QStringLiteral("tblExamInfo"), QStringLiteral("考试名称"), name);
+    return named(NameLists::List::ExamInfo, name);
 }
 
 Named Subject(const QString& name)
 {
-    return named(QStringLiteral("tblSubject"), QStringLiteral("科目"), name);
+    return named(NameLists::List::Subject, name);
 }
 
 std::optional<Selection> SelectionOfRow(const RecordSet& students, int position)

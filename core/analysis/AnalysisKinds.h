@@ -32,7 +32,7 @@ struct AnalysisKind
     Subject subject;
     // The working table the analysis reads, brought up to date when the window opens.
     std::optional<WorkTables::Table> workTable;
-    // What DgCj shows when the window opens (what OpenRecordset takes).
+    // What DgCj shows when the window opens (what openRecordSet takes).
     QString openingRows;
     // The label before the rank in the note, of a class analysis and of a grade analysis.
     QString rankLabel;

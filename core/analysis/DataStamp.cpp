@@ -8,10 +8,10 @@ namespace DataStamp {
 Status Compare(const QString& workTable)
 {
     Status s;
-    const auto data = CurrentDb().OpenRecordset(
+    const auto data = CurrentDb().openRecordSet(
         QStringLiteral("SELECT d.Stamp, w.DataStamp, (SELECT COUNT(*) FROM tblExamStamp) FROM tblDataStamp AS d "
                        "LEFT JOIN tblWorkStamp AS w ON w.WorkTable = ?"),
-        { workTable }, 1, 1);
+        { workTable }, Database::Access::ReadOnly);
     if (data->RecordCount() != 1)
         throw DbError(DbError::Kind::Other, QStringLiteral("tblDataStamp 应该正好有一行"));
     s.examCount = data->valueAt(0, 2).toInt();
@@ -20,7 +20,7 @@ Status Compare(const QString& workTable)
         return s;
     }
     // A recorded exam whose counter is gone can no longer be compared: the whole table again.
-    const QVariant gone = CurrentDb().Scalar(
+    const QVariant gone = CurrentDb().queryValue(
         QStringLiteral("SELECT COUNT(*) FROM tblWorkExamStamp AS w WHERE w.WorkTable = ? "
                        "AND NOT EXISTS (SELECT 1 FROM tblExamStamp AS s WHERE s.ExamID = w.ExamID)"),
         { workTable });
@@ -28,11 +28,11 @@ Status Compare(const QString& workTable)
         s.everything = true;
         return s;
     }
-    const auto changed = CurrentDb().OpenRecordset(
+    const auto changed = CurrentDb().openRecordSet(
         QStringLiteral("SELECT s.ExamID FROM tblExamStamp AS s "
                        "LEFT JOIN tblWorkExamStamp AS w ON w.WorkTable = ? AND w.ExamID = s.ExamID "
                        "WHERE w.Stamp IS NULL OR w.Stamp <> s.Stamp ORDER BY s.ExamID"),
-        { workTable }, 1, 1);
+        { workTable }, Database::Access::ReadOnly);
     for (int r = 0; r < changed->RecordCount(); ++r)
         s.exams << changed->valueAt(r, 0).toLongLong();
     return s;
@@ -41,31 +41,32 @@ Status Compare(const QString& workTable)
 void RecordEverything(const QString& workTable)
 {
     Database& db = CurrentDb();
-    db.ExeSql(QStringLiteral("DELETE FROM tblWorkStamp WHERE WorkTable = ?"), { workTable });
-    db.ExeSql(QStringLiteral("INSERT INTO tblWorkStamp (WorkTable, DataStamp) SELECT ?, Stamp FROM tblDataStamp"),
-              { workTable });
-    db.ExeSql(QStringLiteral("DELETE FROM tblWorkExamStamp WHERE WorkTable = ?"), { workTable });
-    db.ExeSql(QStringLiteral("INSERT INTO tblWorkExamStamp (WorkTable, ExamID, Stamp) "
-                             "SELECT ?, ExamID, Stamp FROM tblExamStamp"),
-              { workTable });
+    db.execute(QStringLiteral("DELETE FROM tblWorkStamp WHERE WorkTable = ?"), { workTable });
+    db.execute(QStringLiteral("INSERT INTO tblWorkStamp (WorkTable, DataStamp) SELECT ?, Stamp FROM tblDataStamp"),
+               { workTable });
+    db.execute(QStringLiteral("DELETE FROM tblWorkExamStamp WHERE WorkTable = ?"), { workTable });
+    db.execute(QStringLiteral("INSERT INTO tblWorkExamStamp (WorkTable, ExamID, Stamp) "
+                              "SELECT ?, ExamID, Stamp FROM tblExamStamp"),
+               { workTable });
 }
 
 void RecordExams(const QString& workTable, const QList<qint64>& exams)
 {
     Database& db = CurrentDb();
     for (const qint64 exam : exams) {
-        db.ExeSql(QStringLiteral("DELETE FROM tblWorkExamStamp WHERE WorkTable = ? AND ExamID = ?"),
-                  { workTable, exam });
-        db.ExeSql(QStringLiteral("INSERT INTO tblWorkExamStamp (WorkTable, ExamID, Stamp) "
-                                 "SELECT ?, ExamID, Stamp FROM tblExamStamp WHERE ExamID = ?"),
-                  { workTable, exam });
+        db.execute(QStringLiteral("DELETE FROM tblWorkExamStamp WHERE WorkTable = ? AND ExamID = ?"),
+                   { workTable, exam });
+        db.execute(QStringLiteral("INSERT INTO tblWorkExamStamp (WorkTable, ExamID, Stamp) "
+                                  "SELECT ?, ExamID, Stamp FROM tblExamStamp WHERE ExamID = ?"),
+                   { workTable, exam });
     }
 }
 
 Counters Now()
 {
-    const auto rs = CurrentDb().OpenRecordset(
-        QStringLiteral("SELECT (SELECT Stamp FROM tblDataStamp), (SELECT SUM(Stamp) FROM tblExamStamp)"), {}, 1, 1);
+    const auto rs = CurrentDb().openRecordSet(
+        QStringLiteral("SELECT (SELECT Stamp FROM tblDataStamp), (SELECT SUM(Stamp) FROM tblExamStamp)"), {},
+        Database::Access::ReadOnly);
     return { rs->valueAt(0, 0).toLongLong(), rs->valueAt(0, 1).toLongLong() };
 }
 

@@ -4,23 +4,23 @@
 
 QVariant StudentExamTotal(qint64 studentId, const QString& exam)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ID = ? AND 考试名称 = ?"),
-                              { studentId, exam });
+    return CurrentDb().queryValue(QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ID = ? AND 考试名称 = ?"),
+                                  { studentId, exam });
 }
 
 QVariant ClassSubjectTotal(qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT SUM(Mark) FROM qryExam "
-                                             "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
-                              { classId, yearId, exam, subject });
+    return CurrentDb().queryValue(QStringLiteral("SELECT SUM(Mark) FROM qryExam "
+                                                 "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
+                                  { classId, yearId, exam, subject });
 }
 
 QVariant ClassSubjectAverage(qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
 {
     const QVariant count
-        = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM qryExam "
-                                            "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
-                             { classId, yearId, exam, subject });
+        = CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM qryExam "
+                                                "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
+                                 { classId, yearId, exam, subject });
     const QVariant total = ClassSubjectTotal(classId, yearId, exam, subject);
     if (count.toLongLong() == 0 || total.isNull())
         return {};
@@ -29,7 +29,7 @@ QVariant ClassSubjectAverage(qint64 classId, qint64 yearId, const QString& exam,
 
 QVariant ClassExamTotal(qint64 classId, qint64 yearId, const QString& exam)
 {
-    return CurrentDb().Scalar(
+    return CurrentDb().queryValue(
         QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ClassID = ? AND YearID = ? AND 考试名称 = ?"),
         { classId, yearId, exam });
 }

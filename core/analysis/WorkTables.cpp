@@ -154,20 +154,22 @@ qint64 toKey(const QVariant& v)
 
 void perRowStudentTotals()
 {
-    const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qry学生参加过的考试"), {}, 1, 1);
+    const auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM qry学生参加过的考试"), {},
+                                              Database::Access::ReadOnly);
     const int examCol = rs->FieldIndex(QStringLiteral("考试名称"));
     const int idCol = rs->FieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString exam = rs->valueAt(r, examCol).toString();
         const QVariant id = rs->valueAt(r, idCol);
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES (?, ?, ?)"),
-                           { exam, StudentExamTotal(toKey(id), exam), id });
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES (?, ?, ?)"),
+                            { exam, StudentExamTotal(toKey(id), exam), id });
     }
 }
 
 void perRowClassSubjects()
 {
-    const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, 1, 1);
+    const auto rs
+        = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, Database::Access::ReadOnly);
     const int examCol = rs->FieldIndex(QStringLiteral("考试名称"));
     const int subjectCol = rs->FieldIndex(QStringLiteral("科目"));
     const int classCol = rs->FieldIndex(QStringLiteral("ClassID"));
@@ -179,15 +181,16 @@ void perRowClassSubjects()
         const QVariant yearId = rs->valueAt(r, yearCol);
         const QVariant total = ClassSubjectTotal(toKey(classId), toKey(yearId), exam, subject);
         const QVariant average = ClassSubjectAverage(toKey(classId), toKey(yearId), exam, subject);
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblBjHz (考试名称, 科目, 平均分, Mark, ClassID, YearID) "
-                                          "VALUES (?, ?, ?, ?, ?, ?)"),
-                           { exam, subject, average, total, classId, yearId });
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblBjHz (考试名称, 科目, 平均分, Mark, ClassID, YearID) "
+                                           "VALUES (?, ?, ?, ?, ?, ?)"),
+                            { exam, subject, average, total, classId, yearId });
     }
 }
 
 void perRowClassTotals()
 {
-    const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, 1, 1);
+    const auto rs
+        = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, Database::Access::ReadOnly);
     const int examCol = rs->FieldIndex(QStringLiteral("考试名称"));
     const int classCol = rs->FieldIndex(QStringLiteral("ClassID"));
     const int yearCol = rs->FieldIndex(QStringLiteral("YearID"));
@@ -195,8 +198,9 @@ void perRowClassTotals()
         const QString exam = rs->valueAt(r, examCol).toString();
         const QVariant classId = rs->valueAt(r, classCol);
         const QVariant yearId = rs->valueAt(r, yearCol);
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES (?, ?, ?, ?)"),
-                           { exam, ClassExamTotal(toKey(classId), toKey(yearId), exam), classId, yearId });
+        CurrentDb().execute(
+            QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES (?, ?, ?, ?)"),
+            { exam, ClassExamTotal(toKey(classId), toKey(yearId), exam), classId, yearId });
     }
 }
 
@@ -204,13 +208,13 @@ void perRowClassTotals()
 
 ClassPlan ChosenPlan()
 {
-    const auto rs = CurrentDb().OpenRecordset(QStringLiteral(R"SQL(
+    const auto rs = CurrentDb().openRecordSet(QStringLiteral(R"SQL(
         SELECT COUNT(*),
                SUM(CASE WHEN EXISTS (SELECT 1 FROM tblStudent AS p
                                      WHERE p.ID = s.ID - 1 AND p.YearID IS NOT DISTINCT FROM s.YearID
                                        AND p.ClassID IS NOT DISTINCT FROM s.ClassID) THEN 0 ELSE 1 END)
         FROM tblStudent AS s)SQL"),
-                                              {}, 1, 1);
+                                              {}, Database::Access::ReadOnly);
     const double students = rs->valueAt(0, 0).toDouble();
     const double runs = rs->valueAt(0, 1).toDouble();
     return runs > 0 && students >= 16 * runs ? ClassPlan::StudentRuns : ClassPlan::Sort;
@@ -223,10 +227,12 @@ bool examNamesUnique(const std::optional<QString>& exam)
 {
     if (exam)
         return CurrentDb()
-                   .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExamInfo WHERE 考试名称 = ?"), { *exam })
+                   .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExamInfo WHERE 考试名称 = ?"), { *exam })
                    .toLongLong()
             <= 1;
-    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo")).toBool();
+    return CurrentDb()
+        .queryValue(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo"))
+        .toBool();
 }
 
 // One working table: its name, the per-row algorithm and the set-based INSERT, for all its
@@ -267,11 +273,11 @@ const Builder& builder(Table table)
 void rebuildEverything(const Builder& b, Method method, ClassPlan plan)
 {
     DataStamp::RecordEverything(b.name);
-    CurrentDb().ExeSql(QStringLiteral("DELETE FROM ") + b.name);
+    CurrentDb().execute(QStringLiteral("DELETE FROM ") + b.name);
     if (method == Method::PerRow)
         b.perRow();
     else
-        CurrentDb().ExeSql(b.insert(std::nullopt, plan));
+        CurrentDb().execute(b.insert(std::nullopt, plan));
 }
 
 // The rows of these exams' names again; on the caller's transaction.
@@ -281,20 +287,20 @@ void rebuildExams(const Builder& b, const QList<qint64>& exams)
     QStringList names;
     for (const qint64 exam : exams) {
         const QVariant name
-            = CurrentDb().Scalar(QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"), { exam });
+            = CurrentDb().queryValue(QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"), { exam });
         // An exam without a name (any more) has no rows: its marks count nowhere.
         if (!name.isNull() && !names.contains(name.toString()))
             names << name.toString();
     }
     for (const QString& name : names) {
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM %1 WHERE 考试名称 = ?").arg(b.name), { name });
-        CurrentDb().ExeSql(b.insert(name, ClassPlan::Auto), { name });
+        CurrentDb().execute(QStringLiteral("DELETE FROM %1 WHERE 考试名称 = ?").arg(b.name), { name });
+        CurrentDb().execute(b.insert(name, ClassPlan::Auto), { name });
     }
 }
 
 void rebuild(Table table, Method method, ClassPlan plan)
 {
-    CurrentDb().Transaction([&] {
+    CurrentDb().transaction([&] {
         CurrentDb().engine().serializeWrites(builder(table).name);
         rebuildEverything(builder(table), method, plan);
     });
@@ -330,7 +336,7 @@ Refreshed Refresh(Table table)
     if (DataStamp::Compare(b.name).current())
         return Refreshed::Current;
     Refreshed done = Refreshed::Current;
-    CurrentDb().Transaction([&] {
+    CurrentDb().transaction([&] {
         // One rebuild of a table at a time across all computers; one that waited finds the
         // table as the other left it.
         CurrentDb().engine().serializeWrites(b.name);

@@ -75,59 +75,30 @@ Engine& Database::engine()
     return *m_engine;
 }
 
-RecordSetPtr Database::OpenRecordset(const QString& statement, const QVariantList& params, int cursorType, int lockType)
+std::unique_ptr<ResultTable> Database::query(const QString& sql, const QVariantList& params)
 {
-    Q_UNUSED(cursorType);
-    const QString sql = SelectText(statement);
     Engine& e = engine();
-
-    auto table = BusyRetry::run([&] { return e.query(sql, params); });
-
-    // The result can be written through when all its columns that come from a table come
-    // from one table whose key is among them; lock kind 1 asks for a read-only result.
-    QString base;
-    bool oneTable = true;
-    for (const auto& c : table->columns()) {
-        if (c.table.isEmpty())
-            continue;
-        if (base.isEmpty())
-            base = c.table;
-        else if (base.compare(c.table, Qt::CaseInsensitive) != 0)
-            oneTable = false;
-    }
-    int keyColumn = -1;
-    if (oneTable && !base.isEmpty() && lockType != 1) {
-        const QString key = e.primaryKeyOf(base);
-        for (int i = 0; i < table->columnCount() && !key.isEmpty(); ++i) {
-            const auto& c = table->columns()[i];
-            if (c.table.compare(base, Qt::CaseInsensitive) == 0 && c.origin.compare(key, Qt::CaseInsensitive) == 0) {
-                keyColumn = i;
-                break;
-            }
-        }
-    }
-    if (keyColumn < 0)
-        base.clear();
-    return RecordSet::create(std::move(table), base, keyColumn, weak_from_this());
+    if (e.inTransaction())
+        return e.query(sql, params);
+    return BusyRetry::run([&] { return e.query(sql, params); });
 }
 
-QString Database::SelectText(const QString& statement)
+QVariant Database::queryValue(const QString& sql, const QVariantList& params)
 {
-    QString sql = statement.trimmed();
-    sql.remove(QLatin1Char(';'));
-    if (isBareName(sql))
-        sql = QStringLiteral("SELECT * FROM ") + engine().quoteIdentifier(sql);
-    return sql;
+    const auto table = query(sql, params);
+    if (table->rowCount() == 0 || table->columnCount() == 0)
+        return {};
+    return table->value(0, 0);
 }
 
-qint64 Database::ExeSql(const QString& statement, const QVariantList& params)
+qint64 Database::execute(const QString& sql, const QVariantList& params)
 {
     qint64 changed = 0;
-    Transaction([&] { changed = engine().execute(statement, params); });
+    transaction([&] { changed = engine().execute(sql, params); });
     return changed;
 }
 
-void Database::Transaction(const std::function<void()>& work)
+void Database::transaction(const std::function<void()>& work)
 {
     Engine& e = engine();
     if (e.inTransaction()) {
@@ -146,13 +117,47 @@ void Database::Transaction(const std::function<void()>& work)
     });
 }
 
-QVariant Database::Scalar(const QString& statement, const QVariantList& params)
+RecordSetPtr Database::openRecordSet(const QString& statement, const QVariantList& params, Access access)
 {
+    const QString sql = selectText(statement);
     Engine& e = engine();
-    auto table = BusyRetry::run([&] { return e.query(statement, params); });
-    if (table->rowCount() == 0 || table->columnCount() == 0)
-        return {};
-    return table->value(0, 0);
+    auto table = query(sql, params);
+
+    // The result can be written back when all its columns that come from a table come from one
+    // table whose key is among them.
+    QString base;
+    bool oneTable = true;
+    for (const auto& c : table->columns()) {
+        if (c.table.isEmpty())
+            continue;
+        if (base.isEmpty())
+            base = c.table;
+        else if (base.compare(c.table, Qt::CaseInsensitive) != 0)
+            oneTable = false;
+    }
+    int keyColumn = -1;
+    if (oneTable && !base.isEmpty() && access == Access::Writable) {
+        const QString key = e.primaryKeyOf(base);
+        for (int i = 0; i < table->columnCount() && !key.isEmpty(); ++i) {
+            const auto& c = table->columns()[i];
+            if (c.table.compare(base, Qt::CaseInsensitive) == 0 && c.origin.compare(key, Qt::CaseInsensitive) == 0) {
+                keyColumn = i;
+                break;
+            }
+        }
+    }
+    if (keyColumn < 0)
+        base.clear();
+    return RecordSet::create(std::move(table), base, keyColumn, weak_from_this());
+}
+
+QString Database::selectText(const QString& statement)
+{
+    QString sql = statement.trimmed();
+    sql.remove(QLatin1Char(';'));
+    if (isBareName(sql))
+        sql = QStringLiteral("SELECT * FROM ") + engine().quoteIdentifier(sql);
+    return sql;
 }
 
 std::shared_ptr<Database> CurrentDbPtr()

@@ -2,6 +2,7 @@
 
 #include "core/data/RecordSet.h"
 #include "core/db/DatabaseLocation.h"
+#include "core/db/ResultTable.h"
 
 #include <QString>
 #include <QVariant>
@@ -12,13 +13,18 @@
 class Engine;
 class Progress;
 
-// The program's one connection to its database. CurrentDb() makes it on first use and
-// connects it; OpenRecordset and ExeSql take every value as a bound parameter, and throw
-// DbError with the engine's words when the engine refuses.
+// A connection to the program's database over the engine that serves its location: the one way
+// core reaches the data. Every value is a bound parameter; a refusal of the engine is thrown as
+// DbError with the engine's words.
 //
-// Writes run in a transaction that takes the write lock at once; when another computer holds
-// the lock for longer than the engine waits, the whole transaction is run again (BusyRetry)
-// before the failure reaches the caller. Reads are retried the same way.
+// query reads, execute writes one statement, transaction runs work that belongs together as one
+// transaction that takes the write lock at once. When another computer holds the lock for
+// longer than the engine waits, the whole unit (the read, the transaction) runs again
+// (BusyRetry) before the failure reaches the caller; inside a transaction nothing is retried on
+// its own, since the transaction as a whole is.
+//
+// openRecordSet is for the grids: a result set the windows show and, where it comes from one
+// table with its key, write back through RecordEdit.
 class Database : public std::enable_shared_from_this<Database>
 {
 public:
@@ -36,23 +42,34 @@ public:
     // Where the database is: decided when the program started, the same while it runs.
     const DatabaseLocation& Location() const { return m_location; }
 
-    // A statement (values as `?` parameters) or the bare name of a table or saved query.
-    // Spaces around it and every ";" in it are removed first. Connects when not connected.
-    RecordSetPtr OpenRecordset(const QString& statement, const QVariantList& params = {}, int cursorType = 1,
-                               int lockType = 3);
-    // The statement OpenRecordset runs for `statement`: trimmed, without ";", a bare name
-    // made a SELECT of all its rows.
-    QString SelectText(const QString& statement);
-    // Runs one statement that returns no rows, unchanged; returns the rows it changed.
-    qint64 ExeSql(const QString& statement, const QVariantList& params = {});
+    // Runs a statement that returns rows and fetches them all. Connects when not connected.
+    std::unique_ptr<ResultTable> query(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or null when there is no row.
+    QVariant queryValue(const QString& sql, const QVariantList& params = {});
+    // Runs one statement that returns no rows, in a transaction of its own unless one is open;
+    // returns the rows it changed.
+    qint64 execute(const QString& sql, const QVariantList& params = {});
     // Runs `work` as one transaction: all of it is committed or none. Nested calls join the
     // outer transaction. `work` may run more than once when the file is busy, so it must only
-    // talk to the database (keep in-memory changes until Transaction returns).
-    void Transaction(const std::function<void()>& work);
-    // The first column of the first row, or null when there is no row.
-    QVariant Scalar(const QString& statement, const QVariantList& params = {});
+    // talk to the database (keep in-memory changes until transaction returns).
+    void transaction(const std::function<void()>& work);
 
-    // The connected engine (connecting first); throws DbError when that fails.
+    enum class Access {
+        // Written back through RecordEdit where the result comes from one table with its key.
+        Writable,
+        // Never written back (results that are only shown).
+        ReadOnly,
+    };
+    // A result set for a grid: a statement (values as `?` parameters) or the bare name of a
+    // table or saved query. Spaces around it and every ";" in it are removed first.
+    RecordSetPtr openRecordSet(const QString& statement, const QVariantList& params = {},
+                               Access access = Access::Writable);
+    // The statement openRecordSet runs for `statement`: trimmed, without ";", a bare name
+    // made a SELECT of all its rows.
+    QString selectText(const QString& statement);
+
+    // The connected engine (connecting first), for what only the engine can say or do (its
+    // dialect, a quoted name, the last key given); throws DbError when that fails.
     Engine& engine();
 
 private:
@@ -61,8 +78,8 @@ private:
 };
 
 // The one connection object of the program, for the location UseDatabase gave, created (and
-// connected) on first use. A failed connect leaves it unconnected; the next OpenRecordset or
-// ExeSql tries again and throws. Before UseDatabase every statement fails with NotConnected.
+// connected) on first use. A failed connect leaves it unconnected; the next statement tries
+// again and throws. Before UseDatabase every statement fails with NotConnected.
 Database& CurrentDb();
 std::shared_ptr<Database> CurrentDbPtr();
 // Makes CurrentDb the connection to `location` and connects it (throws DbError when that

@@ -1,12 +1,8 @@
 #include "core/data/RecordSet.h"
 
-#include "core/data/Database.h"
+#include "core/data/RowOrder.h"
 #include "core/data/TextColumnIndex.h"
 #include "core/db/DbError.h"
-#include "core/db/Engine.h"
-
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -87,7 +83,7 @@ void RecordSet::computeVisible() const
     if (!m_text.text.isEmpty())
         keepTextMatches(out);
     if (m_sortColumn >= 0)
-        sortRows(out);
+        SortRows(t, m_sortColumn, m_sortOrder, out);
     m_visible.swap(out);
     m_visibleGeneration = m_shared->generation;
 }
@@ -126,63 +122,6 @@ void RecordSet::keepTextMatches(std::vector<int>& rows) const
     rows.erase(std::remove_if(rows.begin(), rows.end(), fails), rows.end());
 }
 
-void RecordSet::sortRows(std::vector<int>& rows) const
-{
-    const ResultTable& t = *m_shared->table;
-    const int col = m_sortColumn;
-    if (col >= t.columnCount())
-        return;
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // Per row: its group (empty, number, text), its number, and the collation key of its text.
-    struct Key
-    {
-        int group;
-        double number;
-        qsizetype text; // index into texts, -1 for none
-    };
-    std::vector<Key> keys(t.rowCount() > 0 ? size_t(t.rowCount()) : 0);
-    std::vector<QCollatorSortKey> texts;
-    for (int r : rows) {
-        Key& k = keys[size_t(r)];
-        switch (t.kind(r, col)) {
-        case ResultTable::Kind::Null:
-            k = { 0, 0, -1 };
-            break;
-        case ResultTable::Kind::Int:
-        case ResultTable::Kind::Real:
-            k = { 1, t.numberAt(r, col), -1 };
-            break;
-        case ResultTable::Kind::Date:
-            k = { 1, double(t.value(r, col).toDate().toJulianDay()), -1 };
-            break;
-        case ResultTable::Kind::DateTime:
-            k = { 1, double(t.value(r, col).toDateTime().toMSecsSinceEpoch()), -1 };
-            break;
-        default:
-            k = { 2, 0, qsizetype(texts.size()) };
-            texts.push_back(collator.sortKey(t.textAt(r, col)));
-            break;
-        }
-    }
-    const auto less = [&](int a, int b) {
-        const Key& x = keys[size_t(a)];
-        const Key& y = keys[size_t(b)];
-        if (x.group != y.group)
-            return x.group < y.group;
-        if (x.group == 1)
-            return x.number < y.number;
-        if (x.group == 2)
-            return texts[size_t(x.text)].compare(texts[size_t(y.text)]) < 0;
-        return false;
-    };
-    if (m_sortOrder == Qt::AscendingOrder)
-        std::stable_sort(rows.begin(), rows.end(), less);
-    else
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(b, a); });
-}
-
 int RecordSet::RecordCountBeforeTextFilter() const
 {
     if (!m_open)
@@ -196,7 +135,6 @@ int RecordSet::RecordCountBeforeTextFilter() const
 void RecordSet::rearrange(const std::function<void()>& change, bool keepCurrent)
 {
     requireOpen();
-    commitPendingEdit();
     const int current = (keepCurrent && AbsolutePosition() >= 0) ? rows()[size_t(m_pos)] : -1;
     emit aboutToReset();
     change();
@@ -250,35 +188,25 @@ void RecordSet::setPosition(int position)
     emit currentChanged(AbsolutePosition());
 }
 
-void RecordSet::commitPendingEdit()
-{
-    if (m_editMode != EditMode::None)
-        Update();
-}
-
 void RecordSet::MoveFirst()
 {
-    commitPendingEdit();
     setPosition(0);
 }
 
 void RecordSet::MoveNext()
 {
-    commitPendingEdit();
     if (m_pos < RecordCount())
         setPosition(m_pos + 1);
 }
 
 void RecordSet::MovePrevious()
 {
-    commitPendingEdit();
     if (m_pos >= 0)
         setPosition(m_pos - 1);
 }
 
 void RecordSet::MoveLast()
 {
-    commitPendingEdit();
     setPosition(RecordCount() - 1);
 }
 
@@ -291,7 +219,6 @@ void RecordSet::setAbsolutePosition(int position)
 {
     if (position == m_pos)
         return;
-    commitPendingEdit();
     if (position < 0 || position >= RecordCount())
         return;
     setPosition(position);
@@ -339,39 +266,12 @@ QVariant RecordSet::Fields(int col) const
     requireOpen();
     if (col < 0 || col >= FieldCount())
         throw DbError(DbError::Kind::Other, QStringLiteral("结果中没有第 %1 列").arg(col));
-    if (auto it = m_edit.find(col); it != m_edit.end())
-        return it->second;
-    if (m_editMode == EditMode::Adding)
-        return {};
     return m_shared->table->value(physicalRow(), col);
 }
 
 QVariant RecordSet::Fields(const QString& name) const
 {
     return Fields(columnOrThrow(name));
-}
-
-void RecordSet::setField(int col, const QVariant& value)
-{
-    requireOpen();
-    requireUpdatable();
-    if (col < 0 || col >= FieldCount())
-        throw DbError(DbError::Kind::Other, QStringLiteral("结果中没有第 %1 列").arg(col));
-    const auto& c = m_shared->table->columns()[col];
-    if (c.table.compare(m_shared->baseTable, Qt::CaseInsensitive) != 0 || c.origin.isEmpty())
-        throw DbError(DbError::Kind::ReadOnlyResult, QStringLiteral("列 %1 不能修改").arg(c.name));
-    if (col == m_shared->keyColumn)
-        throw DbError(DbError::Kind::ReadOnlyResult, QStringLiteral("主键列 %1 由数据库分配").arg(c.name));
-    if (m_editMode == EditMode::None) {
-        physicalRow(); // there must be a row to change
-        m_editMode = EditMode::Editing;
-    }
-    m_edit[col] = value;
-}
-
-void RecordSet::setField(const QString& name, const QVariant& value)
-{
-    setField(columnOrThrow(name), value);
 }
 
 bool RecordSet::isUpdatable() const
@@ -384,10 +284,9 @@ QString RecordSet::baseTable() const
     return m_shared->baseTable;
 }
 
-void RecordSet::requireUpdatable() const
+int RecordSet::keyColumn() const
 {
-    if (!isUpdatable())
-        throw DbError(DbError::Kind::ReadOnlyResult, QStringLiteral("这个结果来自查询或多个表, 不能修改"));
+    return m_shared->keyColumn;
 }
 
 std::shared_ptr<Database> RecordSet::database() const
@@ -396,101 +295,6 @@ std::shared_ptr<Database> RecordSet::database() const
     if (!db)
         throw DbError(DbError::Kind::NotConnected, QStringLiteral("数据库连接已经关闭"));
     return db;
-}
-
-void RecordSet::AddNew()
-{
-    requireOpen();
-    requireUpdatable();
-    commitPendingEdit();
-    m_edit.clear();
-    m_editMode = EditMode::Adding;
-}
-
-void RecordSet::CancelUpdate()
-{
-    m_edit.clear();
-    m_editMode = EditMode::None;
-}
-
-std::unique_ptr<ResultTable> RecordSet::reread(Database& db, const QVariant& key) const
-{
-    Engine& e = db.engine();
-    const ResultTable& t = *m_shared->table;
-    QStringList select;
-    for (const auto& c : t.columns()) {
-        if (c.table.compare(m_shared->baseTable, Qt::CaseInsensitive) == 0 && !c.origin.isEmpty())
-            select << e.quoteIdentifier(c.origin);
-        else
-            select << QStringLiteral("NULL");
-    }
-    const QString keyName = t.columns()[m_shared->keyColumn].origin;
-    return e.query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(select.join(QStringLiteral(", ")), e.quoteIdentifier(m_shared->baseTable), e.quoteIdentifier(keyName)),
-        { key });
-}
-
-void RecordSet::Update()
-{
-    if (m_editMode == EditMode::None)
-        return;
-    requireOpen();
-    requireUpdatable();
-    auto db = database();
-    const ResultTable& t = *m_shared->table;
-    const QString keyName = t.columns()[m_shared->keyColumn].origin;
-    std::unique_ptr<ResultTable> fresh;
-
-    db->Transaction([&] {
-        Engine& e = db->engine();
-        QStringList names;
-        QVariantList values;
-        for (const auto& [col, value] : m_edit) {
-            names << e.quoteIdentifier(t.columns()[col].origin);
-            values << value;
-        }
-        QVariant key;
-        const QString table = e.quoteIdentifier(m_shared->baseTable);
-        if (m_editMode == EditMode::Adding) {
-            if (names.isEmpty()) {
-                e.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table), {});
-            } else {
-                QStringList marks;
-                for (int i = 0; i < names.size(); ++i)
-                    marks << QStringLiteral("?");
-                e.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                          values);
-            }
-            key = e.lastInsertKey();
-        } else {
-            key = t.value(physicalRow(), m_shared->keyColumn);
-            if (!names.isEmpty()) {
-                QStringList sets;
-                for (const QString& n : names)
-                    sets << n + QStringLiteral(" = ?");
-                values << key;
-                const qint64 changed
-                    = e.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                    .arg(table, sets.join(QStringLiteral(", ")), e.quoteIdentifier(keyName)),
-                                values);
-                if (changed == 0)
-                    throw DbError(DbError::Kind::RowGone, QStringLiteral("这条记录已经被其他用户删除, 无法保存"));
-            }
-        }
-        fresh = reread(*db, key);
-    });
-
-    const EditMode mode = m_editMode;
-    m_edit.clear();
-    m_editMode = EditMode::None;
-    if (!fresh || fresh->rowCount() == 0)
-        return;
-    if (mode == EditMode::Adding)
-        appendFetched(*fresh);
-    else
-        replaceFetched(physicalRow(), *fresh);
 }
 
 void RecordSet::appendFetched(const ResultTable& fresh)
@@ -621,53 +425,6 @@ int RecordSet::Find(const Conditions& conditions, int from) const
     return -1;
 }
 
-void RecordSet::Resync(const QVariant& key)
-{
-    requireOpen();
-    requireUpdatable();
-    auto db = database();
-    const std::unique_ptr<ResultTable> fresh = reread(*db, key);
-    int row = -1;
-    for (int r : m_shared->live) {
-        if (m_shared->table->matches(r, m_shared->keyColumn, key)) {
-            row = r;
-            break;
-        }
-    }
-    if (fresh->rowCount() == 0) {
-        if (row >= 0)
-            removeRow(row);
-    } else if (row >= 0) {
-        replaceFetched(row, *fresh);
-    } else {
-        appendFetched(*fresh);
-    }
-}
-
-void RecordSet::Delete()
-{
-    requireOpen();
-    requireUpdatable();
-    if (m_editMode == EditMode::Adding) {
-        CancelUpdate();
-        return;
-    }
-    CancelUpdate();
-    const int row = physicalRow();
-    const QVariant key = m_shared->table->value(row, m_shared->keyColumn);
-    auto db = database();
-    db->Transaction([&] {
-        Engine& e = db->engine();
-        // A row that someone else deleted first is gone as wanted; no error for that.
-        e.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                      .arg(e.quoteIdentifier(m_shared->baseTable),
-                           e.quoteIdentifier(m_shared->table->columns()[m_shared->keyColumn].origin)),
-                  { key });
-    });
-
-    removeRow(row);
-}
-
 void RecordSet::setFilter(const Conditions& conditions)
 {
     requireOpen();
@@ -699,7 +456,6 @@ void RecordSet::Close()
     if (!m_open)
         return;
     emit aboutToReset();
-    CancelUpdate();
     m_open = false;
     m_pos = -1;
     emit reset();

@@ -10,7 +10,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,23 +21,19 @@ using RecordSetPtr = std::shared_ptr<RecordSet>;
 // Column = value conditions joined by "and". Values are values, never parsed from text.
 using Conditions = QList<QPair<QString, QVariant>>;
 
-// A result fetched whole from the database: the row count is exact at once, the statement is
-// finished, and rows can be changed, added and deleted through it when it comes from one
-// table with a key. Clones share the rows; each has its own current row and filter.
+// The rows a grid shows: a result fetched whole from the database (the row count is exact at
+// once, the statement is finished), with a current row, a value filter, a text filter and an
+// order, and signals for the grid's model. Clones share the rows; each has its own current row
+// and filters. Writing rows back to their table is RecordEdit's (for a result that comes from
+// one table with its key); this class only holds and arranges them.
 //
 // Positions count among the rows that pass the filter and the text filter, in the order of the
-// sort when one is set. BOF and EOF are the positions before
-// the first and after the last row; an empty result is at both.
-//
-// Writes go to the database at once (Update, Delete) inside one transaction and change the
-// rows held here only after the database accepted them; a failure throws DbError and leaves
-// both as they were.
+// sort when one is set. BOF and EOF are the positions before the first and after the last row;
+// an empty result is at both.
 class RecordSet : public QObject
 {
     Q_OBJECT
 public:
-    enum class EditMode { None, Editing, Adding };
-
     int RecordCount() const;
     // EOF is a macro of the C library, hence the prefix.
     bool atEOF() const;
@@ -55,24 +50,10 @@ public:
     QString FieldName(int col) const;
     // Position of a column by name, without regard to letter case; -1 when absent.
     int FieldIndex(const QString& name) const;
-    // The value of a column of the current row (with pending assignments); null when empty.
-    // Throws DbError for an unknown column or when there is no current row.
+    // The value of a column of the current row; null when empty. Throws DbError for an unknown
+    // column or when there is no current row.
     QVariant Fields(int col) const;
     QVariant Fields(const QString& name) const;
-    // Assigns a column of the current row (or of the new row after AddNew); Update writes it.
-    void setField(int col, const QVariant& value);
-    void setField(const QString& name, const QVariant& value);
-
-    void AddNew();
-    void Update();
-    void CancelUpdate();
-    void Delete();
-    EditMode editMode() const { return m_editMode; }
-    // Shows the row with this key as the database holds it now, after a write made elsewhere
-    // (by a service): its values replaced; appended as the current row when this result does
-    // not hold it yet; removed when the database no longer has it. Writes nothing; a pending
-    // edit stays pending.
-    void Resync(const QVariant& key);
     // Changes the rows held here only, never the database, for a window that knows where a row
     // it just wrote belongs (a result without a value filter): row `fromRow` of a result with
     // the same columns placed at `position`, or the row at `position` taken out; positions in
@@ -120,8 +101,13 @@ public:
     int State() const { return m_open ? 1 : 0; }
     void Close();
 
+    // Whether the rows come from one table whose key is among the columns (RecordEdit writes
+    // them back there), that table and the key's column.
     bool isUpdatable() const;
     QString baseTable() const;
+    int keyColumn() const;
+    // The connection the rows were read on; throws DbError (NotConnected) when it is gone.
+    std::shared_ptr<Database> database() const;
 
     // A read-only result set over rows fetched elsewhere (on another connection).
     static RecordSetPtr ReadOnly(std::unique_ptr<ResultTable> table);
@@ -144,6 +130,7 @@ signals:
 
 private:
     friend class Database;
+    friend class RecordEdit;
 
     struct Shared
     {
@@ -167,18 +154,15 @@ private:
     bool derivedRows() const;
     void computeVisible() const;
     void keepTextMatches(std::vector<int>& rows) const;
-    void sortRows(std::vector<int>& rows) const;
     // Resets the visible rows after a change of filter or order; the row that was current stays
     // current when it is still there (`keepCurrent`), else the first row is.
     void rearrange(const std::function<void()>& change, bool keepCurrent);
     int physicalRow() const; // of the current row; throws without one
     void requireOpen() const;
-    void requireUpdatable() const;
-    std::shared_ptr<Database> database() const;
     void setPosition(int position);
-    void commitPendingEdit();
     int columnOrThrow(const QString& name) const;
-    std::unique_ptr<ResultTable> reread(Database& db, const QVariant& key) const;
+    // What RecordEdit does to the rows held here once the database took a write: the row as
+    // stored appended (and made current), put in place of physical row `row`, or taken out.
     void appendFetched(const ResultTable& fresh);
     void replaceFetched(int row, const ResultTable& fresh);
     void removeRow(int row);
@@ -194,6 +178,4 @@ private:
     mutable quint64 m_visibleGeneration = ~quint64(0);
     int m_pos = -1; // -1 BOF, RecordCount() EOF
     bool m_open = true;
-    EditMode m_editMode = EditMode::None;
-    std::map<int, QVariant> m_edit;
 };

@@ -41,7 +41,7 @@ void RecordSetLoader::setProgressText(const QString& what)
 
 void RecordSetLoader::start(const QString& statement)
 {
-    const QString sql = CurrentDb().SelectText(statement);
+    const QString sql = CurrentDb().selectText(statement);
     start([sql](Engine& engine) { return engine.query(sql, {}); });
 }
 

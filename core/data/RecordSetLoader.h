@@ -18,7 +18,7 @@ class Engine;
 // Fetches a result on a connection and a thread of its own, so that a window stays responsive
 // while a large result is read (every mark of a school takes a few tenths of a second). The
 // rows arrive through loaded(), on the loader's own thread, as a read-only result set fetched
-// whole, like OpenRecordset's; a failure arrives through failed() with the engine's words.
+// whole, like openRecordSet's; a failure arrives through failed() with the engine's words.
 //
 // A load asked for while one runs is never lost: the running one still delivers its rows, and
 // then the newest request runs (requests made meanwhile are one load), so the last rows that
@@ -31,7 +31,7 @@ public:
     // Stops a running load at once and waits for its thread.
     ~RecordSetLoader() override;
 
-    // Reads `statement` (what OpenRecordset takes) from the file CurrentDb() is connected to.
+    // Reads `statement` (what openRecordSet takes) from the file CurrentDb() is connected to.
     // Throws DbError when CurrentDb() cannot connect.
     void start(const QString& statement);
     // The same with rows that `read` makes on the loader's connection (it may run several

@@ -1,5 +1,7 @@
 #include "core/data/RecordSetModel.h"
 
+#include "core/data/RecordEdit.h"
+
 #include "core/base/Format.h"
 #include "core/db/DbError.h"
 
@@ -180,10 +182,10 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
         stored = (*it)(value);
     try {
         m_rs->setAbsolutePosition(index.row());
-        m_rs->setField(field, stored);
-        m_rs->Update();
+        RecordEdit edit(m_rs);
+        edit.setField(field, stored);
+        edit.update();
     } catch (const DbError& e) {
-        m_rs->CancelUpdate();
         emit writeFailed(e);
         return false;
     }

@@ -9,7 +9,7 @@ void WriteSeeingOthers(const std::function<void()>& work)
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            CurrentDb().Transaction(work);
+            CurrentDb().transaction(work);
             return;
         } catch (const DbError& e) {
             if (e.kind() != DbError::Kind::Constraint || attempt == kAttempts || CurrentDb().engine().inTransaction())

@@ -107,7 +107,8 @@ ReadSheet ReadFile(const QString& path, const QString& sheetName)
 
 QStringList SchoolSubjects()
 {
-    const auto rows = CurrentDb().OpenRecordset(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"), {}, 1, 1);
+    const auto rows = CurrentDb().openRecordSet(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"), {},
+                                                Database::Access::ReadOnly);
     QStringList names;
     for (int i = 0; i < rows->RecordCount(); ++i)
         names << rows->textAt(i, 0);

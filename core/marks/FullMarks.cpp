@@ -14,7 +14,7 @@ MarkLines linesAt(const RecordSet& rs, int row, int first)
 
 std::optional<MarkLines> linesOf(const QString& sql, const QVariantList& params)
 {
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(sql, params, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
     if (rs->RecordCount() == 0)
         return std::nullopt;
     return linesAt(*rs, 0, 0);
@@ -24,7 +24,7 @@ std::optional<MarkLines> linesOf(const QString& sql, const QVariantList& params)
 // possibly missing; `exam` is the exam's key or a statement giving it.
 RecordSetPtr subjectsWithLines(const QString& exam, const QVariant& param)
 {
-    return CurrentDb().OpenRecordset(
+    return CurrentDb().openRecordSet(
         QStringLiteral(
             "SELECT j.ID, j.科目, s.满分, s.及格线, s.优秀线, s.低分线, e.满分, e.及格线, e.优秀线, e.低分线 "
             "FROM tblSubject AS j "
@@ -32,7 +32,7 @@ RecordSetPtr subjectsWithLines(const QString& exam, const QVariant& param)
             "LEFT JOIN tblExamSubject AS e ON e.SubjectID = j.ID AND e.ExamID = %1 "
             "ORDER BY j.ID")
             .arg(exam),
-        { param }, 1, 1);
+        { param }, Database::Access::ReadOnly);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/marks/MarkEntry.h"
 
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/marks/MarkWriter.h"
 
 #include <QRegularExpression>
@@ -10,14 +10,19 @@ namespace MarkEntry {
 
 namespace {
 
+QVariant keyVariant(const std::optional<qint64>& key)
+{
+    return key ? QVariant(*key) : QVariant();
+}
+
 QVariant subjectKey(const QString& subject)
 {
-    return LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), subject } });
+    return keyVariant(NameLists::keyOf(CurrentDb(), NameLists::List::Subject, subject));
 }
 
 QVariant examKey(const QString& exam)
 {
-    return LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
+    return keyVariant(NameLists::keyOf(CurrentDb(), NameLists::List::ExamInfo, exam));
 }
 
 } // namespace
@@ -51,9 +56,9 @@ Outcome Record(const ChangeContext& context, qint64 studentId, const QString& su
         return Outcome::NoExam;
     if (!MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark))
         return Outcome::OutOfRange;
-    const auto existing = CurrentDb().OpenRecordset(
+    const auto existing = CurrentDb().openRecordSet(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-        { studentId, subjectId, examId }, 1, 1);
+        { studentId, subjectId, examId }, Database::Access::ReadOnly);
     const bool exists = existing->RecordCount() > 0;
     if (exists && !confirmOverwrite())
         return Outcome::Declined;
@@ -65,10 +70,9 @@ Outcome Record(const ChangeContext& context, qint64 studentId, const QString& su
     bool studentThere = false;
     bool inRange = false;
     MarkWriter::Change change = MarkWriter::Change::Absent;
-    CurrentDb().Transaction([&] {
+    CurrentDb().transaction([&] {
         studentThere
-            = !LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("ID"), studentId } })
-                   .isNull();
+            = !CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
         inRange = MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
         if (studentThere && inRange)
             change = MarkWriter(context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);

@@ -108,9 +108,9 @@ bool Place(RecordSet& shown, const Change& change)
     // Positions in qryExam's order, also while the window narrows or sorts the rows it shows.
     const RecordSetPtr ordered = shown.Clone();
 
-    const RecordSetPtr read = CurrentDb().OpenRecordset(
+    const RecordSetPtr read = CurrentDb().openRecordSet(
         QStringLiteral("SELECT * FROM qryExam WHERE ID = ? AND ExamID = ? AND SubjectID = ?"),
-        { change.student, change.exam, change.subject }, 1, 1);
+        { change.student, change.exam, change.subject }, Database::Access::ReadOnly);
     const ResultTable& fresh = read->table();
     if (fresh.rowCount() > 1 || fresh.columnCount() != shown.FieldCount())
         return false;

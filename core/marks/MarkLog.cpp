@@ -46,13 +46,14 @@ RecordSetPtr Read(const Filter& f)
                          "LEFT JOIN tblClass AS c ON c.ID = s.ClassID%1 "
                          "ORDER BY l.ID DESC")
               .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
-    return CurrentDb().OpenRecordset(sql, params, 1, 1);
+    return CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
 }
 
 QStringList Users()
 {
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(
-        QStringLiteral("SELECT DISTINCT 用户 FROM tblMarkLog WHERE 用户 IS NOT NULL ORDER BY 用户"), {}, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(
+        QStringLiteral("SELECT DISTINCT 用户 FROM tblMarkLog WHERE 用户 IS NOT NULL ORDER BY 用户"), {},
+        Database::Access::ReadOnly);
     QStringList users;
     for (int i = 0; i < rs->RecordCount(); ++i)
         users << rs->textAt(i, 0);

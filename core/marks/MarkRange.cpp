@@ -11,12 +11,12 @@ QString MarkRange::describe() const
 MarkRanges MarkRanges::Load()
 {
     MarkRanges r;
-    const RecordSetPtr subjects
-        = CurrentDb().OpenRecordset(QStringLiteral("SELECT SubjectID, 满分 FROM tblSubjectMarks"), {}, 1, 1);
+    const RecordSetPtr subjects = CurrentDb().openRecordSet(
+        QStringLiteral("SELECT SubjectID, 满分 FROM tblSubjectMarks"), {}, Database::Access::ReadOnly);
     for (int i = 0; i < subjects->RecordCount(); ++i)
         r.m_subjects.insert(subjects->valueAt(i, 0).toLongLong(), subjects->valueAt(i, 1).toDouble());
-    const RecordSetPtr exams
-        = CurrentDb().OpenRecordset(QStringLiteral("SELECT SubjectID, ExamID, 满分 FROM tblExamSubject"), {}, 1, 1);
+    const RecordSetPtr exams = CurrentDb().openRecordSet(
+        QStringLiteral("SELECT SubjectID, ExamID, 满分 FROM tblExamSubject"), {}, Database::Access::ReadOnly);
     for (int i = 0; i < exams->RecordCount(); ++i)
         r.m_exams.insert({ exams->valueAt(i, 0).toLongLong(), exams->valueAt(i, 1).toLongLong() },
                          exams->valueAt(i, 2).toDouble());

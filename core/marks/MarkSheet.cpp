@@ -1,7 +1,7 @@
 #include "core/marks/MarkSheet.h"
 
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/data/WriteSeeingOthers.h"
 #include "core/db/Engine.h"
 #include "core/marks/MarkWriter.h"
@@ -11,26 +11,23 @@
 MarkSheet MarkSheet::Load(const QString& grade, const QString& className, const QString& exam, QString* error)
 {
     MarkSheet sheet;
-    const QVariant gradeId
-        = LookupValue(QStringLiteral("tblYear"), QStringLiteral("ID"), { { QStringLiteral("年级名称"), grade } });
-    const QVariant classId
-        = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), { { QStringLiteral("班级名称"), className } });
-    const QVariant examId
-        = LookupValue(QStringLiteral("tblExamInfo"), QStringLiteral("ID"), { { QStringLiteral("考试名称"), exam } });
-    if (gradeId.isNull() || classId.isNull() || examId.isNull()) {
-        const QString what = gradeId.isNull() ? QStringLiteral("年级")
-            : classId.isNull()                ? QStringLiteral("班级")
-                                              : QStringLiteral("考试");
-        const QString name = gradeId.isNull() ? grade : classId.isNull() ? className : exam;
+    const auto gradeId = NameLists::keyOf(CurrentDb(), NameLists::List::Year, grade);
+    const auto classId = NameLists::keyOf(CurrentDb(), NameLists::List::Class, className);
+    const auto examId = NameLists::keyOf(CurrentDb(), NameLists::List::ExamInfo, exam);
+    if (!gradeId || !classId || !examId) {
+        const QString what = !gradeId ? QStringLiteral("年级")
+            : !classId                ? QStringLiteral("班级")
+                                      : QStringLiteral("考试");
+        const QString name = !gradeId ? grade : !classId ? className : exam;
         *error = name.isEmpty() ? QStringLiteral("请先选择%1。").arg(what)
                                 : QStringLiteral("没有名为“%1”的%2，请从列表中选择。").arg(name, what);
         return sheet;
     }
-    sheet.m_examId = examId.toLongLong();
+    sheet.m_examId = *examId;
     sheet.m_examName = exam;
-    const RecordSetPtr students = CurrentDb().OpenRecordset(
+    const RecordSetPtr students = CurrentDb().openRecordSet(
         QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent WHERE YearID = ? AND ClassID = ? ORDER BY 学号, ID"),
-        { gradeId, classId }, 1, 1);
+        { *gradeId, *classId }, Database::Access::ReadOnly);
     QHash<qint64, int> rowOf;
     for (int i = 0; i < students->RecordCount(); ++i) {
         const qint64 id = students->valueAt(i, 0).toLongLong();
@@ -38,18 +35,18 @@ MarkSheet MarkSheet::Load(const QString& grade, const QString& className, const 
         sheet.m_students << Student { id, students->textAt(i, 1), students->textAt(i, 2) };
     }
     const MarkRanges ranges = MarkRanges::Load();
-    const RecordSetPtr subjects
-        = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"), {}, 1, 1);
+    const RecordSetPtr subjects = CurrentDb().openRecordSet(
+        QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"), {}, Database::Access::ReadOnly);
     QHash<qint64, int> columnOf;
     for (int i = 0; i < subjects->RecordCount(); ++i) {
         const qint64 id = subjects->valueAt(i, 0).toLongLong();
         columnOf.insert(id, i);
         sheet.m_subjects << Subject { id, subjects->textAt(i, 1), ranges.of(id, sheet.m_examId) };
     }
-    const RecordSetPtr marks = CurrentDb().OpenRecordset(
+    const RecordSetPtr marks = CurrentDb().openRecordSet(
         QStringLiteral("SELECT e.StudentID, e.SubjectID, e.Mark FROM tblExam AS e JOIN tblStudent AS s ON s.ID = "
                        "e.StudentID WHERE e.ExamID = ? AND s.YearID = ? AND s.ClassID = ? AND e.Mark IS NOT NULL"),
-        { examId, gradeId, classId }, 1, 1);
+        { *examId, *gradeId, *classId }, Database::Access::ReadOnly);
     for (int i = 0; i < marks->RecordCount(); ++i) {
         const auto row = rowOf.constFind(marks->valueAt(i, 0).toLongLong());
         const auto column = columnOf.constFind(marks->valueAt(i, 1).toLongLong());

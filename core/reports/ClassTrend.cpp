@@ -45,7 +45,7 @@ ClassTrend ClassTrend::Load(const QString& grade, const QString& klass, const QS
     t.subject = subject;
     const bool total = subject.isEmpty();
     const QVariantList params = total ? QVariantList { grade } : QVariantList { grade, subject };
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(query(total), params, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(query(total), params, Database::Access::ReadOnly);
     QHash<QString, Sums> byExam;
     QStringList exams;
     for (int r = 0; r < rs->RecordCount(); ++r) {

@@ -11,10 +11,10 @@ namespace Reports {
 QStringList ExamsInOrder()
 {
     // Dated exams by their date, then the others in the order they were added.
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(
+    const RecordSetPtr rs = CurrentDb().openRecordSet(
         QStringLiteral("SELECT i.考试名称 FROM tblExamInfo AS i LEFT JOIN tblExamDate AS d ON d.ExamID = i.ID "
                        "ORDER BY CASE WHEN d.考试日期 IS NULL THEN 1 ELSE 0 END, d.考试日期, i.ID"),
-        {}, 1, 1);
+        {}, Database::Access::ReadOnly);
     QStringList names;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString name = rs->textAt(r, 0);

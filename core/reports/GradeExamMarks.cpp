@@ -93,7 +93,7 @@ int GradeExamMarks::subjectIndex(const QString& name) const
 
 GradeExamMarks GradeExamMarks::Load(const QString& grade, const QString& exam)
 {
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(kMarks, { exam, grade }, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(kMarks, { exam, grade }, Database::Access::ReadOnly);
     GradeExamMarks out;
     out.grade = grade;
     out.exam = exam;

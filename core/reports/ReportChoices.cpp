@@ -8,7 +8,7 @@ namespace {
 
 QStringList names(const char* sql)
 {
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(QString::fromUtf8(sql), {}, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(QString::fromUtf8(sql), {}, Database::Access::ReadOnly);
     QStringList out;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString name = rs->textAt(r, 0);

@@ -28,7 +28,7 @@ const QString kGradeTotals
 StudentTrend StudentTrend::Load(qint64 studentId)
 {
     StudentTrend t;
-    const RecordSetPtr student = CurrentDb().OpenRecordset(kStudent, { studentId }, 1, 1);
+    const RecordSetPtr student = CurrentDb().openRecordSet(kStudent, { studentId }, Database::Access::ReadOnly);
     if (student->RecordCount() == 0)
         return t;
     t.id = studentId;
@@ -39,7 +39,7 @@ StudentTrend StudentTrend::Load(qint64 studentId)
 
     const QVariant grade = student->valueAt(0, 4);
     const QVariant klass = student->valueAt(0, 5);
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(kGradeTotals, { grade }, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(kGradeTotals, { grade }, Database::Access::ReadOnly);
     QHash<QString, Point> byExam;
     QStringList exams;
     std::optional<QString> exam; // of the rows being counted

@@ -16,7 +16,7 @@ const QString kGradeTotals
 
 TotalRanks TotalRanks::Load(const QString& grade, const QString& exam)
 {
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(kGradeTotals, { grade, exam }, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(kGradeTotals, { grade, exam }, Database::Access::ReadOnly);
     TotalRanks out;
     QHash<qint64, int> inClass;
     int inGrade = 0;

@@ -8,7 +8,7 @@ ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work, const st
 {
     ServiceResult result;
     try {
-        CurrentDb().Transaction([&] { result = work(); });
+        CurrentDb().transaction([&] { result = work(); });
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::Constraint && onUniqueKey)
             return *onUniqueKey;
@@ -19,6 +19,6 @@ ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work, const st
 
 qint64 InsertRow(const QString& statement, const QVariantList& params)
 {
-    CurrentDb().ExeSql(statement, params);
+    CurrentDb().execute(statement, params);
     return CurrentDb().engine().lastInsertKey();
 }

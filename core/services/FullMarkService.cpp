@@ -2,7 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/marks/FullMarks.h"
 #include "core/marks/MarkRange.h"
 #include "core/services/CheckAndWrite.h"
@@ -16,15 +16,15 @@ ServiceResult outOfRange(const QString& message)
     return ServiceResult::refused(ServiceResult::Refusal::OutOfRange, message);
 }
 
-bool exists(const char* table, qint64 id)
+bool exists(NameLists::List list, qint64 id)
 {
-    return !LookupValue(QString::fromLatin1(table), QStringLiteral("ID"), { { QStringLiteral("ID"), id } }).isNull();
+    return NameLists::hasKey(CurrentDb(), list, id);
 }
 
 // The highest mark stored under these conditions; nothing when there is none.
 std::optional<double> highestMark(const QString& where, const QVariantList& params)
 {
-    const QVariant v = CurrentDb().Scalar(QStringLiteral("SELECT MAX(Mark) FROM tblExam WHERE ") + where, params);
+    const QVariant v = CurrentDb().queryValue(QStringLiteral("SELECT MAX(Mark) FROM tblExam WHERE ") + where, params);
     return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
 }
 
@@ -64,7 +64,7 @@ ServiceResult FullMarkService::setSubject(qint64 subjectId, const MarkLines& lin
     if (const ServiceResult bad = checkLines(lines); !bad.ok())
         return bad;
     return CheckAndWrite([&] {
-        if (!exists("tblSubject", subjectId))
+        if (!exists(NameLists::List::Subject, subjectId))
             return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
         // The marks of the exams that go by the subject's full mark.
         const auto highest = highestMark(
@@ -72,11 +72,11 @@ ServiceResult FullMarkService::setSubject(qint64 subjectId, const MarkLines& lin
             { subjectId, subjectId });
         if (const auto refused = belowStoredMark(highest, lines.full))
             return *refused;
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
-                                          "VALUES (?, ?, ?, ?, ?) ON CONFLICT (SubjectID) DO UPDATE SET "
-                                          "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
-                                          "低分线 = excluded.低分线"),
-                           QVariantList { subjectId } + linesParams(lines));
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                           "VALUES (?, ?, ?, ?, ?) ON CONFLICT (SubjectID) DO UPDATE SET "
+                                           "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
+                                           "低分线 = excluded.低分线"),
+                            QVariantList { subjectId } + linesParams(lines));
         return ServiceResult::done(subjectId);
     });
 }
@@ -97,9 +97,7 @@ ServiceResult FullMarkService::writeExamSubjects(qint64 examId, const QList<Exam
     const auto named = [&](qint64 subjectId, const ServiceResult& r) {
         if (!nameSubjects)
             return r;
-        const QString name
-            = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("科目"), { { QStringLiteral("ID"), subjectId } })
-                  .toString();
+        const QString name = NameLists::nameOf(CurrentDb(), NameLists::List::Subject, subjectId);
         return ServiceResult::refused(r.refusal(), QStringLiteral("%1：%2").arg(name, r.message()));
     };
     for (const ExamSubjectLines& s : subjects) {
@@ -109,11 +107,11 @@ ServiceResult FullMarkService::writeExamSubjects(qint64 examId, const QList<Exam
         }
     }
     return CheckAndWrite([&] {
-        if (!exists("tblExamInfo", examId))
+        if (!exists(NameLists::List::ExamInfo, examId))
             return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
         // Every check before the first write: a refusal leaves everything as it was.
         for (const ExamSubjectLines& s : subjects) {
-            if (!exists("tblSubject", s.subjectId))
+            if (!exists(NameLists::List::Subject, s.subjectId))
                 return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
             const double full = s.lines ? s.lines->full : FullMarks::OfSubject(s.subjectId).full;
             const auto highest = highestMark(QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
@@ -122,15 +120,15 @@ ServiceResult FullMarkService::writeExamSubjects(qint64 examId, const QList<Exam
         }
         for (const ExamSubjectLines& s : subjects) {
             if (s.lines)
-                CurrentDb().ExeSql(
+                CurrentDb().execute(
                     QStringLiteral("INSERT INTO tblExamSubject (ExamID, SubjectID, 满分, 及格线, 优秀线, 低分线) "
                                    "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (ExamID, SubjectID) DO UPDATE SET "
                                    "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
                                    "低分线 = excluded.低分线"),
                     QVariantList { examId, s.subjectId } + linesParams(*s.lines));
             else
-                CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
-                                   { examId, s.subjectId });
+                CurrentDb().execute(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
+                                    { examId, s.subjectId });
         }
         return ServiceResult::done(examId);
     });
@@ -141,14 +139,14 @@ ServiceResult FullMarkService::setExamDate(qint64 examId, const std::optional<QD
     if (date && !(date->isValid() && date->year() >= 1900 && date->year() <= 2100))
         return outOfRange(QStringLiteral("考试日期应在 1900 年到 2100 年之间。"));
     return CheckAndWrite([&] {
-        if (!exists("tblExamInfo", examId))
+        if (!exists(NameLists::List::ExamInfo, examId))
             return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
         if (date)
-            CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamDate (ExamID, 考试日期) VALUES (?, ?) "
-                                              "ON CONFLICT (ExamID) DO UPDATE SET 考试日期 = excluded.考试日期"),
-                               { examId, *date });
+            CurrentDb().execute(QStringLiteral("INSERT INTO tblExamDate (ExamID, 考试日期) VALUES (?, ?) "
+                                               "ON CONFLICT (ExamID) DO UPDATE SET 考试日期 = excluded.考试日期"),
+                                { examId, *date });
         else
-            CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamDate WHERE ExamID = ?"), { examId });
+            CurrentDb().execute(QStringLiteral("DELETE FROM tblExamDate WHERE ExamID = ?"), { examId });
         return ServiceResult::done(examId);
     });
 }
@@ -156,7 +154,7 @@ ServiceResult FullMarkService::setExamDate(qint64 examId, const std::optional<QD
 std::optional<QDate> FullMarkService::examDate(qint64 examId)
 {
     const QVariant v
-        = CurrentDb().Scalar(QStringLiteral("SELECT 考试日期 FROM tblExamDate WHERE ExamID = ?"), { examId });
+        = CurrentDb().queryValue(QStringLiteral("SELECT 考试日期 FROM tblExamDate WHERE ExamID = ?"), { examId });
     if (v.isNull())
         return std::nullopt;
     const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), Qt::ISODate);

@@ -22,8 +22,8 @@ QString levelText(const QVariant& level)
 void storeHashed(const QVariant& key, const QString& stored, const QString& password)
 {
     try {
-        CurrentDb().ExeSql(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ? AND PassWord = ?"),
-                           { Passwords::hash(password), key, stored });
+        CurrentDb().execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ? AND PassWord = ?"),
+                            { Passwords::hash(password), key, stored });
     } catch (const DbError&) {
         // A read-only database file: the user still logs in; the next login tries again.
     } catch (const std::runtime_error&) {
@@ -35,7 +35,7 @@ void storeHashed(const QVariant& key, const QString& stored, const QString& pass
 
 LoginCheck::Result LoginCheck::Verify(const QString& userName, const QString& password)
 {
-    auto rs = CurrentDb().OpenRecordset(
+    auto rs = CurrentDb().openRecordSet(
         QStringLiteral("SELECT UserKey, PassWord, UserLevel FROM tblUser WHERE UserName = ?"), { userName });
     if (rs->RecordCount() != 1) {
         rs->Close();

@@ -38,18 +38,19 @@ bool nameTaken(const NameListService::Definition& d, const QString& name, std::o
         sql += QStringLiteral(" AND ID <> ?");
         params << *exceptId;
     }
-    return CurrentDb().Scalar(sql, params).toLongLong() > 0;
+    return CurrentDb().queryValue(sql, params).toLongLong() > 0;
 }
 
 ServiceResult removeRefusal(const NameListService::Definition& d, qint64 id)
 {
-    const RecordSetPtr row = CurrentDb().OpenRecordset(
+    const RecordSetPtr row = CurrentDb().openRecordSet(
         QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(d.nameColumn, d.table), { id });
     if (row->RecordCount() == 0)
         return rowGone(QStringLiteral("删除"));
     const qint64 users
         = CurrentDb()
-              .Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(d.usersTable, d.usersColumn), { id })
+              .queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(d.usersTable, d.usersColumn),
+                          { id })
               .toLongLong();
     if (users > 0)
         return ServiceResult::refused(Refusal::InUse,
@@ -81,14 +82,14 @@ const NameListService::Definition& NameListService::definition(List list)
 
 RecordSetPtr NameListService::all(List list)
 {
-    return CurrentDb().OpenRecordset(QStringLiteral("SELECT * From ") + definition(list).table);
+    return CurrentDb().openRecordSet(QStringLiteral("SELECT * From ") + definition(list).table);
 }
 
 QStringList NameListService::names(List list)
 {
     const Definition& d = definition(list);
-    const RecordSetPtr rs = CurrentDb().OpenRecordset(
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table), {}, 1, 1);
+    const RecordSetPtr rs = CurrentDb().openRecordSet(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table), {}, Database::Access::ReadOnly);
     QStringList out;
     for (int i = 0; i < rs->RecordCount(); ++i) {
         const QString name = rs->textAt(i, 0);
@@ -119,8 +120,8 @@ ServiceResult NameListService::rename(List list, qint64 id, const QString& name)
     return CheckAndWrite([&] {
         if (nameTaken(d, name, id))
             return duplicate(d);
-        if (CurrentDb().ExeSql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(d.table, d.nameColumn),
-                               { name, id })
+        if (CurrentDb().execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(d.table, d.nameColumn),
+                                { name, id })
             == 0)
             return rowGone(QStringLiteral("修改"));
         return ServiceResult::done(id);
@@ -138,19 +139,7 @@ ServiceResult NameListService::remove(List list, qint64 id)
     return CheckAndWrite([&] {
         if (ServiceResult r = removeRefusal(d, id); !r.ok())
             return r;
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(d.table), { id });
+        CurrentDb().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(d.table), { id });
         return ServiceResult::done(id);
     });
-}
-
-QStringList ClassNames()
-{
-    QStringList names;
-    auto rs = CurrentDb().OpenRecordset(QStringLiteral("Select 班级名称 From tblClass"));
-    while (!rs->atEOF() && !rs->atBOF()) {
-        names << rs->Fields(0).toString();
-        rs->MoveNext();
-    }
-    rs->Close();
-    return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/NameLists.h"
 #include "core/data/RecordSet.h"
 #include "core/services/ServiceResult.h"
 
@@ -13,7 +14,7 @@
 class NameListService
 {
 public:
-    enum class List { Class, Subject, Year, ExamInfo };
+    using List = NameLists::List;
 
     struct Definition
     {
@@ -44,6 +45,3 @@ public:
     // still used (the message says by how many students or marks), the row is no longer there.
     static ServiceResult remove(List list, qint64 id);
 };
-
-// Every 班级名称 of tblClass, in the order the table returns them (the class combos' list).
-QStringList ClassNames();

@@ -1,7 +1,7 @@
 #include "core/services/StudentSearch.h"
 
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/services/FieldLimits.h"
 
 #include <cmath>
@@ -14,12 +14,21 @@ const QString kSelect = QStringLiteral("SELECT * FROM tblStudent");
 
 RecordSetPtr StudentSearch::all()
 {
-    return CurrentDb().OpenRecordset(kSelect);
+    return CurrentDb().openRecordSet(kSelect);
+}
+
+std::optional<qint64> StudentSearch::keyOfNumber(const QString& number)
+{
+    const QVariant key = CurrentDb().queryValue(
+        QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? ORDER BY ID LIMIT 1"), { number });
+    if (key.isNull())
+        return std::nullopt;
+    return key.toLongLong();
 }
 
 RecordSetPtr StudentSearch::withNumber(const QString& number)
 {
-    return CurrentDb().OpenRecordset(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
+    return CurrentDb().openRecordSet(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
 }
 
 ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
@@ -56,17 +65,15 @@ ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
             return r;
     }
     if (query.className != AllClassesText()) {
-        const QVariant classId = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                                             { { QStringLiteral("班级名称"), query.className } });
-        if (!classId.isNull()) {
+        if (const auto classId = NameLists::keyOf(CurrentDb(), NameLists::List::Class, query.className)) {
             where.prepend(QStringLiteral("ClassID = ?"));
-            params.prepend(classId);
+            params.prepend(*classId);
         }
     }
     QString sql = kSelect;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    *rows = CurrentDb().OpenRecordset(sql, params);
+    *rows = CurrentDb().openRecordSet(sql, params);
     return ServiceResult::done();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The searches of the student search window: the students of one class, or of a class (or
 // all) whose number contains a text, whose name is a text or whose age is a number. Typed
 // values are bound; a text too long to search for, or an age that is no number, is refused
@@ -30,6 +32,8 @@ public:
     static RecordSetPtr all();
     // The students with that 学号 (the whole value).
     static RecordSetPtr withNumber(const QString& number);
+    // The key of the student with that 学号; nothing when there is none.
+    static std::optional<qint64> keyOfNumber(const QString& number);
     // The rows found, into `rows`; a refused search leaves `rows` as it was.
     static ServiceResult find(const Query& query, RecordSetPtr* rows);
 };

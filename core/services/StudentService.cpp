@@ -1,7 +1,7 @@
 #include "core/services/StudentService.h"
 
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/marks/MarkWriter.h"
 #include "core/services/CheckAndWrite.h"
 #include "core/services/FieldLimits.h"
@@ -29,7 +29,8 @@ ServiceResult studentGone()
 
 bool exists(qint64 id)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE ID = ?"), { id }).toLongLong() > 0;
+    return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE ID = ?"), { id }).toLongLong()
+        > 0;
 }
 
 } // namespace
@@ -73,18 +74,19 @@ ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
 {
     if (id && !exists(*id))
         return studentGone();
-    const QVariant classId = LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                                         { { QStringLiteral("班级名称"), s.className } });
-    if (classId.isNull())
+    const auto classKey = NameLists::keyOf(CurrentDb(), NameLists::List::Class, s.className);
+    if (!classKey)
         return ServiceResult::refused(Refusal::UnknownName, QStringLiteral("您选择的班级信息错误,请确认"),
                                       QStringLiteral("ClassID"));
     const QVariant other = id
-        ? CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"), { s.number, *id })
-        : CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { s.number });
+        ? CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"),
+                                 { s.number, *id })
+        : CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { s.number });
     if (!other.isNull())
         return duplicateNumber(s.number);
-    const QVariant yearId
-        = LookupValue(QStringLiteral("tblYear"), QStringLiteral("ID"), { { QStringLiteral("年级名称"), s.gradeName } });
+    const QVariant classId = *classKey;
+    const auto yearKey = NameLists::keyOf(CurrentDb(), NameLists::List::Year, s.gradeName);
+    const QVariant yearId = yearKey ? QVariant(*yearKey) : QVariant();
 
     QStringList columns { QStringLiteral("学号"),   QStringLiteral("名字"),     QStringLiteral("性别"),
                           QStringLiteral("年龄"),   QStringLiteral("联系电话"), QStringLiteral("家庭地址"),
@@ -105,7 +107,7 @@ ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
             values));
     }
     values << *id;
-    if (CurrentDb().ExeSql(
+    if (CurrentDb().execute(
             QStringLiteral("UPDATE tblStudent SET %1 = ? WHERE ID = ?").arg(columns.join(QStringLiteral(" = ?, "))),
             values)
         == 0)
@@ -152,7 +154,9 @@ ServiceResult StudentService::checkRemove(qint64 id)
         return studentGone();
     return ServiceResult::done(
         id,
-        CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id }).toLongLong());
+        CurrentDb()
+            .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id })
+            .toLongLong());
 }
 
 ServiceResult StudentService::remove(qint64 id, const ChangeContext& context)
@@ -161,7 +165,7 @@ ServiceResult StudentService::remove(qint64 id, const ChangeContext& context)
         if (!exists(id))
             return studentGone();
         const qint64 marks = MarkWriter(context).removeStudent(id);
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
+        CurrentDb().execute(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
         return ServiceResult::done(id, marks);
     });
 }

@@ -40,11 +40,11 @@ ServiceResult checkPassword(const QString& password)
 ServiceResult removeRefusal(qint64 userKey)
 {
     const RecordSetPtr row
-        = CurrentDb().OpenRecordset(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserKey = ?"), { userKey });
+        = CurrentDb().openRecordSet(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserKey = ?"), { userKey });
     if (row->RecordCount() == 0)
         return userGone();
     if (row->Fields(0).toInt() == UserService::SuperAdministrator
-        && CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1)
+        && CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1)
         return ServiceResult::refused(Refusal::LastSuperAdministrator, QStringLiteral("不能删除唯一一个超级管理员!"));
     return ServiceResult::done();
 }
@@ -53,12 +53,13 @@ ServiceResult removeRefusal(qint64 userKey)
 
 RecordSetPtr UserService::all()
 {
-    return CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser"));
+    return CurrentDb().openRecordSet(QStringLiteral("Select * from tblUser"));
 }
 
 bool UserService::nameTaken(const QString& name)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserName = ?"), { name }).toInt() > 0;
+    return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserName = ?"), { name }).toInt()
+        > 0;
 }
 
 ServiceResult UserService::add(const QString& name, const QString& password, int level)
@@ -95,7 +96,7 @@ ServiceResult UserService::remove(qint64 userKey)
     return CheckAndWrite([&] {
         if (ServiceResult r = removeRefusal(userKey); !r.ok())
             return r;
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
+        CurrentDb().execute(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
         return ServiceResult::done(userKey);
     });
 }
@@ -106,7 +107,8 @@ ServiceResult UserService::changePassword(qint64 userKey, const QString& passwor
         return r;
     const QString stored = Passwords::hash(password);
     return CheckAndWrite([&] {
-        if (CurrentDb().ExeSql(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ?"), { stored, userKey })
+        if (CurrentDb().execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ?"),
+                                { stored, userKey })
             == 0)
             return userGone();
         return ServiceResult::done(userKey);

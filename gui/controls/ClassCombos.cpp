@@ -1,6 +1,7 @@
 #include "gui/controls/ClassCombos.h"
 
-#include "core/services/NameListService.h"
+#include "core/data/Database.h"
+#include "core/data/NameLists.h"
 #include "core/services/StudentSearch.h"
 
 #include <QComboBox>
@@ -9,7 +10,7 @@ void FillClassCombo(QComboBox* combo)
 {
     combo->clear();
     combo->setEditText(QString());
-    combo->addItems(ClassNames());
+    combo->addItems(NameLists::names(CurrentDb(), NameLists::List::Class));
     // Adding to an empty box would show its first entry; the box stays empty until chosen.
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
@@ -22,5 +23,5 @@ void FillClassComboWithAll(QComboBox* combo)
     combo->addItem(AllClassesText());
     combo->setCurrentIndex(0);
     combo->setEditText(AllClassesText());
-    combo->addItems(ClassNames());
+    combo->addItems(NameLists::names(CurrentDb(), NameLists::List::Class));
 }

@@ -121,7 +121,7 @@ void LookupCombo::DataShow()
     if (session().CurrentUserName.isEmpty())
         return;
     GuardDb(QStringLiteral("读取下拉列表"), [this] {
-        auto rs = CurrentDb().OpenRecordset(d->dataSource, {}, 1, 3);
+        auto rs = CurrentDb().openRecordSet(d->dataSource, {});
         QStringList entries;
         while (!rs->atEOF() && !rs->atBOF()) {
             const QString text = DefaultText(rs->Fields(0));

@@ -4,7 +4,8 @@
 #include "core/app/Session.h"
 #include "core/base/Format.h"
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
+#include "core/data/RecordEdit.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/StudentSearch.h"
 #include "core/services/StudentService.h"
@@ -240,14 +241,11 @@ void StudentRecordsWindow::LoadData()
 
     // A student without a class or grade key shows an empty name there.
     const QVariant classId = m_rs->Fields(QStringLiteral("ClassID"));
-    m_class->setEditText(classId.isNull()
-                             ? QString()
-                             : DefaultText(LookupValue(QStringLiteral("tblClass"), QStringLiteral("班级名称"),
-                                                       { { QStringLiteral("ID"), classId } })));
+    m_class->setEditText(
+        classId.isNull() ? QString() : NameLists::nameOf(CurrentDb(), NameLists::List::Class, classId.toLongLong()));
     const QVariant yearId = m_rs->Fields(QStringLiteral("YearID"));
     m_year->setText(yearId.isNull() ? QString()
-                                    : DefaultText(LookupValue(QStringLiteral("tblYear"), QStringLiteral("年级名称"),
-                                                              { { QStringLiteral("ID"), yearId } })));
+                                    : NameLists::nameOf(CurrentDb(), NameLists::List::Year, yearId.toLongLong()));
 }
 
 void StudentRecordsWindow::ClearData()
@@ -285,7 +283,7 @@ void StudentRecordsWindow::readKeyNames()
 {
     const auto read = [](const QString& sql, QHash<qint64, QString>& names) {
         names.clear();
-        const RecordSetPtr rows = CurrentDb().OpenRecordset(sql);
+        const RecordSetPtr rows = CurrentDb().openRecordSet(sql);
         for (int r = 0; r < rows->RecordCount(); ++r)
             names.insert(rows->valueAt(r, 0).toLongLong(), rows->textAt(r, 1));
     };
@@ -335,7 +333,7 @@ void StudentRecordsWindow::onDelData()
         }
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);
-        m_rs->Resync(id);
+        RecordEdit::resync(m_rs, id);
     });
 }
 
@@ -406,13 +404,13 @@ bool StudentRecordsWindow::SaveData(bool adding)
         = adding ? StudentService::add(inputs()) : StudentService::update(id.toLongLong(), inputs());
     if (result.ok()) {
         // A new student is appended as the current row, whose values the inputs then show.
-        m_rs->Resync(result.key());
+        RecordEdit::resync(m_rs, result.key());
         return true;
     }
     showRefusal(result);
     if (result.refusal() != ServiceResult::Refusal::RowGone)
         return false;
     // Deleted on another computer: nothing left to edit.
-    m_rs->Resync(id);
+    RecordEdit::resync(m_rs, id);
     return true;
 }

@@ -55,7 +55,7 @@ void StudentFilterPanel::setSelectionLabels(QLabel* student, QLabel* klass)
 
 void StudentFilterPanel::Filter()
 {
-    RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+    RecordSetPtr rs = CurrentDb().openRecordSet(QStringLiteral("qryStudent"));
     // Whole values, both always: an empty combo matches only an empty name.
     rs->setFilter({ { QStringLiteral("年级名称"), m_year->Text() }, { QStringLiteral("班级名称"), m_class->Text() } });
     bind(rs);
@@ -63,7 +63,7 @@ void StudentFilterPanel::Filter()
 
 void StudentFilterPanel::ShowAll()
 {
-    bind(CurrentDb().OpenRecordset(QStringLiteral("qryStudent")));
+    bind(CurrentDb().openRecordSet(QStringLiteral("qryStudent")));
 }
 
 void StudentFilterPanel::bind(RecordSetPtr rs)

@@ -2,6 +2,7 @@
 
 #include "core/app/Permissions.h"
 #include "core/base/Format.h"
+#include "core/data/RecordEdit.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/UserService.h"
 #include "gui/controls/DataGrid.h"
@@ -327,7 +328,7 @@ void UserWindow::onAdd()
             showRefusal(result);
             return;
         }
-        m_rs->Resync(result.key());
+        RecordEdit::resync(m_rs, result.key());
         m_userName->setText(QString());
         m_password->clear();
         m_password2->clear();
@@ -365,7 +366,7 @@ void UserWindow::onDelete()
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);
         if (result.ok() || result.refusal() == ServiceResult::Refusal::RowGone)
-            m_rs->Resync(key);
+            RecordEdit::resync(m_rs, key);
     });
 }
 
@@ -378,8 +379,8 @@ void UserWindow::changePassword(int row, const QString& typed)
             ShowMessage(result.message(), MsgStyle::Information);
         // The row leaves the grid once the cell's editor is closed, not while it commits.
         if (result.refusal() == ServiceResult::Refusal::RowGone)
-            QTimer::singleShot(0, this,
-                               [this, key] { GuardDb(QStringLiteral("读取用户"), [&] { m_rs->Resync(key); }); });
+            QTimer::singleShot(
+                0, this, [this, key] { GuardDb(QStringLiteral("读取用户"), [&] { RecordEdit::resync(m_rs, key); }); });
     });
 }
 

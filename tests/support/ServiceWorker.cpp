@@ -19,7 +19,7 @@
 
 #include "core/backup/DailyBackup.h"
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/db/DbError.h"
 #include "core/import/ImportService.h"
 #include "core/marks/MarkEntry.h"
@@ -90,9 +90,8 @@ std::optional<QString> call(const QStringList& a)
         return QStringLiteral("mark ") + names.value(outcome, QStringLiteral("refused"));
     }
     if (verb == QLatin1String("set-subject-full") && need(2)) {
-        const QVariant id
-            = LookupValue(QStringLiteral("tblSubject"), QStringLiteral("ID"), { { QStringLiteral("科目"), a[1] } });
-        return describe(FullMarkService::setSubject(id.toLongLong(), MarkLines::Defaults(a[2].toDouble())));
+        const auto id = NameLists::keyOf(CurrentDb(), NameLists::List::Subject, a[1]);
+        return describe(FullMarkService::setSubject(id.value_or(0), MarkLines::Defaults(a[2].toDouble())));
     }
     if (verb == QLatin1String("import-marks") && need(3)) {
         const Import::ReadSheet read = Import::ReadFile(a[1]);

@@ -37,7 +37,7 @@ class TestImportVerb : public QObject
     int marks()
     {
         UseDatabaseFile(m_db->path());
-        const int n = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt();
+        const int n = CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt();
         CloseDatabase();
         return n;
     }
@@ -109,7 +109,7 @@ private slots:
     void logLines()
     {
         UseDatabaseFile(m_db->path());
-        CurrentDb().ExeSql(QStringLiteral(
+        CurrentDb().execute(QStringLiteral(
             "INSERT INTO tblMarkLog (时间, 用户, 计算机, StudentID, 学号, ExamID, 考试名称, SubjectID, 科目, 原成绩, "
             "新成绩, "
             "来源) VALUES "

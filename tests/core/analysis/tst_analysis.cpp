@@ -177,7 +177,7 @@ private slots:
     // A row without a mark empties the total (and so the average) from there on.
     void emptyMarkEmptiesTheTotal()
     {
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("UPDATE tblExam SET Mark = NULL WHERE StudentID = 3 AND SubjectID = 1 AND ExamID = 1"));
         const auto r = run(QStringLiteral("student-subject"), QStringLiteral("1003"), QStringLiteral("期中"),
                            QStringLiteral("语文"));
@@ -284,16 +284,16 @@ private slots:
                        QStringLiteral("语文"))
                 .rank.toInt();
         };
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("UPDATE tblExam SET Mark = 85 WHERE StudentID IN (4, 5) AND SubjectID = 1 AND ExamID = 1"));
         WorkTables::RebuildClassSubjects();
         QCOMPARE(rankOf("初一|一班"), 1);
         QCOMPARE(rankOf("初一|二班"), 2);
-        CurrentDb().ExeSql(QStringLiteral(
+        CurrentDb().execute(QStringLiteral(
             "UPDATE tblExam SET Mark = 127.5 WHERE StudentID IN (4, 5) AND SubjectID = 1 AND ExamID = 1"));
-        CurrentDb().ExeSql(QStringLiteral(
+        CurrentDb().execute(QStringLiteral(
             "UPDATE tblExam SET Mark = 85 WHERE StudentID IN (1, 2, 3) AND SubjectID = 1 AND ExamID = 1"));
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("UPDATE tblExam SET Mark = 170 WHERE StudentID = 6 AND SubjectID = 1 AND ExamID = 1"));
         WorkTables::RebuildClassSubjects();
         // 一班 85 / 255, 二班 127.5 / 255, 三班 170 / 170: average decides before the total.

@@ -1,6 +1,6 @@
 #include "core/analysis/PerRowSums.h"
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
+#include "core/data/NameLists.h"
 #include "core/db/DbError.h"
 #include "core/services/NameListService.h"
 #include "tests/support/TestDatabase.h"
@@ -19,43 +19,32 @@ private slots:
     void init() { m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql()); }
     void cleanup() { m_db.reset(); }
 
-    void lookupValue()
+    void nameListLookups()
     {
-        QCOMPARE(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                             { { QStringLiteral("班级名称"), QStringLiteral("二班") } })
-                     .toInt(),
-                 2);
+        using NameLists::List;
+        QCOMPARE(NameLists::keyOf(CurrentDb(), List::Class, QStringLiteral("二班")), std::optional<qint64>(2));
         m_db->exec(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('Grade7 A')"));
-        QCOMPARE(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                             { { QStringLiteral("班级名称"), QStringLiteral("GRADE7 a") } })
-                     .toInt(),
-                 3);
-        QCOMPARE(LookupValue(QStringLiteral("tblYear"), QStringLiteral("年级名称"), { { QStringLiteral("ID"), 2 } })
-                     .toString(),
-                 QStringLiteral("初二"));
-        QCOMPARE(LookupValue(QStringLiteral("tblExam"), QStringLiteral("ID"),
-                             { { QStringLiteral("StudentID"), 2 },
-                               { QStringLiteral("SubjectID"), 2 },
-                               { QStringLiteral("ExamID"), 1 } })
+        QCOMPARE(NameLists::keyOf(CurrentDb(), List::Class, QStringLiteral("GRADE7 a")), std::optional<qint64>(3));
+        QCOMPARE(NameLists::nameOf(CurrentDb(), List::Year, 2), QStringLiteral("初二"));
+        QVERIFY(NameLists::hasKey(CurrentDb(), List::Year, 2));
+        QVERIFY(!NameLists::hasKey(CurrentDb(), List::Year, 99));
+        QCOMPARE(CurrentDb()
+                     .queryValue(
+                         QStringLiteral("SELECT ID FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                         { 2, 2, 1 })
                      .toInt(),
                  7);
-        QVERIFY(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                            { { QStringLiteral("班级名称"), QStringLiteral("三班") } })
-                    .isNull());
-        QVERIFY(
-            LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"), { { QStringLiteral("班级名称"), QString() } })
-                .isNull());
+        QVERIFY(!NameLists::keyOf(CurrentDb(), List::Class, QStringLiteral("三班")));
+        QVERIFY(!NameLists::keyOf(CurrentDb(), List::Class, QString()));
         // A value that looks like SQL is just a value.
-        QVERIFY(LookupValue(QStringLiteral("tblClass"), QStringLiteral("ID"),
-                            { { QStringLiteral("班级名称"), QStringLiteral("' OR 1=1 --") } })
-                    .isNull());
+        QVERIFY(!NameLists::keyOf(CurrentDb(), List::Class, QStringLiteral("' OR 1=1 --")));
     }
 
     void classNames()
     {
-        QCOMPARE(ClassNames(), (QStringList { "一班", "二班" }));
+        QCOMPARE(NameLists::names(CurrentDb(), NameLists::List::Class), (QStringList { "一班", "二班" }));
         m_db->exec(QStringLiteral("DELETE FROM tblClass"));
-        QCOMPARE(ClassNames(), QStringList());
+        QCOMPARE(NameLists::names(CurrentDb(), NameLists::List::Class), QStringList());
     }
 
     void sums_data()
@@ -73,11 +62,11 @@ private slots:
         QFETCH(QString, marks);
         QFETCH(QVariant, total);
         QFETCH(QVariant, average);
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("DELETE FROM tblExam WHERE ExamID = 1 AND SubjectID = 1 AND StudentID IN (1, 2, 3)"));
         const QStringList list = marks.split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (int i = 0; i < list.size(); ++i)
-            CurrentDb().ExeSql(
+            CurrentDb().execute(
                 QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (?, 1, 1, ?)"),
                 { i + 1, list[i].toDouble() });
         const QVariant t = ClassSubjectTotal(1, 1, QStringLiteral("期中"), QStringLiteral("语文"));

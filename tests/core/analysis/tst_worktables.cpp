@@ -30,7 +30,7 @@ struct Row
 // The rows of a statement as a sorted multiset.
 QList<Row> rowsOf(const QString& sql, int keyColumns)
 {
-    const auto rs = CurrentDb().OpenRecordset(sql, {}, 1, 1);
+    const auto rs = CurrentDb().openRecordSet(sql, {}, Database::Access::ReadOnly);
     QList<Row> rows;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         Row row;
@@ -182,7 +182,7 @@ QList<Row> fullRebuildRows(const Compared& t)
     };
     QList<Row> rows;
     try {
-        CurrentDb().Transaction([&] {
+        CurrentDb().transaction([&] {
             Rebuild(t.table);
             rows = rowsOf(t.rows, t.keyColumns);
             throw Undo {};
@@ -318,7 +318,8 @@ private slots:
             = rowsOf(QStringLiteral("SELECT DISTINCT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3);
         const auto expectedListed
             = rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3);
-        QVERIFY(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblBjZCJ")).toInt() > expectedTotals.size());
+        QVERIFY(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblBjZCJ")).toInt()
+                > expectedTotals.size());
         RebuildClassTotals(Method::SetBased, classPlan);
         compareRows(expectedTotals, rowsOf(QStringLiteral("SELECT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3),
                     exact);
@@ -355,9 +356,9 @@ private slots:
                        .arg(e)
                        .arg(e % 2 ? QStringLiteral("0.5") : QStringLiteral("1"));
         TestDatabase db(sql);
-        const int exams = CurrentDb().Scalar(QStringLiteral("SELECT MAX(ID) FROM tblExamInfo")).toInt();
-        const int students = CurrentDb().Scalar(QStringLiteral("SELECT MAX(ID) FROM tblStudent")).toInt();
-        const int subjects = CurrentDb().Scalar(QStringLiteral("SELECT MAX(ID) FROM tblSubject")).toInt();
+        const int exams = CurrentDb().queryValue(QStringLiteral("SELECT MAX(ID) FROM tblExamInfo")).toInt();
+        const int students = CurrentDb().queryValue(QStringLiteral("SELECT MAX(ID) FROM tblStudent")).toInt();
+        const int subjects = CurrentDb().queryValue(QStringLiteral("SELECT MAX(ID) FROM tblSubject")).toInt();
         // Exactly, tenths too: a refresh adds up one exam's marks in the order the full rebuild does.
         const bool exact = true;
         for (const Compared& t : comparedTables())
@@ -399,7 +400,7 @@ private slots:
             int n = 0;
             for (const Compared& t : comparedTables())
                 n += CurrentDb()
-                         .Scalar(
+                         .queryValue(
                              QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 考试名称 = '旧'").arg(TableName(t.table)))
                          .toInt();
             return n;
@@ -466,12 +467,13 @@ private slots:
         for (ClassPlan plan : { ClassPlan::StudentRuns, ClassPlan::Sort }) {
             RebuildClassSubjects(Method::SetBased, plan);
             const auto rs
-                = CurrentDb().OpenRecordset(QStringLiteral("SELECT Mark, 平均分 FROM tblBjHz WHERE 科目 = '语文'"));
+                = CurrentDb().openRecordSet(QStringLiteral("SELECT Mark, 平均分 FROM tblBjHz WHERE 科目 = '语文'"));
             QCOMPARE(rs->RecordCount(), 1);
             QCOMPARE(rs->Fields(0).toDouble(), total);
             QCOMPARE(QString::number(rs->Fields(1).toDouble(), 'g', 15), averageText);
             RebuildClassTotals(Method::SetBased, plan);
-            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblBjZCJ")).toDouble(), total + list.size());
+            QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT Mark FROM tblBjZCJ")).toDouble(),
+                     total + list.size());
         }
     }
 
@@ -484,7 +486,7 @@ private slots:
         RebuildClassSubjects();
         RebuildClassTotals();
         for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
-            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(), 0);
+            QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(), 0);
     }
 
     // The disk fills up during a rebuild: at its first write, then at its second, and so on
@@ -570,7 +572,7 @@ private slots:
     {
         TestDatabase db(generatedSchool(true, 4, false, 3));
         RebuildStudentTotals();
-        const int before = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt();
+        const int before = CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt();
         QVERIFY(before > 0);
         // A rule that refuses the rebuild's insert halfway through its rows.
         db.exec(TestEngines::refusingTrigger(QStringLiteral("refuse"), QStringLiteral("INSERT"),
@@ -579,7 +581,7 @@ private slots:
         CloseDatabase();
         UseDatabase(db.location());
         QVERIFY_THROWS_EXCEPTION(DbError, RebuildStudentTotals());
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt(), before);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt(), before);
     }
 };
 

@@ -27,9 +27,9 @@ int runCounter(const QString& path)
 {
     UseDatabaseFile(path);
     for (int i = 0; i < kTransactions; ++i) {
-        CurrentDb().Transaction([] {
-            const double m = CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE ID = 1")).toDouble();
-            CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = ? WHERE ID = 1"), { m + 1 });
+        CurrentDb().transaction([] {
+            const double m = CurrentDb().queryValue(QStringLiteral("SELECT Mark FROM tblExam WHERE ID = 1")).toDouble();
+            CurrentDb().execute(QStringLiteral("UPDATE tblExam SET Mark = ? WHERE ID = 1"), { m + 1 });
         });
     }
     return 0;
@@ -40,7 +40,7 @@ int runSameMark(const QString& path, int mark)
 {
     UseDatabaseFile(path);
     try {
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 7, 7, ?)"), { mark });
         return 0;
     } catch (const DbError& e) {
@@ -59,11 +59,11 @@ int runMarkWriter(const QString& path, int seed)
     QRandomGenerator rnd { quint32(seed) };
     for (int i = 0; i < kTransactions; ++i) {
         if (i % 20 == 19) {
-            CurrentDb().ExeSql(QStringLiteral("UPDATE tblStudent SET ClassID = ? WHERE ID = ?"),
-                               { 1 + rnd.bounded(3), 1 + rnd.bounded(6) });
+            CurrentDb().execute(QStringLiteral("UPDATE tblStudent SET ClassID = ? WHERE ID = ?"),
+                                { 1 + rnd.bounded(3), 1 + rnd.bounded(6) });
             continue;
         }
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (?, ?, ?, ?) "
                            "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
             { 1 + rnd.bounded(8), 1 + rnd.bounded(2), 1 + rnd.bounded(3), 40 + rnd.bounded(120) / 2.0 });
@@ -85,7 +85,7 @@ int runRefresher(const QString& path)
 // The rows of a working table as text, exact to the last bit, sorted.
 QStringList rowsOf(const QString& table)
 {
-    const auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM ") + table, {}, 1, 1);
+    const auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM ") + table, {}, Database::Access::ReadOnly);
     QStringList rows;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         QStringList cells;
@@ -132,16 +132,16 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Data.mdb"));
         Schema::createDatabase(path);
         UseDatabaseFile(path);
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 0)"));
         CloseDatabase();
 
         const QList<int> codes = runAll(QStringLiteral("--counter"), path);
         QCOMPARE(codes, QList<int>(kProcesses, 0));
         UseDatabaseFile(path);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE ID = 1")).toInt(),
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT Mark FROM tblExam WHERE ID = 1")).toInt(),
                  kProcesses * kTransactions);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
         CloseDatabase();
     }
 
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(codes.count(0), 1);
         QCOMPARE(codes.count(3), kProcesses - 1);
         UseDatabaseFile(path);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 1);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 1);
         CloseDatabase();
     }
 
@@ -176,16 +176,16 @@ private slots:
         LockingPeer other(path, LockingPeer::Hold::Write, holdMs);
         QVERIFY2(other.holds(), qPrintable(other.error()));
         const auto twoMarks = [] {
-            CurrentDb().Transaction([] {
-                CurrentDb().ExeSql(
+            CurrentDb().transaction([] {
+                CurrentDb().execute(
                     QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 60)"));
-                CurrentDb().ExeSql(
+                CurrentDb().execute(
                     QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (2, 1, 1, 70)"));
             });
         };
         if (holdMs > 0) {
             twoMarks();
-            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 2);
+            QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 2);
         } else {
             try {
                 twoMarks();
@@ -197,7 +197,7 @@ private slots:
             }
             QVERIFY(other.holds());
             other.release();
-            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
+            QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
         }
         CloseDatabase();
     }

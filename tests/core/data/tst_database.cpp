@@ -48,7 +48,7 @@ private slots:
         Schema::createDatabase(beside());
         CloseDatabase();
         try {
-            CurrentDb().OpenRecordset(QStringLiteral("tblUser"));
+            CurrentDb().openRecordSet(QStringLiteral("tblUser"));
             QFAIL("a statement ran before any database was named");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::NotConnected);
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(CurrentDb().Location().filePath(), QDir::toNativeSeparators(beside()));
         CloseDatabase();
         // A later use makes a new connection to the same database.
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblUser"))->RecordCount(), 0);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("tblUser"))->RecordCount(), 0);
         QCOMPARE(CurrentDb().Location().filePath(), QDir::toNativeSeparators(beside()));
     }
 
@@ -193,7 +193,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, UseDatabaseFile(beside()));
         QVERIFY(!CurrentDb().IsConnected());
         try {
-            CurrentDb().OpenRecordset(QStringLiteral("tblUser"));
+            CurrentDb().openRecordSet(QStringLiteral("tblUser"));
             QFAIL("statement ran on a foreign database");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::NotOurSchema);
@@ -206,14 +206,14 @@ private slots:
         Schema::createDatabase(beside());
         UseDatabaseFile(beside());
         try {
-            CurrentDb().OpenRecordset(QStringLiteral("SELECT nonsense FROM tblUser"));
+            CurrentDb().openRecordSet(QStringLiteral("SELECT nonsense FROM tblUser"));
             QFAIL("bad statement succeeded");
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains(QLatin1String("no such column")), qPrintable(e.message()));
             QCOMPARE(e.statement(), QStringLiteral("SELECT nonsense FROM tblUser"));
         }
         QVERIFY(CurrentDb().IsConnected()); // still usable
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblUser"))->RecordCount(), 0);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("tblUser"))->RecordCount(), 0);
     }
 
     void transactionKeepsAllOrNothing()
@@ -221,21 +221,21 @@ private slots:
         Schema::createDatabase(beside());
         UseDatabaseFile(beside());
         try {
-            CurrentDb().Transaction([] {
-                CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
-                CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblNoSuchTable VALUES (1)"));
+            CurrentDb().transaction([] {
+                CurrentDb().execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
+                CurrentDb().execute(QStringLiteral("INSERT INTO tblNoSuchTable VALUES (1)"));
             });
             QFAIL("failed transaction reported as success");
         } catch (const DbError&) {
         }
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblClass")).toInt(), 0);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblClass")).toInt(), 0);
     }
 
     void backupIsACheckedCopyThatReplacesTheTarget()
     {
         Schema::createDatabase(beside());
         UseDatabaseFile(beside());
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
         const QString target = beside() + QStringLiteral("20080305140709数据库备份.mdb");
         writeFile(target, "an older backup of the same second");
         BackupDatabase(DatabaseLocation::fromText(beside()), target);

@@ -28,7 +28,7 @@ private slots:
         m_path = m_dir.filePath(QStringLiteral("Data.mdb"));
         Schema::createDatabase(m_path);
         UseDatabaseFile(m_path);
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
         CloseDatabase();
     }
     void cleanup()
@@ -43,15 +43,15 @@ private slots:
         if (!lock.locked())
             QSKIP("this machine cannot make a file unwritable for this user");
         UseDatabaseFile(m_path);
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblClass"))->RecordCount(), 1);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("tblClass"))->RecordCount(), 1);
         try {
-            CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('二班')"));
+            CurrentDb().execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('二班')"));
             QFAIL("a write to a read-only file was reported as success");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::ReadOnly);
             QVERIFY2(e.message().contains(QLatin1String("readonly")), qPrintable(e.message()));
         }
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblClass"))->RecordCount(), 1);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("tblClass"))->RecordCount(), 1);
     }
 
     // A copy of a school on a CD: the working tables were built from its data, so every analysis
@@ -74,7 +74,7 @@ private slots:
         }
         QFETCH(bool, changedSince);
         if (changedSince)
-            CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE StudentID = 1 AND ExamID = 1"));
+            CurrentDb().execute(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE StudentID = 1 AND ExamID = 1"));
         CloseDatabase();
         const Unwritable lock(m_path);
         if (!lock.locked())

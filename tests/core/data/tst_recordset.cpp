@@ -1,4 +1,5 @@
 #include "core/data/Database.h"
+#include "core/data/RecordEdit.h"
 #include "core/db/DbError.h"
 #include "tests/support/TestDatabase.h"
 
@@ -27,7 +28,7 @@ private slots:
 
     void walksRowsAndReadsFields()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         QCOMPARE(rs->RecordCount(), 5); // exact at once
         QCOMPARE(rs->FieldCount(), 12);
         QCOMPARE(rs->FieldName(1), QStringLiteral("学号"));
@@ -53,7 +54,7 @@ private slots:
 
     void emptyResultIsAtBothEnds()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM qryExam WHERE 考试名称 = ?"), { "无此考试" });
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM qryExam WHERE 考试名称 = ?"), { "无此考试" });
         QCOMPARE(rs->RecordCount(), 0);
         QVERIFY(rs->atBOF());
         QVERIFY(rs->atEOF());
@@ -63,69 +64,73 @@ private slots:
     void statementTextIsTrimmedAndLosesSemicolons()
     {
         auto rs
-            = CurrentDb().OpenRecordset(QStringLiteral("  SELECT 班级名称 FROM tblClass WHERE 班级名称 = ';一班';  "));
+            = CurrentDb().openRecordSet(QStringLiteral("  SELECT 班级名称 FROM tblClass WHERE 班级名称 = ';一班';  "));
         QCOMPARE(rs->RecordCount(), 1);
-        auto byName = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        auto byName = CurrentDb().openRecordSet(QStringLiteral("qryStudent"));
         QCOMPARE(byName->RecordCount(), 5);
         QCOMPARE(byName->FieldName(0), QStringLiteral("年级名称"));
         QCOMPARE(byName->FieldName(4), QStringLiteral("名字"));
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("QRYEXAM"))->RecordCount(), 11);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("QRYEXAM"))->RecordCount(), 11);
     }
 
     void onlyOneStatementRuns()
     {
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam; DELETE FROM tblStudent")));
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblExam"))->RecordCount(), 11);
+                                 CurrentDb().execute(QStringLiteral("DELETE FROM tblExam; DELETE FROM tblStudent")));
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("tblExam"))->RecordCount(), 11);
     }
 
     void addNewGetsTheKeyFromTheDatabase()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblClass"));
         QSignalSpy inserted(rs.get(), &RecordSet::rowInserted);
-        rs->AddNew();
-        rs->setField(QStringLiteral("班级名称"), QStringLiteral("三班"));
-        QVERIFY(rs->Fields(QStringLiteral("ID")).isNull()); // not assigned until saved
-        rs->Update();
+        RecordEdit edit(rs);
+        edit.addNew();
+        edit.setField(QStringLiteral("班级名称"), QStringLiteral("三班"));
+        QVERIFY(edit.value(QStringLiteral("ID")).isNull()); // not assigned until saved
+        edit.update();
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(rs->RecordCount(), 3);
         QCOMPARE(rs->AbsolutePosition(), 2);
         QCOMPARE(rs->Fields(QStringLiteral("ID")).toLongLong(), 3);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT 班级名称 FROM tblClass WHERE ID = 3")).toString(),
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT 班级名称 FROM tblClass WHERE ID = 3")).toString(),
                  QStringLiteral("三班"));
     }
 
     void keysAreNeverReused()
     {
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExamInfo WHERE ID = 2"));
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('补考')"));
+        CurrentDb().execute(QStringLiteral("DELETE FROM tblExamInfo WHERE ID = 2"));
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('补考')"));
         // Old marks of exam 2 must not become marks of the new exam.
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblExamInfo WHERE 考试名称 = '补考'")).toLongLong(),
-                 3);
+        QCOMPARE(
+            CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblExamInfo WHERE 考试名称 = '补考'")).toLongLong(),
+            3);
     }
 
     void updateChangesTheCurrentRow()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE 学号 = ?"), { "1002" });
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent WHERE 学号 = ?"), { "1002" });
         QSignalSpy changed(rs.get(), &RecordSet::rowChanged);
-        rs->setField(QStringLiteral("名字"), QStringLiteral("李四四"));
-        rs->setField(QStringLiteral("出生年月日"), QDate(2012, 1, 31));
-        QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("李四四")); // pending
-        rs->Update();
+        RecordEdit edit(rs);
+        edit.setField(QStringLiteral("名字"), QStringLiteral("李四四"));
+        edit.setField(QStringLiteral("出生年月日"), QDate(2012, 1, 31));
+        QCOMPARE(edit.value(QStringLiteral("名字")).toString(), QStringLiteral("李四四")); // pending
+        edit.update();
         QCOMPARE(changed.count(), 1);
         auto again
-            = CurrentDb().OpenRecordset(QStringLiteral("SELECT 名字, 出生年月日 FROM tblStudent WHERE 学号 = '1002'"));
+            = CurrentDb().openRecordSet(QStringLiteral("SELECT 名字, 出生年月日 FROM tblStudent WHERE 学号 = '1002'"));
         QCOMPARE(again->Fields(0).toString(), QStringLiteral("李四四"));
         QCOMPARE(again->Fields(1).toDate(), QDate(2012, 1, 31));
     }
 
     void refusedWriteChangesNothing()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
-        rs->AddNew();
-        rs->setField(QStringLiteral("学号"), QStringLiteral("1001")); // taken
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        RecordEdit edit(rs);
+        edit.addNew();
+        edit.setField(QStringLiteral("学号"), QStringLiteral("1001")); // taken
         try {
-            rs->Update();
+            edit.update();
             QFAIL("a second student with the same number was stored");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::Constraint);
@@ -133,17 +138,18 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("学号")), qPrintable(e.message()));
         }
         QCOMPARE(rs->RecordCount(), 5);
-        rs->CancelUpdate();
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 5);
+        edit.cancel();
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 5);
     }
 
     void rowDeletedElsewhereIsReported()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblClass ORDER BY ID"));
         m_db->exec(QStringLiteral("DELETE FROM tblClass WHERE ID = 1"));
-        rs->setField(QStringLiteral("班级名称"), QStringLiteral("改名"));
+        RecordEdit edit(rs);
+        edit.setField(QStringLiteral("班级名称"), QStringLiteral("改名"));
         try {
-            rs->Update();
+            edit.update();
             QFAIL("update of a vanished row reported as success");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::RowGone);
@@ -152,70 +158,69 @@ private slots:
 
     void deleteRemovesTheCurrentRowAtOnce()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         rs->setAbsolutePosition(4);
         QSignalSpy removed(rs.get(), &RecordSet::rowRemoved);
-        rs->Delete();
+        RecordEdit(rs).remove();
         QCOMPARE(removed.count(), 1);
         QCOMPARE(rs->RecordCount(), 4);
         QCOMPARE(rs->AbsolutePosition(), 3); // the row before the last one deleted
         rs->setAbsolutePosition(0);
-        rs->Delete();
+        RecordEdit(rs).remove();
         QCOMPARE(rs->Fields(QStringLiteral("学号")).toString(), QStringLiteral("1002"));
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 3);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 3);
     }
 
     // After a write made elsewhere, the row shows as the database has it: changed in place,
     // appended as the current row, or gone; the current row follows a removal before it.
     void resyncShowsTheRowAsStored()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         rs->setAbsolutePosition(3); // 赵六
         QSignalSpy changed(rs.get(), &RecordSet::rowChanged);
         QSignalSpy inserted(rs.get(), &RecordSet::rowInserted);
         QSignalSpy removed(rs.get(), &RecordSet::rowRemoved);
 
-        CurrentDb().ExeSql(QStringLiteral("UPDATE tblStudent SET 名字 = '李四四' WHERE ID = 2"));
-        rs->Resync(2);
+        CurrentDb().execute(QStringLiteral("UPDATE tblStudent SET 名字 = '李四四' WHERE ID = 2"));
+        RecordEdit::resync(rs, 2);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), 1);
         QCOMPARE(rs->valueAt(1, 2).toString(), QStringLiteral("李四四"));
         QCOMPARE(rs->AbsolutePosition(), 3);
 
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblStudent WHERE ID = 1"));
-        rs->Resync(1);
+        CurrentDb().execute(QStringLiteral("DELETE FROM tblStudent WHERE ID = 1"));
+        RecordEdit::resync(rs, 1);
         QCOMPARE(removed.count(), 1);
         QCOMPARE(rs->RecordCount(), 4);
         QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("赵六"));
 
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('3001', '新')"));
-        rs->Resync(CurrentDb().Scalar(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = '3001'")));
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('3001', '新')"));
+        RecordEdit::resync(rs, CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = '3001'")));
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(rs->RecordCount(), 5);
         QCOMPARE(rs->AbsolutePosition(), 4);
         QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("新"));
 
         // A key neither here nor in the database changes nothing; a clone sees the rows.
-        rs->Resync(999);
+        RecordEdit::resync(rs, 999);
         QCOMPARE(rs->RecordCount(), 5);
         QCOMPARE(rs->Clone()->RecordCount(), 5);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 5);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 5);
     }
 
     void resultsOverViewsAreReadOnly()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("qryExam"));
         QVERIFY(!rs->isUpdatable());
-        QVERIFY_THROWS_EXCEPTION(DbError, rs->setField(QStringLiteral("Mark"), 1));
-        QVERIFY_THROWS_EXCEPTION(DbError, rs->Delete());
-        QVERIFY_THROWS_EXCEPTION(DbError, rs->AddNew());
-        auto readOnly = CurrentDb().OpenRecordset(QStringLiteral("tblClass"), {}, 1, 1);
+        // Nothing writes it back: changing a cell, deleting or adding a row.
+        QVERIFY_THROWS_EXCEPTION(DbError, RecordEdit { rs });
+        auto readOnly = CurrentDb().openRecordSet(QStringLiteral("tblClass"), {}, Database::Access::ReadOnly);
         QVERIFY(!readOnly->isUpdatable());
     }
 
     void filterKeepsMatchingRows()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("qryStudent"));
         rs->setFilter({ { QStringLiteral("年级名称"), QStringLiteral("初一") },
                         { QStringLiteral("班级名称"), QStringLiteral("一班") } });
         QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "张三", "李四", "王五" }));
@@ -233,7 +238,7 @@ private slots:
     {
         m_db->exec(QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel, UserID) VALUES ('Admin', 'x', "
                                   "1, 1), ('bob', 'y', 3, 3)"));
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("Select * from tblUser"));
         rs->setFilter({ { QStringLiteral("username"), QStringLiteral("ADMIN") } });
         QCOMPARE(rs->RecordCount(), 1);
         rs->setFilter({ { QStringLiteral("UserLevel"), QStringLiteral("3") } }); // a number given as text
@@ -247,14 +252,14 @@ private slots:
 
     void cloneSharesRowsWithoutTheFilter()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         rs->setFilter({ { QStringLiteral("ClassID"), 2 } });
         QCOMPARE(rs->RecordCount(), 1);
         auto clone = rs->Clone();
         QCOMPARE(clone->RecordCount(), 5);
         QCOMPARE(clone->AbsolutePosition(), 0);
         clone->setAbsolutePosition(3); // 赵六, the filtered row
-        clone->Delete();
+        RecordEdit(clone).remove();
         // The shared rows lost the deleted one, also under the original's filter.
         QCOMPARE(rs->RecordCount(), 0);
         QCOMPARE(clone->RecordCount(), 4);
@@ -277,7 +282,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, names);
         m_db->exec(QStringLiteral("UPDATE tblStudent SET 家庭地址 = 'ABC路' WHERE 名字 = '钱七'"));
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("qryStudent"));
         const QVector<int> columns { rs->FieldIndex(QStringLiteral("年级名称")), rs->FieldIndex(QStringLiteral("名字")),
                                      rs->FieldIndex(QStringLiteral("家庭地址")) };
         rs->setTextFilter({ text, columns, {} });
@@ -287,7 +292,7 @@ private slots:
 
     void textFilterKeepsTheCurrentRowAndHonoursDisplayAndValueFilters()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         rs->setAbsolutePosition(3); // 赵六, class 2
         const int classColumn = rs->FieldIndex(QStringLiteral("ClassID"));
         // The class key is shown as its name: the filter matches the name, not the number.
@@ -315,24 +320,25 @@ private slots:
 
     void rowsAddedChangedAndDeletedUnderATextFilter()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         const int name = rs->FieldIndex(QStringLiteral("名字"));
         rs->setTextFilter({ QStringLiteral("张"), { name }, {} });
         QCOMPARE(rs->RecordCount(), 1);
         // A row just added stays in view although it does not match.
-        rs->AddNew();
-        rs->setField(QStringLiteral("名字"), QStringLiteral("孙八"));
-        rs->Update();
+        RecordEdit edit(rs);
+        edit.addNew();
+        edit.setField(QStringLiteral("名字"), QStringLiteral("孙八"));
+        edit.update();
         QCOMPARE(column(rs, QStringLiteral("名字")), (QStringList { "张三", "孙八" }));
         // A changed value is matched as it is now.
         rs->MoveFirst();
-        rs->setField(QStringLiteral("名字"), QStringLiteral("周三"));
-        rs->Update();
+        edit.setField(QStringLiteral("名字"), QStringLiteral("周三"));
+        edit.update();
         rs->setTextFilter({ QStringLiteral("张"), { name }, {} });
         QCOMPARE(rs->RecordCount(), 0);
         rs->setTextFilter({ QStringLiteral("周"), { name }, {} });
         QCOMPARE(column(rs, QStringLiteral("名字")), QStringList { "周三" });
-        rs->Delete();
+        edit.remove();
         QCOMPARE(rs->RecordCount(), 0);
         rs->setTextFilter({});
         QCOMPARE(rs->RecordCount(), 5);
@@ -342,7 +348,7 @@ private slots:
     {
         m_db->exec(QStringLiteral("UPDATE tblStudent SET 年龄 = NULL WHERE 名字 = '王五';"
                                   "UPDATE tblStudent SET 学号 = '999' WHERE 名字 = '钱七'"));
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         rs->setAbsolutePosition(1); // 李四
         rs->setSort(rs->FieldIndex(QStringLiteral("年龄")));
         // Empty first, then by value; the two 13s and the 14s keep the result's order.
@@ -362,7 +368,7 @@ private slots:
 
     void closedResultIsClosed()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("tblClass"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("tblClass"));
         QCOMPARE(rs->State(), 1);
         rs->Close();
         QCOMPARE(rs->State(), 0);
@@ -373,27 +379,33 @@ private slots:
 
     void resultOutlivingItsConnectionFailsClearly()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("tblClass"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("tblClass"));
         CloseDatabase();
-        rs->setField(QStringLiteral("班级名称"), QStringLiteral("x"));
+        RecordEdit edit(rs);
+        edit.setField(QStringLiteral("班级名称"), QStringLiteral("x"));
         try {
-            rs->Update();
+            edit.update();
             QFAIL("write without a connection reported as success");
         } catch (const DbError& e) {
             QCOMPARE(e.kind(), DbError::Kind::NotConnected);
         }
-        QCOMPARE(rs->Fields(QStringLiteral("班级名称")).toString(), QStringLiteral("x")); // still pending
-        rs->CancelUpdate();
-        QCOMPARE(rs->Fields(QStringLiteral("班级名称")).toString(), QStringLiteral("一班"));
+        QCOMPARE(edit.value(QStringLiteral("班级名称")).toString(), QStringLiteral("x")); // still pending
+        edit.cancel();
+        QCOMPARE(edit.value(QStringLiteral("班级名称")).toString(), QStringLiteral("一班"));
     }
 
-    void movingCommitsAPendingEdit()
+    // An edit is not lost when the current row moves on: it writes the row it was begun on.
+    void anEditKeepsItsRowWhenTheCurrentRowMoves()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblYear ORDER BY ID"));
-        rs->setField(QStringLiteral("年级名称"), QStringLiteral("七年级"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblYear ORDER BY ID"));
+        RecordEdit edit(rs);
+        edit.setField(QStringLiteral("年级名称"), QStringLiteral("七年级"));
         rs->MoveNext();
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT 年级名称 FROM tblYear WHERE ID = 1")).toString(),
+        edit.update();
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT 年级名称 FROM tblYear WHERE ID = 1")).toString(),
                  QStringLiteral("七年级"));
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT 年级名称 FROM tblYear WHERE ID = 2")).toString(),
+                 QStringLiteral("初二"));
     }
 
     // A text that repeats within a column is stored once; every cell still reads back as its
@@ -401,7 +413,7 @@ private slots:
     // with more distinct texts than are remembered.
     void repeatedTextsReadBackExactly()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+        auto rs = CurrentDb().openRecordSet(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
             "SELECT i, '名' || (i % 300) AS many, substr('abcdefghijklmnopqrstuvwxyz0123456789', 1, i % 37) AS prefix, "
             "'2024学年' || CASE i % 2 WHEN 0 THEN '上' ELSE '下' END || '学期期中考试' AS middle FROM n"));
@@ -419,9 +431,9 @@ private slots:
     void wrongParameterCountIsAnError()
     {
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass WHERE ID = ?")));
-        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblClass"), { 1 }));
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblClass"))->RecordCount(), 2);
+                                 CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblClass WHERE ID = ?")));
+        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().execute(QStringLiteral("DELETE FROM tblClass"), { 1 }));
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("tblClass"))->RecordCount(), 2);
     }
 };
 

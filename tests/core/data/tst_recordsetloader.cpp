@@ -1,4 +1,5 @@
 #include "core/data/Database.h"
+#include "core/data/RecordEdit.h"
 #include "core/data/RecordSetLoader.h"
 #include "core/db/DbError.h"
 #include "tests/support/LockingPeer.h"
@@ -46,12 +47,12 @@ private slots:
         QTRY_COMPARE(loaded.count(), 1);
         QVERIFY(!loader.isLoading());
         const RecordSetPtr rs = rowsIn(loaded, 0);
-        const RecordSetPtr direct = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+        const RecordSetPtr direct = CurrentDb().openRecordSet(QStringLiteral("qryExam"));
         QVERIFY(direct->RecordCount() > 0);
         QCOMPARE(rs->FieldCount(), direct->FieldCount());
         QCOMPARE(rowsOf(*rs), rowsOf(*direct));
         QVERIFY(!rs->isUpdatable());
-        QVERIFY_THROWS_EXCEPTION(DbError, rs->Delete());
+        QVERIFY_THROWS_EXCEPTION(DbError, RecordEdit { rs });
     }
 
     // Writes made while a load runs are in the last rows delivered; the requests in between
@@ -61,11 +62,11 @@ private slots:
         RecordSetLoader loader;
         QSignalSpy loaded(&loader, &RecordSetLoader::loaded);
         const QString count = QStringLiteral("SELECT COUNT(*) FROM tblClass");
-        const int before = CurrentDb().Scalar(count).toInt();
+        const int before = CurrentDb().queryValue(count).toInt();
         loader.start(QStringLiteral("tblClass"));
         for (int i = 0; i < 3; ++i) {
-            CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES (?)"),
-                               { QStringLiteral("新班%1").arg(i) });
+            CurrentDb().execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES (?)"),
+                                { QStringLiteral("新班%1").arg(i) });
             loader.start(QStringLiteral("tblClass"));
         }
         QTRY_VERIFY(!loader.isLoading());

@@ -1,4 +1,5 @@
 #include "core/data/Database.h"
+#include "core/data/RecordEdit.h"
 #include "core/data/RecordSetModel.h"
 #include "tests/support/TestDatabase.h"
 
@@ -21,7 +22,7 @@ private slots:
     {
         RecordSetModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         model.setRecordSet(rs);
         QCOMPARE(model.rowCount(), 5);
         QCOMPARE(model.columnCount(), 12);
@@ -31,14 +32,15 @@ private slots:
         QCOMPARE(model.index(2, 9).data().toString(), QString()); // null birth date
 
         rs->setAbsolutePosition(1);
-        rs->Delete();
+        RecordEdit(rs).remove();
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("王五"));
 
-        rs->AddNew();
-        rs->setField(QStringLiteral("学号"), QStringLiteral("3001"));
-        rs->setField(QStringLiteral("年龄"), 12.5);
-        rs->Update();
+        RecordEdit edit(rs);
+        edit.addNew();
+        edit.setField(QStringLiteral("学号"), QStringLiteral("3001"));
+        edit.setField(QStringLiteral("年龄"), 12.5);
+        edit.update();
         QCOMPARE(model.rowCount(), 5);
         QCOMPARE(model.index(4, 1).data().toString(), QStringLiteral("3001"));
         QCOMPARE(model.index(4, 4).data().toString(), QStringLiteral("12.5"));
@@ -55,7 +57,7 @@ private slots:
             "INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'admin', 'secret', 1)"));
         RecordSetModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("Select * from tblUser")));
+        model.setRecordSet(CurrentDb().openRecordSet(QStringLiteral("Select * from tblUser")));
         model.setGridColumns({ { QStringLiteral("UserName"), QStringLiteral("用户名") },
                                { QStringLiteral("PassWord"), QStringLiteral("密码") },
                                { QStringLiteral("UserLevel"), QStringLiteral("用户级别") } });
@@ -70,9 +72,10 @@ private slots:
         QVERIFY(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
         QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("root")));
         QVERIFY(model.setData(model.index(0, 1), QStringLiteral("new")));
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT PassWord FROM tblUser")).toString(), QStringLiteral("new#"));
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT PassWord FROM tblUser")).toString(),
+                 QStringLiteral("new#"));
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("******"));
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT UserName FROM tblUser")).toString(),
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT UserName FROM tblUser")).toString(),
                  QStringLiteral("admin"));
     }
 
@@ -80,7 +83,7 @@ private slots:
     void fractionsShowTwoDecimals()
     {
         RecordSetModel model;
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+        auto rs = CurrentDb().openRecordSet(QStringLiteral(
             "SELECT 名字, AVG(Mark) AS 平均分, COUNT(*) AS 人数 FROM qryExam GROUP BY 名字 ORDER BY 名字"));
         model.setRecordSet(rs);
         QCOMPARE(rs->Fields(QStringLiteral("名字")).toString(), QStringLiteral("张三"));
@@ -95,7 +98,7 @@ private slots:
     {
         RecordSetModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID")));
+        model.setRecordSet(CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID")));
         model.setDisplayOverride(QStringLiteral("ClassID"),
                                  [](const QVariant& v) { return QVariant(v.toInt() == 1 ? "一班" : "二班"); });
         model.setHeading(QStringLiteral("classid"), QStringLiteral("班级"));
@@ -109,7 +112,7 @@ private slots:
     void failedCellWriteIsReportedAndKept()
     {
         RecordSetModel model;
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         model.setRecordSet(rs);
         model.setEditable(QStringLiteral("学号"), true);
         QList<DbError> failed;
@@ -119,7 +122,10 @@ private slots:
         QCOMPARE(failed.at(0).kind(), DbError::Kind::Constraint);
         QVERIFY2(failed.at(0).message().contains(QStringLiteral("学号")), qPrintable(failed.at(0).message()));
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("1001"));
-        QCOMPARE(rs->editMode(), RecordSet::EditMode::None);
+        // Nothing of the refused write is left pending: the next one is written.
+        QVERIFY(model.setData(model.index(0, 1), QStringLiteral("1009")));
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT 学号 FROM tblStudent WHERE 名字 = '张三'")).toString(),
+                 QStringLiteral("1009"));
     }
 };
 

@@ -54,11 +54,11 @@ private slots:
 
     void studentColumnsStandInTheirPositions()
     {
-        auto st = CurrentDb().OpenRecordset(QStringLiteral("tblStudent"));
+        auto st = CurrentDb().openRecordSet(QStringLiteral("tblStudent"));
         QCOMPARE(st->FieldName(0), QStringLiteral("ID"));
         QCOMPARE(st->FieldName(1), QStringLiteral("学号"));
         QCOMPARE(st->FieldName(2), QStringLiteral("名字"));
-        auto q = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        auto q = CurrentDb().openRecordSet(QStringLiteral("qryStudent"));
         const QStringList expected { "年级名称", "班级名称", "ID", "学号", "名字" };
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q->FieldName(i), expected[i]);
@@ -68,13 +68,13 @@ private slots:
     {
         m_db->exec(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('Class A')"));
         QCOMPARE(CurrentDb()
-                     .OpenRecordset(QStringLiteral("SELECT id FROM TBLCLASS WHERE 班级名称 = ?"), { "class a" })
+                     .openRecordSet(QStringLiteral("SELECT id FROM TBLCLASS WHERE 班级名称 = ?"), { "class a" })
                      ->RecordCount(),
                  1);
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("qryexam"))->RecordCount(), 11);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("qryexam"))->RecordCount(), 11);
         // Through a view too.
         QCOMPARE(CurrentDb()
-                     .OpenRecordset(QStringLiteral("SELECT * FROM qryExam WHERE 科目 = ? AND 考试名称 = ?"),
+                     .openRecordSet(QStringLiteral("SELECT * FROM qryExam WHERE 科目 = ? AND 考试名称 = ?"),
                                     { "语文", "期中" })
                      ->RecordCount(),
                  5);
@@ -83,7 +83,7 @@ private slots:
     void oneMarkPerStudentSubjectAndExam()
     {
         try {
-            CurrentDb().ExeSql(
+            CurrentDb().execute(
                 QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 50)"));
             QFAIL("a second mark was stored");
         } catch (const DbError& e) {
@@ -93,10 +93,10 @@ private slots:
 
     void userNamesAreUniqueWithoutRegardToCase()
     {
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('admin', 'a', 1)"));
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 CurrentDb().ExeSql(QStringLiteral(
+                                 CurrentDb().execute(QStringLiteral(
                                      "INSERT INTO tblUser (UserName, PassWord, UserLevel) VALUES ('ADMIN', 'b', 1)")));
     }
 
@@ -104,11 +104,11 @@ private slots:
     {
         // Ties (85 and 85.5 are not ties; add a real one) come in key order every time.
         m_db->exec(QStringLiteral("UPDATE tblExam SET Mark = 85 WHERE StudentID = 4 AND SubjectID = 1 AND ExamID = 1"));
-        auto rs = CurrentDb().OpenRecordset(
+        auto rs = CurrentDb().openRecordSet(
             QStringLiteral("SELECT * FROM qryExam WHERE 年级名称 = ? AND 科目 = ? AND 考试名称 = ?"),
             { "初一", "语文", "期中" });
         QCOMPARE(names(rs), (QStringList { "张三", "李四", "赵六", "王五" }));
-        auto whole = CurrentDb().OpenRecordset(QStringLiteral("qryExam"));
+        auto whole = CurrentDb().openRecordSet(QStringLiteral("qryExam"));
         double last = 1e9;
         for (int i = 0; i < whole->RecordCount(); ++i) {
             const double m = whole->valueAt(i, whole->FieldIndex(QStringLiteral("Mark"))).toDouble();
@@ -120,9 +120,9 @@ private slots:
     void marksOfDeletedNamesDropOutOfTheMarkQueries()
     {
         m_db->exec(QStringLiteral("DELETE FROM tblClass WHERE ID = 2"));
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("qryExam"))->RecordCount(), 10);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("qryExam"))->RecordCount(), 10);
         // ... but the student list still shows the student, with no class name.
-        auto students = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+        auto students = CurrentDb().openRecordSet(QStringLiteral("qryStudent"));
         QCOMPARE(students->RecordCount(), 5);
         students->setFilter({ { QStringLiteral("名字"), QStringLiteral("赵六") } });
         QVERIFY(students->Fields(QStringLiteral("班级名称")).isNull());
@@ -132,7 +132,7 @@ private slots:
     {
         m_db->exec(QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES "
                                   "('期中', 240, 1, 1), ('期中', 240, 1, 1), ('期中', 250, 2, 1)"));
-        auto rs = CurrentDb().OpenRecordset(
+        auto rs = CurrentDb().openRecordSet(
             QStringLiteral("SELECT * FROM qryBj总成绩 WHERE 年级名称 = ? AND 考试名称 = ?"), { "初一", "期中" });
         QCOMPARE(rs->RecordCount(), 2);
         QCOMPARE(rs->Fields(QStringLiteral("班级名称")).toString(), QStringLiteral("二班"));
@@ -142,7 +142,7 @@ private slots:
     void createRefusesAnExistingFile()
     {
         QVERIFY_THROWS_EXCEPTION(DbError, Schema::createDatabase(m_db->location().text()));
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("tblStudent"))->RecordCount(), 5);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("tblStudent"))->RecordCount(), 5);
     }
 };
 

@@ -200,7 +200,7 @@ private slots:
         engine.reset();
         copy.reset();
         UseDatabaseFile(m_path);
-        QCOMPARE(CurrentDb().OpenRecordset(QStringLiteral("qryExam"))->RecordCount(), 2);
+        QCOMPARE(CurrentDb().openRecordSet(QStringLiteral("qryExam"))->RecordCount(), 2);
 
         // A second run changes nothing and says so.
         CloseDatabase();

@@ -117,7 +117,7 @@ private slots:
 
     void threeStudentsFillA1ToL3WithTypedCells()
     {
-        auto rs = CurrentDb().OpenRecordset(
+        auto rs = CurrentDb().openRecordSet(
             QStringLiteral("SELECT * FROM tblStudent WHERE ClassID = 1 AND YearID = 1 ORDER BY ID"));
         QCOMPARE(rs->RecordCount(), 3);
         QCOMPARE(rs->FieldCount(), 12);
@@ -161,7 +161,7 @@ private slots:
 
     void writesOnlyFilteredRowsAndKeepsCurrentRow()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         rs->setFilter({ { QStringLiteral("性别"), QStringLiteral("女") } });
         QCOMPARE(rs->RecordCount(), 2);
         rs->MoveNext();
@@ -181,7 +181,7 @@ private slots:
 
     void decimalsDateTimesAndEmptyResult()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+        auto rs = CurrentDb().openRecordSet(QStringLiteral(
             "SELECT Mark, '2024-05-06 07:08:09' AS 时间, NULL AS 空, '' AS 空文字 FROM tblExam WHERE Mark = 85.5"));
         QCOMPARE(rs->RecordCount(), 1);
         Workbook::Report report = Workbook::write(*rs, target());
@@ -196,7 +196,7 @@ private slots:
 
         // A result without rows still makes a valid, empty workbook (the caller decides whether
         // to write one at all).
-        auto none = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE ID < 0"));
+        auto none = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent WHERE ID < 0"));
         report = Workbook::write(*none, target(QStringLiteral("empty.xlsx")));
         QVERIFY2(report.ok(), qPrintable(report.error));
         QCOMPARE(report.rowsWritten, 0);
@@ -205,7 +205,7 @@ private slots:
 
     void moreRowsThanTheSheetTakesAreCountedNotHidden()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+        auto rs = CurrentDb().openRecordSet(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32770) SELECT i FROM n"));
         QCOMPARE(rs->RecordCount(), 32770);
         const Workbook::Report report = Workbook::write(*rs, target());
@@ -220,7 +220,7 @@ private slots:
     // The rows written are told as they go; a stop ends the writing with no file left.
     void progressIsToldAndAStopLeavesNoFile()
     {
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral(
+        auto rs = CurrentDb().openRecordSet(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT i FROM n"));
         Progress told(QStringLiteral("导出"), true);
         const Workbook::Report written = Workbook::write(*rs, target(), &told);
@@ -255,7 +255,7 @@ private slots:
         QFETCH(QString, sql);
         QVERIFY(QDir(m_out.path()).mkpath(QStringLiteral("a-folder")));
         const QString full = path.startsWith(u'/') ? path : target(path);
-        auto rs = CurrentDb().OpenRecordset(sql);
+        auto rs = CurrentDb().openRecordSet(sql);
         const Workbook::Report report = Workbook::write(*rs, full);
         QVERIFY(!report.ok());
         QVERIFY(!report.error.isEmpty());

@@ -59,7 +59,7 @@ Report run(const QStringList& lines, const Options& options)
 
 QVariant value(const QString& sql, const QVariantList& params = {})
 {
-    return CurrentDb().Scalar(sql, params);
+    return CurrentDb().queryValue(sql, params);
 }
 
 // The stored mark, or null.
@@ -77,7 +77,7 @@ QStringList everything()
     QStringList rows;
     for (const char* table : { "tblStudent", "tblExam", "tblYear", "tblClass", "tblExamInfo", "tblMarkLog" }) {
         const RecordSetPtr rs
-            = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
+            = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
         for (int r = 0; r < rs->RecordCount(); ++r) {
             QStringList cells { QLatin1String(table) };
             for (int c = 0; c < rs->FieldCount(); ++c)
@@ -140,7 +140,7 @@ private slots:
                                    QStringLiteral("2012-09-01"),
                                    2,
                                    2 };
-        const RecordSetPtr s = CurrentDb().OpenRecordset(
+        const RecordSetPtr s = CurrentDb().openRecordSet(
             QStringLiteral("SELECT 名字, 性别, 年龄, 联系电话, 家庭地址, 民族, 籍贯, 出生年月日, ClassID, YearID "
                            "FROM tblStudent WHERE 学号 = '3001'"));
         QCOMPARE(s->RecordCount(), 1);

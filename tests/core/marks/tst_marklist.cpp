@@ -41,7 +41,7 @@ QString schoolSql()
 
 RecordSetPtr everyMark()
 {
-    return CurrentDb().OpenRecordset(QStringLiteral("qryExam"), {}, 1, 1);
+    return CurrentDb().openRecordSet(QStringLiteral("qryExam"), {}, Database::Access::ReadOnly);
 }
 
 // Beside the school above: names that differ in letter case only, marks that tie at 0 and

@@ -81,10 +81,10 @@ int recordMarks(const QString& location, int client)
 int dieInTheMiddle(const QString& location)
 {
     UseDatabase(DatabaseLocation::fromText(location));
-    CurrentDb().Transaction([] {
-        CurrentDb().ExeSql(
+    CurrentDb().transaction([] {
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 50)"));
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (2, 1, 1, 60)"));
         std::printf("inside\n");
         std::fflush(stdout);
@@ -154,10 +154,10 @@ private slots:
 
         // Another computer finds nothing of the save and may write at once.
         UseDatabase(m_db->location());
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
-        CurrentDb().ExeSql(
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (1, 1, 1, 70)"));
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT Mark FROM tblExam")).toDouble(), 70.0);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT Mark FROM tblExam")).toDouble(), 70.0);
         QCOMPARE(CurrentDb().engine().integrityCheck(), QString());
     }
 };

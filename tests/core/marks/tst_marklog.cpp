@@ -23,13 +23,13 @@ const ChangeContext kOffice { QStringLiteral("教务王老师"), QStringLiteral(
 
 int count(const QString& sql)
 {
-    return CurrentDb().Scalar(sql).toInt();
+    return CurrentDb().queryValue(sql).toInt();
 }
 
 // Every row of the record, oldest first, as "学号 考试 科目 原成绩→新成绩 用户@计算机 来源".
 QStringList records()
 {
-    const auto rs = CurrentDb().OpenRecordset(
+    const auto rs = CurrentDb().openRecordSet(
         QStringLiteral("SELECT 学号, 考试名称, 科目, 原成绩, 新成绩, 用户, 计算机, 来源 FROM tblMarkLog ORDER BY ID"));
     QStringList out;
     for (int i = 0; i < rs->RecordCount(); ++i)
@@ -82,7 +82,7 @@ private slots:
                              QStringLiteral("1001 期中 数学 60→ 教务王老师@office-pc-2 成绩录入"),
                              QStringLiteral("1001 期末 语文 88→ 教务王老师@office-pc-2 成绩录入") };
         QTest::newRow("one mark deleted") << std::function<void()>([] {
-            CurrentDb().Transaction([] {
+            CurrentDb().transaction([] {
                 MarkWriter w(kOffice);
                 QCOMPARE(w.remove(2, 2, 1), MarkWriter::Change::Deleted);
                 QCOMPARE(w.remove(2, 2, 1), MarkWriter::Change::Absent);
@@ -96,7 +96,7 @@ private slots:
         change();
         QCOMPARE(records(), expected);
         // The moment is local time with its offset, ISO 8601 to the second.
-        const QString when = CurrentDb().Scalar(QStringLiteral("SELECT MAX(时间) FROM tblMarkLog")).toString();
+        const QString when = CurrentDb().queryValue(QStringLiteral("SELECT MAX(时间) FROM tblMarkLog")).toString();
         if (!expected.isEmpty()) {
             QVERIFY2(
                 QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)$"))
@@ -167,8 +167,8 @@ private slots:
     void theRecordIsOnlyAddedTo()
     {
         record(4, QStringLiteral("数学"), QStringLiteral("期中"), "77");
-        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().ExeSql(QStringLiteral("UPDATE tblMarkLog SET 新成绩 = 100")));
-        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblMarkLog")));
+        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().execute(QStringLiteral("UPDATE tblMarkLog SET 新成绩 = 100")));
+        QVERIFY_THROWS_EXCEPTION(DbError, CurrentDb().execute(QStringLiteral("DELETE FROM tblMarkLog")));
         QCOMPARE(records(), QStringList { QStringLiteral("1004 期中 数学 →77 教务王老师@office-pc-2 成绩录入") });
     }
 

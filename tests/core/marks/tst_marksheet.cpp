@@ -25,14 +25,14 @@ MarkSheet load(const QString& exam = QStringLiteral("期中"))
 
 QVariant stored(qint64 student, qint64 subject, qint64 exam)
 {
-    return CurrentDb().Scalar(
+    return CurrentDb().queryValue(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
         { student, subject, exam });
 }
 
 int count(const QString& sql)
 {
-    return CurrentDb().Scalar(sql).toInt();
+    return CurrentDb().queryValue(sql).toInt();
 }
 
 } // namespace

@@ -32,7 +32,7 @@ INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (2, 1, 1, 95), (
 
 double scalar(const QString& sql)
 {
-    return CurrentDb().Scalar(sql).toDouble();
+    return CurrentDb().queryValue(sql).toDouble();
 }
 
 } // namespace

@@ -19,7 +19,7 @@ QStringList names(List list)
     const NameListService::Definition& d = NameListService::definition(list);
     QStringList out;
     const RecordSetPtr rs
-        = CurrentDb().OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table));
+        = CurrentDb().openRecordSet(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table));
     for (int i = 0; i < rs->RecordCount(); ++i)
         out << rs->textAt(i, 0);
     return out;
@@ -160,18 +160,19 @@ private slots:
             const bool deleted = runs[0].lines.value(i).startsWith(QLatin1String("ok "));
             const bool added = runs[1].lines.value(i).startsWith(QLatin1String("ok "));
             QVERIFY2(deleted != added, qPrintable(runs[0].lines.value(i) + " / " + runs[1].lines.value(i)));
-            QCOMPARE(
-                CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblClass WHERE ID = ?"), { 100 + i }).toInt(),
-                deleted ? 0 : 1);
             QCOMPARE(CurrentDb()
-                         .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE 学号 = ?"),
-                                 { QStringLiteral("900%1").arg(i) })
+                         .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblClass WHERE ID = ?"), { 100 + i })
+                         .toInt(),
+                     deleted ? 0 : 1);
+            QCOMPARE(CurrentDb()
+                         .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE 学号 = ?"),
+                                     { QStringLiteral("900%1").arg(i) })
                          .toInt(),
                      added ? 1 : 0);
         }
         QCOMPARE(CurrentDb()
-                     .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent s "
-                                            "WHERE NOT EXISTS (SELECT 1 FROM tblClass c WHERE c.ID = s.ClassID)"))
+                     .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent s "
+                                                "WHERE NOT EXISTS (SELECT 1 FROM tblClass c WHERE c.ID = s.ClassID)"))
                      .toInt(),
                  0);
     }

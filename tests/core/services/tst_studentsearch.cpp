@@ -1,5 +1,4 @@
 #include "core/data/Database.h"
-#include "core/data/Lookup.h"
 #include "core/services/StudentSearch.h"
 #include "tests/support/TestDatabase.h"
 

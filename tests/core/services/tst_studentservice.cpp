@@ -33,12 +33,12 @@ StudentRecord newStudent(const QString& number)
 
 QVariant stored(qint64 id, const QString& column)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblStudent WHERE ID = ?").arg(column), { id });
+    return CurrentDb().queryValue(QStringLiteral("SELECT %1 FROM tblStudent WHERE ID = ?").arg(column), { id });
 }
 
 int count(const QString& sql)
 {
-    return CurrentDb().Scalar(sql).toInt();
+    return CurrentDb().queryValue(sql).toInt();
 }
 
 } // namespace

@@ -22,7 +22,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
 
 int users()
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt();
+    return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt();
 }
 
 } // namespace
@@ -41,7 +41,7 @@ private slots:
     {
         const ServiceResult r = UserService::add(QStringLiteral("新用户"), QStringLiteral("pa55 word"), 2);
         QVERIFY2(r.ok(), qPrintable(r.message()));
-        const RecordSetPtr row = CurrentDb().OpenRecordset(
+        const RecordSetPtr row = CurrentDb().openRecordSet(
             QStringLiteral("SELECT UserID, UserLevel, PassWord FROM tblUser WHERE UserKey = ?"), { r.key() });
         QCOMPARE(row->RecordCount(), 1);
         QCOMPARE(row->Fields(0).toInt(), 2);
@@ -150,7 +150,8 @@ private slots:
             const QStringList outcomes = runs[0].lines + runs[1].lines;
             QCOMPARE(outcomes.filter(QRegularExpression("^ok ")).size(), 1);
             QCOMPARE(outcomes.filter(QStringLiteral("不能删除唯一一个超级管理员!")).size(), 1);
-            QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt(), 1);
+            QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt(),
+                     1);
         }
     }
 

@@ -407,7 +407,7 @@ private slots:
     void readsTheProgramsOwnExport()
     {
         TestDatabase db(TestDatabase::smallSchoolSql());
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID"));
         const QString path = m_dir.filePath(QStringLiteral("export.xlsx"));
         QVERIFY(Workbook::write(*rs, path).ok());
         SheetFile::Opened o = SheetFile::open(path);

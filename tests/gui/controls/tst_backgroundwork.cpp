@@ -32,7 +32,7 @@ class TestBackgroundWork : public QObject
     std::unique_ptr<TestDatabase> m_db;
 
     DatabaseLocation location() const { return DatabaseLocation::fromText(m_db->path()); }
-    static int students() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(); }
+    static int students() { return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(); }
 
 private slots:
     void init() { m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql()); }
@@ -82,7 +82,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             DbError,
             BackgroundWork::run(
-                progress, [] { CurrentDb().Scalar(QStringLiteral("SELECT * FROM tblNone")); }, location()));
+                progress, [] { CurrentDb().queryValue(QStringLiteral("SELECT * FROM tblNone")); }, location()));
         QVERIFY(progress->state().finished);
     }
 
@@ -93,16 +93,16 @@ private slots:
         const auto outcome = BackgroundWork::run(
             progress,
             [] {
-                CurrentDb().Transaction([] {
-                    CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('9001', '半途')"));
-                    CurrentDb().Scalar(kEndless);
+                CurrentDb().transaction([] {
+                    CurrentDb().execute(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('9001', '半途')"));
+                    CurrentDb().queryValue(kEndless);
                 });
             },
             location());
         QCOMPARE(outcome, BackgroundWork::Outcome::Stopped);
         QCOMPARE(students(), 5);
         // The file takes a write again at once: nothing of the stopped work holds a lock.
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('9002', '之后')"));
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('9002', '之后')"));
         QCOMPARE(students(), 6);
     }
 

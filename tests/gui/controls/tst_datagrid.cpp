@@ -6,6 +6,7 @@
 
 #include "core/app/Session.h"
 #include "core/data/Database.h"
+#include "core/data/RecordEdit.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/GridColumnKeeper.h"
 #include "gui/controls/GridFilterBox.h"
@@ -62,7 +63,7 @@ private slots:
     {
         m_db = std::make_unique<TestDatabase>(
             QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('二班'), ('三班'), ('四班');"));
-        m_rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass"));
+        m_rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblClass"));
         m_grid = std::make_unique<DataGrid>();
         m_grid->setObjectName(QStringLiteral("dg"));
         m_grid->setRecordSet(m_rs);
@@ -127,7 +128,7 @@ private slots:
         QSignalSpy moved(m_grid.get(), &DataGrid::RowColChange);
         m_grid->setCurrentIndex(m_grid->model()->index(1, 1));
         moved.clear();
-        m_rs->Delete(); // 二班
+        RecordEdit(m_rs).remove(); // 二班
         QCOMPARE(m_rs->AbsolutePosition(), 1);
         QCOMPARE(m_grid->currentIndex().row(), 1);
         QCOMPARE(m_grid->ColumnText(1), std::optional<QString>(QStringLiteral("三班")));
@@ -136,18 +137,18 @@ private slots:
         // The last row: the one above becomes current in both.
         m_rs->MoveLast();
         moved.clear();
-        m_rs->Delete(); // 四班
+        RecordEdit(m_rs).remove(); // 四班
         QCOMPARE(m_rs->AbsolutePosition(), 1);
         QCOMPARE(m_grid->currentIndex().row(), 1);
         QCOMPARE(m_grid->ColumnText(1), std::optional<QString>(QStringLiteral("三班")));
         QCOMPARE(moved.count(), 1);
 
-        m_rs->Delete();
-        m_rs->Delete();
+        RecordEdit(m_rs).remove();
+        RecordEdit(m_rs).remove();
         QCOMPARE(m_rs->RecordCount(), 0);
         QVERIFY(!m_grid->currentIndex().isValid());
         QCOMPARE(m_grid->ColumnText(1), std::nullopt);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblClass")).toInt(), 0);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblClass")).toInt(), 0);
     }
 
     void filterAndAddKeepTheGridInStep()
@@ -156,9 +157,10 @@ private slots:
         QCOMPARE(m_grid->model()->rowCount(), 1);
         QCOMPARE(m_grid->currentIndex().row(), 0);
         m_rs->clearFilter();
-        m_rs->AddNew();
-        m_rs->setField(QStringLiteral("班级名称"), QStringLiteral("五班"));
-        m_rs->Update();
+        RecordEdit edit(m_rs);
+        edit.addNew();
+        edit.setField(QStringLiteral("班级名称"), QStringLiteral("五班"));
+        edit.update();
         QCOMPARE(m_grid->model()->rowCount(), 5);
         QCOMPARE(m_grid->currentIndex().row(), m_rs->AbsolutePosition());
         QCOMPARE(m_grid->ColumnText(1), std::optional<QString>(QStringLiteral("五班")));
@@ -195,7 +197,7 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('1001', '张三'), ('1002', '李四')"));
         DataGrid grid;
         grid.setRecordSet(
-            CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent ORDER BY ID")));
+            CurrentDb().openRecordSet(QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent ORDER BY ID")));
         grid.recordSetModel()->setEditable(QStringLiteral("学号"), true);
         ScriptedMessages messages;
         QVERIFY(!grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("1002"))); // 李四's
@@ -210,7 +212,7 @@ private slots:
     {
         m_db->exec(TestDatabase::smallSchoolSql());
         DataGrid grid;
-        grid.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryStudent")));
+        grid.setRecordSet(CurrentDb().openRecordSet(QStringLiteral("qryStudent")));
         const RecordSetPtr rs = grid.recordSet();
         for (int c = 0; c < rs->FieldCount(); ++c)
             QCOMPARE(grid.isColumnHidden(c), DataGrid::isKeyColumn(rs->FieldName(c)));
@@ -221,7 +223,7 @@ private slots:
         QCOMPARE(grid.ColumnText(4), std::optional<QString>(QStringLiteral("张三")));
         // A key the window shows as a name is in view.
         grid.recordSetModel()->setDisplayOverride(QStringLiteral("ClassID"), [](const QVariant& v) { return v; });
-        grid.setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryStudent")));
+        grid.setRecordSet(CurrentDb().openRecordSet(QStringLiteral("qryStudent")));
         QVERIFY(!grid.isColumnHidden(rs->FieldIndex(QStringLiteral("ClassID"))));
         QVERIFY(grid.isColumnHidden(rs->FieldIndex(QStringLiteral("YearID"))));
     }
@@ -233,7 +235,7 @@ private slots:
         session().CurrentUserName = QStringLiteral("Admin");
         const QString exam = QStringLiteral("2024学年上学期期中考试");
         m_db->exec(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('%1'), ('期中')").arg(exam));
-        const auto open = [] { return CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblExamInfo")); };
+        const auto open = [] { return CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblExamInfo")); };
         int fitted = 0;
         {
             Window w(QStringLiteral("frmExamInfo"));
@@ -303,7 +305,7 @@ private slots:
         const QString exam = QStringLiteral("2024学年上学期期中考试");
         m_db->exec(QStringLiteral("UPDATE tblClass SET 班级名称 = '%1' WHERE ID = 1").arg(exam));
         Window w(QStringLiteral("frmClass"));
-        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass")));
+        w.grid->setRecordSet(CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblClass")));
         const auto tipAt = [&](int row) {
             QToolTip::hideText();
             if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
@@ -325,7 +327,7 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO tblStudent (学号, 名字) VALUES ('1001', '张三'), ('1002', '李四'), "
                                   "('1003', '王五')"));
         Window w(QStringLiteral("frmFind"));
-        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID")));
+        w.grid->setRecordSet(CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent ORDER BY ID")));
         const int name = 2;
         const auto clickHeader = [&] {
             QHeaderView* header = w.grid->horizontalHeader();
@@ -354,7 +356,7 @@ private slots:
         Window w(QStringLiteral("frmExam"));
         auto* box = new GridFilterBox(w.grid, QStringLiteral("名字、班级"), &w.frame);
         QCOMPARE(box->count()->text(), QString()); // no rows yet, none counted
-        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryExam")));
+        w.grid->setRecordSet(CurrentDb().openRecordSet(QStringLiteral("qryExam")));
         QCOMPARE(box->count()->text(), QStringLiteral("共 11 条"));
         // Texts only: the names, grades, classes, exams and subjects; not a key, not a mark.
         const RecordSetPtr rs = w.grid->recordSet();
@@ -375,7 +377,7 @@ private slots:
         QCOMPARE(w.grid->shownRows(), 0);
         // The rows read again after a save are narrowed the same way.
         box->edit()->setText(QStringLiteral("数学"));
-        w.grid->setRecordSet(CurrentDb().OpenRecordset(QStringLiteral("qryExam")));
+        w.grid->setRecordSet(CurrentDb().openRecordSet(QStringLiteral("qryExam")));
         QCOMPARE(w.grid->shownRows(), 3);
         QCOMPARE(box->count()->text(), QStringLiteral("筛选出 3 条，共 11 条"));
         QTest::keyClick(box->edit(), Qt::Key_Escape);
@@ -388,15 +390,16 @@ private slots:
     {
         RecordSetModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblClass"));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblClass"));
         model.setRecordSet(rs);
         rs->setFilter({ { QStringLiteral("班级名称"), QStringLiteral("二班") } });
         rs->clearFilter();
         rs->MoveFirst();
-        rs->Delete();
-        rs->AddNew();
-        rs->setField(QStringLiteral("班级名称"), QStringLiteral("六班"));
-        rs->Update();
+        RecordEdit(rs).remove();
+        RecordEdit edit(rs);
+        edit.addNew();
+        edit.setField(QStringLiteral("班级名称"), QStringLiteral("六班"));
+        edit.update();
         model.setGridColumns({ { QStringLiteral("班级名称"), QStringLiteral("班级") } });
         QCOMPARE(model.rowCount(), 4);
         rs->Close();

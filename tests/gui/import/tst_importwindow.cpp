@@ -27,12 +27,12 @@ namespace {
 
 int count(const QString& sql)
 {
-    return CurrentDb().Scalar(sql).toInt();
+    return CurrentDb().queryValue(sql).toInt();
 }
 
 QVariant markOf(qint64 student, qint64 subject, qint64 exam)
 {
-    return CurrentDb().Scalar(
+    return CurrentDb().queryValue(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
         { student, subject, exam });
 }

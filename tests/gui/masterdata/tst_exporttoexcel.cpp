@@ -41,7 +41,7 @@ class TestExportToExcel : public QObject
     }
     RecordSetPtr students() const
     {
-        return CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE ClassID = 1 AND YearID = 1"));
+        return CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent WHERE ClassID = 1 AND YearID = 1"));
     }
 
 private slots:
@@ -69,7 +69,7 @@ private slots:
     void emptyResultDoesNothing()
     {
         ScriptedMessages boxes;
-        ExportToExcel(CurrentDb().OpenRecordset(QStringLiteral("SELECT * FROM tblStudent WHERE ID < 0")));
+        ExportToExcel(CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent WHERE ID < 0")));
         ExportToExcel(nullptr);
         QVERIFY(m_opened.isEmpty());
         QVERIFY(boxes.boxes().isEmpty());
@@ -110,7 +110,7 @@ private slots:
     void rowsPastTheSheetAreCountedInAMessage()
     {
         ScriptedMessages boxes;
-        ExportToExcel(CurrentDb().OpenRecordset(QStringLiteral(
+        ExportToExcel(CurrentDb().openRecordSet(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32770) SELECT i, 'x' FROM n")));
         QCOMPARE(boxes.boxes().size(), 1);
         const QString prompt = boxes.lastPrompt();
@@ -163,7 +163,7 @@ private slots:
         ScriptedMessages boxes;
         if (noTempFolder)
             qputenv("TMPDIR", QFile::encodeName(m_temp->filePath(QStringLiteral("missing/folder"))));
-        ExportToExcel(CurrentDb().OpenRecordset(sql));
+        ExportToExcel(CurrentDb().openRecordSet(sql));
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(boxes.boxes().size(), 1);
         QVERIFY2(boxes.lastPrompt().contains(said), qPrintable(boxes.lastPrompt()));

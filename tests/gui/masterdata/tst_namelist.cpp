@@ -63,7 +63,7 @@ class TestNameList : public QObject
     {
         const NameListService::Definition& d = NameListService::definition(k.list);
         QStringList out;
-        auto rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table));
+        auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table));
         for (int i = 0; i < rs->RecordCount(); ++i)
             out << rs->valueAt(i, 0).toString();
         return out;
@@ -141,7 +141,7 @@ private slots:
         nameBox(w, kind(QStringLiteral("frmClass")))->setText(QStringLiteral("CLASS a"));
         press(w, "IsBSave");
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("您选择的班级信息重复"));
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblClass")).toInt(), 3);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblClass")).toInt(), 3);
     }
 
     void ordinaryUserNeverSeesTheWindow()

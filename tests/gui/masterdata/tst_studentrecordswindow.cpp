@@ -54,10 +54,11 @@ class TestFrmStudent : public QObject
         QWidget* f = QApplication::focusWidget();
         return f && (f == w || w->isAncestorOf(f));
     }
-    static int students() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(); }
+    static int students() { return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(); }
     static QVariant stored(const QString& number, const QString& column)
     {
-        return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblStudent WHERE 学号 = ?").arg(column), { number });
+        return CurrentDb().queryValue(QStringLiteral("SELECT %1 FROM tblStudent WHERE 学号 = ?").arg(column),
+                                      { number });
     }
     // Every required input filled for a new student of 初二 二班.
     static void fillNewStudent(QWidget* w, const QString& number)
@@ -307,7 +308,8 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         press(w, "IsBSave");
         QVERIFY(boxes.boxes().isEmpty());
         QCOMPARE(students(), 5);
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE 学号 = '1001'")).toInt(), 1);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE 学号 = '1001'")).toInt(),
+                 1);
         QCOMPARE(stored(QStringLiteral("1001"), QStringLiteral("名字")).toString(), QStringLiteral("张三丰"));
 
         // Cancelled with another student's number in the box, then edited: refused.
@@ -444,7 +446,7 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         press(w, "IsBDelData");
         QCOMPARE(students(), 5);
         QVERIFY(stored(QStringLiteral("1002"), QStringLiteral("ID")).isNull());
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 2")).toInt(), 0);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 2")).toInt(), 0);
         QCOMPARE(grid(w)->model()->rowCount(), 5);
         QCOMPARE(boxes.boxes().size(), 2);
 

@@ -36,7 +36,7 @@ class TestAnalysisWindows : public QObject
     AnalysisWindow* open(const QString& name) { return m_host->open(AnalysisWindow::create(name)); }
     static int count(const char* table)
     {
-        return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
+        return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
     }
 
 private slots:
@@ -153,7 +153,7 @@ private slots:
         // Cell by cell and in order, the rows the window's statement gives (every mark: qryExam's).
         QString why;
         QVERIFY2(SameRows(*d.grid(QStringLiteral("DgCj"))->recordSet(),
-                          *CurrentDb().OpenRecordset(AnalysisKindOfForm(name)->openingRows), &why),
+                          *CurrentDb().openRecordSet(AnalysisKindOfForm(name)->openingRows), &why),
                  qPrintable(why));
         if (table.isEmpty())
             return;
@@ -164,7 +164,7 @@ private slots:
         open(name);
         QCOMPARE(count(table.toLatin1().constData()), rows + 1);
         // Marks entered while the window is open change nothing until it opens again.
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam"));
+        CurrentDb().execute(QStringLiteral("DELETE FROM tblExam"));
         QCOMPARE(count(table.toLatin1().constData()), rows + 1);
     }
 
@@ -391,7 +391,7 @@ private slots:
         QFETCH(bool, changedSince);
         WorkTables::Refresh(WorkTables::Table::ClassSubjects);
         if (changedSince)
-            CurrentDb().ExeSql(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE ID = 1"));
+            CurrentDb().execute(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE ID = 1"));
         CloseDatabase();
         const Unwritable lock(m_db->path());
         if (!lock.locked())

@@ -31,11 +31,11 @@ class TestFrmExam : public QObject
     MarkEntryWindow* open() { return m_host->open(new MarkEntryWindow); }
     static QVariant markOf(int student, int subject, int exam)
     {
-        return CurrentDb().Scalar(
+        return CurrentDb().queryValue(
             QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
             { student, subject, exam });
     }
-    static int marks() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(); }
+    static int marks() { return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(); }
     // DgCj fills itself in the background; true once it shows what the database holds.
     static bool marksShown(const ScoreWindowDriver& d)
     {
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"))->isLoading());
         QCOMPARE(d.rows(QStringLiteral("DgCj")), -1); // nothing bound yet
         enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("71"));
-        CurrentDb().ExeSql(
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (7, 1, 2, 64)"));
         enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("语文"), QStringLiteral("72"));
         QCOMPARE(boxes.prompts(), QStringList(2, QStringLiteral("更新成功")));
@@ -268,7 +268,7 @@ private slots:
         const auto differenceFromEveryMark = [&] {
             QString why;
             SameRows(*d.grid(QStringLiteral("DgCj"))->recordSet(),
-                     *CurrentDb().OpenRecordset(QStringLiteral("qryExam")), &why);
+                     *CurrentDb().openRecordSet(QStringLiteral("qryExam")), &why);
             return why;
         };
         struct Entry
@@ -556,7 +556,7 @@ private slots:
                  MarkEntry::Outcome::Inserted);
         QVERIFY(!asked);
         QCOMPARE(CurrentDb()
-                     .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 6 AND ExamID = 2"))
+                     .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 6 AND ExamID = 2"))
                      .toInt(),
                  1);
         QCOMPARE(markOf(6, 2, 2).toDouble(), 61.0);

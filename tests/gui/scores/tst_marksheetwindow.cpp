@@ -34,7 +34,7 @@ namespace {
 
 QVariant stored(qint64 student, qint64 subject, qint64 exam)
 {
-    return CurrentDb().Scalar(
+    return CurrentDb().queryValue(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
         { student, subject, exam });
 }
@@ -147,8 +147,8 @@ private slots:
         QCOMPARE(stored(1, 2, 2).toDouble(), 75.5);
         QCOMPARE(stored(2, 2, 2).toDouble(), 60.0);
         QCOMPARE(CurrentDb()
-                     .Scalar(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 用户 = '王老师' "
-                                            "AND 来源 = '成绩表录入'"))
+                     .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 用户 = '王老师' "
+                                                "AND 来源 = '成绩表录入'"))
                      .toInt(),
                  2);
         QCOMPARE(w->unsavedCount(), 0);

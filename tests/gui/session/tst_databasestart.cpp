@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(copies.size(), 1);
         QVERIFY2(said.contains(copies.first()), qPrintable(said));
         QVERIFY(CurrentDb().IsConnected());
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT count(*) FROM tblTestNote")).toInt(), 0);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT count(*) FROM tblTestNote")).toInt(), 0);
 
         // The next start finds it up to date and says nothing.
         CloseDatabase();

@@ -34,7 +34,9 @@ QString usersSql()
 
 QString storedPassword(const QString& user)
 {
-    return CurrentDb().Scalar(QStringLiteral("SELECT PassWord FROM tblUser WHERE UserName = ?"), { user }).toString();
+    return CurrentDb()
+        .queryValue(QStringLiteral("SELECT PassWord FROM tblUser WHERE UserName = ?"), { user })
+        .toString();
 }
 
 } // namespace

@@ -399,7 +399,7 @@ private slots:
 
         // The connection is back: the program goes on writing to its own file, not the copy.
         QVERIFY(CurrentDb().IsConnected());
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblExam WHERE Mark < 80"));
+        CurrentDb().execute(QStringLiteral("DELETE FROM tblExam WHERE Mark < 80"));
         QCOMPARE(rowCount(m_db->path(), QStringLiteral("tblExam")), 7);
         QCOMPARE(rowCount(target, QStringLiteral("tblExam")), 11);
 
@@ -428,7 +428,7 @@ private slots:
         QVERIFY(messages.lastPrompt().size() > QStringLiteral("数据库备份失败：\n").size()); // with the reason
         QVERIFY(!messages.prompts().contains(QStringLiteral("备份成功!")));
         QVERIFY(CurrentDb().IsConnected());
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 11);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 11);
         QVERIFY(QDir(m_db->folder()).entryList({ QStringLiteral("*.part*") }).isEmpty());
     }
 
@@ -444,7 +444,7 @@ private slots:
         ScriptedMessages messages;
         action(QStringLiteral("mnuCopyData"))->trigger();
         const QStringList prompts = messages.prompts();
-        const int connected = CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt();
+        const int connected = CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt();
         if (::geteuid() == 0)
             QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), folder });
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -543,7 +543,7 @@ private slots:
         ScriptedMessages messages;
         QPushButton button;
         connect(&button, &QPushButton::clicked,
-                [] { CurrentDb().ExeSql(QStringLiteral("INSERT INTO 没有这个表 VALUES (1)")); });
+                [] { CurrentDb().execute(QStringLiteral("INSERT INTO 没有这个表 VALUES (1)")); });
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(messages.boxes().size(), 1);

@@ -65,10 +65,11 @@ class TestFrmUser : public QObject
         password(w, 1)->setText(pw2);
         levelBox(w)->setEditText(level);
     }
-    static int users() { return CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt(); }
+    static int users() { return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt(); }
     static QVariant stored(const QString& user, const QString& column)
     {
-        return CurrentDb().Scalar(QStringLiteral("SELECT %1 FROM tblUser WHERE UserName = ?").arg(column), { user });
+        return CurrentDb().queryValue(QStringLiteral("SELECT %1 FROM tblUser WHERE UserName = ?").arg(column),
+                                      { user });
     }
     // The grid row showing `user`, or -1.
     static int rowOf(QWidget* w, const QString& user)

@@ -230,16 +230,16 @@ private slots:
         ServerPassword::Keep(office, QString::fromLatin1(TestEngines::kOfficePassword));
 
         UseDatabase(DatabaseLocation::fromText(office));
-        CurrentDb().ExeSql(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
-        CurrentDb().ExeSql(QStringLiteral("UPDATE tblClass SET 班级名称 = '二班'"));
-        CurrentDb().ExeSql(
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
+        CurrentDb().execute(QStringLiteral("UPDATE tblClass SET 班级名称 = '二班'"));
+        CurrentDb().execute(
             QStringLiteral("INSERT INTO tblMarkLog (时间, 来源) VALUES ('2024-11-05T09:30:00+08:00', 'x')"));
         WorkTables::Rebuild(WorkTables::Table::StudentTotals);
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM tblClass"));
+        CurrentDb().execute(QStringLiteral("DELETE FROM tblClass"));
         for (const char* refused : { "DELETE FROM tblMarkLog", "UPDATE veltrane_schema SET version = 1",
                                      "CREATE TABLE tblMine (x INTEGER)", "DROP TABLE tblExam" }) {
             try {
-                CurrentDb().ExeSql(QString::fromUtf8(refused));
+                CurrentDb().execute(QString::fromUtf8(refused));
                 QFAIL(refused);
             } catch (const DbError& e) {
                 QCOMPARE(e.kind(), DbError::Kind::ReadOnly);
@@ -248,7 +248,7 @@ private slots:
                          qPrintable(e.message()));
             }
         }
-        QCOMPARE(CurrentDb().Scalar(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt(), 1);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt(), 1);
         CloseDatabase();
         ServerPassword::Forget(owner);
         ServerPassword::Forget(office);
