@@ -78,9 +78,9 @@ QString School(DemoSchool::Scale scale, quint64 seed)
         // Nobody logs in with this password; it only has to be a real, unguessable one.
         const auto counts = DemoSchool::create(part, scale, seed, Passwords::hash(AdminAccount::generatePassword()));
         UseDatabaseFile(part);
-        WorkTables::RebuildStudentTotals();
-        WorkTables::RebuildClassSubjects();
-        WorkTables::RebuildClassTotals();
+        WorkTables::RebuildStudentTotals(CurrentDb());
+        WorkTables::RebuildClassSubjects(CurrentDb());
+        WorkTables::RebuildClassTotals(CurrentDb());
         CloseDatabase();
         std::fprintf(stderr, "  %lld students, %lld marks in %.1f s\n", static_cast<long long>(counts.students),
                      static_cast<long long>(counts.marks), double(t.elapsed()) / 1000.0);

@@ -50,8 +50,8 @@ int writer(const QString& file, const QString& stop)
         const QString subject = subjects->valueAt(random.bounded(subjects->RecordCount()), 0).toString();
         const QString exam = exams->valueAt(random.bounded(exams->RecordCount() - 1), 0).toString();
         try {
-            MarkEntry::Record(ChangeContext::Tool(), student, subject, exam, QString::number(random.bounded(100)),
-                              [] { return true; });
+            MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), student, subject, exam,
+                              QString::number(random.bounded(100)), [] { return true; });
         } catch (const DbError&) {
             ++failures;
         }
@@ -67,7 +67,7 @@ int newcomer(const QString& file, int index)
     t.start();
     try {
         UseDatabaseFile(file);
-        MarkEntry::Record(ChangeContext::Tool(), index + 1,
+        MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), index + 1,
                           CurrentDb().queryValue(QStringLiteral("SELECT 科目 FROM tblSubject")).toString(),
                           kNewcomerExam, QStringLiteral("77"), [] { return true; });
         std::printf("ok %lld\n", t.elapsed());

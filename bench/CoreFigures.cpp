@@ -40,9 +40,9 @@ void rebuild(const Args& a)
                                                                                       : WorkTables::Method::SetBased;
     QElapsedTimer total;
     total.start();
-    Timed(kWorkTables[0], [&] { WorkTables::RebuildStudentTotals(method); });
-    Timed(kWorkTables[1], [&] { WorkTables::RebuildClassSubjects(method); });
-    Timed(kWorkTables[2], [&] { WorkTables::RebuildClassTotals(method); });
+    Timed(kWorkTables[0], [&] { WorkTables::RebuildStudentTotals(CurrentDb(), method); });
+    Timed(kWorkTables[1], [&] { WorkTables::RebuildClassSubjects(CurrentDb(), method); });
+    Timed(kWorkTables[2], [&] { WorkTables::RebuildClassTotals(CurrentDb(), method); });
     Report(QStringLiteral("total"), Ms(total));
     CloseDatabase();
 }
@@ -54,7 +54,7 @@ void refreshAfterOneMark(const Args& a)
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
     for (const auto t :
          { WorkTables::Table::StudentTotals, WorkTables::Table::ClassSubjects, WorkTables::Table::ClassTotals })
-        if (WorkTables::Refresh(t) != WorkTables::Refreshed::Current)
+        if (WorkTables::Refresh(CurrentDb(), t) != WorkTables::Refreshed::Current)
             Fail(QStringLiteral("%1 was not current in the cached school").arg(WorkTables::TableName(t)));
     CurrentDb().execute(
         QStringLiteral("UPDATE tblExam SET Mark = Mark + 0.5 WHERE ID = (SELECT MIN(ID) FROM tblExam)"));
@@ -63,7 +63,7 @@ void refreshAfterOneMark(const Args& a)
     for (const auto t :
          { WorkTables::Table::StudentTotals, WorkTables::Table::ClassSubjects, WorkTables::Table::ClassTotals }) {
         WorkTables::Refreshed done = WorkTables::Refreshed::Current;
-        Timed(WorkTables::TableName(t), [&] { done = WorkTables::Refresh(t); });
+        Timed(WorkTables::TableName(t), [&] { done = WorkTables::Refresh(CurrentDb(), t); });
         if (done != WorkTables::Refreshed::Exams)
             Fail(QStringLiteral("%1 was not refreshed by one exam's rows").arg(WorkTables::TableName(t)));
     }
@@ -78,7 +78,7 @@ void sqliteFloor(const Args& a)
 {
     const QString copy = BenchData::WorkingCopy(a.database, a.scratch);
     UseDatabaseFile(copy);
-    const QStringList statements = WorkTables::SetBasedStatements();
+    const QStringList statements = WorkTables::SetBasedStatements(CurrentDb());
     CloseDatabase();
     if (statements.size() != 2 * kWorkTables.size())
         Fail(QStringLiteral("expected a DELETE and an INSERT per working table"));
@@ -163,7 +163,8 @@ void login(const Args& a)
     CurrentDb().execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserName = ?"),
                         { Passwords::hash(password), AdminAccount::kUserName });
     LoginCheck::Result result;
-    Timed(QStringLiteral("verify"), [&] { result = LoginCheck::Verify(AdminAccount::kUserName, password); });
+    Timed(QStringLiteral("verify"),
+          [&] { result = LoginCheck::Verify(CurrentDb(), AdminAccount::kUserName, password); });
     if (!result.succeeded)
         Fail(QStringLiteral("the login was refused"));
     CloseDatabase();
@@ -230,9 +231,10 @@ void recordMarks(const Args& a)
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < marks; ++i) {
-        const auto outcome = MarkEntry::Record(
-            context, students->valueAt(i / perStudent, 0).toLongLong(), subjects->textAt(i % perStudent, 0), exam,
-            QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
+        const auto outcome
+            = MarkEntry::Record(CurrentDb(), context, students->valueAt(i / perStudent, 0).toLongLong(),
+                                subjects->textAt(i % perStudent, 0), exam,
+                                QString::number(40 + (i * 7) % 60) + QStringLiteral(".5"), [] { return true; });
         if (outcome != MarkEntry::Outcome::Inserted)
             Fail(QStringLiteral("mark %1 was not inserted").arg(i));
     }

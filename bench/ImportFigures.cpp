@@ -24,8 +24,8 @@ namespace {
 QString emptySchool(const Args& a)
 {
     UseDatabaseFile(a.database);
-    const QStringList grades = NameListService::names(NameListService::List::Year);
-    const QStringList classes = NameListService::names(NameListService::List::Class);
+    const QStringList grades = NameListService::names(CurrentDb(), NameListService::List::Year);
+    const QStringList classes = NameListService::names(CurrentDb(), NameListService::List::Class);
     CloseDatabase();
     const QString path = a.scratch + QStringLiteral("/empty.mdb");
     QFile::remove(path);
@@ -65,7 +65,7 @@ void importSheet(const Args& a)
     if (!read.ok())
         Fail(read.error);
     Timed(QStringLiteral("import"), [&] {
-        report = Import::Run(read.sheet, Import::Propose(read.sheet, options.kind), options,
+        report = Import::Run(CurrentDb(), read.sheet, Import::Propose(CurrentDb(), read.sheet, options.kind), options,
                              ChangeContext::Tool(QStringLiteral("benchmark")));
     });
     Report(QStringLiteral("total"), Ms(total));
@@ -119,14 +119,14 @@ void recordWithoutLog(qint64 student, const QString& subject, const QString& exa
 {
     const qint64 subjectId = NameLists::keyOf(CurrentDb(), NameLists::List::Subject, subject).value_or(0);
     const qint64 examId = NameLists::keyOf(CurrentDb(), NameLists::List::ExamInfo, exam).value_or(0);
-    if (!MarkRanges::Load().of(subjectId, examId).contains(mark))
+    if (!MarkRanges::Load(CurrentDb()).of(subjectId, examId).contains(mark))
         Fail(QStringLiteral("a mark out of range"));
     CurrentDb().openRecordSet(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
         { student, subjectId, examId }, Database::Access::ReadOnly);
     CurrentDb().transaction([&] {
         CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { student });
-        MarkRanges::Load();
+        MarkRanges::Load(CurrentDb());
         CurrentDb().execute(
             QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
                            "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
@@ -175,7 +175,7 @@ void markLog(const Args& a)
                             { student(i), subjects->valueAt(i % perStudent, 0).toLongLong(), examId }, mark(i)
                         };
                     if (withLog) {
-                        MarkWriter writer(context);
+                        MarkWriter writer(CurrentDb(), context);
                         writer.preloadExam(examId);
                         writer.setMany(entries);
                         return;
@@ -200,8 +200,8 @@ void markLog(const Args& a)
             recordWithoutLog(student(i), subject, QStringLiteral("基准测试无记录0"), mark(i));
             plain += Ms(t);
             t.start();
-            MarkEntry::Record(context, student(i), subject, QStringLiteral("基准测试有记录0"), QString::number(mark(i)),
-                              [] { return true; });
+            MarkEntry::Record(CurrentDb(), context, student(i), subject, QStringLiteral("基准测试有记录0"),
+                              QString::number(mark(i)), [] { return true; });
             logged += Ms(t);
         }
     }

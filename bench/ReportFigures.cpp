@@ -36,7 +36,7 @@ const QString kGrade = QStringLiteral("初一");
 
 QString latestExam()
 {
-    const QStringList exams = Reports::ExamsInOrder();
+    const QStringList exams = Reports::ExamsInOrder(CurrentDb());
     if (exams.isEmpty())
         Fail(QStringLiteral("the school has no exams"));
     return exams.last();
@@ -96,7 +96,7 @@ void statistics(const Args& a)
     UseDatabaseFile(a.database);
     const QString exam = latestExam();
     Timed(QStringLiteral("core"), [&] {
-        if (Reports::ExamStatistics::Load(kGrade, exam).rows().size() < 10)
+        if (Reports::ExamStatistics::Load(CurrentDb(), kGrade, exam).rows().size() < 10)
             Fail(QStringLiteral("too few rows of statistics"));
     });
     ReportHost host(a);
@@ -117,7 +117,7 @@ void segments(const Args& a)
     UseDatabaseFile(a.database);
     const QString exam = latestExam();
     Timed(QStringLiteral("core"), [&] {
-        if (Reports::CountSegments(Reports::GradeExamMarks::Load(kGrade, exam).marksOf(-1)).isEmpty())
+        if (Reports::CountSegments(Reports::GradeExamMarks::Load(CurrentDb(), kGrade, exam).marksOf(-1)).isEmpty())
             Fail(QStringLiteral("no segments"));
     });
     ReportHost host(a);
@@ -137,16 +137,16 @@ void segments(const Args& a)
 void slips(const Args& a)
 {
     UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
-    const QStringList exams = Reports::ExamsInOrder();
+    const QStringList exams = Reports::ExamsInOrder(CurrentDb());
     if (exams.size() < 2)
         Fail(QStringLiteral("the school needs two exams"));
-    const QStringList grades = Reports::GradeNames();
+    const QStringList grades = Reports::GradeNames(CurrentDb());
     int slipCount = 0;
     int pages = 0;
     Timed(QStringLiteral("total"), [&] {
         for (const QString& grade : grades) {
-            const auto slips
-                = Reports::ScoreSlips::Load({ grade, exams.last(), {}, exams[exams.size() - 2], false, {} });
+            const auto slips = Reports::ScoreSlips::Load(
+                CurrentDb(), { grade, exams.last(), {}, exams[exams.size() - 2], false, {} });
             const SlipRenderer renderer(slips);
             const QString error = renderer.writePdf(a.scratch + QStringLiteral("/") + grade + QStringLiteral(".pdf"));
             if (!error.isEmpty())
@@ -173,7 +173,7 @@ void trend(const Args& a)
                           { kGrade })
               .toLongLong();
     Timed(QStringLiteral("core"), [&] {
-        if (Reports::StudentTrend::Load(student).points.isEmpty())
+        if (Reports::StudentTrend::Load(CurrentDb(), student).points.isEmpty())
             Fail(QStringLiteral("the student has no trend"));
     });
     ReportHost host(a);

@@ -48,7 +48,7 @@ void copyToServer(const Args& a)
 void psqlFloor(const Args& a)
 {
     UseDatabaseFile(a.database);
-    const QStringList statements = WorkTables::SetBasedStatements();
+    const QStringList statements = WorkTables::SetBasedStatements(CurrentDb());
     PostgresDialect::Spellings spellings;
     for (const Engine::ObjectInfo& o : CurrentDb().engine().schemaObjects()) {
         spellings.insert(PostgresDialect::foldName(o.name), o.name);

@@ -71,8 +71,10 @@ int runAnalyse(ToolIo& io, const QStringList& given)
     if (const QString problem = checkOptions(*kind, a, wholeGrade); !problem.isEmpty())
         return ToolMessages::usageError(io, problem);
 
-    if (const auto failed = ToolMessages::openDatabase(io, a.positional().at(1)))
-        return *failed;
+    const auto opened = ToolMessages::openDatabase(io, a.positional().at(1));
+    if (!opened)
+        return ExitFailed;
+    Database& db = *opened;
 
     // The names become keys as the windows' choices make them; a name without a row is refused.
     const QString studentNo = a.value(QStringLiteral("student-no"));
@@ -81,36 +83,35 @@ int runAnalyse(ToolIo& io, const QStringList& given)
     Analysis::Request request;
     request.wholeGrade = wholeGrade;
     request.selection
-        = kind->student ? Analysis::SelectionOfStudentNo(studentNo) : Analysis::SelectionOfClass(grade, klass);
+        = kind->student ? Analysis::SelectionOfStudentNo(db, studentNo) : Analysis::SelectionOfClass(db, grade, klass);
     QString unknown;
     if (!request.selection)
         unknown = kind->student ? QStringLiteral("没有学号为 %1 的学生").arg(studentNo)
                                 : QStringLiteral("没有 %1 %2 的学生, 找不到这个班级").arg(grade, klass);
-    QList<Analysis::Named> exams { Analysis::Exam(a.value(QStringLiteral("exam"))) };
+    QList<Analysis::Named> exams { Analysis::Exam(db, a.value(QStringLiteral("exam"))) };
     if (a.has(QStringLiteral("compare")))
-        exams << Analysis::Exam(a.value(QStringLiteral("compare")));
+        exams << Analysis::Exam(db, a.value(QStringLiteral("compare")));
     for (const Analysis::Named& e : exams) {
         if (unknown.isEmpty() && !e.key)
             unknown = QStringLiteral("没有名为 %1 的考试").arg(e.name);
     }
     if (kind->usesSubject()) {
-        request.subject = Analysis::Subject(a.value(QStringLiteral("subject")));
+        request.subject = Analysis::Subject(db, a.value(QStringLiteral("subject")));
         if (unknown.isEmpty() && !request.subject.key)
             unknown = QStringLiteral("没有名为 %1 的科目").arg(request.subject.name);
     }
     if (!unknown.isEmpty()) {
-        CloseDatabase();
         *io.err << unknown << Qt::endl;
         return ExitUsage;
     }
 
     // As the windows do when they open.
     if (kind->workTable)
-        WorkTables::Refresh(*kind->workTable);
+        WorkTables::Refresh(db, *kind->workTable);
 
     const auto analyse = [&](const Analysis::Named& exam) {
         request.exam = exam;
-        return Analysis::Run(*kind, request);
+        return Analysis::Run(db, *kind, request);
     };
     Analysis::Result current = analyse(exams.front());
     *io.out << current.note << '\n';
@@ -125,7 +126,6 @@ int runAnalyse(ToolIo& io, const QStringList& given)
         printRows(io, *current.rows);
     }
     io.out->flush();
-    CloseDatabase();
     return ExitOk;
 }
 

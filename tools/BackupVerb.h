@@ -4,5 +4,5 @@
 
 // `backup DATABASE [TARGET]`: a consistent copy of the database, also while other computers work
 // on it: a database file for a file, without TARGET into the folder "backups" beside it, named by
-// date and time; pg_dump's custom format for a server, into TARGET (README says how to restore).
+// date and time; pg_dump's custom format for a server, into TARGET (docs/server.md says how to restore).
 AdminVerb backupVerb();

@@ -44,14 +44,15 @@ int runImport(ToolIo& io, const QStringList& args)
         *io.err << read.error << Qt::endl;
         return ExitFailed;
     }
-    if (const std::optional<int> failed = ToolMessages::openDatabase(io, p[1]))
-        return *failed;
-    Import::SheetMapping mapping = Import::Propose(read.sheet, options.kind);
+    const auto opened = ToolMessages::openDatabase(io, p[1]);
+    if (!opened)
+        return ExitFailed;
+    Database& db = *opened;
+    Import::SheetMapping mapping = Import::Propose(db, read.sheet, options.kind);
     if (a.isSet(QStringLiteral("exam-no-as-student-no")))
         mapping.useExamNoAsStudentNo();
     const Import::Report report = Import::Run(
-        read.sheet, mapping, options, ChangeContext::Tool(QStringLiteral("导入 ") + QFileInfo(file).fileName()));
-    CloseDatabase();
+        db, read.sheet, mapping, options, ChangeContext::Tool(QStringLiteral("导入 ") + QFileInfo(file).fileName()));
 
     *io.out << report.summary() << Qt::endl;
     for (const QString& line : report.problemLines())

@@ -36,10 +36,11 @@ int runLog(ToolIo& io, const QStringList& args)
     }
     filter.studentNo = a.value(QStringLiteral("student"));
     filter.exam = a.value(QStringLiteral("exam"));
-    if (const std::optional<int> failed = ToolMessages::openDatabase(io, a.positional().front()))
-        return *failed;
-    const RecordSetPtr rs = MarkLog::Read(filter);
-    CloseDatabase();
+    const auto opened = ToolMessages::openDatabase(io, a.positional().front());
+    if (!opened)
+        return ExitFailed;
+    Database& db = *opened;
+    const RecordSetPtr rs = MarkLog::Read(db, filter);
 
     // The columns printed, by their names in MarkLog::Read.
     const QStringList printed { QStringLiteral("时间"),   QStringLiteral("用户"),   QStringLiteral("计算机"),

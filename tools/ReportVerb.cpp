@@ -28,7 +28,7 @@ struct Options
 };
 
 // The first name the database does not know, as a message; empty when it knows them all.
-QString unknownName(const VerbArguments& a)
+QString unknownName(Database& db, const VerbArguments& a)
 {
     struct Check
     {
@@ -43,7 +43,7 @@ QString unknownName(const VerbArguments& a)
     };
     for (const Check& c : checks) {
         const QString option = QString::fromLatin1(c.option);
-        if (a.has(option) && !NameLists::keyOf(CurrentDb(), c.list, a.value(option)))
+        if (a.has(option) && !NameLists::keyOf(db, c.list, a.value(option)))
             return QStringLiteral("没有名为 %1 的%2。").arg(a.value(option), QString::fromUtf8(c.what));
     }
     return {};
@@ -63,10 +63,10 @@ void printTable(ToolIo& io, const Reports::ReportTable& t)
     }
 }
 
-int stats(ToolIo& io, const VerbArguments& a)
+int stats(Database& db, ToolIo& io, const VerbArguments& a)
 {
     const auto statistics
-        = Reports::ExamStatistics::Load(a.value(QStringLiteral("grade")), a.value(QStringLiteral("exam")));
+        = Reports::ExamStatistics::Load(db, a.value(QStringLiteral("grade")), a.value(QStringLiteral("exam")));
     if (!a.has(QStringLiteral("output"))) {
         printTable(io, Reports::StatisticsTable(statistics));
         return ExitOk;
@@ -84,11 +84,11 @@ int stats(ToolIo& io, const VerbArguments& a)
     return ExitOk;
 }
 
-int segments(ToolIo& io, const VerbArguments& a)
+int segments(Database& db, ToolIo& io, const VerbArguments& a)
 {
     const QString grade = a.value(QStringLiteral("grade"));
     const QString exam = a.value(QStringLiteral("exam"));
-    const auto marks = Reports::GradeExamMarks::Load(grade, exam);
+    const auto marks = Reports::GradeExamMarks::Load(db, grade, exam);
     QList<double> scores;
     if (a.has(QStringLiteral("subject"))) {
         const int j = marks.subjectIndex(a.value(QStringLiteral("subject")));
@@ -103,7 +103,7 @@ int segments(ToolIo& io, const VerbArguments& a)
     return ExitOk;
 }
 
-int slips(ToolIo& io, const VerbArguments& a, bool levels)
+int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels)
 {
     if (!a.has(QStringLiteral("output")))
         return ToolMessages::usageError(io, QStringLiteral("report slips 需要 -o 文件.pdf。"));
@@ -139,7 +139,7 @@ int slips(ToolIo& io, const VerbArguments& a, bool levels)
         return ExitFailed;
     }
 
-    const auto slips = Reports::ScoreSlips::Load(request);
+    const auto slips = Reports::ScoreSlips::Load(db, request);
     const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
     if (const QString e = SlipRenderer(slips, perPage).writePdf(out); !e.isEmpty()) {
         *io.err << e << Qt::endl;
@@ -192,22 +192,22 @@ int runReport(ToolIo& io, const QStringList& given)
     if (levels && kind != QLatin1String("slips"))
         return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --levels。").arg(kind));
 
-    if (const auto failed = ToolMessages::openDatabase(io, a.positional().at(1)))
-        return *failed;
-    if (const QString unknown = unknownName(a); !unknown.isEmpty()) {
-        CloseDatabase();
+    const auto opened = ToolMessages::openDatabase(io, a.positional().at(1));
+    if (!opened)
+        return ExitFailed;
+    Database& db = *opened;
+    if (const QString unknown = unknownName(db, a); !unknown.isEmpty()) {
         *io.err << unknown << Qt::endl;
         return ExitUsage;
     }
     int code = ExitOk;
     if (kind == QLatin1String("stats"))
-        code = stats(io, a);
+        code = stats(db, io, a);
     else if (kind == QLatin1String("segments"))
-        code = segments(io, a);
+        code = segments(db, io, a);
     else
-        code = slips(io, a, levels);
+        code = slips(db, io, a, levels);
     io.out->flush();
-    CloseDatabase();
     return code;
 }
 

@@ -26,16 +26,17 @@ int dbFailure(ToolIo& io, const QString& what, const DbError& error)
     return ExitFailed;
 }
 
-std::optional<int> openDatabase(ToolIo& io, const QString& path)
+std::shared_ptr<Database> openDatabase(ToolIo& io, const QString& path)
 {
     const DatabaseLocation location = DatabaseLocation::fromText(path);
+    auto db = std::make_shared<Database>(location);
     try {
-        UseDatabase(location);
+        db->Connect();
     } catch (const DbError& e) {
-        CloseDatabase();
-        return dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(location.displayText()), e);
+        dbFailure(io, QStringLiteral("无法打开数据库 %1").arg(location.displayText()), e);
+        return nullptr;
     }
-    return std::nullopt;
+    return db;
 }
 
 } // namespace ToolMessages

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class Database;
 class DbError;
 
 // The messages that several verbs print the same way. Each returns the exit code to end with.
@@ -18,8 +20,8 @@ int fileExists(ToolIo& io, const QString& path);
 // What could not be done, then DescribeDbError (the meaning, the engine's own words); ExitFailed.
 int dbFailure(ToolIo& io, const QString& what, const DbError& error);
 
-// Points CurrentDb at the database file and connects. Nothing when that worked; otherwise the
-// failure was told (dbFailure) and the exit code to end with comes back.
-std::optional<int> openDatabase(ToolIo& io, const QString& path);
+// A connection of the verb's own to the database at `path`. Nothing when it cannot be opened:
+// the failure was told (dbFailure), and the verb ends with ExitFailed.
+std::shared_ptr<Database> openDatabase(ToolIo& io, const QString& path);
 
 } // namespace ToolMessages

@@ -129,7 +129,7 @@ ClassPass passOverClasses(const RecordSet& rs, const Selection& selection, bool 
     return p;
 }
 
-Result studentAnalysis(const Request& request, bool subject, const QString& rankLabel)
+Result studentAnalysis(Database& db, const Request& request, bool subject, const QString& rankLabel)
 {
     Result r;
     if (!request.selection)
@@ -153,7 +153,7 @@ Result studentAnalysis(const Request& request, bool subject, const QString& rank
             + kStudentTotalOrder;
     }
     params << bound(request.exam.key);
-    r.rows = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
+    r.rows = db.openRecordSet(sql, params, Database::Access::ReadOnly);
     const StudentPass p = passOverStudents(*r.rows, s.student);
     r.rank = p.rank;
     if (p.count == 0)
@@ -174,7 +174,7 @@ Result studentAnalysis(const Request& request, bool subject, const QString& rank
     return r;
 }
 
-Result classAnalysis(const Request& request, bool subject, const QString& rankLabel)
+Result classAnalysis(Database& db, const Request& request, bool subject, const QString& rankLabel)
 {
     Result r;
     if (!request.selection)
@@ -190,7 +190,7 @@ Result classAnalysis(const Request& request, bool subject, const QString& rankLa
     } else {
         sql = QStringLiteral("SELECT * FROM qryBj总成绩 WHERE YearID = ? AND %1").arg(kExamIs) + kClassTotalOrder;
     }
-    r.rows = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
+    r.rows = db.openRecordSet(sql, params, Database::Access::ReadOnly);
     const ClassPass p = passOverClasses(*r.rows, s, subject);
     r.rank = p.rank;
     if (r.rows->RecordCount() == 0)
@@ -221,14 +221,14 @@ std::optional<qint64> rankAfter(const QString& note, const QString& label)
     return ok ? std::optional<qint64>(rank) : std::nullopt;
 }
 
-Named named(NameLists::List list, const QString& name)
+Named named(Database& db, NameLists::List list, const QString& name)
 {
-    return { NameLists::keyOf(CurrentDb(), list, name), name };
+    return { NameLists::keyOf(db, list, name), name };
 }
 
-std::optional<Selection> firstStudentOf(const QString& sql, const QVariantList& params)
+std::optional<Selection> firstStudentOf(Database& db, const QString& sql, const QVariantList& params)
 {
-    const auto rs = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
+    const auto rs = db.openRecordSet(sql, params, Database::Access::ReadOnly);
     return SelectionOfRow(*rs, 0);
 }
 
@@ -239,22 +239,22 @@ QString Selection::classText() const
     return grade.name + QLatin1Char(' ') + klass.name;
 }
 
-Result Run(const AnalysisKind& kind, const Request& request)
+Result Run(Database& db, const AnalysisKind& kind, const Request& request)
 {
     const QString label = kind.rankLabelFor(request.wholeGrade && kind.student);
     if (kind.student)
-        return studentAnalysis(request, kind.usesSubject(), label);
-    return classAnalysis(request, kind.usesSubject(), label);
+        return studentAnalysis(db, request, kind.usesSubject(), label);
+    return classAnalysis(db, request, kind.usesSubject(), label);
 }
 
-Named Exam(const QString& name)
+Named Exam(Database& db, const QString& name)
 {
-    return named(NameLists::List::ExamInfo, name);
+    return named(db, NameLists::List::ExamInfo, name);
 }
 
-Named Subject(const QString& name)
+Named Subject(Database& db, const QString& name)
 {
-    return named(NameLists::List::Subject, name);
+    return named(db, NameLists::List::Subject, name);
 }
 
 std::optional<Selection> SelectionOfRow(const RecordSet& students, int position)
@@ -269,15 +269,16 @@ std::optional<Selection> SelectionOfRow(const RecordSet& students, int position)
     return s;
 }
 
-std::optional<Selection> SelectionOfStudentNo(const QString& studentNo)
+std::optional<Selection> SelectionOfStudentNo(Database& db, const QString& studentNo)
 {
-    return firstStudentOf(QStringLiteral("SELECT * FROM qryStudent WHERE 学号 = ? ORDER BY ID LIMIT 1"), { studentNo });
+    return firstStudentOf(db, QStringLiteral("SELECT * FROM qryStudent WHERE 学号 = ? ORDER BY ID LIMIT 1"),
+                          { studentNo });
 }
 
-std::optional<Selection> SelectionOfClass(const QString& grade, const QString& klass)
+std::optional<Selection> SelectionOfClass(Database& db, const QString& grade, const QString& klass)
 {
     return firstStudentOf(
-        QStringLiteral("SELECT * FROM qryStudent WHERE 年级名称 = ? AND 班级名称 = ? ORDER BY ID LIMIT 1"),
+        db, QStringLiteral("SELECT * FROM qryStudent WHERE 年级名称 = ? AND 班级名称 = ? ORDER BY ID LIMIT 1"),
         { grade, klass });
 }
 

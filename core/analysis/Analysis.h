@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Database;
+
 // The four analyses of the score windows, as plain functions over result sets: one selection
 // from a saved query whose rows come best first, then one pass over its rows. The windows and
 // `veltrane-admin analyse` call these and nothing else, so both show the same notes for the
@@ -61,21 +63,21 @@ struct Result
 
 // One analysis of a kind. A kind with a working table reads it as it stands: bring it up to
 // date first (WorkTables).
-Result Run(const AnalysisKind& kind, const Request& request);
+Result Run(Database& db, const AnalysisKind& kind, const Request& request);
 
 // The exam or subject a choice names (the first row of that name); no key for a name without
 // a row, an empty one included.
-Named Exam(const QString& name);
-Named Subject(const QString& name);
+Named Exam(Database& db, const QString& name);
+Named Subject(Database& db, const QString& name);
 
 // The selection a row of a result over qryStudent makes (columns by name: ID, YearID, ClassID,
 // 年级名称, 班级名称); nothing when there is no such row.
 std::optional<Selection> SelectionOfRow(const RecordSet& students, int position);
 // The student with this 学号 (the first, by key); nothing when there is none.
-std::optional<Selection> SelectionOfStudentNo(const QString& studentNo);
+std::optional<Selection> SelectionOfStudentNo(Database& db, const QString& studentNo);
 // The class as its first student's row gives it; nothing when no student is in a grade and a
 // class of these names.
-std::optional<Selection> SelectionOfClass(const QString& grade, const QString& klass);
+std::optional<Selection> SelectionOfClass(Database& db, const QString& grade, const QString& klass);
 
 // The places moved between two notes: "前进" or "后退" + places + "名". Each rank is the text
 // after the first `label` of its note (up to a second one); a missing or non-numeric rank

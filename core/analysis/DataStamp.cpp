@@ -5,10 +5,10 @@
 
 namespace DataStamp {
 
-Status Compare(const QString& workTable)
+Status Compare(Database& db, const QString& workTable)
 {
     Status s;
-    const auto data = CurrentDb().openRecordSet(
+    const auto data = db.openRecordSet(
         QStringLiteral("SELECT d.Stamp, w.DataStamp, (SELECT COUNT(*) FROM tblExamStamp) FROM tblDataStamp AS d "
                        "LEFT JOIN tblWorkStamp AS w ON w.WorkTable = ?"),
         { workTable }, Database::Access::ReadOnly);
@@ -20,27 +20,26 @@ Status Compare(const QString& workTable)
         return s;
     }
     // A recorded exam whose counter is gone can no longer be compared: the whole table again.
-    const QVariant gone = CurrentDb().queryValue(
-        QStringLiteral("SELECT COUNT(*) FROM tblWorkExamStamp AS w WHERE w.WorkTable = ? "
-                       "AND NOT EXISTS (SELECT 1 FROM tblExamStamp AS s WHERE s.ExamID = w.ExamID)"),
-        { workTable });
+    const QVariant gone
+        = db.queryValue(QStringLiteral("SELECT COUNT(*) FROM tblWorkExamStamp AS w WHERE w.WorkTable = ? "
+                                       "AND NOT EXISTS (SELECT 1 FROM tblExamStamp AS s WHERE s.ExamID = w.ExamID)"),
+                        { workTable });
     if (gone.toLongLong() > 0) {
         s.everything = true;
         return s;
     }
-    const auto changed = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT s.ExamID FROM tblExamStamp AS s "
-                       "LEFT JOIN tblWorkExamStamp AS w ON w.WorkTable = ? AND w.ExamID = s.ExamID "
-                       "WHERE w.Stamp IS NULL OR w.Stamp <> s.Stamp ORDER BY s.ExamID"),
-        { workTable }, Database::Access::ReadOnly);
+    const auto changed
+        = db.openRecordSet(QStringLiteral("SELECT s.ExamID FROM tblExamStamp AS s "
+                                          "LEFT JOIN tblWorkExamStamp AS w ON w.WorkTable = ? AND w.ExamID = s.ExamID "
+                                          "WHERE w.Stamp IS NULL OR w.Stamp <> s.Stamp ORDER BY s.ExamID"),
+                           { workTable }, Database::Access::ReadOnly);
     for (int r = 0; r < changed->RecordCount(); ++r)
         s.exams << changed->valueAt(r, 0).toLongLong();
     return s;
 }
 
-void RecordEverything(const QString& workTable)
+void RecordEverything(Database& db, const QString& workTable)
 {
-    Database& db = CurrentDb();
     db.execute(QStringLiteral("DELETE FROM tblWorkStamp WHERE WorkTable = ?"), { workTable });
     db.execute(QStringLiteral("INSERT INTO tblWorkStamp (WorkTable, DataStamp) SELECT ?, Stamp FROM tblDataStamp"),
                { workTable });
@@ -50,9 +49,8 @@ void RecordEverything(const QString& workTable)
                { workTable });
 }
 
-void RecordExams(const QString& workTable, const QList<qint64>& exams)
+void RecordExams(Database& db, const QString& workTable, const QList<qint64>& exams)
 {
-    Database& db = CurrentDb();
     for (const qint64 exam : exams) {
         db.execute(QStringLiteral("DELETE FROM tblWorkExamStamp WHERE WorkTable = ? AND ExamID = ?"),
                    { workTable, exam });
@@ -62,9 +60,9 @@ void RecordExams(const QString& workTable, const QList<qint64>& exams)
     }
 }
 
-Counters Now()
+Counters Now(Database& db)
 {
-    const auto rs = CurrentDb().openRecordSet(
+    const auto rs = db.openRecordSet(
         QStringLiteral("SELECT (SELECT Stamp FROM tblDataStamp), (SELECT SUM(Stamp) FROM tblExamStamp)"), {},
         Database::Access::ReadOnly);
     return { rs->valueAt(0, 0).toLongLong(), rs->valueAt(0, 1).toLongLong() };

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class Database;
+
 // The data stamp: counters in the database that triggers move with every write to the tables
 // the working tables and the list of marks are built from (tblDataStamp for the students and
 // the names, tblExamStamp for each exam's marks), whoever writes. A working table records the
@@ -27,14 +29,14 @@ struct Status
 };
 
 // Compares what `workTable` was built from with the data as it stands. Reads only.
-Status Compare(const QString& workTable);
+Status Compare(Database& db, const QString& workTable);
 
 // Within the transaction that rebuilds `workTable`, before it reads the data: records the
 // counters as they stand, for the whole table or for some exams' rows. Recording first means
 // a write that comes between (on an engine whose statements each see the latest data) makes
 // the table look older than it is, never newer.
-void RecordEverything(const QString& workTable);
-void RecordExams(const QString& workTable, const QList<qint64>& exams);
+void RecordEverything(Database& db, const QString& workTable);
+void RecordExams(Database& db, const QString& workTable, const QList<qint64>& exams);
 
 // All counters in one value: it moves with every write to the students, the names or any mark.
 // A window that shows every mark compares it before and after its own write to know whether
@@ -45,6 +47,6 @@ struct Counters
     qint64 marks = 0; // the sum of the exams' counters
     bool operator==(const Counters&) const = default;
 };
-Counters Now();
+Counters Now(Database& db);
 
 } // namespace DataStamp

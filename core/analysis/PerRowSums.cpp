@@ -2,34 +2,34 @@
 
 #include "core/data/Database.h"
 
-QVariant StudentExamTotal(qint64 studentId, const QString& exam)
+QVariant StudentExamTotal(Database& db, qint64 studentId, const QString& exam)
 {
-    return CurrentDb().queryValue(QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ID = ? AND 考试名称 = ?"),
-                                  { studentId, exam });
+    return db.queryValue(QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ID = ? AND 考试名称 = ?"),
+                         { studentId, exam });
 }
 
-QVariant ClassSubjectTotal(qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
+QVariant ClassSubjectTotal(Database& db, qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
 {
-    return CurrentDb().queryValue(QStringLiteral("SELECT SUM(Mark) FROM qryExam "
-                                                 "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
-                                  { classId, yearId, exam, subject });
+    return db.queryValue(QStringLiteral("SELECT SUM(Mark) FROM qryExam "
+                                        "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
+                         { classId, yearId, exam, subject });
 }
 
-QVariant ClassSubjectAverage(qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
+QVariant ClassSubjectAverage(Database& db, qint64 classId, qint64 yearId, const QString& exam, const QString& subject)
 {
     const QVariant count
-        = CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM qryExam "
-                                                "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
-                                 { classId, yearId, exam, subject });
-    const QVariant total = ClassSubjectTotal(classId, yearId, exam, subject);
+        = db.queryValue(QStringLiteral("SELECT COUNT(*) FROM qryExam "
+                                       "WHERE ClassID = ? AND YearID = ? AND 考试名称 = ? AND 科目 = ?"),
+                        { classId, yearId, exam, subject });
+    const QVariant total = ClassSubjectTotal(db, classId, yearId, exam, subject);
     if (count.toLongLong() == 0 || total.isNull())
         return {};
     return total.toDouble() / double(count.toLongLong());
 }
 
-QVariant ClassExamTotal(qint64 classId, qint64 yearId, const QString& exam)
+QVariant ClassExamTotal(Database& db, qint64 classId, qint64 yearId, const QString& exam)
 {
-    return CurrentDb().queryValue(
+    return db.queryValue(
         QStringLiteral("SELECT SUM(Mark) FROM qryExam WHERE ClassID = ? AND YearID = ? AND 考试名称 = ?"),
         { classId, yearId, exam });
 }

@@ -142,9 +142,9 @@ WHERE p.total IS NOT NULL
 GROUP BY i.考试名称, p.YearID, p.ClassID)SQL");
 }
 
-ClassPlan resolve(ClassPlan plan)
+ClassPlan resolve(Database& db, ClassPlan plan)
 {
-    return plan == ClassPlan::Auto ? ChosenPlan() : plan;
+    return plan == ClassPlan::Auto ? ChosenPlan(db) : plan;
 }
 
 qint64 toKey(const QVariant& v)
@@ -152,24 +152,24 @@ qint64 toKey(const QVariant& v)
     return v.toLongLong();
 }
 
-void perRowStudentTotals()
+void perRowStudentTotals(Database& db)
 {
-    const auto rs = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM qry学生参加过的考试"), {},
-                                              Database::Access::ReadOnly);
+    const auto rs
+        = db.openRecordSet(QStringLiteral("SELECT * FROM qry学生参加过的考试"), {}, Database::Access::ReadOnly);
     const int examCol = rs->FieldIndex(QStringLiteral("考试名称"));
     const int idCol = rs->FieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString exam = rs->valueAt(r, examCol).toString();
         const QVariant id = rs->valueAt(r, idCol);
-        CurrentDb().execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES (?, ?, ?)"),
-                            { exam, StudentExamTotal(toKey(id), exam), id });
+        db.execute(QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID) VALUES (?, ?, ?)"),
+                   { exam, StudentExamTotal(db, toKey(id), exam), id });
     }
 }
 
-void perRowClassSubjects()
+void perRowClassSubjects(Database& db)
 {
     const auto rs
-        = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, Database::Access::ReadOnly);
+        = db.openRecordSet(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, Database::Access::ReadOnly);
     const int examCol = rs->FieldIndex(QStringLiteral("考试名称"));
     const int subjectCol = rs->FieldIndex(QStringLiteral("科目"));
     const int classCol = rs->FieldIndex(QStringLiteral("ClassID"));
@@ -179,18 +179,18 @@ void perRowClassSubjects()
         const QString subject = rs->valueAt(r, subjectCol).toString();
         const QVariant classId = rs->valueAt(r, classCol);
         const QVariant yearId = rs->valueAt(r, yearCol);
-        const QVariant total = ClassSubjectTotal(toKey(classId), toKey(yearId), exam, subject);
-        const QVariant average = ClassSubjectAverage(toKey(classId), toKey(yearId), exam, subject);
-        CurrentDb().execute(QStringLiteral("INSERT INTO tblBjHz (考试名称, 科目, 平均分, Mark, ClassID, YearID) "
-                                           "VALUES (?, ?, ?, ?, ?, ?)"),
-                            { exam, subject, average, total, classId, yearId });
+        const QVariant total = ClassSubjectTotal(db, toKey(classId), toKey(yearId), exam, subject);
+        const QVariant average = ClassSubjectAverage(db, toKey(classId), toKey(yearId), exam, subject);
+        db.execute(QStringLiteral("INSERT INTO tblBjHz (考试名称, 科目, 平均分, Mark, ClassID, YearID) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   { exam, subject, average, total, classId, yearId });
     }
 }
 
-void perRowClassTotals()
+void perRowClassTotals(Database& db)
 {
     const auto rs
-        = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, Database::Access::ReadOnly);
+        = db.openRecordSet(QStringLiteral("SELECT * FROM qr班级参加过的考试"), {}, Database::Access::ReadOnly);
     const int examCol = rs->FieldIndex(QStringLiteral("考试名称"));
     const int classCol = rs->FieldIndex(QStringLiteral("ClassID"));
     const int yearCol = rs->FieldIndex(QStringLiteral("YearID"));
@@ -198,23 +198,22 @@ void perRowClassTotals()
         const QString exam = rs->valueAt(r, examCol).toString();
         const QVariant classId = rs->valueAt(r, classCol);
         const QVariant yearId = rs->valueAt(r, yearCol);
-        CurrentDb().execute(
-            QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES (?, ?, ?, ?)"),
-            { exam, ClassExamTotal(toKey(classId), toKey(yearId), exam), classId, yearId });
+        db.execute(QStringLiteral("INSERT INTO tblBjZCJ (考试名称, Mark, ClassID, YearID) VALUES (?, ?, ?, ?)"),
+                   { exam, ClassExamTotal(db, toKey(classId), toKey(yearId), exam), classId, yearId });
     }
 }
 
 } // namespace
 
-ClassPlan ChosenPlan()
+ClassPlan ChosenPlan(Database& db)
 {
-    const auto rs = CurrentDb().openRecordSet(QStringLiteral(R"SQL(
+    const auto rs = db.openRecordSet(QStringLiteral(R"SQL(
         SELECT COUNT(*),
                SUM(CASE WHEN EXISTS (SELECT 1 FROM tblStudent AS p
                                      WHERE p.ID = s.ID - 1 AND p.YearID IS NOT DISTINCT FROM s.YearID
                                        AND p.ClassID IS NOT DISTINCT FROM s.ClassID) THEN 0 ELSE 1 END)
         FROM tblStudent AS s)SQL"),
-                                              {}, Database::Access::ReadOnly);
+                                     {}, Database::Access::ReadOnly);
     const double students = rs->valueAt(0, 0).toDouble();
     const double runs = rs->valueAt(0, 1).toDouble();
     return runs > 0 && students >= 16 * runs ? ClassPlan::StudentRuns : ClassPlan::Sort;
@@ -223,16 +222,13 @@ ClassPlan ChosenPlan()
 namespace {
 
 // Whether the exam names (or the one name given) stand each for one exam key.
-bool examNamesUnique(const std::optional<QString>& exam)
+bool examNamesUnique(Database& db, const std::optional<QString>& exam)
 {
     if (exam)
-        return CurrentDb()
-                   .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExamInfo WHERE 考试名称 = ?"), { *exam })
+        return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExamInfo WHERE 考试名称 = ?"), { *exam })
                    .toLongLong()
             <= 1;
-    return CurrentDb()
-        .queryValue(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo"))
-        .toBool();
+    return db.queryValue(QStringLiteral("SELECT COUNT(*) = COUNT(DISTINCT 考试名称) FROM tblExamInfo")).toBool();
 }
 
 // One working table: its name, the per-row algorithm and the set-based INSERT, for all its
@@ -240,23 +236,23 @@ bool examNamesUnique(const std::optional<QString>& exam)
 struct Builder
 {
     QString name;
-    void (*perRow)();
-    std::function<QString(const std::optional<QString>& exam, ClassPlan plan)> insert;
+    void (*perRow)(Database& db);
+    std::function<QString(Database& db, const std::optional<QString>& exam, ClassPlan plan)> insert;
 };
 
 const Builder& builder(Table table)
 {
     static const Builder students { QStringLiteral("tblStudentHz"), perRowStudentTotals,
-                                    [](const std::optional<QString>& exam, ClassPlan) {
-                                        return studentTotalsSql(examNamesUnique(exam), exam.has_value());
+                                    [](Database& db, const std::optional<QString>& exam, ClassPlan) {
+                                        return studentTotalsSql(examNamesUnique(db, exam), exam.has_value());
                                     } };
     static const Builder subjects { QStringLiteral("tblBjHz"), perRowClassSubjects,
-                                    [](const std::optional<QString>& exam, ClassPlan plan) {
-                                        return classSubjectsSql(resolve(plan), exam.has_value());
+                                    [](Database& db, const std::optional<QString>& exam, ClassPlan plan) {
+                                        return classSubjectsSql(resolve(db, plan), exam.has_value());
                                     } };
     static const Builder totals { QStringLiteral("tblBjZCJ"), perRowClassTotals,
-                                  [](const std::optional<QString>& exam, ClassPlan plan) {
-                                      return classTotalsSql(resolve(plan), exam.has_value());
+                                  [](Database& db, const std::optional<QString>& exam, ClassPlan plan) {
+                                      return classTotalsSql(resolve(db, plan), exam.has_value());
                                   } };
     switch (table) {
     case Table::StudentTotals:
@@ -270,86 +266,85 @@ const Builder& builder(Table table)
 }
 
 // Empties the table and fills it again; on the caller's transaction.
-void rebuildEverything(const Builder& b, Method method, ClassPlan plan)
+void rebuildEverything(Database& db, const Builder& b, Method method, ClassPlan plan)
 {
-    DataStamp::RecordEverything(b.name);
-    CurrentDb().execute(QStringLiteral("DELETE FROM ") + b.name);
+    DataStamp::RecordEverything(db, b.name);
+    db.execute(QStringLiteral("DELETE FROM ") + b.name);
     if (method == Method::PerRow)
-        b.perRow();
+        b.perRow(db);
     else
-        CurrentDb().execute(b.insert(std::nullopt, plan));
+        db.execute(b.insert(db, std::nullopt, plan));
 }
 
 // The rows of these exams' names again; on the caller's transaction.
-void rebuildExams(const Builder& b, const QList<qint64>& exams)
+void rebuildExams(Database& db, const Builder& b, const QList<qint64>& exams)
 {
-    DataStamp::RecordExams(b.name, exams);
+    DataStamp::RecordExams(db, b.name, exams);
     QStringList names;
     for (const qint64 exam : exams) {
-        const QVariant name
-            = CurrentDb().queryValue(QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"), { exam });
+        const QVariant name = db.queryValue(QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"), { exam });
         // An exam without a name (any more) has no rows: its marks count nowhere.
         if (!name.isNull() && !names.contains(name.toString()))
             names << name.toString();
     }
     for (const QString& name : names) {
-        CurrentDb().execute(QStringLiteral("DELETE FROM %1 WHERE 考试名称 = ?").arg(b.name), { name });
-        CurrentDb().execute(b.insert(name, ClassPlan::Auto), { name });
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE 考试名称 = ?").arg(b.name), { name });
+        db.execute(b.insert(db, name, ClassPlan::Auto), { name });
     }
 }
 
-void rebuild(Table table, Method method, ClassPlan plan)
+void rebuild(Database& db, Table table, Method method, ClassPlan plan)
 {
-    CurrentDb().transaction([&] {
-        CurrentDb().engine().serializeWrites(builder(table).name);
-        rebuildEverything(builder(table), method, plan);
+    db.transaction([&] {
+        db.engine().serializeWrites(builder(table).name);
+        rebuildEverything(db, builder(table), method, plan);
     });
 }
 
 } // namespace
 
-void RebuildStudentTotals(Method method)
+void RebuildStudentTotals(Database& db, Method method)
 {
-    rebuild(Table::StudentTotals, method, ClassPlan::Auto);
+    rebuild(db, Table::StudentTotals, method, ClassPlan::Auto);
 }
 
-void RebuildClassSubjects(Method method, ClassPlan plan)
+void RebuildClassSubjects(Database& db, Method method, ClassPlan plan)
 {
-    rebuild(Table::ClassSubjects, method, plan);
+    rebuild(db, Table::ClassSubjects, method, plan);
 }
 
-void RebuildClassTotals(Method method, ClassPlan plan)
+void RebuildClassTotals(Database& db, Method method, ClassPlan plan)
 {
-    rebuild(Table::ClassTotals, method, plan);
+    rebuild(db, Table::ClassTotals, method, plan);
 }
 
-void Rebuild(Table table, Method method)
+void Rebuild(Database& db, Table table, Method method)
 {
-    rebuild(table, method, ClassPlan::Auto);
+    rebuild(db, table, method, ClassPlan::Auto);
 }
 
-Refreshed Refresh(Table table)
+Refreshed Refresh(Database& db, Table table)
 {
     const Builder& b = builder(table);
     // The look that finds the table current writes nothing: a file that may only be read still
     // serves the analyses.
-    if (DataStamp::Compare(b.name).current())
+    if (DataStamp::Compare(db, b.name).current())
         return Refreshed::Current;
     Refreshed done = Refreshed::Current;
-    CurrentDb().transaction([&] {
+    db.transaction([&] {
         // One rebuild of a table at a time across all computers; one that waited finds the
         // table as the other left it.
-        CurrentDb().engine().serializeWrites(b.name);
+        db.engine().serializeWrites(b.name);
         // Another computer may have rebuilt the table, or written more, since that look.
-        const DataStamp::Status now = DataStamp::Compare(b.name);
+        const DataStamp::Status now = DataStamp::Compare(db, b.name);
         if (now.current()) {
             done = Refreshed::Current;
         } else if (now.everything || now.exams.size() * 2 > now.examCount) {
             // Past half of the exams the one statement for all is the quicker.
-            rebuildEverything(b, Method::SetBased, ClassPlan::Auto);
+            rebuildEverything(db, b, Method::SetBased, ClassPlan::Auto);
             done = Refreshed::Everything;
         } else {
-            rebuildExams(b, now.exams);
+            rebuildExams(db, b, now.exams);
             done = Refreshed::Exams;
         }
     });
@@ -361,12 +356,12 @@ QString TableName(Table table)
     return builder(table).name;
 }
 
-QStringList SetBasedStatements()
+QStringList SetBasedStatements(Database& db)
 {
-    const ClassPlan plan = ChosenPlan();
-    return { QStringLiteral("DELETE FROM tblStudentHz"), builder(Table::StudentTotals).insert(std::nullopt, plan),
-             QStringLiteral("DELETE FROM tblBjHz"),      builder(Table::ClassSubjects).insert(std::nullopt, plan),
-             QStringLiteral("DELETE FROM tblBjZCJ"),     builder(Table::ClassTotals).insert(std::nullopt, plan) };
+    const ClassPlan plan = ChosenPlan(db);
+    return { QStringLiteral("DELETE FROM tblStudentHz"), builder(Table::StudentTotals).insert(db, std::nullopt, plan),
+             QStringLiteral("DELETE FROM tblBjHz"),      builder(Table::ClassSubjects).insert(db, std::nullopt, plan),
+             QStringLiteral("DELETE FROM tblBjZCJ"),     builder(Table::ClassTotals).insert(db, std::nullopt, plan) };
 }
 
 } // namespace WorkTables

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class Database;
+
 // The three working tables of the analysis windows, brought up to date when a window opens:
 // tblStudentHz (a student's total per exam), tblBjHz (a class's total and average per exam and
 // subject) and tblBjZCJ (a class's total per exam). Each records the data stamp it was built
@@ -38,31 +40,31 @@ enum class Table {
     ClassTotals, // tblBjZCJ
 };
 
-void RebuildStudentTotals(Method method = Method::SetBased);
-void RebuildClassSubjects(Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
+void RebuildStudentTotals(Database& db, Method method = Method::SetBased);
+void RebuildClassSubjects(Database& db, Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
 // The set-based form stores one row per class and exam; the per-row form one per subject
 // the class has marks in (all with the same total). qryBj总成绩 lists each class once either
 // way.
-void RebuildClassTotals(Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
+void RebuildClassTotals(Database& db, Method method = Method::SetBased, ClassPlan plan = ClassPlan::Auto);
 
-void Rebuild(Table table, Method method = Method::SetBased);
+void Rebuild(Database& db, Table table, Method method = Method::SetBased);
 
 // Brings a working table up to date with the data: nothing when it was built from the data as
 // it stands (and then nothing is written, so a read-only file serves); only the rows of the
 // exams whose marks alone changed; otherwise everything. All in one transaction; the result is
 // the same as a full rebuild's.
 enum class Refreshed { Current, Exams, Everything };
-Refreshed Refresh(Table table);
+Refreshed Refresh(Database& db, Table table);
 
 // tblStudentHz, tblBjHz, tblBjZCJ.
 QString TableName(Table table);
 
 // The plan Auto takes for the database's current students.
-ClassPlan ChosenPlan();
+ClassPlan ChosenPlan(Database& db);
 
 // The statements the set-based rebuilds of the three tables run on the current database, in
 // order: each table's DELETE, then its INSERT ... SELECT. Without the transactions around them;
 // the benchmark runs them in the sqlite3 shell as the floor the rebuilds are measured against.
-QStringList SetBasedStatements();
+QStringList SetBasedStatements(Database& db);
 
 } // namespace WorkTables

@@ -4,15 +4,15 @@
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 
-void WriteSeeingOthers(const std::function<void()>& work)
+void WriteSeeingOthers(Database& db, const std::function<void()>& work)
 {
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            CurrentDb().transaction(work);
+            db.transaction(work);
             return;
         } catch (const DbError& e) {
-            if (e.kind() != DbError::Kind::Constraint || attempt == kAttempts || CurrentDb().engine().inTransaction())
+            if (e.kind() != DbError::Kind::Constraint || attempt == kAttempts || db.engine().inTransaction())
                 throw;
         }
     }

@@ -2,9 +2,11 @@
 
 #include <functional>
 
-// Runs `work` as one write transaction of CurrentDb(), and runs it again when a unique key of the
+class Database;
+
+// Runs `work` as one write transaction of `db`, and runs it again when a unique key of the
 // schema refused one of its writes: another computer wrote the same row after `work` looked
 // (the server engine reports that as a refused key, not as a busy database), and the next run
 // sees that row and decides anew. `work` reads before it writes, as CheckAndWrite's does; a key
 // refused three times in a row is thrown as DbError.
-void WriteSeeingOthers(const std::function<void()>& work);
+void WriteSeeingOthers(Database& db, const std::function<void()>& work);

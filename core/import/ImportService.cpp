@@ -105,19 +105,19 @@ ReadSheet ReadFile(const QString& path, const QString& sheetName)
     return out;
 }
 
-QStringList SchoolSubjects()
+QStringList SchoolSubjects(Database& db)
 {
-    const auto rows = CurrentDb().openRecordSet(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"), {},
-                                                Database::Access::ReadOnly);
+    const auto rows
+        = db.openRecordSet(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID"), {}, Database::Access::ReadOnly);
     QStringList names;
     for (int i = 0; i < rows->RecordCount(); ++i)
         names << rows->textAt(i, 0);
     return names;
 }
 
-SheetMapping Propose(const Sheet& sheet, Kind kind)
+SheetMapping Propose(Database& db, const Sheet& sheet, Kind kind)
 {
-    return SheetMapping::Detect(sheet, kind, kind == Kind::Marks ? SchoolSubjects() : QStringList());
+    return SheetMapping::Detect(sheet, kind, kind == Kind::Marks ? SchoolSubjects(db) : QStringList());
 }
 
 QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int rows)
@@ -134,8 +134,8 @@ QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int 
     return out;
 }
 
-Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
-           Progress* progress)
+Report Run(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
+           const ChangeContext& context, Progress* progress)
 {
     Report notes;
     notes.dryRun = options.dryRun;
@@ -151,12 +151,12 @@ Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& optio
     // The checks read inside the write transaction, so that nobody writes between them and the
     // writes; when the transaction runs again (a busy file, or another computer's marks written
     // meanwhile on a server), the report starts again with it.
-    WriteSeeingOthers([&] {
+    WriteSeeingOthers(db, [&] {
         report = notes;
         if (options.kind == Kind::Students)
-            ImportStudents(sheet, mapping, options, report, progress);
+            ImportStudents(db, sheet, mapping, options, report, progress);
         else
-            ImportMarks(sheet, mapping, options, context, report, progress);
+            ImportMarks(db, sheet, mapping, options, context, report, progress);
         StopWhenAsked(progress); // the last look before the commit
     });
     return report;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 // Students and marks from a spreadsheet. The rows come from a reader (core/sheets/SheetFile): nothing
 // here knows a file format. Every row is checked before anything is written, and everything is
 // written in one transaction: one refused row, any failure, a crash or a full disk leaves the
@@ -29,9 +31,9 @@ struct ReadSheet
 ReadSheet ReadFile(const QString& path, const QString& sheetName = {});
 
 // The school's subject names, for recognising the columns of a sheet of marks. Throws DbError.
-QStringList SchoolSubjects();
+QStringList SchoolSubjects(Database& db);
 // The mapping proposed for the sheet (SheetMapping::Detect with the school's subjects).
-SheetMapping Propose(const Sheet& sheet, Kind kind);
+SheetMapping Propose(Database& db, const Sheet& sheet, Kind kind);
 
 // The first `rows` rows below the heading row, one text per column, as the import will read
 // them: a 学号 with its zeros, a mark as a number, "缺考" and blanks as nothing, a date as
@@ -43,7 +45,7 @@ QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int 
 // Failures of the engine are thrown as DbError and leave the database as it was. `progress`,
 // when given, hears how far the rows are; a stop it asks for throws DbError before the
 // transaction commits, which leaves the database as it was too.
-Report Run(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
-           Progress* progress = nullptr);
+Report Run(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
+           const ChangeContext& context, Progress* progress = nullptr);
 
 } // namespace Import

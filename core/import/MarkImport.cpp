@@ -29,10 +29,10 @@ struct Student
 class Students
 {
 public:
-    Students()
+    explicit Students(Database& db)
     {
-        const auto rows = CurrentDb().engine().query(
-            QStringLiteral("SELECT ID, 学号, 名字, YearID, ClassID FROM tblStudent ORDER BY ID"), {});
+        const auto rows
+            = db.query(QStringLiteral("SELECT ID, 学号, 名字, YearID, ClassID FROM tblStudent ORDER BY ID"), {});
         m_byNumber.reserve(rows->rowCount());
         for (int r = 0; r < rows->rowCount(); ++r) {
             const Student s { rows->intAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2) };
@@ -68,14 +68,14 @@ struct Planned
 
 } // namespace
 
-void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options& options, const ChangeContext& context,
-                 Report& report, Progress* progress)
+void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
+                 const ChangeContext& context, Report& report, Progress* progress)
 {
     const bool byNumber = mapping.has(Field::StudentNo);
-    NameIndex exams(NameListService::List::ExamInfo);
-    NameIndex subjects(NameListService::List::Subject);
-    NameIndex grades(NameListService::List::Year);
-    NameIndex classes(NameListService::List::Class);
+    NameIndex exams(db, NameListService::List::ExamInfo);
+    NameIndex subjects(db, NameListService::List::Subject);
+    NameIndex grades(db, NameListService::List::Year);
+    NameIndex classes(db, NameListService::List::Class);
 
     // The exam of every row, when one is chosen.
     std::optional<qint64> chosenExam;
@@ -127,9 +127,9 @@ void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options&
         }
     }
 
-    const Students students;
-    const MarkRanges ranges = MarkRanges::Load();
-    MarkWriter writer(context);
+    const Students students(db);
+    const MarkRanges ranges = MarkRanges::Load(db);
+    MarkWriter writer(db, context);
     QHash<MarkKey, int> seen; // each mark's first row
     QHash<QPair<qint64, qint64>, int> studentRows; // (student, exam) → its row, one row per student
     QList<Planned> planned;
@@ -303,7 +303,7 @@ void ImportMarks(const Sheet& sheet, const SheetMapping& mapping, const Options&
     if (!report.ok() || options.dryRun)
         return;
 
-    const QHash<qint64, qint64> examKeys = exams.create();
+    const QHash<qint64, qint64> examKeys = exams.create(db);
     writer.preloadStudentNumbers();
     QList<MarkWriter::Entry> entries;
     entries.reserve(planned.size());

@@ -8,12 +8,11 @@
 
 namespace Import {
 
-NameIndex::NameIndex(NameListService::List list)
+NameIndex::NameIndex(Database& db, NameListService::List list)
     : m_list(list)
 {
     const auto& d = NameListService::definition(list);
-    const auto rows = CurrentDb().engine().query(
-        QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table), {});
+    const auto rows = db.query(QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table), {});
     for (int i = 0; i < rows->rowCount(); ++i) {
         const QString folded = FoldName(rows->textAt(i, 1));
         if (!m_keys.contains(folded))
@@ -41,11 +40,11 @@ QString NameIndex::plan(const QString& name)
     return {};
 }
 
-QHash<qint64, qint64> NameIndex::create()
+QHash<qint64, qint64> NameIndex::create(Database& db)
 {
     QHash<qint64, qint64> keys;
     for (int i = 0; i < m_planned.size(); ++i) {
-        const ServiceResult r = NameListService::add(m_list, m_planned[i]);
+        const ServiceResult r = NameListService::add(db, m_list, m_planned[i]);
         if (!r.ok())
             throw DbError(DbError::Kind::Other, r.message());
         keys.insert(-qint64(i + 1), r.key());

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Database;
+
 namespace Import {
 
 // The names of one name list as an import looks them up, read once inside its transaction, and
@@ -15,7 +17,7 @@ namespace Import {
 class NameIndex
 {
 public:
-    explicit NameIndex(NameListService::List list);
+    NameIndex(Database& db, NameListService::List list);
 
     std::optional<qint64> find(const QString& name) const;
     // Plans `name` for creation (once); it is found from now on by a key below 0 until create()
@@ -24,7 +26,7 @@ public:
     bool planned(qint64 key) const { return key < 0; }
     // Creates the planned names (inside the import's transaction) and returns what each planned
     // key became.
-    QHash<qint64, qint64> create();
+    QHash<qint64, qint64> create(Database& db);
     // "年级“初三”" for each planned name.
     QStringList plannedNames() const;
 

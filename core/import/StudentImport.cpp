@@ -55,13 +55,12 @@ bool sameValue(const QVariant& stored, const QVariant& given)
     return stored.toDouble() == given.toDouble();
 }
 
-QHash<QString, Stored> storedStudents()
+QHash<QString, Stored> storedStudents(Database& db)
 {
     QStringList columns { QStringLiteral("ID"), QStringLiteral("学号") };
     for (const StoredColumn& c : kColumns)
         columns << QString::fromUtf16(c.column);
-    const auto rows = CurrentDb().engine().query(
-        QStringLiteral("SELECT %1 FROM tblStudent").arg(columns.join(QStringLiteral(", "))), {});
+    const auto rows = db.query(QStringLiteral("SELECT %1 FROM tblStudent").arg(columns.join(QStringLiteral(", "))), {});
     QHash<QString, Stored> students;
     students.reserve(rows->rowCount());
     for (int r = 0; r < rows->rowCount(); ++r) {
@@ -88,12 +87,12 @@ Field fieldOfColumn(const QString& column)
 
 } // namespace
 
-void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Options& options, Report& report,
-                    Progress* progress)
+void ImportStudents(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
+                    Report& report, Progress* progress)
 {
-    NameIndex grades(NameListService::List::Year);
-    NameIndex classes(NameListService::List::Class);
-    const QHash<QString, Stored> stored = storedStudents();
+    NameIndex grades(db, NameListService::List::Year);
+    NameIndex classes(db, NameListService::List::Class);
+    const QHash<QString, Stored> stored = storedStudents(db);
     QHash<QString, int> firstRow; // folded 学号 → the row it first came in
     QList<Planned> planned;
 
@@ -217,9 +216,9 @@ void ImportStudents(const Sheet& sheet, const SheetMapping& mapping, const Optio
     if (!report.ok() || options.dryRun)
         return;
 
-    const QHash<qint64, qint64> gradeKeys = grades.create();
-    const QHash<qint64, qint64> classKeys = classes.create();
-    Engine& e = CurrentDb().engine();
+    const QHash<qint64, qint64> gradeKeys = grades.create(db);
+    const QHash<qint64, qint64> classKeys = classes.create(db);
+    Engine& e = db.engine();
     for (qsizetype i = 0; i < planned.size(); ++i) {
         WriteStep(progress, i, planned.size());
         const Planned& p = planned[i];

@@ -12,9 +12,9 @@ MarkLines linesAt(const RecordSet& rs, int row, int first)
              rs.valueAt(row, first + 2).toDouble(), rs.valueAt(row, first + 3).toDouble() };
 }
 
-std::optional<MarkLines> linesOf(const QString& sql, const QVariantList& params)
+std::optional<MarkLines> linesOf(Database& db, const QString& sql, const QVariantList& params)
 {
-    const RecordSetPtr rs = CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
+    const RecordSetPtr rs = db.openRecordSet(sql, params, Database::Access::ReadOnly);
     if (rs->RecordCount() == 0)
         return std::nullopt;
     return linesAt(*rs, 0, 0);
@@ -22,9 +22,9 @@ std::optional<MarkLines> linesOf(const QString& sql, const QVariantList& params)
 
 // Every subject (ID, name) with its own lines (columns 2 to 5) and the exam's (6 to 9), both
 // possibly missing; `exam` is the exam's key or a statement giving it.
-RecordSetPtr subjectsWithLines(const QString& exam, const QVariant& param)
+RecordSetPtr subjectsWithLines(Database& db, const QString& exam, const QVariant& param)
 {
-    return CurrentDb().openRecordSet(
+    return db.openRecordSet(
         QStringLiteral(
             "SELECT j.ID, j.科目, s.满分, s.及格线, s.优秀线, s.低分线, e.满分, e.及格线, e.优秀线, e.低分线 "
             "FROM tblSubject AS j "
@@ -37,10 +37,10 @@ RecordSetPtr subjectsWithLines(const QString& exam, const QVariant& param)
 
 } // namespace
 
-FullMarks FullMarks::Load(const QString& exam)
+FullMarks FullMarks::Load(Database& db, const QString& exam)
 {
     const RecordSetPtr rs
-        = subjectsWithLines(QStringLiteral("(SELECT MIN(ID) FROM tblExamInfo WHERE 考试名称 = ?)"), exam);
+        = subjectsWithLines(db, QStringLiteral("(SELECT MIN(ID) FROM tblExamInfo WHERE 考试名称 = ?)"), exam);
     FullMarks out;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString subject = rs->textAt(r, 1);
@@ -52,9 +52,9 @@ FullMarks FullMarks::Load(const QString& exam)
     return out;
 }
 
-QList<FullMarks::SubjectLines> FullMarks::OfExam(qint64 examId)
+QList<FullMarks::SubjectLines> FullMarks::OfExam(Database& db, qint64 examId)
 {
-    const RecordSetPtr rs = subjectsWithLines(QStringLiteral("?"), examId);
+    const RecordSetPtr rs = subjectsWithLines(db, QStringLiteral("?"), examId);
     QList<SubjectLines> out;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         SubjectLines l;
@@ -73,22 +73,23 @@ MarkLines FullMarks::of(const QString& subject) const
     return m_lines.value(subject, MarkLines::Defaults(100));
 }
 
-MarkLines FullMarks::OfKeys(qint64 examId, qint64 subjectId)
+MarkLines FullMarks::OfKeys(Database& db, qint64 examId, qint64 subjectId)
 {
-    if (const auto own = OfExamSubject(examId, subjectId))
+    if (const auto own = OfExamSubject(db, examId, subjectId))
         return *own;
-    return OfSubject(subjectId);
+    return OfSubject(db, subjectId);
 }
 
-MarkLines FullMarks::OfSubject(qint64 subjectId)
+MarkLines FullMarks::OfSubject(Database& db, qint64 subjectId)
 {
-    return linesOf(QStringLiteral("SELECT %1 FROM tblSubjectMarks WHERE SubjectID = ?").arg(kLineColumns),
+    return linesOf(db, QStringLiteral("SELECT %1 FROM tblSubjectMarks WHERE SubjectID = ?").arg(kLineColumns),
                    { subjectId })
         .value_or(MarkLines::Defaults(100));
 }
 
-std::optional<MarkLines> FullMarks::OfExamSubject(qint64 examId, qint64 subjectId)
+std::optional<MarkLines> FullMarks::OfExamSubject(Database& db, qint64 examId, qint64 subjectId)
 {
-    return linesOf(QStringLiteral("SELECT %1 FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?").arg(kLineColumns),
+    return linesOf(db,
+                   QStringLiteral("SELECT %1 FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?").arg(kLineColumns),
                    { examId, subjectId });
 }

@@ -15,14 +15,14 @@ QVariant keyVariant(const std::optional<qint64>& key)
     return key ? QVariant(*key) : QVariant();
 }
 
-QVariant subjectKey(const QString& subject)
+QVariant subjectKey(Database& db, const QString& subject)
 {
-    return keyVariant(NameLists::keyOf(CurrentDb(), NameLists::List::Subject, subject));
+    return keyVariant(NameLists::keyOf(db, NameLists::List::Subject, subject));
 }
 
-QVariant examKey(const QString& exam)
+QVariant examKey(Database& db, const QString& exam)
 {
-    return keyVariant(NameLists::keyOf(CurrentDb(), NameLists::List::ExamInfo, exam));
+    return keyVariant(NameLists::keyOf(db, NameLists::List::ExamInfo, exam));
 }
 
 } // namespace
@@ -37,26 +37,27 @@ std::optional<double> ParseMark(const QString& text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-MarkRange RangeOf(const QString& subject, const QString& exam)
+MarkRange RangeOf(Database& db, const QString& subject, const QString& exam)
 {
-    return MarkRanges::Load().of(subjectKey(subject).toLongLong(), examKey(exam).toLongLong());
+    return MarkRanges::Load(db).of(subjectKey(db, subject).toLongLong(), examKey(db, exam).toLongLong());
 }
 
-Outcome Record(const ChangeContext& context, qint64 studentId, const QString& subject, const QString& exam,
-               const QString& markText, const std::function<bool()>& confirmOverwrite, Written* written)
+Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, const QString& subject,
+               const QString& exam, const QString& markText, const std::function<bool()>& confirmOverwrite,
+               Written* written)
 {
     const std::optional<double> mark = ParseMark(markText);
     if (!mark)
         return Outcome::NotANumber;
-    const QVariant subjectId = subjectKey(subject);
+    const QVariant subjectId = subjectKey(db, subject);
     if (subjectId.isNull())
         return Outcome::NoSubject;
-    const QVariant examId = examKey(exam);
+    const QVariant examId = examKey(db, exam);
     if (examId.isNull())
         return Outcome::NoExam;
-    if (!MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark))
+    if (!MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark))
         return Outcome::OutOfRange;
-    const auto existing = CurrentDb().openRecordSet(
+    const auto existing = db.openRecordSet(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
         { studentId, subjectId, examId }, Database::Access::ReadOnly);
     const bool exists = existing->RecordCount() > 0;
@@ -70,12 +71,11 @@ Outcome Record(const ChangeContext& context, qint64 studentId, const QString& su
     bool studentThere = false;
     bool inRange = false;
     MarkWriter::Change change = MarkWriter::Change::Absent;
-    CurrentDb().transaction([&] {
-        studentThere
-            = !CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
-        inRange = MarkRanges::Load().of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
+    db.transaction([&] {
+        studentThere = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
+        inRange = MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
         if (studentThere && inRange)
-            change = MarkWriter(context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
+            change = MarkWriter(db, context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
     });
     if (!studentThere)
         return Outcome::NoStudent;

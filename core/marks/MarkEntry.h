@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class Database;
+
 // Recording one student's mark for one exam and subject, as the score-entry window does it.
 // Names become keys through tblSubject and tblExamInfo; nothing is written when a name has no
 // row or the mark is not a number. Database failures are thrown as DbError.
@@ -30,7 +32,7 @@ enum class Outcome {
 std::optional<double> ParseMark(const QString& text);
 
 // The range a mark of the named subject in the named exam must lie in (MarkRanges).
-MarkRange RangeOf(const QString& subject, const QString& exam);
+MarkRange RangeOf(Database& db, const QString& subject, const QString& exam);
 
 // `confirmOverwrite` is asked only when the student already has a mark for that exam and
 // subject; false keeps the old mark. The write is one statement that inserts, or updates the
@@ -48,7 +50,8 @@ struct Written
     QVariant previousMark; // the mark the row held before an overwrite, as read before asking
     bool unchanged = false; // the row held this mark already: nothing was written or recorded
 };
-Outcome Record(const ChangeContext& context, qint64 studentId, const QString& subject, const QString& exam,
-               const QString& markText, const std::function<bool()>& confirmOverwrite, Written* written = nullptr);
+Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, const QString& subject,
+               const QString& exam, const QString& markText, const std::function<bool()>& confirmOverwrite,
+               Written* written = nullptr);
 
 } // namespace MarkEntry

@@ -98,7 +98,7 @@ std::optional<int> lowerBound(const RecordSet& rs, const Columns& c, const Key& 
 
 } // namespace
 
-bool Place(RecordSet& shown, const Change& change)
+bool Place(Database& db, RecordSet& shown, const Change& change)
 {
     if (!shown.filter().isEmpty())
         return false;
@@ -108,9 +108,9 @@ bool Place(RecordSet& shown, const Change& change)
     // Positions in qryExam's order, also while the window narrows or sorts the rows it shows.
     const RecordSetPtr ordered = shown.Clone();
 
-    const RecordSetPtr read = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT * FROM qryExam WHERE ID = ? AND ExamID = ? AND SubjectID = ?"),
-        { change.student, change.exam, change.subject }, Database::Access::ReadOnly);
+    const RecordSetPtr read
+        = db.openRecordSet(QStringLiteral("SELECT * FROM qryExam WHERE ID = ? AND ExamID = ? AND SubjectID = ?"),
+                           { change.student, change.exam, change.subject }, Database::Access::ReadOnly);
     const ResultTable& fresh = read->table();
     if (fresh.rowCount() > 1 || fresh.columnCount() != shown.FieldCount())
         return false;

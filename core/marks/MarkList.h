@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class Database;
+
 class Engine;
 
 // Every mark of the school as qryExam lists it (best mark first, then student, exam and subject
@@ -29,7 +31,7 @@ struct Change
 // order what it shows): the old row taken out, the new one put in at its place. False, with `shown` as it was, when the
 // rows do not allow it (no key columns, a mark that is not a number, the old row not where it belongs): then read them
 // all again. Throws DbError when the row cannot be read.
-bool Place(RecordSet& shown, const Change& change);
+bool Place(Database& db, RecordSet& shown, const Change& change);
 
 // Every row of qryExam, as `SELECT * FROM qryExam` gives them on `engine`: the same columns,
 // rows, order, values and kinds of value. Read as the marks' keys and values alone with the few

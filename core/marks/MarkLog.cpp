@@ -11,7 +11,7 @@ QStringList Headings()
              QStringLiteral("科目"), QStringLiteral("原成绩"), QStringLiteral("新成绩"), QStringLiteral("来源") };
 }
 
-RecordSetPtr Read(const Filter& f)
+RecordSetPtr Read(Database& db, const Filter& f)
 {
     QStringList where;
     QVariantList params;
@@ -46,14 +46,14 @@ RecordSetPtr Read(const Filter& f)
                          "LEFT JOIN tblClass AS c ON c.ID = s.ClassID%1 "
                          "ORDER BY l.ID DESC")
               .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
-    return CurrentDb().openRecordSet(sql, params, Database::Access::ReadOnly);
+    return db.openRecordSet(sql, params, Database::Access::ReadOnly);
 }
 
-QStringList Users()
+QStringList Users(Database& db)
 {
-    const RecordSetPtr rs = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT DISTINCT 用户 FROM tblMarkLog WHERE 用户 IS NOT NULL ORDER BY 用户"), {},
-        Database::Access::ReadOnly);
+    const RecordSetPtr rs
+        = db.openRecordSet(QStringLiteral("SELECT DISTINCT 用户 FROM tblMarkLog WHERE 用户 IS NOT NULL ORDER BY 用户"),
+                           {}, Database::Access::ReadOnly);
     QStringList users;
     for (int i = 0; i < rs->RecordCount(); ++i)
         users << rs->textAt(i, 0);

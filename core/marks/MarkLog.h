@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 // Reading the record of mark changes (tblMarkLog, written by MarkWriter). Nothing here changes
 // or deletes a row of it: the record is only ever added to.
 namespace MarkLog {
@@ -29,9 +31,9 @@ QStringList Headings();
 // The changes that pass the filter, newest first: 时间 (ISO 8601, local time with offset), 用户,
 // 计算机, 学号, 名字, 年级, 班级, 考试, 科目, 原成绩, 新成绩, 来源. 名字, 年级 and 班级 are the
 // student's now (empty for a student who is gone). Read-only. Throws DbError.
-RecordSetPtr Read(const Filter& filter);
+RecordSetPtr Read(Database& db, const Filter& filter);
 
 // The users who have changed marks, for a filter's list.
-QStringList Users();
+QStringList Users(Database& db);
 
 } // namespace MarkLog

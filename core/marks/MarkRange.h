@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+class Database;
+
 // The one rule for the range of a mark: from 0 up to the full mark of its subject in its exam
 // (the exam's own full mark for the subject where it has one, otherwise the subject's,
 // otherwise 100; see FullMarks). Every path that stores a mark (score entry, the class mark
@@ -23,7 +25,7 @@ class MarkRanges
 {
 public:
     // Throws DbError.
-    static MarkRanges Load();
+    static MarkRanges Load(Database& db);
     MarkRange of(qint64 subjectId, qint64 examId) const;
 
 private:

@@ -8,12 +8,13 @@
 
 #include <QSet>
 
-MarkSheet MarkSheet::Load(const QString& grade, const QString& className, const QString& exam, QString* error)
+MarkSheet MarkSheet::Load(Database& db, const QString& grade, const QString& className, const QString& exam,
+                          QString* error)
 {
     MarkSheet sheet;
-    const auto gradeId = NameLists::keyOf(CurrentDb(), NameLists::List::Year, grade);
-    const auto classId = NameLists::keyOf(CurrentDb(), NameLists::List::Class, className);
-    const auto examId = NameLists::keyOf(CurrentDb(), NameLists::List::ExamInfo, exam);
+    const auto gradeId = NameLists::keyOf(db, NameLists::List::Year, grade);
+    const auto classId = NameLists::keyOf(db, NameLists::List::Class, className);
+    const auto examId = NameLists::keyOf(db, NameLists::List::ExamInfo, exam);
     if (!gradeId || !classId || !examId) {
         const QString what = !gradeId ? QStringLiteral("年级")
             : !classId                ? QStringLiteral("班级")
@@ -25,7 +26,7 @@ MarkSheet MarkSheet::Load(const QString& grade, const QString& className, const 
     }
     sheet.m_examId = *examId;
     sheet.m_examName = exam;
-    const RecordSetPtr students = CurrentDb().openRecordSet(
+    const RecordSetPtr students = db.openRecordSet(
         QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent WHERE YearID = ? AND ClassID = ? ORDER BY 学号, ID"),
         { *gradeId, *classId }, Database::Access::ReadOnly);
     QHash<qint64, int> rowOf;
@@ -34,16 +35,16 @@ MarkSheet MarkSheet::Load(const QString& grade, const QString& className, const 
         rowOf.insert(id, i);
         sheet.m_students << Student { id, students->textAt(i, 1), students->textAt(i, 2) };
     }
-    const MarkRanges ranges = MarkRanges::Load();
-    const RecordSetPtr subjects = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"), {}, Database::Access::ReadOnly);
+    const MarkRanges ranges = MarkRanges::Load(db);
+    const RecordSetPtr subjects = db.openRecordSet(QStringLiteral("SELECT ID, 科目 FROM tblSubject ORDER BY ID"), {},
+                                                   Database::Access::ReadOnly);
     QHash<qint64, int> columnOf;
     for (int i = 0; i < subjects->RecordCount(); ++i) {
         const qint64 id = subjects->valueAt(i, 0).toLongLong();
         columnOf.insert(id, i);
         sheet.m_subjects << Subject { id, subjects->textAt(i, 1), ranges.of(id, sheet.m_examId) };
     }
-    const RecordSetPtr marks = CurrentDb().openRecordSet(
+    const RecordSetPtr marks = db.openRecordSet(
         QStringLiteral("SELECT e.StudentID, e.SubjectID, e.Mark FROM tblExam AS e JOIN tblStudent AS s ON s.ID = "
                        "e.StudentID WHERE e.ExamID = ? AND s.YearID = ? AND s.ClassID = ? AND e.Mark IS NOT NULL"),
         { *examId, *gradeId, *classId }, Database::Access::ReadOnly);
@@ -56,25 +57,25 @@ MarkSheet MarkSheet::Load(const QString& grade, const QString& className, const 
     return sheet;
 }
 
-MarkSheet::SaveResult MarkSheet::Save(const QHash<Cell, Mark>& edits, const ChangeContext& context)
+MarkSheet::SaveResult MarkSheet::Save(Database& db, const QHash<Cell, Mark>& edits, const ChangeContext& context)
 {
     SaveResult result;
     // Checked in the write itself: what is stored now is compared with what was read.
-    WriteSeeingOthers([&] {
+    WriteSeeingOthers(db, [&] {
         result = SaveResult();
-        MarkWriter writer(context);
+        MarkWriter writer(db, context);
         writer.preloadExam(m_examId);
-        const MarkRanges ranges = MarkRanges::Load();
+        const MarkRanges ranges = MarkRanges::Load(db);
         // The students still there: one deleted on another computer took its marks along.
         QSet<qint64> present;
         if (!m_students.isEmpty()) {
             QVariantList ids;
             for (const Student& s : std::as_const(m_students))
                 ids << s.id;
-            const auto rows = CurrentDb().engine().query(
-                QStringLiteral("SELECT ID FROM tblStudent WHERE ID IN (%1)")
-                    .arg(QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                ids);
+            const auto rows
+                = db.query(QStringLiteral("SELECT ID FROM tblStudent WHERE ID IN (%1)")
+                               .arg(QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                           ids);
             for (int i = 0; i < rows->rowCount(); ++i)
                 present.insert(rows->intAt(i, 0));
         }

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class Database;
+
 // One class's marks of one exam as a sheet: the students of the class (rows, by 学号) by the
 // school's subjects (columns). It remembers every mark as it was read, so that a save can tell
 // a mark that another computer changed meanwhile from one the user changed: such a mark is
@@ -40,7 +42,8 @@ public:
 
     // The students of the grade and class with every mark of the exam. `error` tells why there
     // is no sheet (a name that has no row). Throws DbError.
-    static MarkSheet Load(const QString& grade, const QString& className, const QString& exam, QString* error);
+    static MarkSheet Load(Database& db, const QString& grade, const QString& className, const QString& exam,
+                          QString* error);
 
     qint64 examId() const { return m_examId; }
     const QString& examName() const { return m_examName; }
@@ -74,7 +77,7 @@ public:
     // Writes the edited cells (a mark, or nothing to delete the stored one) in one transaction
     // through the marks path, each change recorded with `context`; a cell whose stored mark is
     // no longer the one read is a conflict. After a save the marks written count as read.
-    SaveResult Save(const QHash<Cell, Mark>& edits, const ChangeContext& context);
+    SaveResult Save(Database& db, const QHash<Cell, Mark>& edits, const ChangeContext& context);
     // The user's choice for a conflict: keep what they typed (the next save writes it over the
     // mark now stored, unless that changes again), or take the stored mark (their edit goes).
     // Returns whether the edit stays.

@@ -22,17 +22,12 @@ QString now()
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-Engine& engine()
-{
-    return CurrentDb().engine();
-}
-
-QString nameOf(QHash<qint64, QString>& cache, qint64 key, const QString& sql)
+QString nameOf(Database& db, QHash<qint64, QString>& cache, qint64 key, const QString& sql)
 {
     const auto it = cache.constFind(key);
     if (it != cache.cend())
         return *it;
-    const auto r = engine().query(sql, { key });
+    const auto r = db.query(sql, { key });
     const QString name = r->rowCount() > 0 ? r->textAt(0, 0) : QString();
     cache.insert(key, name);
     return name;
@@ -40,8 +35,9 @@ QString nameOf(QHash<qint64, QString>& cache, qint64 key, const QString& sql)
 
 } // namespace
 
-MarkWriter::MarkWriter(ChangeContext context)
-    : m_context(std::move(context))
+MarkWriter::MarkWriter(Database& db, ChangeContext context)
+    : m_db(db)
+    , m_context(std::move(context))
     , m_time(now())
 {
 }
@@ -51,7 +47,7 @@ void MarkWriter::preloadExam(qint64 examId)
     if (m_preloaded.contains(examId))
         return;
     const auto r
-        = engine().query(QStringLiteral("SELECT StudentID, SubjectID, Mark FROM tblExam WHERE ExamID = ?"), { examId });
+        = m_db.query(QStringLiteral("SELECT StudentID, SubjectID, Mark FROM tblExam WHERE ExamID = ?"), { examId });
     for (int i = 0; i < r->rowCount(); ++i) {
         if (!r->isNull(i, 2))
             m_marks.insert({ r->intAt(i, 0), r->intAt(i, 1), examId }, r->numberAt(i, 2));
@@ -61,7 +57,7 @@ void MarkWriter::preloadExam(qint64 examId)
 
 void MarkWriter::preloadStudentNumbers()
 {
-    const auto r = engine().query(QStringLiteral("SELECT ID, 学号 FROM tblStudent"), {});
+    const auto r = m_db.query(QStringLiteral("SELECT ID, 学号 FROM tblStudent"), {});
     m_studentNos.reserve(r->rowCount());
     for (int i = 0; i < r->rowCount(); ++i)
         m_studentNos.insert(r->intAt(i, 0), r->textAt(i, 1));
@@ -75,9 +71,9 @@ std::optional<double> MarkWriter::stored(qint64 studentId, qint64 subjectId, qin
         return *it;
     if (m_preloaded.contains(examId))
         return std::nullopt;
-    const auto r = engine().query(
-        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-        { studentId, subjectId, examId });
+    const auto r
+        = m_db.query(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                     { studentId, subjectId, examId });
     if (r->rowCount() == 0 || r->isNull(0, 0))
         return std::nullopt;
     m_marks.insert(key, r->numberAt(0, 0));
@@ -90,16 +86,14 @@ MarkWriter::Change MarkWriter::set(qint64 studentId, qint64 subjectId, qint64 ex
     if (before && *before == mark)
         return Change::Unchanged;
     if (before) {
-        engine().execute(
-            QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-            { mark, studentId, subjectId, examId });
+        m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                     { mark, studentId, subjectId, examId });
     } else {
         // The unique key holds one mark per place even where this writer's reading is out of date
         // (the server then fails the whole transaction as serialisation demands, and it runs again).
-        engine().execute(
-            QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
-                           "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
-            { subjectId, studentId, examId, mark });
+        m_db.execute(QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) VALUES (?, ?, ?, ?) "
+                                    "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
+                     { subjectId, studentId, examId, mark });
     }
     m_marks.insert({ studentId, subjectId, examId }, mark);
     log(studentId, subjectId, examId, before ? QVariant(*before) : QVariant(), mark);
@@ -110,8 +104,8 @@ MarkWriter::Change MarkWriter::remove(qint64 studentId, qint64 subjectId, qint64
 {
     const std::optional<double> before = stored(studentId, subjectId, examId);
     const qint64 gone
-        = engine().execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                           { studentId, subjectId, examId });
+        = m_db.execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+                       { studentId, subjectId, examId });
     m_marks.remove({ studentId, subjectId, examId });
     if (gone == 0)
         return Change::Absent;
@@ -122,7 +116,7 @@ MarkWriter::Change MarkWriter::remove(qint64 studentId, qint64 subjectId, qint64
 
 qint64 MarkWriter::removeStudent(qint64 studentId)
 {
-    const auto r = engine().query(
+    const auto r = m_db.query(
         QStringLiteral("SELECT SubjectID, ExamID, Mark FROM tblExam WHERE StudentID = ? ORDER BY ExamID, SubjectID"),
         { studentId });
     for (int i = 0; i < r->rowCount(); ++i) {
@@ -131,13 +125,13 @@ qint64 MarkWriter::removeStudent(qint64 studentId)
         log(studentId, subjectId, examId, r->value(i, 2), QVariant());
         m_marks.remove({ studentId, subjectId, examId });
     }
-    engine().execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ?"), { studentId });
+    m_db.execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ?"), { studentId });
     return r->rowCount();
 }
 
 void MarkWriter::log(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before, const QVariant& after)
 {
-    engine().execute(kLogInsert, logRow(studentId, subjectId, examId, before, after));
+    m_db.execute(kLogInsert, logRow(studentId, subjectId, examId, before, after));
     ++m_logged;
 }
 
@@ -161,16 +155,16 @@ QVariantList MarkWriter::logRow(qint64 studentId, qint64 subjectId, qint64 examI
 void MarkWriter::setMany(const QList<Entry>& marks)
 {
     BatchInsert added(
-        engine(), QStringLiteral("tblExam"),
+        m_db.engine(), QStringLiteral("tblExam"),
         { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
-    BatchInsert records(engine(), QStringLiteral("tblMarkLog"), kLogColumns);
+    BatchInsert records(m_db.engine(), QStringLiteral("tblMarkLog"), kLogColumns);
     for (const Entry& e : marks) {
         const MarkKey& k = e.key;
         const std::optional<double> before = stored(k.student, k.subject, k.exam);
         if (before && *before == e.mark)
             continue;
         if (before)
-            engine().execute(
+            m_db.execute(
                 QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
                 { e.mark, k.student, k.subject, k.exam });
         else
@@ -185,15 +179,15 @@ void MarkWriter::setMany(const QList<Entry>& marks)
 
 QString MarkWriter::studentNo(qint64 studentId)
 {
-    return nameOf(m_studentNos, studentId, QStringLiteral("SELECT 学号 FROM tblStudent WHERE ID = ?"));
+    return nameOf(m_db, m_studentNos, studentId, QStringLiteral("SELECT 学号 FROM tblStudent WHERE ID = ?"));
 }
 
 QString MarkWriter::examName(qint64 examId)
 {
-    return nameOf(m_examNames, examId, QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"));
+    return nameOf(m_db, m_examNames, examId, QStringLiteral("SELECT 考试名称 FROM tblExamInfo WHERE ID = ?"));
 }
 
 QString MarkWriter::subjectName(qint64 subjectId)
 {
-    return nameOf(m_subjectNames, subjectId, QStringLiteral("SELECT 科目 FROM tblSubject WHERE ID = ?"));
+    return nameOf(m_db, m_subjectNames, subjectId, QStringLiteral("SELECT 科目 FROM tblSubject WHERE ID = ?"));
 }

@@ -11,6 +11,8 @@
 #include <optional>
 
 // One mark's place: a student, a subject, an exam.
+class Database;
+
 struct MarkKey
 {
     qint64 student = 0;
@@ -27,7 +29,7 @@ struct MarkKey
 // class mark sheet, the import, the tool and the deletion of a student all write through it, so
 // a change that was saved always has its row and one that was not saved has none.
 //
-// A writer belongs to one write transaction of CurrentDb() (the caller's, e.g. CheckAndWrite's
+// A writer belongs to one write transaction of `db` (the caller's, e.g. CheckAndWrite's
 // work): made inside it and used only there. Each change writes its mark and its row of the
 // record together. Throws DbError.
 class MarkWriter
@@ -35,8 +37,8 @@ class MarkWriter
 public:
     enum class Change { Added, Changed, Unchanged, Deleted, Absent };
 
-    explicit MarkWriter(ChangeContext context);
-    MarkWriter(const MarkWriter&) = delete;
+    MarkWriter(Database& db, ChangeContext context);
+    MarkWriter(Database& db, const MarkWriter&) = delete;
     MarkWriter& operator=(const MarkWriter&) = delete;
 
     // Reads every stored mark of the exam at once, so that stored(), set() and remove() for its
@@ -78,6 +80,7 @@ private:
     QString examName(qint64 examId);
     QString subjectName(qint64 subjectId);
 
+    Database& m_db;
     ChangeContext m_context;
     QString m_time;
     QHash<qint64, bool> m_preloaded; // exams whose marks m_marks holds in full

@@ -37,7 +37,7 @@ struct Sums
 
 } // namespace
 
-ClassTrend ClassTrend::Load(const QString& grade, const QString& klass, const QString& subject)
+ClassTrend ClassTrend::Load(Database& db, const QString& grade, const QString& klass, const QString& subject)
 {
     ClassTrend t;
     t.grade = grade;
@@ -45,7 +45,7 @@ ClassTrend ClassTrend::Load(const QString& grade, const QString& klass, const QS
     t.subject = subject;
     const bool total = subject.isEmpty();
     const QVariantList params = total ? QVariantList { grade } : QVariantList { grade, subject };
-    const RecordSetPtr rs = CurrentDb().openRecordSet(query(total), params, Database::Access::ReadOnly);
+    const RecordSetPtr rs = db.openRecordSet(query(total), params, Database::Access::ReadOnly);
     QHash<QString, Sums> byExam;
     QStringList exams;
     for (int r = 0; r < rs->RecordCount(); ++r) {
@@ -61,7 +61,7 @@ ClassTrend ClassTrend::Load(const QString& grade, const QString& klass, const QS
                 exams << exam;
         }
     }
-    for (const QString& e : SortedExams(exams, ExamsInOrder())) {
+    for (const QString& e : SortedExams(exams, ExamsInOrder(db))) {
         const Sums& s = byExam[e];
         t.points << Point { e, s.classSum / s.classSat, s.classSat, s.gradeSum / s.gradeSat, s.gradeSat };
     }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class Database;
+
 namespace Reports {
 
 // A class's average in one subject, or in the total, against the grade's average in every
@@ -28,7 +30,7 @@ struct ClassTrend
     QList<Point> points;
 
     // Throws DbError.
-    static ClassTrend Load(const QString& grade, const QString& klass, const QString& subject);
+    static ClassTrend Load(Database& db, const QString& grade, const QString& klass, const QString& subject);
 };
 
 } // namespace Reports

@@ -8,10 +8,10 @@
 
 namespace Reports {
 
-QStringList ExamsInOrder()
+QStringList ExamsInOrder(Database& db)
 {
     // Dated exams by their date, then the others in the order they were added.
-    const RecordSetPtr rs = CurrentDb().openRecordSet(
+    const RecordSetPtr rs = db.openRecordSet(
         QStringLiteral("SELECT i.考试名称 FROM tblExamInfo AS i LEFT JOIN tblExamDate AS d ON d.ExamID = i.ID "
                        "ORDER BY CASE WHEN d.考试日期 IS NULL THEN 1 ELSE 0 END, d.考试日期, i.ID"),
         {}, Database::Access::ReadOnly);

@@ -78,9 +78,9 @@ ExamStatistics ExamStatistics::Compute(const GradeExamMarks& marks)
     return s;
 }
 
-ExamStatistics ExamStatistics::Load(const QString& grade, const QString& exam)
+ExamStatistics ExamStatistics::Load(Database& db, const QString& grade, const QString& exam)
 {
-    return Compute(GradeExamMarks::Load(grade, exam));
+    return Compute(GradeExamMarks::Load(db, grade, exam));
 }
 
 const ExamStatistics::Row* ExamStatistics::row(int classIndex, int subjectIndex) const

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Database;
+
 namespace Reports {
 
 // The statistics of one exam for one grade: per class and for the whole grade, per subject
@@ -41,7 +43,7 @@ public:
 
     static ExamStatistics Compute(const GradeExamMarks& marks);
     // Loads the marks (GradeExamMarks::Load) and computes; throws DbError.
-    static ExamStatistics Load(const QString& grade, const QString& exam);
+    static ExamStatistics Load(Database& db, const QString& grade, const QString& exam);
 
     const GradeExamMarks& marks() const { return m_marks; }
     const QList<Row>& rows() const { return m_rows; }

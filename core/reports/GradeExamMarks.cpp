@@ -91,9 +91,9 @@ int GradeExamMarks::subjectIndex(const QString& name) const
     return -1;
 }
 
-GradeExamMarks GradeExamMarks::Load(const QString& grade, const QString& exam)
+GradeExamMarks GradeExamMarks::Load(Database& db, const QString& grade, const QString& exam)
 {
-    const RecordSetPtr rs = CurrentDb().openRecordSet(kMarks, { exam, grade }, Database::Access::ReadOnly);
+    const RecordSetPtr rs = db.openRecordSet(kMarks, { exam, grade }, Database::Access::ReadOnly);
     GradeExamMarks out;
     out.grade = grade;
     out.exam = exam;
@@ -107,7 +107,7 @@ GradeExamMarks GradeExamMarks::Load(const QString& grade, const QString& exam)
             keepFirstKey(subjectKeys, rs->textAt(r, SubjectName), rs->valueAt(r, SubjectKey).toLongLong());
     }
     out.classes = inKeyOrder(classKeys);
-    const FullMarks fullMarks = FullMarks::Load(exam);
+    const FullMarks fullMarks = FullMarks::Load(db, exam);
     for (const QString& name : inKeyOrder(subjectKeys))
         out.subjects << Subject { name, fullMarks.of(name) };
 

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Database;
+
 namespace Reports {
 
 // Every mark of one grade in one exam, as plain data: what the statistics, 一分一段表, 等级 and
@@ -49,7 +51,7 @@ struct GradeExamMarks
     int subjectIndex(const QString& name) const;
 
     // One query for the marks; throws DbError. The lines come from FullMarks.
-    static GradeExamMarks Load(const QString& grade, const QString& exam);
+    static GradeExamMarks Load(Database& db, const QString& grade, const QString& exam);
 };
 
 } // namespace Reports

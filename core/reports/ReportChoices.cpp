@@ -6,9 +6,9 @@ namespace Reports {
 
 namespace {
 
-QStringList names(const char* sql)
+QStringList names(Database& db, const char* sql)
 {
-    const RecordSetPtr rs = CurrentDb().openRecordSet(QString::fromUtf8(sql), {}, Database::Access::ReadOnly);
+    const RecordSetPtr rs = db.openRecordSet(QString::fromUtf8(sql), {}, Database::Access::ReadOnly);
     QStringList out;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString name = rs->textAt(r, 0);
@@ -20,19 +20,19 @@ QStringList names(const char* sql)
 
 } // namespace
 
-QStringList GradeNames()
+QStringList GradeNames(Database& db)
 {
-    return names("SELECT 年级名称 FROM tblYear ORDER BY ID");
+    return names(db, "SELECT 年级名称 FROM tblYear ORDER BY ID");
 }
 
-QStringList ClassNamesInOrder()
+QStringList ClassNamesInOrder(Database& db)
 {
-    return names("SELECT 班级名称 FROM tblClass ORDER BY ID");
+    return names(db, "SELECT 班级名称 FROM tblClass ORDER BY ID");
 }
 
-QStringList SubjectNames()
+QStringList SubjectNames(Database& db)
 {
-    return names("SELECT 科目 FROM tblSubject ORDER BY ID");
+    return names(db, "SELECT 科目 FROM tblSubject ORDER BY ID");
 }
 
 } // namespace Reports

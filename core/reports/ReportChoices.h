@@ -2,12 +2,14 @@
 
 #include <QStringList>
 
+class Database;
+
 // The names the report windows offer to choose from, each once, in list order (by key); the
 // exams in their order (ExamsInOrder). Throw DbError.
 namespace Reports {
 
-QStringList GradeNames();
-QStringList ClassNamesInOrder();
-QStringList SubjectNames();
+QStringList GradeNames(Database& db);
+QStringList ClassNamesInOrder(Database& db);
+QStringList SubjectNames(Database& db);
 
 } // namespace Reports

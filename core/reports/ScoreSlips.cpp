@@ -85,15 +85,15 @@ ScoreSlips ScoreSlips::Build(const SlipRequest& request, const GradeExamMarks& m
     return out;
 }
 
-ScoreSlips ScoreSlips::Load(const SlipRequest& request)
+ScoreSlips ScoreSlips::Load(Database& db, const SlipRequest& request)
 {
     // The ranks come from the working table of totals; marks may have changed since it was built.
-    WorkTables::Refresh(WorkTables::Table::StudentTotals);
-    const GradeExamMarks marks = GradeExamMarks::Load(request.grade, request.exam);
-    const TotalRanks ranks = TotalRanks::Load(request.grade, request.exam);
+    WorkTables::Refresh(db, WorkTables::Table::StudentTotals);
+    const GradeExamMarks marks = GradeExamMarks::Load(db, request.grade, request.exam);
+    const TotalRanks ranks = TotalRanks::Load(db, request.grade, request.exam);
     if (request.compareExam.isEmpty() || request.levels)
         return Build(request, marks, ranks, nullptr);
-    const TotalRanks earlier = TotalRanks::Load(request.grade, request.compareExam);
+    const TotalRanks earlier = TotalRanks::Load(db, request.grade, request.compareExam);
     return Build(request, marks, ranks, &earlier);
 }
 

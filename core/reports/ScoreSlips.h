@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 namespace Reports {
 
 // What the score slips of one exam show: one slip per student of a class or of the grade who
@@ -56,7 +58,7 @@ struct ScoreSlips
                             const TotalRanks* earlier);
     // Brings the working table of student totals up to date, then loads and builds; throws
     // DbError.
-    static ScoreSlips Load(const SlipRequest& request);
+    static ScoreSlips Load(Database& db, const SlipRequest& request);
 };
 
 } // namespace Reports

@@ -25,10 +25,10 @@ const QString kGradeTotals
 
 } // namespace
 
-StudentTrend StudentTrend::Load(qint64 studentId)
+StudentTrend StudentTrend::Load(Database& db, qint64 studentId)
 {
     StudentTrend t;
-    const RecordSetPtr student = CurrentDb().openRecordSet(kStudent, { studentId }, Database::Access::ReadOnly);
+    const RecordSetPtr student = db.openRecordSet(kStudent, { studentId }, Database::Access::ReadOnly);
     if (student->RecordCount() == 0)
         return t;
     t.id = studentId;
@@ -39,7 +39,7 @@ StudentTrend StudentTrend::Load(qint64 studentId)
 
     const QVariant grade = student->valueAt(0, 4);
     const QVariant klass = student->valueAt(0, 5);
-    const RecordSetPtr rs = CurrentDb().openRecordSet(kGradeTotals, { grade }, Database::Access::ReadOnly);
+    const RecordSetPtr rs = db.openRecordSet(kGradeTotals, { grade }, Database::Access::ReadOnly);
     QHash<QString, Point> byExam;
     QStringList exams;
     std::optional<QString> exam; // of the rows being counted
@@ -70,7 +70,7 @@ StudentTrend StudentTrend::Load(qint64 studentId)
             p.classRank = inClass;
         }
     }
-    for (const QString& e : SortedExams(exams, ExamsInOrder()))
+    for (const QString& e : SortedExams(exams, ExamsInOrder(db)))
         t.points << byExam.value(e);
     return t;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class Database;
+
 namespace Reports {
 
 // A student's total and ranks in every exam the student sat, exams in their order
@@ -28,7 +30,7 @@ struct StudentTrend
     QList<Point> points;
 
     // Nothing found (no such student) leaves id 0. Throws DbError.
-    static StudentTrend Load(qint64 studentId);
+    static StudentTrend Load(Database& db, qint64 studentId);
 };
 
 } // namespace Reports

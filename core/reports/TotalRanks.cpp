@@ -14,9 +14,9 @@ const QString kGradeTotals
 
 } // namespace
 
-TotalRanks TotalRanks::Load(const QString& grade, const QString& exam)
+TotalRanks TotalRanks::Load(Database& db, const QString& grade, const QString& exam)
 {
-    const RecordSetPtr rs = CurrentDb().openRecordSet(kGradeTotals, { grade, exam }, Database::Access::ReadOnly);
+    const RecordSetPtr rs = db.openRecordSet(kGradeTotals, { grade, exam }, Database::Access::ReadOnly);
     TotalRanks out;
     QHash<qint64, int> inClass;
     int inGrade = 0;

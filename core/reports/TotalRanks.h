@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class Database;
+
 namespace Reports {
 
 // The ranks of students' totals in one exam, as the analysis windows give them: a student's
@@ -23,7 +25,7 @@ public:
     };
 
     // Throws DbError.
-    static TotalRanks Load(const QString& grade, const QString& exam);
+    static TotalRanks Load(Database& db, const QString& grade, const QString& exam);
 
     // Nothing for a student without a total in that exam.
     std::optional<Rank> of(qint64 studentId) const;

@@ -4,11 +4,12 @@
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 
-ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work, const std::optional<ServiceResult>& onUniqueKey)
+ServiceResult CheckAndWrite(Database& db, const std::function<ServiceResult()>& work,
+                            const std::optional<ServiceResult>& onUniqueKey)
 {
     ServiceResult result;
     try {
-        CurrentDb().transaction([&] { result = work(); });
+        db.transaction([&] { result = work(); });
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::Constraint && onUniqueKey)
             return *onUniqueKey;
@@ -17,8 +18,8 @@ ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work, const st
     return result;
 }
 
-qint64 InsertRow(const QString& statement, const QVariantList& params)
+qint64 InsertRow(Database& db, const QString& statement, const QVariantList& params)
 {
-    CurrentDb().execute(statement, params);
-    return CurrentDb().engine().lastInsertKey();
+    db.execute(statement, params);
+    return db.engine().lastInsertKey();
 }

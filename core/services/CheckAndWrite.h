@@ -8,16 +8,18 @@
 #include <functional>
 #include <optional>
 
+class Database;
+
 // Runs `work` (the checks of a rule and the writes they allow) as one write transaction of
-// CurrentDb(), so that no other computer writes between the check and the write; returns what
+// `db`, so that no other computer writes between the check and the write; returns what
 // `work` returned. `work` may run more than once when the file is busy: it must only talk to
 // the database, and refuse before it writes anything.
 //
 // When a unique key of the schema refuses a write (possible where the engine does not
 // serialise writers as SQLite does), the transaction is rolled back and `onUniqueKey` is
 // returned, if given; any other failure is thrown as DbError.
-ServiceResult CheckAndWrite(const std::function<ServiceResult()>& work,
+ServiceResult CheckAndWrite(Database& db, const std::function<ServiceResult()>& work,
                             const std::optional<ServiceResult>& onUniqueKey = std::nullopt);
 
 // Inserts one row (inside CheckAndWrite's work) and returns the key the database gave it.
-qint64 InsertRow(const QString& statement, const QVariantList& params);
+qint64 InsertRow(Database& db, const QString& statement, const QVariantList& params);

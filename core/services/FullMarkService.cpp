@@ -16,15 +16,15 @@ ServiceResult outOfRange(const QString& message)
     return ServiceResult::refused(ServiceResult::Refusal::OutOfRange, message);
 }
 
-bool exists(NameLists::List list, qint64 id)
+bool exists(Database& db, NameLists::List list, qint64 id)
 {
-    return NameLists::hasKey(CurrentDb(), list, id);
+    return NameLists::hasKey(db, list, id);
 }
 
 // The highest mark stored under these conditions; nothing when there is none.
-std::optional<double> highestMark(const QString& where, const QVariantList& params)
+std::optional<double> highestMark(Database& db, const QString& where, const QVariantList& params)
 {
-    const QVariant v = CurrentDb().queryValue(QStringLiteral("SELECT MAX(Mark) FROM tblExam WHERE ") + where, params);
+    const QVariant v = db.queryValue(QStringLiteral("SELECT MAX(Mark) FROM tblExam WHERE ") + where, params);
     return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
 }
 
@@ -51,53 +51,55 @@ ServiceResult FullMarkService::checkLines(const MarkLines& l)
     return ServiceResult::done();
 }
 
-std::optional<ServiceResult> FullMarkService::checkMark(double mark, qint64 examId, qint64 subjectId)
+std::optional<ServiceResult> FullMarkService::checkMark(Database& db, double mark, qint64 examId, qint64 subjectId)
 {
-    const MarkRange range = MarkRanges::Load().of(subjectId, examId);
+    const MarkRange range = MarkRanges::Load(db).of(subjectId, examId);
     if (range.contains(mark))
         return std::nullopt;
     return outOfRange(range.describe() + QStringLiteral("。"));
 }
 
-ServiceResult FullMarkService::setSubject(qint64 subjectId, const MarkLines& lines)
+ServiceResult FullMarkService::setSubject(Database& db, qint64 subjectId, const MarkLines& lines)
 {
     if (const ServiceResult bad = checkLines(lines); !bad.ok())
         return bad;
-    return CheckAndWrite([&] {
-        if (!exists(NameLists::List::Subject, subjectId))
+    return CheckAndWrite(db, [&] {
+        if (!exists(db, NameLists::List::Subject, subjectId))
             return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
         // The marks of the exams that go by the subject's full mark.
         const auto highest = highestMark(
+            db,
             QStringLiteral("SubjectID = ? AND ExamID NOT IN (SELECT ExamID FROM tblExamSubject WHERE SubjectID = ?)"),
             { subjectId, subjectId });
         if (const auto refused = belowStoredMark(highest, lines.full))
             return *refused;
-        CurrentDb().execute(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
-                                           "VALUES (?, ?, ?, ?, ?) ON CONFLICT (SubjectID) DO UPDATE SET "
-                                           "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
-                                           "低分线 = excluded.低分线"),
-                            QVariantList { subjectId } + linesParams(lines));
+        db.execute(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                  "VALUES (?, ?, ?, ?, ?) ON CONFLICT (SubjectID) DO UPDATE SET "
+                                  "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
+                                  "低分线 = excluded.低分线"),
+                   QVariantList { subjectId } + linesParams(lines));
         return ServiceResult::done(subjectId);
     });
 }
 
-ServiceResult FullMarkService::setExamSubject(qint64 examId, qint64 subjectId, const std::optional<MarkLines>& lines)
+ServiceResult FullMarkService::setExamSubject(Database& db, qint64 examId, qint64 subjectId,
+                                              const std::optional<MarkLines>& lines)
 {
-    return writeExamSubjects(examId, { { subjectId, lines } }, false);
+    return writeExamSubjects(db, examId, { { subjectId, lines } }, false);
 }
 
-ServiceResult FullMarkService::setExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects)
+ServiceResult FullMarkService::setExamSubjects(Database& db, qint64 examId, const QList<ExamSubjectLines>& subjects)
 {
-    return writeExamSubjects(examId, subjects, true);
+    return writeExamSubjects(db, examId, subjects, true);
 }
 
-ServiceResult FullMarkService::writeExamSubjects(qint64 examId, const QList<ExamSubjectLines>& subjects,
+ServiceResult FullMarkService::writeExamSubjects(Database& db, qint64 examId, const QList<ExamSubjectLines>& subjects,
                                                  bool nameSubjects)
 {
     const auto named = [&](qint64 subjectId, const ServiceResult& r) {
         if (!nameSubjects)
             return r;
-        const QString name = NameLists::nameOf(CurrentDb(), NameLists::List::Subject, subjectId);
+        const QString name = NameLists::nameOf(db, NameLists::List::Subject, subjectId);
         return ServiceResult::refused(r.refusal(), QStringLiteral("%1：%2").arg(name, r.message()));
     };
     for (const ExamSubjectLines& s : subjects) {
@@ -106,55 +108,55 @@ ServiceResult FullMarkService::writeExamSubjects(qint64 examId, const QList<Exam
                 return named(s.subjectId, bad);
         }
     }
-    return CheckAndWrite([&] {
-        if (!exists(NameLists::List::ExamInfo, examId))
+    return CheckAndWrite(db, [&] {
+        if (!exists(db, NameLists::List::ExamInfo, examId))
             return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
         // Every check before the first write: a refusal leaves everything as it was.
         for (const ExamSubjectLines& s : subjects) {
-            if (!exists(NameLists::List::Subject, s.subjectId))
+            if (!exists(db, NameLists::List::Subject, s.subjectId))
                 return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
-            const double full = s.lines ? s.lines->full : FullMarks::OfSubject(s.subjectId).full;
-            const auto highest = highestMark(QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
+            const double full = s.lines ? s.lines->full : FullMarks::OfSubject(db, s.subjectId).full;
+            const auto highest
+                = highestMark(db, QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
             if (const auto refused = belowStoredMark(highest, full))
                 return named(s.subjectId, *refused);
         }
         for (const ExamSubjectLines& s : subjects) {
             if (s.lines)
-                CurrentDb().execute(
+                db.execute(
                     QStringLiteral("INSERT INTO tblExamSubject (ExamID, SubjectID, 满分, 及格线, 优秀线, 低分线) "
                                    "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (ExamID, SubjectID) DO UPDATE SET "
                                    "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
                                    "低分线 = excluded.低分线"),
                     QVariantList { examId, s.subjectId } + linesParams(*s.lines));
             else
-                CurrentDb().execute(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
-                                    { examId, s.subjectId });
+                db.execute(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
+                           { examId, s.subjectId });
         }
         return ServiceResult::done(examId);
     });
 }
 
-ServiceResult FullMarkService::setExamDate(qint64 examId, const std::optional<QDate>& date)
+ServiceResult FullMarkService::setExamDate(Database& db, qint64 examId, const std::optional<QDate>& date)
 {
     if (date && !(date->isValid() && date->year() >= 1900 && date->year() <= 2100))
         return outOfRange(QStringLiteral("考试日期应在 1900 年到 2100 年之间。"));
-    return CheckAndWrite([&] {
-        if (!exists(NameLists::List::ExamInfo, examId))
+    return CheckAndWrite(db, [&] {
+        if (!exists(db, NameLists::List::ExamInfo, examId))
             return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
         if (date)
-            CurrentDb().execute(QStringLiteral("INSERT INTO tblExamDate (ExamID, 考试日期) VALUES (?, ?) "
-                                               "ON CONFLICT (ExamID) DO UPDATE SET 考试日期 = excluded.考试日期"),
-                                { examId, *date });
+            db.execute(QStringLiteral("INSERT INTO tblExamDate (ExamID, 考试日期) VALUES (?, ?) "
+                                      "ON CONFLICT (ExamID) DO UPDATE SET 考试日期 = excluded.考试日期"),
+                       { examId, *date });
         else
-            CurrentDb().execute(QStringLiteral("DELETE FROM tblExamDate WHERE ExamID = ?"), { examId });
+            db.execute(QStringLiteral("DELETE FROM tblExamDate WHERE ExamID = ?"), { examId });
         return ServiceResult::done(examId);
     });
 }
 
-std::optional<QDate> FullMarkService::examDate(qint64 examId)
+std::optional<QDate> FullMarkService::examDate(Database& db, qint64 examId)
 {
-    const QVariant v
-        = CurrentDb().queryValue(QStringLiteral("SELECT 考试日期 FROM tblExamDate WHERE ExamID = ?"), { examId });
+    const QVariant v = db.queryValue(QStringLiteral("SELECT 考试日期 FROM tblExamDate WHERE ExamID = ?"), { examId });
     if (v.isNull())
         return std::nullopt;
     const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), Qt::ISODate);

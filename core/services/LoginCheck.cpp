@@ -19,11 +19,11 @@ QString levelText(const QVariant& level)
 
 // Replaces the stored value by a fresh hash. Bound by the row's key and by the value just
 // checked, so a password that another computer changed meanwhile is not overwritten.
-void storeHashed(const QVariant& key, const QString& stored, const QString& password)
+void storeHashed(Database& db, const QVariant& key, const QString& stored, const QString& password)
 {
     try {
-        CurrentDb().execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ? AND PassWord = ?"),
-                            { Passwords::hash(password), key, stored });
+        db.execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ? AND PassWord = ?"),
+                   { Passwords::hash(password), key, stored });
     } catch (const DbError&) {
         // A read-only database file: the user still logs in; the next login tries again.
     } catch (const std::runtime_error&) {
@@ -33,10 +33,10 @@ void storeHashed(const QVariant& key, const QString& stored, const QString& pass
 
 } // namespace
 
-LoginCheck::Result LoginCheck::Verify(const QString& userName, const QString& password)
+LoginCheck::Result LoginCheck::Verify(Database& db, const QString& userName, const QString& password)
 {
-    auto rs = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT UserKey, PassWord, UserLevel FROM tblUser WHERE UserName = ?"), { userName });
+    auto rs = db.openRecordSet(QStringLiteral("SELECT UserKey, PassWord, UserLevel FROM tblUser WHERE UserName = ?"),
+                               { userName });
     if (rs->RecordCount() != 1) {
         rs->Close();
         return {};
@@ -48,6 +48,6 @@ LoginCheck::Result LoginCheck::Verify(const QString& userName, const QString& pa
     if (!Passwords::matches(password, stored))
         return {};
     if (Passwords::needsRehash(stored.toString()))
-        storeHashed(key, stored.toString(), password);
+        storeHashed(db, key, stored.toString(), password);
     return { true, levelText(level) };
 }

@@ -30,7 +30,8 @@ ServiceResult rowGone(const QString& doing)
 }
 
 // Whether a row (other than `exceptId`) has the name, in the database's own comparison.
-bool nameTaken(const NameListService::Definition& d, const QString& name, std::optional<qint64> exceptId = {})
+bool nameTaken(Database& db, const NameListService::Definition& d, const QString& name,
+               std::optional<qint64> exceptId = {})
 {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(d.table, d.nameColumn);
     QVariantList params { name };
@@ -38,19 +39,17 @@ bool nameTaken(const NameListService::Definition& d, const QString& name, std::o
         sql += QStringLiteral(" AND ID <> ?");
         params << *exceptId;
     }
-    return CurrentDb().queryValue(sql, params).toLongLong() > 0;
+    return db.queryValue(sql, params).toLongLong() > 0;
 }
 
-ServiceResult removeRefusal(const NameListService::Definition& d, qint64 id)
+ServiceResult removeRefusal(Database& db, const NameListService::Definition& d, qint64 id)
 {
-    const RecordSetPtr row = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(d.nameColumn, d.table), { id });
+    const RecordSetPtr row
+        = db.openRecordSet(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(d.nameColumn, d.table), { id });
     if (row->RecordCount() == 0)
         return rowGone(QStringLiteral("删除"));
     const qint64 users
-        = CurrentDb()
-              .queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(d.usersTable, d.usersColumn),
-                          { id })
+        = db.queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(d.usersTable, d.usersColumn), { id })
               .toLongLong();
     if (users > 0)
         return ServiceResult::refused(Refusal::InUse,
@@ -80,16 +79,16 @@ const NameListService::Definition& NameListService::definition(List list)
     return all[int(list)];
 }
 
-RecordSetPtr NameListService::all(List list)
+RecordSetPtr NameListService::all(Database& db, List list)
 {
-    return CurrentDb().openRecordSet(QStringLiteral("SELECT * From ") + definition(list).table);
+    return db.openRecordSet(QStringLiteral("SELECT * From ") + definition(list).table);
 }
 
-QStringList NameListService::names(List list)
+QStringList NameListService::names(Database& db, List list)
 {
     const Definition& d = definition(list);
-    const RecordSetPtr rs = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table), {}, Database::Access::ReadOnly);
+    const RecordSetPtr rs = db.openRecordSet(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table),
+                                             {}, Database::Access::ReadOnly);
     QStringList out;
     for (int i = 0; i < rs->RecordCount(); ++i) {
         const QString name = rs->textAt(i, 0);
@@ -99,47 +98,46 @@ QStringList NameListService::names(List list)
     return out;
 }
 
-ServiceResult NameListService::add(List list, const QString& name)
+ServiceResult NameListService::add(Database& db, List list, const QString& name)
 {
     const Definition& d = definition(list);
     if (ServiceResult r = checkName(d, name); !r.ok())
         return r;
-    return CheckAndWrite([&] {
-        if (nameTaken(d, name))
+    return CheckAndWrite(db, [&] {
+        if (nameTaken(db, d, name))
             return duplicate(d);
         return ServiceResult::done(
-            InsertRow(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(d.table, d.nameColumn), { name }));
+            InsertRow(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(d.table, d.nameColumn), { name }));
     });
 }
 
-ServiceResult NameListService::rename(List list, qint64 id, const QString& name)
+ServiceResult NameListService::rename(Database& db, List list, qint64 id, const QString& name)
 {
     const Definition& d = definition(list);
     if (ServiceResult r = checkName(d, name); !r.ok())
         return r;
-    return CheckAndWrite([&] {
-        if (nameTaken(d, name, id))
+    return CheckAndWrite(db, [&] {
+        if (nameTaken(db, d, name, id))
             return duplicate(d);
-        if (CurrentDb().execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(d.table, d.nameColumn),
-                                { name, id })
+        if (db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(d.table, d.nameColumn), { name, id })
             == 0)
             return rowGone(QStringLiteral("修改"));
         return ServiceResult::done(id);
     });
 }
 
-ServiceResult NameListService::checkRemove(List list, qint64 id)
+ServiceResult NameListService::checkRemove(Database& db, List list, qint64 id)
 {
-    return removeRefusal(definition(list), id);
+    return removeRefusal(db, definition(list), id);
 }
 
-ServiceResult NameListService::remove(List list, qint64 id)
+ServiceResult NameListService::remove(Database& db, List list, qint64 id)
 {
     const Definition& d = definition(list);
-    return CheckAndWrite([&] {
-        if (ServiceResult r = removeRefusal(d, id); !r.ok())
+    return CheckAndWrite(db, [&] {
+        if (ServiceResult r = removeRefusal(db, d, id); !r.ok())
             return r;
-        CurrentDb().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(d.table), { id });
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(d.table), { id });
         return ServiceResult::done(id);
     });
 }

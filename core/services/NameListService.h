@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 // The four name lists that the rest of the program picks from: classes, subjects, grades and
-// exam names. Each call checks and writes in one write transaction of CurrentDb(). A name is
+// exam names. Each call checks and writes in one write transaction of `db`. A name is
 // never stored twice in a list (compared as the database compares names: without regard to
 // letter case for A-Z), and a row that students or marks still use is not deleted.
 class NameListService
@@ -31,17 +33,17 @@ public:
 
     // Every row of the list (ID and name among its columns), in the order the database
     // returns them.
-    static RecordSetPtr all(List list);
+    static RecordSetPtr all(Database& db, List list);
     // The names of the list, each once, in that order (for lists to choose from).
-    static QStringList names(List list);
+    static QStringList names(Database& db, List list);
 
     // done() carries the new row's ID. Refused: an empty or too long name, a name the list has.
-    static ServiceResult add(List list, const QString& name);
+    static ServiceResult add(Database& db, List list, const QString& name);
     // Refused: an empty or too long name, a name another row has, a row no longer there.
-    static ServiceResult rename(List list, qint64 id, const QString& name);
+    static ServiceResult rename(Database& db, List list, qint64 id, const QString& name);
     // What remove() would refuse now, without deleting.
-    static ServiceResult checkRemove(List list, qint64 id);
+    static ServiceResult checkRemove(Database& db, List list, qint64 id);
     // Deletes the one row with that ID (never every row with its name). Refused: the row is
     // still used (the message says by how many students or marks), the row is no longer there.
-    static ServiceResult remove(List list, qint64 id);
+    static ServiceResult remove(Database& db, List list, qint64 id);
 };

@@ -12,26 +12,26 @@ const QString kSelect = QStringLiteral("SELECT * FROM tblStudent");
 
 } // namespace
 
-RecordSetPtr StudentSearch::all()
+RecordSetPtr StudentSearch::all(Database& db)
 {
-    return CurrentDb().openRecordSet(kSelect);
+    return db.openRecordSet(kSelect);
 }
 
-std::optional<qint64> StudentSearch::keyOfNumber(const QString& number)
+std::optional<qint64> StudentSearch::keyOfNumber(Database& db, const QString& number)
 {
-    const QVariant key = CurrentDb().queryValue(
-        QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? ORDER BY ID LIMIT 1"), { number });
+    const QVariant key
+        = db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? ORDER BY ID LIMIT 1"), { number });
     if (key.isNull())
         return std::nullopt;
     return key.toLongLong();
 }
 
-RecordSetPtr StudentSearch::withNumber(const QString& number)
+RecordSetPtr StudentSearch::withNumber(Database& db, const QString& number)
 {
-    return CurrentDb().openRecordSet(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
+    return db.openRecordSet(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
 }
 
-ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
+ServiceResult StudentSearch::find(Database& db, const Query& query, RecordSetPtr* rows)
 {
     QStringList where;
     QVariantList params;
@@ -65,7 +65,7 @@ ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
             return r;
     }
     if (query.className != AllClassesText()) {
-        if (const auto classId = NameLists::keyOf(CurrentDb(), NameLists::List::Class, query.className)) {
+        if (const auto classId = NameLists::keyOf(db, NameLists::List::Class, query.className)) {
             where.prepend(QStringLiteral("ClassID = ?"));
             params.prepend(*classId);
         }
@@ -73,7 +73,7 @@ ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
     QString sql = kSelect;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    *rows = CurrentDb().openRecordSet(sql, params);
+    *rows = db.openRecordSet(sql, params);
     return ServiceResult::done();
 }
 

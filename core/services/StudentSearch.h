@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Database;
+
 // The searches of the student search window: the students of one class, or of a class (or
 // all) whose number contains a text, whose name is a text or whose age is a number. Typed
 // values are bound; a text too long to search for, or an age that is no number, is refused
@@ -29,13 +31,13 @@ public:
     };
 
     // Every student, in the order the database returns them.
-    static RecordSetPtr all();
+    static RecordSetPtr all(Database& db);
     // The students with that 学号 (the whole value).
-    static RecordSetPtr withNumber(const QString& number);
+    static RecordSetPtr withNumber(Database& db, const QString& number);
     // The key of the student with that 学号; nothing when there is none.
-    static std::optional<qint64> keyOfNumber(const QString& number);
+    static std::optional<qint64> keyOfNumber(Database& db, const QString& number);
     // The rows found, into `rows`; a refused search leaves `rows` as it was.
-    static ServiceResult find(const Query& query, RecordSetPtr* rows);
+    static ServiceResult find(Database& db, const Query& query, RecordSetPtr* rows);
 };
 
 // The entry of the student search's class combo that stands for every class.

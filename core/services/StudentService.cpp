@@ -27,10 +27,9 @@ ServiceResult studentGone()
                                   QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"));
 }
 
-bool exists(qint64 id)
+bool exists(Database& db, qint64 id)
 {
-    return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE ID = ?"), { id }).toLongLong()
-        > 0;
+    return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE ID = ?"), { id }).toLongLong() > 0;
 }
 
 } // namespace
@@ -70,22 +69,21 @@ ServiceResult StudentService::checkInputs(const StudentRecord& s)
 namespace {
 
 // Writes the student: a new row when `id` is empty. Runs inside the caller's transaction.
-ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
+ServiceResult write(Database& db, std::optional<qint64> id, const StudentRecord& s)
 {
-    if (id && !exists(*id))
+    if (id && !exists(db, *id))
         return studentGone();
-    const auto classKey = NameLists::keyOf(CurrentDb(), NameLists::List::Class, s.className);
+    const auto classKey = NameLists::keyOf(db, NameLists::List::Class, s.className);
     if (!classKey)
         return ServiceResult::refused(Refusal::UnknownName, QStringLiteral("您选择的班级信息错误,请确认"),
                                       QStringLiteral("ClassID"));
     const QVariant other = id
-        ? CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"),
-                                 { s.number, *id })
-        : CurrentDb().queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { s.number });
+        ? db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ? AND ID <> ?"), { s.number, *id })
+        : db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { s.number });
     if (!other.isNull())
         return duplicateNumber(s.number);
     const QVariant classId = *classKey;
-    const auto yearKey = NameLists::keyOf(CurrentDb(), NameLists::List::Year, s.gradeName);
+    const auto yearKey = NameLists::keyOf(db, NameLists::List::Year, s.gradeName);
     const QVariant yearId = yearKey ? QVariant(*yearKey) : QVariant();
 
     QStringList columns { QStringLiteral("学号"),   QStringLiteral("名字"),     QStringLiteral("性别"),
@@ -103,11 +101,12 @@ ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
     if (!id) {
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
         return ServiceResult::done(InsertRow(
+            db,
             QStringLiteral("INSERT INTO tblStudent (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks),
             values));
     }
     values << *id;
-    if (CurrentDb().execute(
+    if (db.execute(
             QStringLiteral("UPDATE tblStudent SET %1 = ? WHERE ID = ?").arg(columns.join(QStringLiteral(" = ?, "))),
             values)
         == 0)
@@ -115,12 +114,13 @@ ServiceResult write(std::optional<qint64> id, const StudentRecord& s)
     return ServiceResult::done(*id);
 }
 
-ServiceResult save(std::optional<qint64> id, const StudentRecord& student)
+ServiceResult save(Database& db, std::optional<qint64> id, const StudentRecord& student)
 {
     if (ServiceResult r = StudentService::checkInputs(student); !r.ok())
         return r;
     // The unique index refuses a number that another computer stored first.
-    return CheckAndWrite([&] { return write(id, student); }, duplicateNumber(student.number));
+    return CheckAndWrite(
+        db, [&] { return write(db, id, student); }, duplicateNumber(student.number));
 }
 
 } // namespace
@@ -138,34 +138,31 @@ std::optional<QVariant> StudentService::ageValue(const QString& text)
     return QVariant(v);
 }
 
-ServiceResult StudentService::add(const StudentRecord& student)
+ServiceResult StudentService::add(Database& db, const StudentRecord& student)
 {
-    return save(std::nullopt, student);
+    return save(db, std::nullopt, student);
 }
 
-ServiceResult StudentService::update(qint64 id, const StudentRecord& student)
+ServiceResult StudentService::update(Database& db, qint64 id, const StudentRecord& student)
 {
-    return save(id, student);
+    return save(db, id, student);
 }
 
-ServiceResult StudentService::checkRemove(qint64 id)
+ServiceResult StudentService::checkRemove(Database& db, qint64 id)
 {
-    if (!exists(id))
+    if (!exists(db, id))
         return studentGone();
     return ServiceResult::done(
-        id,
-        CurrentDb()
-            .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id })
-            .toLongLong());
+        id, db.queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = ?"), { id }).toLongLong());
 }
 
-ServiceResult StudentService::remove(qint64 id, const ChangeContext& context)
+ServiceResult StudentService::remove(Database& db, qint64 id, const ChangeContext& context)
 {
-    return CheckAndWrite([&] {
-        if (!exists(id))
+    return CheckAndWrite(db, [&] {
+        if (!exists(db, id))
             return studentGone();
-        const qint64 marks = MarkWriter(context).removeStudent(id);
-        CurrentDb().execute(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
+        const qint64 marks = MarkWriter(db, context).removeStudent(id);
+        db.execute(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
         return ServiceResult::done(id, marks);
     });
 }

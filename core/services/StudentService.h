@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Database;
+
 // What a student record holds, as the inputs give it.
 struct StudentRecord
 {
@@ -25,25 +27,25 @@ struct StudentRecord
 };
 
 // The students of tblStudent. Each call checks and writes in one write transaction of
-// CurrentDb(): a 学号 is never stored for two students, a student is stored only with a class
+// `db`: a 学号 is never stored for two students, a student is stored only with a class
 // that exists, and a student goes together with every mark recorded for it.
 class StudentService
 {
 public:
     // done() carries the new student's ID. Refused: an empty or too long input, an age that
     // is no number, a class name no class has, a 学号 another student has.
-    static ServiceResult add(const StudentRecord& student);
+    static ServiceResult add(Database& db, const StudentRecord& student);
     // The same refusals (a 学号 counts as taken when a student other than this one has it),
     // and a student no longer in the database.
-    static ServiceResult update(qint64 id, const StudentRecord& student);
+    static ServiceResult update(Database& db, qint64 id, const StudentRecord& student);
 
     // What remove() would refuse now, without deleting; done().count() is how many marks are
     // recorded for the student: they would go with it.
-    static ServiceResult checkRemove(qint64 id);
+    static ServiceResult checkRemove(Database& db, qint64 id);
     // Deletes the student and every mark recorded for it, also marks recorded after the
     // count was asked for, each mark with its row in the record of mark changes (`context`);
     // done().count() is how many marks went. Refused: a student no longer in the database.
-    static ServiceResult remove(qint64 id, const ChangeContext& context);
+    static ServiceResult remove(Database& db, qint64 id, const ChangeContext& context);
 
     // The checks that need no database: the 学号 given, no text longer than its input takes,
     // the age a number. The first refusal, with the column it is about; done() when none.

@@ -37,32 +37,31 @@ ServiceResult checkPassword(const QString& password)
 }
 
 // The refusal a delete meets in the database as it is now; done() when the user may go.
-ServiceResult removeRefusal(qint64 userKey)
+ServiceResult removeRefusal(Database& db, qint64 userKey)
 {
     const RecordSetPtr row
-        = CurrentDb().openRecordSet(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserKey = ?"), { userKey });
+        = db.openRecordSet(QStringLiteral("SELECT UserLevel FROM tblUser WHERE UserKey = ?"), { userKey });
     if (row->RecordCount() == 0)
         return userGone();
     if (row->Fields(0).toInt() == UserService::SuperAdministrator
-        && CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1)
+        && db.queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserLevel = 1")).toInt() <= 1)
         return ServiceResult::refused(Refusal::LastSuperAdministrator, QStringLiteral("不能删除唯一一个超级管理员!"));
     return ServiceResult::done();
 }
 
 } // namespace
 
-RecordSetPtr UserService::all()
+RecordSetPtr UserService::all(Database& db)
 {
-    return CurrentDb().openRecordSet(QStringLiteral("Select * from tblUser"));
+    return db.openRecordSet(QStringLiteral("Select * from tblUser"));
 }
 
-bool UserService::nameTaken(const QString& name)
+bool UserService::nameTaken(Database& db, const QString& name)
 {
-    return CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserName = ?"), { name }).toInt()
-        > 0;
+    return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM tblUser WHERE UserName = ?"), { name }).toInt() > 0;
 }
 
-ServiceResult UserService::add(const QString& name, const QString& password, int level)
+ServiceResult UserService::add(Database& db, const QString& name, const QString& password, int level)
 {
     if (name.isEmpty())
         return required(kNameColumn);
@@ -75,41 +74,40 @@ ServiceResult UserService::add(const QString& name, const QString& password, int
     // Hashing takes a good part of a second: done before the write lock is taken.
     const QString stored = Passwords::hash(password);
     return CheckAndWrite(
+        db,
         [&] {
-            if (nameTaken(name))
+            if (nameTaken(db, name))
                 return duplicateName();
             // UserID holds the level number, as for every user the program adds.
             return ServiceResult::done(InsertRow(
-                QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (?, ?, ?, ?)"),
+                db, QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (?, ?, ?, ?)"),
                 { level, name, stored, level }));
         },
         duplicateName());
 }
 
-ServiceResult UserService::checkRemove(qint64 userKey)
+ServiceResult UserService::checkRemove(Database& db, qint64 userKey)
 {
-    return removeRefusal(userKey);
+    return removeRefusal(db, userKey);
 }
 
-ServiceResult UserService::remove(qint64 userKey)
+ServiceResult UserService::remove(Database& db, qint64 userKey)
 {
-    return CheckAndWrite([&] {
-        if (ServiceResult r = removeRefusal(userKey); !r.ok())
+    return CheckAndWrite(db, [&] {
+        if (ServiceResult r = removeRefusal(db, userKey); !r.ok())
             return r;
-        CurrentDb().execute(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
+        db.execute(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
         return ServiceResult::done(userKey);
     });
 }
 
-ServiceResult UserService::changePassword(qint64 userKey, const QString& password)
+ServiceResult UserService::changePassword(Database& db, qint64 userKey, const QString& password)
 {
     if (ServiceResult r = checkPassword(password); !r.ok())
         return r;
     const QString stored = Passwords::hash(password);
-    return CheckAndWrite([&] {
-        if (CurrentDb().execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ?"),
-                                { stored, userKey })
-            == 0)
+    return CheckAndWrite(db, [&] {
+        if (db.execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ?"), { stored, userKey }) == 0)
             return userGone();
         return ServiceResult::done(userKey);
     });

@@ -5,8 +5,10 @@
 
 #include <QString>
 
+class Database;
+
 // The users of tblUser: adding one, changing a password, deleting one, never the last super
-// administrator. Each call checks and writes in one write transaction of CurrentDb(), so two
+// administrator. Each call checks and writes in one write transaction of `db`, so two
 // computers cannot break a rule together. Names are compared as the database compares them
 // (without regard to letter case for A-Z); passwords are stored hashed.
 class UserService
@@ -15,20 +17,20 @@ public:
     enum Level { SuperAdministrator = 1, Administrator = 2, OrdinaryUser = 3 };
 
     // Every row of tblUser, for the user grid.
-    static RecordSetPtr all();
+    static RecordSetPtr all(Database& db);
     // Whether a user of that name exists.
-    static bool nameTaken(const QString& name);
+    static bool nameTaken(Database& db, const QString& name);
 
     // A new user; done() carries its UserKey. Refused: empty or too long name or password, a
     // level other than 1-3, a name already taken.
-    static ServiceResult add(const QString& name, const QString& password, int level);
+    static ServiceResult add(Database& db, const QString& name, const QString& password, int level);
 
     // What remove() would refuse now, without deleting: for asking only about a user that
     // may be deleted.
-    static ServiceResult checkRemove(qint64 userKey);
+    static ServiceResult checkRemove(Database& db, qint64 userKey);
     // Refused: the last super administrator, a user no longer in the database.
-    static ServiceResult remove(qint64 userKey);
+    static ServiceResult remove(Database& db, qint64 userKey);
 
     // Refused: an empty or too long password, a user no longer in the database.
-    static ServiceResult changePassword(qint64 userKey, const QString& password);
+    static ServiceResult changePassword(Database& db, qint64 userKey, const QString& password);
 };

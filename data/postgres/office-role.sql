@@ -1,5 +1,5 @@
 -- What the office computers' role may do on a school's database: the program's work and no
--- more. README ("Several computers: a database server") makes two roles: veltrane_owner, which
+-- more. docs/server.md makes two roles: veltrane_owner, which
 -- owns the database and its tables and which init and upgrade use, and veltrane_office, as
 -- which every office computer logs in. Run this as veltrane_owner after init:
 --

@@ -1,5 +1,5 @@
 -- The database of a Veltrane school office on a PostgreSQL server: the same tables, columns,
--- keys, indexes and saved queries as the file (data/schema.sql), in the server's dialect.
+-- keys, indexes and saved queries as the file (data/sqlite/schema.sql), in the server's dialect.
 -- veltrane-admin init runs this text in an empty database; the program never creates or
 -- alters tables itself.
 --

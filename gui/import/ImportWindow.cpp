@@ -211,9 +211,9 @@ void ImportWindow::Activate()
 void ImportWindow::fillChoices()
 {
     if (m_exam)
-        SetNameChoices(m_exam, NameListService::names(NameListService::List::ExamInfo), kFromExamColumn);
-    SetNameChoices(m_grade, NameListService::names(NameListService::List::Year), kFromColumns);
-    SetNameChoices(m_class, NameListService::names(NameListService::List::Class), kFromColumns);
+        SetNameChoices(m_exam, NameListService::names(CurrentDb(), NameListService::List::ExamInfo), kFromExamColumn);
+    SetNameChoices(m_grade, NameListService::names(CurrentDb(), NameListService::List::Year), kFromColumns);
+    SetNameChoices(m_class, NameListService::names(CurrentDb(), NameListService::List::Class), kFromColumns);
 }
 
 void ImportWindow::browse()
@@ -247,7 +247,7 @@ void ImportWindow::readFile(const QString& sheetName)
         m_sheet = std::move(read.sheet);
         SetNameChoices(m_sheetBox, read.sheetNames);
         m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
-        m_mapping = Import::Propose(m_sheet, m_kind);
+        m_mapping = Import::Propose(CurrentDb(), m_sheet, m_kind);
         m_report.reset();
         if (m_mapping.examNoOffered()
             && ShowMessage(QStringLiteral("表中没有“学号”列，只有“考号”列。很多学校的考号和学号不一样。\n"
@@ -282,7 +282,7 @@ void ImportWindow::showMapping()
         m_choices << qMakePair(f, QString());
     if (m_kind == Import::Kind::Marks) {
         QStringList subjects;
-        GuardDb(QStringLiteral("读取科目"), [&] { subjects = Import::SchoolSubjects(); });
+        GuardDb(QStringLiteral("读取科目"), [&] { subjects = Import::SchoolSubjects(CurrentDb()); });
         for (const QString& s : std::as_const(subjects))
             m_choices << qMakePair(Field::SubjectMark, s);
         m_choices << qMakePair(Field::NotASubject, QString());
@@ -393,7 +393,7 @@ void ImportWindow::run(bool dryRun)
         w->setEnabled(false);
     const bool ran = GuardDb(dryRun ? QStringLiteral("检查导入") : QStringLiteral("导入"), [&] {
         outcome = BackgroundWork::run(
-            progress, [&] { report = Import::Run(m_sheet, m_mapping, chosen, context, progress.get()); },
+            progress, [&] { report = Import::Run(CurrentDb(), m_sheet, m_mapping, chosen, context, progress.get()); },
             CurrentDb().Location());
     });
     for (QWidget* w : held)

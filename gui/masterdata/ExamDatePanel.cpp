@@ -1,4 +1,5 @@
 #include "gui/masterdata/ExamDatePanel.h"
+#include "core/data/Database.h"
 
 #include "core/services/FullMarkService.h"
 #include "gui/controls/Messages.h"
@@ -39,7 +40,7 @@ ExamDatePanel::ExamDatePanel(QWidget* parent)
 void ExamDatePanel::showExam(qint64 examId)
 {
     m_exam = examId;
-    const std::optional<QDate> date = examId ? FullMarkService::examDate(examId) : std::nullopt;
+    const std::optional<QDate> date = examId ? FullMarkService::examDate(CurrentDb(), examId) : std::nullopt;
     m_date->setDate(date.value_or(QDate::currentDate()));
     m_none->setChecked(!date);
     m_none->setEnabled(examId != 0);
@@ -53,7 +54,8 @@ bool ExamDatePanel::save()
         return false;
     const std::optional<QDate> date = m_none->isChecked() ? std::nullopt : std::optional<QDate>(m_date->date());
     ServiceResult result;
-    if (!GuardDb(QStringLiteral("保存考试日期"), [&] { result = FullMarkService::setExamDate(m_exam, date); }))
+    if (!GuardDb(QStringLiteral("保存考试日期"),
+                 [&] { result = FullMarkService::setExamDate(CurrentDb(), m_exam, date); }))
         return false;
     ShowMessage(result.ok() ? QStringLiteral("考试日期已保存。") : result.message(), MsgStyle::Information);
     return result.ok();

@@ -1,4 +1,5 @@
 #include "gui/masterdata/NameListWindow.h"
+#include "core/data/Database.h"
 
 #include "core/app/Permissions.h"
 #include "core/base/Format.h"
@@ -120,7 +121,7 @@ void NameListWindow::ListViewLoadData()
 {
     m_list->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    const RecordSetPtr rs = NameListService::all(m_kind.list);
+    const RecordSetPtr rs = NameListService::all(CurrentDb(), m_kind.list);
     const int idColumn = rs->FieldIndex(QStringLiteral("ID"));
     const int nameColumn = rs->FieldIndex(NameListService::definition(m_kind.list).nameColumn);
     QSet<QString> keys;
@@ -212,9 +213,9 @@ void NameListWindow::onDelData()
     GuardDb(QStringLiteral("删除") + m_kind.label, [&] {
         // A name still in use is refused before the question, and again in the delete itself,
         // in case another computer gave it a student or a mark meanwhile.
-        ServiceResult result = NameListService::checkRemove(m_kind.list, id.toLongLong());
+        ServiceResult result = NameListService::checkRemove(CurrentDb(), m_kind.list, id.toLongLong());
         if (result.ok() && m_bar->DelInfo(QStringLiteral("名称:") + entryText(id))) {
-            result = NameListService::remove(m_kind.list, id.toLongLong());
+            result = NameListService::remove(CurrentDb(), m_kind.list, id.toLongLong());
             if (result.ok())
                 showInPanel(0);
         }
@@ -247,13 +248,13 @@ bool NameListWindow::saveName(int state)
             return false;
         }
         // A refused rename stays in editing, so that the name can be corrected.
-        const ServiceResult result = NameListService::rename(m_kind.list, id.toLongLong(), name);
+        const ServiceResult result = NameListService::rename(CurrentDb(), m_kind.list, id.toLongLong(), name);
         if (!result.ok())
             showRefusal(result);
         return result.ok();
     }
     if (state == 1) {
-        const ServiceResult result = NameListService::add(m_kind.list, name);
+        const ServiceResult result = NameListService::add(CurrentDb(), m_kind.list, name);
         if (!result.ok()) {
             showRefusal(result);
             // A duplicate still returns to browsing: a new attempt starts with 新增. A name

@@ -192,7 +192,7 @@ bool StudentRecordsWindow::Load()
     const bool opened = GuardDb(QStringLiteral("读取学员信息"), [this] {
         // The number the search window left is used once.
         const QString selected = session().SelectedStudentNo;
-        m_rs = selected.isEmpty() ? StudentSearch::all() : StudentSearch::withNumber(selected);
+        m_rs = selected.isEmpty() ? StudentSearch::all(CurrentDb()) : StudentSearch::withNumber(CurrentDb(), selected);
         session().SelectedStudentNo.clear();
     });
     if (!opened)
@@ -322,14 +322,14 @@ void StudentRecordsWindow::onDelData()
         const QVariant id = m_rs->Fields(QStringLiteral("ID"));
         // The marks of a student are seen only with the student: they go with it, also those
         // recorded on another computer while the question stands open.
-        ServiceResult result = StudentService::checkRemove(id.toLongLong());
+        ServiceResult result = StudentService::checkRemove(CurrentDb(), id.toLongLong());
         if (result.ok()) {
             const QString detail = result.count() > 0
                 ? QStringLiteral("该学生的 %1 条成绩也将一起删除。").arg(result.count())
                 : QString();
             if (!m_bar->DelInfo(QStringLiteral("名称:") + *name, detail))
                 return;
-            result = StudentService::remove(id.toLongLong(), WindowChange(QStringLiteral("学员信息录入")));
+            result = StudentService::remove(CurrentDb(), id.toLongLong(), WindowChange(QStringLiteral("学员信息录入")));
         }
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);
@@ -400,8 +400,8 @@ bool StudentRecordsWindow::SaveData(bool adding)
     // The service checks the class, the age and the number, and writes, in one transaction: no
     // other computer can store the number or delete the class in between.
     const QVariant id = adding ? QVariant() : m_rs->Fields(QStringLiteral("ID"));
-    const ServiceResult result
-        = adding ? StudentService::add(inputs()) : StudentService::update(id.toLongLong(), inputs());
+    const ServiceResult result = adding ? StudentService::add(CurrentDb(), inputs())
+                                        : StudentService::update(CurrentDb(), id.toLongLong(), inputs());
     if (result.ok()) {
         // A new student is appended as the current row, whose values the inputs then show.
         RecordEdit::resync(m_rs, result.key());

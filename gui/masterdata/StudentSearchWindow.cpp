@@ -1,4 +1,5 @@
 #include "gui/masterdata/StudentSearchWindow.h"
+#include "core/data/Database.h"
 
 #include "core/app/Session.h"
 #include "core/services/StudentSearch.h"
@@ -136,7 +137,7 @@ void StudentSearchWindow::loadAll()
 void StudentSearchWindow::ListViewLoadData(RecordSetPtr rows)
 {
     if (!rows)
-        rows = StudentSearch::all();
+        rows = StudentSearch::all(CurrentDb());
     const RecordSetPtr previous = m_rs;
     m_rs = rows;
     // The grid placing itself on the first row of a new list is not the user's choice of a
@@ -153,7 +154,8 @@ void StudentSearchWindow::search(StudentSearch::By by)
     GuardDb(kDoingSearch, [&] {
         RecordSetPtr rows;
         // The text is used as typed, not trimmed.
-        const ServiceResult result = StudentSearch::find({ m_class->currentText(), by, m_text->Text() }, &rows);
+        const ServiceResult result
+            = StudentSearch::find(CurrentDb(), { m_class->currentText(), by, m_text->Text() }, &rows);
         if (!result.ok()) {
             ShowMessage(result.message(), MsgStyle::Information);
             m_text->setFocus();

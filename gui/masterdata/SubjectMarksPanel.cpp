@@ -1,4 +1,5 @@
 #include "gui/masterdata/SubjectMarksPanel.h"
+#include "core/data/Database.h"
 
 #include "core/marks/FullMarks.h"
 #include "core/services/FullMarkService.h"
@@ -67,7 +68,7 @@ void SubjectMarksPanel::setLines(const MarkLines& l)
 void SubjectMarksPanel::showSubject(qint64 subjectId)
 {
     m_subject = subjectId;
-    setLines(subjectId ? FullMarks::OfSubject(subjectId) : MarkLines::Defaults(100));
+    setLines(subjectId ? FullMarks::OfSubject(CurrentDb(), subjectId) : MarkLines::Defaults(100));
     for (QWidget* w : std::initializer_list<QWidget*> { m_fullBox, m_passBox, m_excellentBox, m_lowBox, m_save })
         w->setEnabled(subjectId != 0);
 }
@@ -87,7 +88,8 @@ bool SubjectMarksPanel::save()
     if (!m_subject)
         return false;
     ServiceResult result;
-    if (!GuardDb(QStringLiteral("保存分数线"), [&] { result = FullMarkService::setSubject(m_subject, lines()); }))
+    if (!GuardDb(QStringLiteral("保存分数线"),
+                 [&] { result = FullMarkService::setSubject(CurrentDb(), m_subject, lines()); }))
         return false;
     ShowMessage(result.ok() ? QStringLiteral("分数线已保存。") : result.message(), MsgStyle::Information);
     return result.ok();

@@ -1,4 +1,5 @@
 #include "gui/reports/ExamFullMarksDialog.h"
+#include "core/data/Database.h"
 
 #include "core/services/FullMarkService.h"
 #include "gui/controls/Messages.h"
@@ -22,7 +23,7 @@ enum Column { SubjectColumn, OwnColumn, FullColumn, PassColumn, ExcellentColumn,
 ExamFullMarksDialog::ExamFullMarksDialog(qint64 examId, const QString& examName, QWidget* parent)
     : QDialog(parent)
     , m_exam(examId)
-    , m_subjects(FullMarks::OfExam(examId))
+    , m_subjects(FullMarks::OfExam(CurrentDb(), examId))
 {
     setObjectName(QStringLiteral("frmExamFullMarks"));
     setWindowTitle(QStringLiteral("本次考试满分设置"));
@@ -120,7 +121,7 @@ void ExamFullMarksDialog::accept()
     }
     ServiceResult result;
     if (!GuardDb(QStringLiteral("保存本次考试满分"),
-                 [&] { result = FullMarkService::setExamSubjects(m_exam, changes); }))
+                 [&] { result = FullMarkService::setExamSubjects(CurrentDb(), m_exam, changes); }))
         return;
     if (!result.ok()) {
         ShowMessage(result.message(), MsgStyle::Information);

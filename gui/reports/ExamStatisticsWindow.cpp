@@ -1,4 +1,5 @@
 #include "gui/reports/ExamStatisticsWindow.h"
+#include "core/data/Database.h"
 
 #include "core/analysis/Analysis.h"
 #include "gui/controls/Messages.h"
@@ -87,8 +88,9 @@ bool ExamStatisticsWindow::MakeStatistics()
     if (!gradeAndExamChosen())
         return false;
     std::optional<Reports::ExamStatistics> made;
-    if (!GuardDb(QStringLiteral("统计成绩"),
-                 [&] { made = Reports::ExamStatistics::Load(m_grade->currentText(), m_exam->currentText()); }))
+    if (!GuardDb(QStringLiteral("统计成绩"), [&] {
+            made = Reports::ExamStatistics::Load(CurrentDb(), m_grade->currentText(), m_exam->currentText());
+        }))
         return false;
     m_statistics = std::move(made);
     m_model->setTable(Reports::StatisticsTable(*m_statistics));
@@ -123,7 +125,7 @@ void ExamStatisticsWindow::EditFullMarks()
         ShowMessage(QStringLiteral("请您先选择考试。"), MsgStyle::Information);
         return;
     }
-    const Analysis::Named exam = Analysis::Exam(m_exam->currentText());
+    const Analysis::Named exam = Analysis::Exam(CurrentDb(), m_exam->currentText());
     if (!exam.key)
         return;
     bool saved = false;

@@ -1,4 +1,5 @@
 #include "gui/reports/ReportWindow.h"
+#include "core/data/Database.h"
 
 #include "core/reports/ExamOrder.h"
 #include "core/reports/ReportChoices.h"
@@ -40,9 +41,9 @@ void ReportWindow::Activate()
 void ReportWindow::fillAll()
 {
     if (m_grade)
-        SetChoices(m_grade, Reports::GradeNames());
+        SetChoices(m_grade, Reports::GradeNames(CurrentDb()));
     if (m_exam)
-        SetChoices(m_exam, Reports::ExamsInOrder(), -1);
+        SetChoices(m_exam, Reports::ExamsInOrder(CurrentDb()), -1);
     fillChoices();
 }
 

@@ -1,4 +1,5 @@
 #include "gui/reports/ScoreSegmentsWindow.h"
+#include "core/data/Database.h"
 
 #include "core/base/Format.h"
 #include "core/reports/ExamStatistics.h"
@@ -52,7 +53,7 @@ ScoreSegmentsWindow::ScoreSegmentsWindow(QWidget* parent)
 
 void ScoreSegmentsWindow::fillChoices()
 {
-    SetChoices(m_subject, QStringList { Reports::ExamStatistics::TotalName() } + Reports::SubjectNames());
+    SetChoices(m_subject, QStringList { Reports::ExamStatistics::TotalName() } + Reports::SubjectNames(CurrentDb()));
 }
 
 bool ScoreSegmentsWindow::MakeSegments()
@@ -65,7 +66,7 @@ bool ScoreSegmentsWindow::MakeSegments()
     QList<double> marks;
     const bool total = m_subject->currentIndex() <= 0;
     if (!GuardDb(QStringLiteral("统计一分一段"), [&] {
-            const auto m = Reports::GradeExamMarks::Load(grade, exam);
+            const auto m = Reports::GradeExamMarks::Load(CurrentDb(), grade, exam);
             const int j = total ? -1 : m.subjectIndex(subject);
             if (total || j >= 0)
                 marks = m.marksOf(j);

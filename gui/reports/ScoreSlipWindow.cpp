@@ -1,4 +1,5 @@
 #include "gui/reports/ScoreSlipWindow.h"
+#include "core/data/Database.h"
 
 #include "core/reports/ExamOrder.h"
 #include "core/reports/ReportChoices.h"
@@ -101,8 +102,8 @@ QString ScoreSlipWindow::NoComparisonText()
 
 void ScoreSlipWindow::fillChoices()
 {
-    SetChoices(m_class, QStringList { WholeGradeText() } + Reports::ClassNamesInOrder());
-    SetChoices(m_compare, QStringList { NoComparisonText() } + Reports::ExamsInOrder());
+    SetChoices(m_class, QStringList { WholeGradeText() } + Reports::ClassNamesInOrder(CurrentDb()));
+    SetChoices(m_compare, QStringList { NoComparisonText() } + Reports::ExamsInOrder(CurrentDb()));
 }
 
 void ScoreSlipWindow::showLevelChoices()
@@ -139,7 +140,7 @@ std::optional<Reports::ScoreSlips> ScoreSlipWindow::MakeSlips()
         }
     }
     std::optional<Reports::ScoreSlips> slips;
-    if (!GuardDb(QStringLiteral("生成成绩单"), [&] { slips = Reports::ScoreSlips::Load(r); }))
+    if (!GuardDb(QStringLiteral("生成成绩单"), [&] { slips = Reports::ScoreSlips::Load(CurrentDb(), r); }))
         return std::nullopt;
     m_model->setTable(Reports::SlipTable(*slips));
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -1,4 +1,5 @@
 #include "gui/reports/TrendWindow.h"
+#include "core/data/Database.h"
 
 #include "core/analysis/WorkTables.h"
 #include "core/reports/ExamStatistics.h"
@@ -114,7 +115,8 @@ bool TrendWindow::Load()
     bool loaded = false;
     GuardDb(QStringLiteral("打开") + m_kind.caption, [&] {
         if (m_subject)
-            SetChoices(m_subject, QStringList { Reports::ExamStatistics::TotalName() } + Reports::SubjectNames());
+            SetChoices(m_subject,
+                       QStringList { Reports::ExamStatistics::TotalName() } + Reports::SubjectNames(CurrentDb()));
         FillMdiClient(this);
         m_panel->ShowAll();
         loaded = true;
@@ -148,7 +150,7 @@ bool TrendWindow::ShowStudent(qint64 studentId)
 
 void TrendWindow::ShowItem(const QVariant& studentNo)
 {
-    const auto id = StudentSearch::keyOfNumber(studentNo.toString());
+    const auto id = StudentSearch::keyOfNumber(CurrentDb(), studentNo.toString());
     if (!id || !ShowStudent(*id))
         ShowMessage(QStringLiteral("找不到学号为 %1 的学生。").arg(studentNo.toString()), MsgStyle::Information);
 }
@@ -164,12 +166,12 @@ void TrendWindow::ShowTrend()
                 return;
             // The ranks are read from the working table of student totals, brought up to date
             // with marks recorded since (nothing to do when there are none).
-            WorkTables::Refresh(WorkTables::Table::StudentTotals);
-            const auto trend = Reports::StudentTrend::Load(*selection->student);
+            WorkTables::Refresh(CurrentDb(), WorkTables::Table::StudentTotals);
+            const auto trend = Reports::StudentTrend::Load(CurrentDb(), *selection->student);
             setChart(TrendCharts::StudentChart(trend), Reports::StudentTrendTable(trend));
         } else {
             const bool total = m_subject->currentIndex() <= 0;
-            const auto trend = Reports::ClassTrend::Load(selection->grade.name, selection->klass.name,
+            const auto trend = Reports::ClassTrend::Load(CurrentDb(), selection->grade.name, selection->klass.name,
                                                          total ? QString() : m_subject->currentText());
             setChart(TrendCharts::ClassChart(trend), Reports::ClassTrendTable(trend));
         }

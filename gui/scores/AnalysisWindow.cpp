@@ -170,7 +170,7 @@ bool AnalysisWindow::refreshWorkTable()
     const WorkTables::Table table = *m_kind.workTable;
     const QString doing = QStringLiteral("更新分析所需的汇总数据");
     bool current = false;
-    if (!GuardDb(doing, [&] { current = DataStamp::Compare(WorkTables::TableName(table)).current(); }))
+    if (!GuardDb(doing, [&] { current = DataStamp::Compare(CurrentDb(), WorkTables::TableName(table)).current(); }))
         return false;
     if (current)
         return true;
@@ -182,7 +182,7 @@ bool AnalysisWindow::refreshWorkTable()
     BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
     if (!GuardDb(doing, [&] {
             outcome = BackgroundWork::run(
-                progress, [table] { WorkTables::Refresh(table); }, CurrentDb().Location());
+                progress, [table] { WorkTables::Refresh(CurrentDb(), table); }, CurrentDb().Location());
         }))
         return false;
     if (outcome == BackgroundWork::Outcome::Stopped) {
@@ -197,12 +197,12 @@ Analysis::Result AnalysisWindow::analyse(const QString& exam) const
     Analysis::Request request;
     request.selection = m_panel->selection();
     if (request.selection) {
-        request.exam = Analysis::Exam(exam);
+        request.exam = Analysis::Exam(CurrentDb(), exam);
         if (m_kind.usesSubject())
-            request.subject = Analysis::Subject(m_subject->Text());
+            request.subject = Analysis::Subject(CurrentDb(), m_subject->Text());
         request.wholeGrade = m_grade && m_grade->isChecked();
     }
-    return Analysis::Run(m_kind, request);
+    return Analysis::Run(CurrentDb(), m_kind, request);
 }
 
 QString AnalysisWindow::PrintN(const QString& exam)

@@ -41,7 +41,7 @@ constexpr int kPlaceAtLatestMs = 1000;
 std::optional<DataStamp::Counters> countersNow()
 {
     try {
-        return DataStamp::Now();
+        return DataStamp::Now(CurrentDb());
     } catch (const DbError&) {
         return std::nullopt;
     }
@@ -233,7 +233,7 @@ void MarkEntryWindow::placeWritten()
     bool placed = shown && shown->State() == 1;
     try {
         for (int i = 0; placed && i < changes.size(); ++i)
-            placed = MarkList::Place(*shown, changes[i]);
+            placed = MarkList::Place(CurrentDb(), *shown, changes[i]);
     } catch (const DbError&) {
         placed = false; // the marks are written; the rows shown are read again
     }
@@ -268,7 +268,8 @@ void MarkEntryWindow::onRecord()
         const qint64 student = tag.toLongLong();
         MarkEntry::Written w;
         const auto outcome = MarkEntry::Record(
-            WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(), m_mark->Text(),
+            CurrentDb(), WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(),
+            m_mark->Text(),
             [] {
                 return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
                     == MsgAnswer::Yes;
@@ -291,9 +292,10 @@ void MarkEntryWindow::onRecord()
             m_mark->setFocus();
             break;
         case MarkEntry::Outcome::OutOfRange:
-            ShowMessage(QStringLiteral("成绩“%1”超出了范围：%2。")
-                            .arg(m_mark->Text(), MarkEntry::RangeOf(m_subject->Text(), m_exam->Text()).describe()),
-                        MsgStyle::Information);
+            ShowMessage(
+                QStringLiteral("成绩“%1”超出了范围：%2。")
+                    .arg(m_mark->Text(), MarkEntry::RangeOf(CurrentDb(), m_subject->Text(), m_exam->Text()).describe()),
+                MsgStyle::Information);
             m_mark->setFocus();
             break;
         case MarkEntry::Outcome::NoSubject:

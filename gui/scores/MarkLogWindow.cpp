@@ -1,4 +1,5 @@
 #include "gui/scores/MarkLogWindow.h"
+#include "core/data/Database.h"
 
 #include "core/marks/MarkLog.h"
 #include "core/services/FieldLimits.h"
@@ -123,11 +124,11 @@ void MarkLogWindow::Activate()
 
 void MarkLogWindow::fillChoices()
 {
-    SetNameChoices(m_grade, NameListService::names(NameListService::List::Year), kAll);
-    SetNameChoices(m_class, NameListService::names(NameListService::List::Class), kAll);
-    SetNameChoices(m_exam, NameListService::names(NameListService::List::ExamInfo), kAll);
-    SetNameChoices(m_subject, NameListService::names(NameListService::List::Subject), kAll);
-    SetNameChoices(m_user, MarkLog::Users(), kAll);
+    SetNameChoices(m_grade, NameListService::names(CurrentDb(), NameListService::List::Year), kAll);
+    SetNameChoices(m_class, NameListService::names(CurrentDb(), NameListService::List::Class), kAll);
+    SetNameChoices(m_exam, NameListService::names(CurrentDb(), NameListService::List::ExamInfo), kAll);
+    SetNameChoices(m_subject, NameListService::names(CurrentDb(), NameListService::List::Subject), kAll);
+    SetNameChoices(m_user, MarkLog::Users(CurrentDb()), kAll);
 }
 
 void MarkLogWindow::query()
@@ -144,7 +145,7 @@ void MarkLogWindow::query()
     if (m_useUntil->isChecked())
         f.until = m_until->date();
     const RecordSetPtr previous = m_grid->recordSet();
-    m_grid->setRecordSet(MarkLog::Read(f));
+    m_grid->setRecordSet(MarkLog::Read(CurrentDb(), f));
     if (previous)
         previous->Close();
     // The moment with its offset is longer than a fitted column shows in full.

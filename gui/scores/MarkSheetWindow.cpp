@@ -1,4 +1,5 @@
 #include "gui/scores/MarkSheetWindow.h"
+#include "core/data/Database.h"
 
 #include "core/services/NameListService.h"
 #include "gui/controls/MdiWindows.h"
@@ -107,16 +108,16 @@ void MarkSheetWindow::Activate()
 
 void MarkSheetWindow::fillChoices()
 {
-    SetNameChoices(m_grade, NameListService::names(NameListService::List::Year));
-    SetNameChoices(m_class, NameListService::names(NameListService::List::Class));
-    SetNameChoices(m_exam, NameListService::names(NameListService::List::ExamInfo));
+    SetNameChoices(m_grade, NameListService::names(CurrentDb(), NameListService::List::Year));
+    SetNameChoices(m_class, NameListService::names(CurrentDb(), NameListService::List::Class));
+    SetNameChoices(m_exam, NameListService::names(CurrentDb(), NameListService::List::ExamInfo));
 }
 
 void MarkSheetWindow::loadSheet()
 {
     QString error;
     auto sheet = std::make_unique<MarkSheet>(
-        MarkSheet::Load(ChosenName(m_grade), ChosenName(m_class), ChosenName(m_exam), &error));
+        MarkSheet::Load(CurrentDb(), ChosenName(m_grade), ChosenName(m_class), ChosenName(m_exam), &error));
     if (!error.isEmpty()) {
         ShowMessage(error, MsgStyle::Information);
         return;
@@ -191,7 +192,7 @@ void MarkSheetWindow::save()
         return;
     GuardDb(QStringLiteral("保存成绩表"), [&] {
         for (;;) {
-            const MarkSheet::SaveResult r = m_sheet->Save(edits, WindowChange(kSource));
+            const MarkSheet::SaveResult r = m_sheet->Save(CurrentDb(), edits, WindowChange(kSource));
             if (r.saved()) {
                 m_model->saved();
                 ShowMessage(QStringLiteral("保存成功：新增 %1 个、修改 %2 个、删除 %3 个成绩。")

@@ -180,7 +180,7 @@ void LoginDialog::logIn()
     const QString name = m_user->Text();
     LoginCheck::Result result;
     const bool answered
-        = GuardDb(QStringLiteral("登陆"), [&] { result = LoginCheck::Verify(name, m_password->text()); });
+        = GuardDb(QStringLiteral("登陆"), [&] { result = LoginCheck::Verify(CurrentDb(), name, m_password->text()); });
     m_checking = false;
     if (!answered) {
         // The database could not be asked: not an attempt of the user's. The window stays.

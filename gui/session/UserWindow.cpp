@@ -1,4 +1,5 @@
 #include "gui/session/UserWindow.h"
+#include "core/data/Database.h"
 
 #include "core/app/Permissions.h"
 #include "core/base/Format.h"
@@ -218,7 +219,7 @@ bool UserWindow::Load()
                             | Qt::WindowCloseButtonHint);
     }
     FillMdiClient(this);
-    const bool opened = GuardDb(QStringLiteral("读取用户"), [this] { m_rs = UserService::all(); });
+    const bool opened = GuardDb(QStringLiteral("读取用户"), [this] { m_rs = UserService::all(CurrentDb()); });
     if (!opened)
         return false;
     m_grid->setRecordSet(m_rs,
@@ -297,7 +298,7 @@ bool UserWindow::checkName()
     // Asked of the database, which compares names as the unique index does; the grid keeps
     // showing every user.
     bool taken = false;
-    GuardDb(QStringLiteral("检查用户名"), [&] { taken = UserService::nameTaken(m_userName->Text()); });
+    GuardDb(QStringLiteral("检查用户名"), [&] { taken = UserService::nameTaken(CurrentDb(), m_userName->Text()); });
     if (taken) {
         ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
         m_userName->setFocus();
@@ -323,7 +324,7 @@ void UserWindow::onAdd()
     GuardDb(QStringLiteral("添加用户"), [this] {
         // The service checks the name again, in the write itself: another computer may have
         // added it since the box was left.
-        const ServiceResult result = UserService::add(m_userName->Text(), m_password->text(), m_level);
+        const ServiceResult result = UserService::add(CurrentDb(), m_userName->Text(), m_password->text(), m_level);
         if (!result.ok()) {
             showRefusal(result);
             return;
@@ -355,14 +356,14 @@ void UserWindow::onDelete()
         // Refused before the question when it would be refused anyway; asked again in the
         // delete itself, as the question may have stood open while another computer deleted
         // the other super administrator.
-        ServiceResult result = UserService::checkRemove(key.toLongLong());
+        ServiceResult result = UserService::checkRemove(CurrentDb(), key.toLongLong());
         if (result.ok()
             && ShowMessage(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
                            MsgStyle::QuestionOkCancel)
                 == MsgAnswer::Cancel)
             return;
         if (result.ok())
-            result = UserService::remove(key.toLongLong());
+            result = UserService::remove(CurrentDb(), key.toLongLong());
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);
         if (result.ok() || result.refusal() == ServiceResult::Refusal::RowGone)
@@ -374,7 +375,7 @@ void UserWindow::changePassword(int row, const QString& typed)
 {
     GuardDb(QStringLiteral("修改密码"), [&] {
         const QVariant key = m_rs->valueAt(row, m_rs->FieldIndex(QStringLiteral("UserKey")));
-        const ServiceResult result = UserService::changePassword(key.toLongLong(), typed);
+        const ServiceResult result = UserService::changePassword(CurrentDb(), key.toLongLong(), typed);
         if (!result.ok())
             ShowMessage(result.message(), MsgStyle::Information);
         // The row leaves the grid once the cell's editor is closed, not while it commits.

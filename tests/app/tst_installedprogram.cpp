@@ -125,6 +125,8 @@ private slots:
                                QStringLiteral("./usr/bin/veltrane-admin"),
                                QStringLiteral("./usr/share/applications/veltrane.desktop"),
                                QStringLiteral("./usr/share/doc/veltrane/README.md"),
+                               QStringLiteral("./usr/share/doc/veltrane/docs/server.md"),
+                               QStringLiteral("./usr/share/doc/veltrane/docs/user.md"),
                                QStringLiteral("./usr/share/icons/hicolor/scalable/apps/veltrane.svg"),
                                QStringLiteral("./usr/share/veltrane/installed") };
         for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
@@ -135,7 +137,7 @@ private slots:
 
     void programKeepsItsFilesInTheUsersDataFolder()
     {
-        // As the README tells a user of the package: a demo school where the program looks, in a
+        // As docs/user.md tells a user of the package: a demo school where the program looks, in a
         // folder that does not exist yet.
         QVERIFY(!QFileInfo::exists(userFolder()));
         bool ok = false;

@@ -1,3 +1,4 @@
+#include "core/data/Database.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/ReportTables.h"
 #include "core/reports/ScoreSlips.h"
@@ -42,7 +43,7 @@ private slots:
     void slipsReadBackAsText()
     {
         const ScoreSlips slips = ScoreSlips::Load(
-            { QStringLiteral("初一"), QStringLiteral("期末"), {}, QStringLiteral("期中"), false, {} });
+            CurrentDb(), { QStringLiteral("初一"), QStringLiteral("期末"), {}, QStringLiteral("期中"), false, {} });
         QCOMPARE(slips.slips.size(), 8);
         const QString path = m_dir.filePath(QStringLiteral("成绩单.pdf"));
         const SlipRenderer renderer(slips, 3);
@@ -71,7 +72,8 @@ private slots:
 
     void levelsInsteadOfRanks()
     {
-        const ScoreSlips slips = ScoreSlips::Load({ QStringLiteral("初一"),
+        const ScoreSlips slips = ScoreSlips::Load(CurrentDb(),
+                                                  { QStringLiteral("初一"),
                                                     QStringLiteral("期中"),
                                                     QStringLiteral("一班"),
                                                     QStringLiteral("期末"),
@@ -91,7 +93,8 @@ private slots:
 
     void noSlipsNoPages()
     {
-        const ScoreSlips none = ScoreSlips::Load({ QStringLiteral("初二"), QStringLiteral("期末"), {}, {}, false, {} });
+        const ScoreSlips none
+            = ScoreSlips::Load(CurrentDb(), { QStringLiteral("初二"), QStringLiteral("期末"), {}, {}, false, {} });
         QCOMPARE(none.slips.size(), 0);
         QCOMPARE(SlipRenderer(none).pageCount(), 0);
     }
@@ -99,14 +102,14 @@ private slots:
     void aFolderThatIsNotThereIsAnError()
     {
         const ScoreSlips slips
-            = ScoreSlips::Load({ QStringLiteral("初一"), QStringLiteral("期中"), {}, {}, false, {} });
+            = ScoreSlips::Load(CurrentDb(), { QStringLiteral("初一"), QStringLiteral("期中"), {}, {}, false, {} });
         QVERIFY(!SlipRenderer(slips).writePdf(m_dir.filePath(QStringLiteral("没有/成绩单.pdf"))).isEmpty());
     }
 
     // The statistics printed: title, headings, figures; a long table goes on with its headings.
     void tablesReadBackAsText()
     {
-        const auto s = Reports::ExamStatistics::Load(QStringLiteral("初一"), QStringLiteral("期中"));
+        const auto s = Reports::ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
         Reports::ReportTable many = Reports::StatisticsTable(s);
         const auto first = many.rows;
         for (int i = 0; i < 6; ++i)

@@ -66,21 +66,21 @@ std::optional<QString> call(const QStringList& a)
     const QString verb = a.value(0);
     const auto need = [&](int n) { return a.size() == n + 1; };
     if (verb == QLatin1String("add-user") && need(2))
-        return describe(UserService::add(a[1], QStringLiteral("pw"), a[2].toInt()));
+        return describe(UserService::add(CurrentDb(), a[1], QStringLiteral("pw"), a[2].toInt()));
     if (verb == QLatin1String("remove-user") && need(1))
-        return describe(UserService::remove(a[1].toLongLong()));
+        return describe(UserService::remove(CurrentDb(), a[1].toLongLong()));
     if (verb == QLatin1String("add-student") && need(2)) {
         StudentRecord s;
         s.number = a[1];
         s.name = QStringLiteral("学生") + a[1];
         s.className = a[2];
-        return describe(StudentService::add(s));
+        return describe(StudentService::add(CurrentDb(), s));
     }
     if (verb == QLatin1String("remove-student") && need(1))
-        return describe(StudentService::remove(a[1].toLongLong(), ChangeContext::Tool()));
+        return describe(StudentService::remove(CurrentDb(), a[1].toLongLong(), ChangeContext::Tool()));
     if (verb == QLatin1String("record-mark") && need(4)) {
-        const auto outcome
-            = MarkEntry::Record(ChangeContext::Tool(), a[1].toLongLong(), a[2], a[3], a[4], [] { return true; });
+        const auto outcome = MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), a[1].toLongLong(), a[2], a[3], a[4],
+                                               [] { return true; });
         static const QMap<MarkEntry::Outcome, QString> names {
             { MarkEntry::Outcome::Inserted, QStringLiteral("inserted") },
             { MarkEntry::Outcome::Overwritten, QStringLiteral("overwritten") },
@@ -91,7 +91,7 @@ std::optional<QString> call(const QStringList& a)
     }
     if (verb == QLatin1String("set-subject-full") && need(2)) {
         const auto id = NameLists::keyOf(CurrentDb(), NameLists::List::Subject, a[1]);
-        return describe(FullMarkService::setSubject(id.value_or(0), MarkLines::Defaults(a[2].toDouble())));
+        return describe(FullMarkService::setSubject(CurrentDb(), id.value_or(0), MarkLines::Defaults(a[2].toDouble())));
     }
     if (verb == QLatin1String("import-marks") && need(3)) {
         const Import::ReadSheet read = Import::ReadFile(a[1]);
@@ -103,7 +103,8 @@ std::optional<QString> call(const QStringList& a)
             : a[3] == QLatin1String("keep")             ? Import::OnExisting::Keep
                                                         : Import::OnExisting::Stop;
         const Import::Report r
-            = Import::Run(read.sheet, Import::Propose(read.sheet, Import::Kind::Marks), o, ChangeContext::Tool());
+            = Import::Run(CurrentDb(), read.sheet, Import::Propose(CurrentDb(), read.sheet, Import::Kind::Marks), o,
+                          ChangeContext::Tool());
         if (!r.ok())
             return QStringLiteral("import refused %1").arg(r.refusedRows());
         return QStringLiteral("imported %1 %2").arg(r.marksAdded).arg(r.marksReplaced);
@@ -123,12 +124,12 @@ std::optional<QString> call(const QStringList& a)
         // Reads the class's sheet, then saves one cell of it at once: the mark read is printed,
         // so that a test can tell which save saw which mark.
         QString error;
-        MarkSheet sheet = MarkSheet::Load(a[1], a[2], a[3], &error);
+        MarkSheet sheet = MarkSheet::Load(CurrentDb(), a[1], a[2], a[3], &error);
         if (!error.isEmpty())
             return QStringLiteral("error ") + error;
         const MarkSheet::Cell cell { a[4].toInt(), a[5].toInt() };
         const MarkSheet::Mark loaded = sheet.loaded(cell);
-        const MarkSheet::SaveResult r = sheet.Save({ { cell, a[6].toDouble() } }, ChangeContext::Tool());
+        const MarkSheet::SaveResult r = sheet.Save(CurrentDb(), { { cell, a[6].toDouble() } }, ChangeContext::Tool());
         return QStringLiteral("sheet %1 %2")
             .arg(r.saved()                   ? QStringLiteral("saved")
                      : r.conflicts.isEmpty() ? QStringLiteral("refused")
@@ -139,11 +140,11 @@ std::optional<QString> call(const QStringList& a)
     if (!list)
         return std::nullopt;
     if (verb == QLatin1String("add-name") && need(2))
-        return describe(NameListService::add(*list, a[2]));
+        return describe(NameListService::add(CurrentDb(), *list, a[2]));
     if (verb == QLatin1String("rename-name") && need(3))
-        return describe(NameListService::rename(*list, a[2].toLongLong(), a[3]));
+        return describe(NameListService::rename(CurrentDb(), *list, a[2].toLongLong(), a[3]));
     if (verb == QLatin1String("remove-name") && need(2))
-        return describe(NameListService::remove(*list, a[2].toLongLong()));
+        return describe(NameListService::remove(CurrentDb(), *list, a[2].toLongLong()));
     return std::nullopt;
 }
 

@@ -58,7 +58,7 @@ private slots:
         const ToolRun checked = RunTool({ QStringLiteral("check"), where() });
         QVERIFY2(checked.code == 0, qPrintable(checked.out + checked.err));
         UseDatabase(DatabaseLocation::fromText(where()));
-        QVERIFY(LoginCheck::Verify(QStringLiteral("ADMIN"), QStringLiteral("Geheim-2024")).succeeded);
+        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("ADMIN"), QStringLiteral("Geheim-2024")).succeeded);
         CloseDatabase();
 
         const ToolRun again

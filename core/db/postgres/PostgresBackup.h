@@ -5,7 +5,7 @@
 #include <functional>
 
 // A backup of a school on a database server: pg_dump's custom format, the form pg_restore reads
-// (README: "Several computers: a database server" says how to restore it). pg_dump reads the
+// (docs/server.md says how to restore it). pg_dump reads the
 // whole database in one snapshot, so the copy is consistent while other computers write.
 namespace PostgresBackup {
 

@@ -25,14 +25,14 @@ Analysis::Result run(const QString& kind, const QString& who, const QString& exa
         qFatal("no kind %s", qPrintable(kind));
     Analysis::Request request;
     const QStringList names = who.split(QLatin1Char('|'));
-    request.selection
-        = k->student ? Analysis::SelectionOfStudentNo(who) : Analysis::SelectionOfClass(names.value(0), names.value(1));
+    request.selection = k->student ? Analysis::SelectionOfStudentNo(CurrentDb(), who)
+                                   : Analysis::SelectionOfClass(CurrentDb(), names.value(0), names.value(1));
     if (!request.selection)
         qFatal("nobody is %s", qPrintable(who));
-    request.exam = Analysis::Exam(exam);
-    request.subject = Analysis::Subject(subject);
+    request.exam = Analysis::Exam(CurrentDb(), exam);
+    request.subject = Analysis::Subject(CurrentDb(), subject);
     request.wholeGrade = wholeGrade;
-    return Analysis::Run(*k, request);
+    return Analysis::Run(CurrentDb(), *k, request);
 }
 
 } // namespace
@@ -47,9 +47,9 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>(AnalysisFixtureSql());
-        WorkTables::RebuildStudentTotals();
-        WorkTables::RebuildClassSubjects();
-        WorkTables::RebuildClassTotals();
+        WorkTables::RebuildStudentTotals(CurrentDb());
+        WorkTables::RebuildClassSubjects(CurrentDb());
+        WorkTables::RebuildClassTotals(CurrentDb());
     }
     void cleanup() { m_db.reset(); }
 
@@ -164,10 +164,10 @@ private slots:
     void noStudentSelected()
     {
         Analysis::Request request;
-        request.exam = Analysis::Exam(QStringLiteral("期中"));
-        request.subject = Analysis::Subject(QStringLiteral("语文"));
+        request.exam = Analysis::Exam(CurrentDb(), QStringLiteral("期中"));
+        request.subject = Analysis::Subject(CurrentDb(), QStringLiteral("语文"));
         for (const AnalysisKind& kind : AnalysisKinds()) {
-            const auto r = Analysis::Run(kind, request);
+            const auto r = Analysis::Run(CurrentDb(), kind, request);
             QVERIFY(!r.ran);
             QVERIFY(r.note.isEmpty());
             QVERIFY(!r.rows);
@@ -286,7 +286,7 @@ private slots:
         };
         CurrentDb().execute(
             QStringLiteral("UPDATE tblExam SET Mark = 85 WHERE StudentID IN (4, 5) AND SubjectID = 1 AND ExamID = 1"));
-        WorkTables::RebuildClassSubjects();
+        WorkTables::RebuildClassSubjects(CurrentDb());
         QCOMPARE(rankOf("初一|一班"), 1);
         QCOMPARE(rankOf("初一|二班"), 2);
         CurrentDb().execute(QStringLiteral(
@@ -295,7 +295,7 @@ private slots:
             "UPDATE tblExam SET Mark = 85 WHERE StudentID IN (1, 2, 3) AND SubjectID = 1 AND ExamID = 1"));
         CurrentDb().execute(
             QStringLiteral("UPDATE tblExam SET Mark = 170 WHERE StudentID = 6 AND SubjectID = 1 AND ExamID = 1"));
-        WorkTables::RebuildClassSubjects();
+        WorkTables::RebuildClassSubjects(CurrentDb());
         // 一班 85 / 255, 二班 127.5 / 255, 三班 170 / 170: average decides before the total.
         QCOMPARE(rankOf("初一|三班"), 1);
         QCOMPARE(rankOf("初一|一班"), 3);
@@ -340,7 +340,7 @@ private slots:
         m_db.reset(); // the one it replaces lets go of CurrentDb() as it goes
         m_db = std::make_unique<TestDatabase>(OddNamesFixtureSql());
         if (const AnalysisKind* kind = AnalysisKindOfTool(c.kind); kind->workTable)
-            WorkTables::Rebuild(*kind->workTable);
+            WorkTables::Rebuild(CurrentDb(), *kind->workTable);
         const QString who = c.studentNo.isEmpty() ? c.grade + QLatin1Char('|') + c.klass : c.studentNo;
         const auto first = run(c.kind, who, c.exam, c.subject, c.wholeGrade);
         QCOMPARE(first.note, c.note);

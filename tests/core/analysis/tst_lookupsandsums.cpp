@@ -69,8 +69,8 @@ private slots:
             CurrentDb().execute(
                 QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (?, 1, 1, ?)"),
                 { i + 1, list[i].toDouble() });
-        const QVariant t = ClassSubjectTotal(1, 1, QStringLiteral("期中"), QStringLiteral("语文"));
-        const QVariant a = ClassSubjectAverage(1, 1, QStringLiteral("期中"), QStringLiteral("语文"));
+        const QVariant t = ClassSubjectTotal(CurrentDb(), 1, 1, QStringLiteral("期中"), QStringLiteral("语文"));
+        const QVariant a = ClassSubjectAverage(CurrentDb(), 1, 1, QStringLiteral("期中"), QStringLiteral("语文"));
         QCOMPARE(t.isNull(), total.isNull());
         QCOMPARE(a.isNull(), average.isNull());
         if (!total.isNull()) {
@@ -81,12 +81,12 @@ private slots:
 
     void totalsOverStudentsAndClasses()
     {
-        QCOMPARE(StudentExamTotal(2, QStringLiteral("期中")).toDouble(), 180.5);
-        QVERIFY(StudentExamTotal(4, QStringLiteral("期末")).isNull());
-        QVERIFY(StudentExamTotal(99, QStringLiteral("期中")).isNull());
-        QCOMPARE(ClassExamTotal(1, 1, QStringLiteral("期中")).toDouble(), 90 + 85 + 80 + 60 + 95.5 + 75);
-        QCOMPARE(ClassExamTotal(2, 1, QStringLiteral("期中")).toDouble(), 85.5);
-        QVERIFY(ClassExamTotal(2, 2, QStringLiteral("期中")).isNull());
+        QCOMPARE(StudentExamTotal(CurrentDb(), 2, QStringLiteral("期中")).toDouble(), 180.5);
+        QVERIFY(StudentExamTotal(CurrentDb(), 4, QStringLiteral("期末")).isNull());
+        QVERIFY(StudentExamTotal(CurrentDb(), 99, QStringLiteral("期中")).isNull());
+        QCOMPARE(ClassExamTotal(CurrentDb(), 1, 1, QStringLiteral("期中")).toDouble(), 90 + 85 + 80 + 60 + 95.5 + 75);
+        QCOMPARE(ClassExamTotal(CurrentDb(), 2, 1, QStringLiteral("期中")).toDouble(), 85.5);
+        QVERIFY(ClassExamTotal(CurrentDb(), 2, 2, QStringLiteral("期中")).isNull());
     }
 };
 

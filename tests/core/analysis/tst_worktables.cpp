@@ -183,7 +183,7 @@ QList<Row> fullRebuildRows(const Compared& t)
     QList<Row> rows;
     try {
         CurrentDb().transaction([&] {
-            Rebuild(t.table);
+            Rebuild(CurrentDb(), t.table);
             rows = rowsOf(t.rows, t.keyColumns);
             throw Undo {};
         });
@@ -299,28 +299,28 @@ private slots:
         const ClassPlan classPlan = ClassPlan(plan);
 
         const QString students = QStringLiteral("SELECT 考试名称, ID, Mark FROM tblStudentHz");
-        RebuildStudentTotals(Method::PerRow);
+        RebuildStudentTotals(CurrentDb(), Method::PerRow);
         const auto expectedStudents = rowsOf(students, 2);
-        RebuildStudentTotals(Method::SetBased);
+        RebuildStudentTotals(CurrentDb(), Method::SetBased);
         compareRows(expectedStudents, rowsOf(students, 2), exact);
         QVERIFY(expectedStudents.size() > 100);
 
         const QString subjects = QStringLiteral("SELECT 考试名称, 科目, ClassID, YearID, Mark, 平均分 FROM tblBjHz");
-        RebuildClassSubjects(Method::PerRow);
+        RebuildClassSubjects(CurrentDb(), Method::PerRow);
         const auto expectedSubjects = rowsOf(subjects, 4);
-        RebuildClassSubjects(Method::SetBased, classPlan);
+        RebuildClassSubjects(CurrentDb(), Method::SetBased, classPlan);
         compareRows(expectedSubjects, rowsOf(subjects, 4), exact);
         QVERIFY(expectedSubjects.size() > 20);
 
         // The per-row form stores a class and exam once per subject, the set-based form once.
-        RebuildClassTotals(Method::PerRow);
+        RebuildClassTotals(CurrentDb(), Method::PerRow);
         const auto expectedTotals
             = rowsOf(QStringLiteral("SELECT DISTINCT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3);
         const auto expectedListed
             = rowsOf(QStringLiteral("SELECT 年级名称, 班级名称, 考试名称, Mark FROM qryBj总成绩"), 3);
         QVERIFY(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblBjZCJ")).toInt()
                 > expectedTotals.size());
-        RebuildClassTotals(Method::SetBased, classPlan);
+        RebuildClassTotals(CurrentDb(), Method::SetBased, classPlan);
         compareRows(expectedTotals, rowsOf(QStringLiteral("SELECT 考试名称, ClassID, YearID, Mark FROM tblBjZCJ"), 3),
                     exact);
         compareRows(expectedListed,
@@ -362,9 +362,9 @@ private slots:
         // Exactly, tenths too: a refresh adds up one exam's marks in the order the full rebuild does.
         const bool exact = true;
         for (const Compared& t : comparedTables())
-            QCOMPARE(Refresh(t.table), Refreshed::Everything); // never built with a stamp
+            QCOMPARE(Refresh(CurrentDb(), t.table), Refreshed::Everything); // never built with a stamp
         for (const Compared& t : comparedTables())
-            QCOMPARE(Refresh(t.table), Refreshed::Current);
+            QCOMPARE(Refresh(CurrentDb(), t.table), Refreshed::Current);
 
         QRandomGenerator rnd(seed);
         QSet<int> seen;
@@ -375,14 +375,14 @@ private slots:
             for (const Compared& t : comparedTables()) {
                 const QString context
                     = QStringLiteral("round %1, %2: %3").arg(round).arg(TableName(t.table), change.sql);
-                const Refreshed done = Refresh(t.table);
+                const Refreshed done = Refresh(CurrentDb(), t.table);
                 // A change that changed no row (an update that found nothing) asks for nothing.
                 QVERIFY2(done == change.expected || done == Refreshed::Current, qPrintable(context));
                 const QList<Row> refreshed = rowsOf(t.rows, t.keyColumns);
                 compareRows(fullRebuildRows(t), refreshed, exact);
                 if (QTest::currentTestFailed())
                     QFAIL(qPrintable(context));
-                QCOMPARE(Refresh(t.table), Refreshed::Current);
+                QCOMPARE(Refresh(CurrentDb(), t.table), Refreshed::Current);
             }
         }
         QCOMPARE(seen.size(), 3); // every kind of change came up
@@ -407,7 +407,7 @@ private slots:
         };
         const auto refreshAll = [](Refreshed expected) {
             for (const Compared& t : comparedTables())
-                QCOMPARE(Refresh(t.table), expected);
+                QCOMPARE(Refresh(CurrentDb(), t.table), expected);
         };
         refreshAll(Refreshed::Everything);
         db.exec(marker);
@@ -424,7 +424,7 @@ private slots:
     {
         {
             TestDatabase db(generatedSchool(true, 4, false, 1));
-            QCOMPARE(ChosenPlan(), ClassPlan::Sort); // runs of 6 to 9 students
+            QCOMPARE(ChosenPlan(CurrentDb()), ClassPlan::Sort); // runs of 6 to 9 students
         }
         QStringList sql { QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一');"),
                           QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班'), ('二班');") };
@@ -433,9 +433,9 @@ private slots:
                        .arg(i)
                        .arg(i < 32 ? 1 : 2);
         TestDatabase db(sql.join(QLatin1Char('\n')));
-        QCOMPARE(ChosenPlan(), ClassPlan::StudentRuns);
+        QCOMPARE(ChosenPlan(CurrentDb()), ClassPlan::StudentRuns);
         db.exec(QStringLiteral("UPDATE tblStudent SET ClassID = 3 - ClassID WHERE ID % 2 = 0"));
-        QCOMPARE(ChosenPlan(), ClassPlan::Sort);
+        QCOMPARE(ChosenPlan(CurrentDb()), ClassPlan::Sort);
     }
 
     // The sums of the class rebuild, from the examples of the analysis windows.
@@ -465,13 +465,13 @@ private slots:
                        .arg(list[i]);
         TestDatabase db(sql.join(QLatin1Char('\n')));
         for (ClassPlan plan : { ClassPlan::StudentRuns, ClassPlan::Sort }) {
-            RebuildClassSubjects(Method::SetBased, plan);
+            RebuildClassSubjects(CurrentDb(), Method::SetBased, plan);
             const auto rs
                 = CurrentDb().openRecordSet(QStringLiteral("SELECT Mark, 平均分 FROM tblBjHz WHERE 科目 = '语文'"));
             QCOMPARE(rs->RecordCount(), 1);
             QCOMPARE(rs->Fields(0).toDouble(), total);
             QCOMPARE(QString::number(rs->Fields(1).toDouble(), 'g', 15), averageText);
-            RebuildClassTotals(Method::SetBased, plan);
+            RebuildClassTotals(CurrentDb(), Method::SetBased, plan);
             QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT Mark FROM tblBjZCJ")).toDouble(),
                      total + list.size());
         }
@@ -482,9 +482,9 @@ private slots:
         TestDatabase db;
         db.exec(QStringLiteral(
             "INSERT INTO tblStudentHz VALUES ('旧', 1, 1); INSERT INTO tblBjZCJ VALUES ('旧', 1, 1, 1);"));
-        RebuildStudentTotals();
-        RebuildClassSubjects();
-        RebuildClassTotals();
+        RebuildStudentTotals(CurrentDb());
+        RebuildClassSubjects(CurrentDb());
+        RebuildClassTotals(CurrentDb());
         for (const char* table : { "tblStudentHz", "tblBjHz", "tblBjZCJ" })
             QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(), 0);
     }
@@ -515,14 +515,14 @@ private slots:
             which = TableName(t.table) == table ? t.table : which;
         const auto rebuild = [which, oneExam] {
             if (oneExam)
-                QCOMPARE(Refresh(which), Refreshed::Exams);
+                QCOMPARE(Refresh(CurrentDb(), which), Refreshed::Exams);
             else
-                Rebuild(which);
+                Rebuild(CurrentDb(), which);
         };
         // Working tables of an earlier day, and marks changed since, so that old and new rows
         // differ: all over the school, or in one exam for the refresh of that exam's rows.
         TestDatabase db(generatedSchool(true, 4, false, 11));
-        Rebuild(which);
+        Rebuild(CurrentDb(), which);
         db.exec(oneExam ? QStringLiteral("UPDATE tblExam SET Mark = Mark + 1 WHERE ExamID = 2 AND ID % 3 = 0; "
                                          "DELETE FROM tblExam WHERE ExamID = 2 AND ID % 7 = 0;")
                         : QStringLiteral("UPDATE tblExam SET Mark = Mark + 1 WHERE ID % 3 = 0; "
@@ -571,7 +571,7 @@ private slots:
     void failedRebuildKeepsTheOldRows()
     {
         TestDatabase db(generatedSchool(true, 4, false, 3));
-        RebuildStudentTotals();
+        RebuildStudentTotals(CurrentDb());
         const int before = CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt();
         QVERIFY(before > 0);
         // A rule that refuses the rebuild's insert halfway through its rows.
@@ -580,7 +580,7 @@ private slots:
                                              QStringLiteral("ID"), 20));
         CloseDatabase();
         UseDatabase(db.location());
-        QVERIFY_THROWS_EXCEPTION(DbError, RebuildStudentTotals());
+        QVERIFY_THROWS_EXCEPTION(DbError, RebuildStudentTotals(CurrentDb()));
         QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudentHz")).toInt(), before);
     }
 };

@@ -77,7 +77,7 @@ int runRefresher(const QString& path)
     UseDatabaseFile(path);
     for (int i = 0; i < kTransactions / 2; ++i) {
         for (const WorkTables::Table t : kWorkTables)
-            WorkTables::Refresh(t);
+            WorkTables::Refresh(CurrentDb(), t);
     }
     return 0;
 }
@@ -217,9 +217,9 @@ private slots:
         QCOMPARE(codes, QList<int>(6, 0));
         UseDatabaseFile(path);
         for (const WorkTables::Table t : kWorkTables) {
-            WorkTables::Refresh(t);
+            WorkTables::Refresh(CurrentDb(), t);
             const QStringList refreshed = rowsOf(WorkTables::TableName(t));
-            WorkTables::Rebuild(t);
+            WorkTables::Rebuild(CurrentDb(), t);
             QCOMPARE(refreshed, rowsOf(WorkTables::TableName(t)));
         }
         CloseDatabase();

@@ -70,7 +70,7 @@ private slots:
         UseDatabaseFile(m_path);
         for (const AnalysisKind& kind : AnalysisKinds()) {
             if (kind.workTable)
-                WorkTables::Refresh(*kind.workTable);
+                WorkTables::Refresh(CurrentDb(), *kind.workTable);
         }
         QFETCH(bool, changedSince);
         if (changedSince)
@@ -81,13 +81,13 @@ private slots:
             QSKIP("this machine cannot make a file unwritable for this user");
         UseDatabaseFile(m_path);
         Analysis::Request request;
-        request.selection = Analysis::SelectionOfClass(QStringLiteral("初一"), QStringLiteral("一班"));
-        request.exam = Analysis::Exam(QStringLiteral("期中"));
-        request.subject = Analysis::Subject(QStringLiteral("语文"));
+        request.selection = Analysis::SelectionOfClass(CurrentDb(), QStringLiteral("初一"), QStringLiteral("一班"));
+        request.exam = Analysis::Exam(CurrentDb(), QStringLiteral("期中"));
+        request.subject = Analysis::Subject(CurrentDb(), QStringLiteral("语文"));
         for (const AnalysisKind& kind : AnalysisKinds()) {
             if (kind.workTable && changedSince) {
                 try {
-                    WorkTables::Refresh(*kind.workTable);
+                    WorkTables::Refresh(CurrentDb(), *kind.workTable);
                     QFAIL("a rebuild on a read-only file was reported as done");
                 } catch (const DbError& e) {
                     QCOMPARE(e.kind(), DbError::Kind::ReadOnly);
@@ -95,8 +95,8 @@ private slots:
                 continue;
             }
             if (kind.workTable)
-                QCOMPARE(WorkTables::Refresh(*kind.workTable), WorkTables::Refreshed::Current);
-            QVERIFY2(!Analysis::Run(kind, request).note.isEmpty(), qPrintable(kind.toolName));
+                QCOMPARE(WorkTables::Refresh(CurrentDb(), *kind.workTable), WorkTables::Refreshed::Current);
+            QVERIFY2(!Analysis::Run(CurrentDb(), kind, request).note.isEmpty(), qPrintable(kind.toolName));
         }
     }
 };

@@ -49,7 +49,7 @@ Options students()
 
 Report run(const Sheet& sheet, const Options& options)
 {
-    return Run(sheet, Propose(sheet, options.kind), options, kTeacher);
+    return Run(CurrentDb(), sheet, Propose(CurrentDb(), sheet, options.kind), options, kTeacher);
 }
 
 Report run(const QStringList& lines, const Options& options)
@@ -439,10 +439,14 @@ private slots:
         const QStringList before = everything();
         Progress stopped(QStringLiteral("导入"), true);
         stopped.requestStop();
-        QVERIFY_THROWS_EXCEPTION(DbError, Run(sheet, Propose(sheet, Kind::Students), students(), kTeacher, &stopped));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            Run(CurrentDb(), sheet, Propose(CurrentDb(), sheet, Kind::Students), students(), kTeacher, &stopped));
         QCOMPARE(everything(), before);
         Progress going;
-        QCOMPARE(Run(sheet, Propose(sheet, Kind::Students), students(), kTeacher, &going).studentsAdded, 600);
+        QCOMPARE(Run(CurrentDb(), sheet, Propose(CurrentDb(), sheet, Kind::Students), students(), kTeacher, &going)
+                     .studentsAdded,
+                 600);
         QVERIFY(going.state().done > 0);
     }
 

@@ -95,14 +95,14 @@ private slots:
                 = QString::number(70 + 5 * rnd.bounded(5)) + (rnd.bounded(2) ? QStringLiteral(".5") : "");
             MarkEntry::Written written;
             const auto outcome = MarkEntry::Record(
-                ChangeContext::Tool(), student, subjects[int(rnd.bounded(3))], exams[int(rnd.bounded(3))], mark,
-                [] { return true; }, &written);
+                CurrentDb(), ChangeContext::Tool(), student, subjects[int(rnd.bounded(3))], exams[int(rnd.bounded(3))],
+                mark, [] { return true; }, &written);
             QVERIFY(outcome == MarkEntry::Outcome::Inserted || outcome == MarkEntry::Outcome::Overwritten);
             overwrites += written.overwrote ? 1 : 0;
             MarkList::Change change { student, written.examId, written.subjectId, std::nullopt };
             if (written.overwrote)
                 change.previousMark = written.previousMark;
-            QVERIFY2(MarkList::Place(*shown, change), qPrintable(QStringLiteral("mark %1").arg(i)));
+            QVERIFY2(MarkList::Place(CurrentDb(), *shown, change), qPrintable(QStringLiteral("mark %1").arg(i)));
             QString why;
             QVERIFY2(SameRows(*shown, *everyMark(), &why), qPrintable(QStringLiteral("mark %1: %2").arg(i).arg(why)));
         }
@@ -119,12 +119,12 @@ private slots:
         const auto record = [&](qint64 student, const char* subject, const char* exam, const char* mark) {
             MarkEntry::Written w;
             MarkEntry::Record(
-                ChangeContext::Tool(), student, QString::fromUtf8(subject), QString::fromUtf8(exam),
+                CurrentDb(), ChangeContext::Tool(), student, QString::fromUtf8(subject), QString::fromUtf8(exam),
                 QString::fromLatin1(mark), [] { return true; }, &w);
             MarkList::Change change { student, w.examId, w.subjectId, std::nullopt };
             if (w.overwrote)
                 change.previousMark = w.previousMark;
-            return MarkList::Place(*shown, change);
+            return MarkList::Place(CurrentDb(), *shown, change);
         };
         QVERIFY(record(3, "数学", "期中", "75"));
         QVERIFY(record(12, "语文", "期中", "99"));
@@ -195,10 +195,10 @@ private slots:
         m_db->exec(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE StudentID = 4 AND ExamID = 2"));
         MarkEntry::Written w;
         MarkEntry::Record(
-            ChangeContext::Tool(), 4, QStringLiteral("语文"), QStringLiteral("期末"), QStringLiteral("95"),
+            CurrentDb(), ChangeContext::Tool(), 4, QStringLiteral("语文"), QStringLiteral("期末"), QStringLiteral("95"),
             [] { return true; }, &w);
         QCOMPARE(w.previousMark.toDouble(), 60.0);
-        QVERIFY(!MarkList::Place(*shown, { 4, w.examId, w.subjectId, w.previousMark }));
+        QVERIFY(!MarkList::Place(CurrentDb(), *shown, { 4, w.examId, w.subjectId, w.previousMark }));
         QCOMPARE(shown->RecordCount(), before);
     }
 };

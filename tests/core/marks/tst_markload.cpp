@@ -62,9 +62,9 @@ int recordMarks(const QString& location, int client)
         const int student = client * kStudentsEach + i + 1;
         for (int s = 0; s < kSubjects; ++s) {
             try {
-                const auto outcome
-                    = MarkEntry::Record(ChangeContext::Tool(), student, subjectName(s), QStringLiteral("期中"),
-                                        QString::number(markOf(student, s)), [] { return true; });
+                const auto outcome = MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), student, subjectName(s),
+                                                       QStringLiteral("期中"), QString::number(markOf(student, s)),
+                                                       [] { return true; });
                 if (outcome != MarkEntry::Outcome::Inserted)
                     throw DbError(DbError::Kind::Other, QStringLiteral("outcome %1").arg(int(outcome)));
             } catch (const DbError& e) {

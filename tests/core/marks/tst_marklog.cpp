@@ -41,7 +41,7 @@ QStringList records()
 
 void record(qint64 student, const QString& subject, const QString& exam, const QString& mark)
 {
-    MarkEntry::Record(kOffice, student, subject, exam, mark, [] { return true; });
+    MarkEntry::Record(CurrentDb(), kOffice, student, subject, exam, mark, [] { return true; });
 }
 
 } // namespace
@@ -77,13 +77,13 @@ private slots:
             record(1, QStringLiteral("语文"), QStringLiteral("期中"), "90");
         }) << QStringList();
         QTest::newRow("a student deleted with three marks")
-            << std::function<void()>([] { QVERIFY(StudentService::remove(1, kOffice).ok()); })
+            << std::function<void()>([] { QVERIFY(StudentService::remove(CurrentDb(), 1, kOffice).ok()); })
             << QStringList { QStringLiteral("1001 期中 语文 90→ 教务王老师@office-pc-2 成绩录入"),
                              QStringLiteral("1001 期中 数学 60→ 教务王老师@office-pc-2 成绩录入"),
                              QStringLiteral("1001 期末 语文 88→ 教务王老师@office-pc-2 成绩录入") };
         QTest::newRow("one mark deleted") << std::function<void()>([] {
             CurrentDb().transaction([] {
-                MarkWriter w(kOffice);
+                MarkWriter w(CurrentDb(), kOffice);
                 QCOMPARE(w.remove(2, 2, 1), MarkWriter::Change::Deleted);
                 QCOMPARE(w.remove(2, 2, 1), MarkWriter::Change::Absent);
             });
@@ -125,7 +125,7 @@ private slots:
         QFETCH(QString, refusal);
         m_db->exec(refusal);
         QVERIFY_THROWS_EXCEPTION(DbError, record(1, QStringLiteral("语文"), QStringLiteral("期中"), "99"));
-        QVERIFY_THROWS_EXCEPTION(DbError, StudentService::remove(1, kOffice));
+        QVERIFY_THROWS_EXCEPTION(DbError, StudentService::remove(CurrentDb(), 1, kOffice));
         QCOMPARE(count(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = 1 AND SubjectID = 1 AND ExamID = 1")),
                  90);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblStudent WHERE ID = 1")), 1);
@@ -213,14 +213,14 @@ private slots:
             "('2024-11-06T08:00:00+08:00', '张老师', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 66, '导入 a.xlsx'),"
             "('2024-11-06T09:00:00+08:00', '张老师', 'pc2', 9, '2001', 1, '期中', 1, '语文', 70, NULL, "
             "'学员信息录入')"));
-        const RecordSetPtr rs = MarkLog::Read(filter);
+        const RecordSetPtr rs = MarkLog::Read(CurrentDb(), filter);
         QCOMPARE(rs->FieldCount(), MarkLog::Headings().size());
         QStringList got;
         for (int i = 0; i < rs->RecordCount(); ++i)
             got << QStringList { rs->textAt(i, 3), rs->textAt(i, 8), rs->textAt(i, 10) }.join(u'/');
         QCOMPARE(got, changes);
         QVERIFY(!rs->isUpdatable());
-        QCOMPARE(MarkLog::Users(), (QStringList { QStringLiteral("张老师"), QStringLiteral("王老师") }));
+        QCOMPARE(MarkLog::Users(CurrentDb()), (QStringList { QStringLiteral("张老师"), QStringLiteral("王老师") }));
     }
 };
 

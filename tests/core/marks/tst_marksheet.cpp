@@ -17,7 +17,7 @@ using Cell = MarkSheet::Cell;
 MarkSheet load(const QString& exam = QStringLiteral("期中"))
 {
     QString error;
-    MarkSheet sheet = MarkSheet::Load(QStringLiteral("初一"), QStringLiteral("一班"), exam, &error);
+    MarkSheet sheet = MarkSheet::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("一班"), exam, &error);
     if (!error.isEmpty())
         qFatal("%s", qPrintable(error));
     return sheet;
@@ -59,14 +59,15 @@ private slots:
         QCOMPARE(load(QStringLiteral("期末")).loaded({ 0, 1 }), MarkSheet::Mark());
 
         QString error;
-        MarkSheet::Load(QStringLiteral("初一"), QStringLiteral("九班"), QStringLiteral("期中"), &error);
+        MarkSheet::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("九班"), QStringLiteral("期中"), &error);
         QCOMPARE(error, QStringLiteral("没有名为“九班”的班级，请从列表中选择。"));
     }
 
     void savesAddsChangesAndDeletesWithTheirRecord()
     {
         MarkSheet sheet = load(QStringLiteral("期末"));
-        const MarkSheet::SaveResult r = sheet.Save({ { Cell { 0, 0 }, 89.0 },
+        const MarkSheet::SaveResult r = sheet.Save(CurrentDb(),
+                                                   { { Cell { 0, 0 }, 89.0 },
                                                      { Cell { 0, 1 }, 70.0 },
                                                      { Cell { 1, 0 }, MarkSheet::Mark() },
                                                      { Cell { 2, 1 }, MarkSheet::Mark() } },
@@ -97,7 +98,7 @@ private slots:
         MarkSheet sheet = load();
         m_db->exec(QStringLiteral("UPDATE tblExam SET Mark = 50 WHERE StudentID = 2 AND SubjectID = 2 AND ExamID = 1"));
         QHash<Cell, MarkSheet::Mark> edits { { Cell { 1, 1 }, 99.0 }, { Cell { 0, 0 }, 91.0 } };
-        MarkSheet::SaveResult r = sheet.Save(edits, kSheet);
+        MarkSheet::SaveResult r = sheet.Save(CurrentDb(), edits, kSheet);
         QVERIFY(!r.saved());
         QCOMPARE(r.conflicts.size(), 1);
         const MarkSheet::Conflict c = r.conflicts.first();
@@ -110,7 +111,7 @@ private slots:
 
         if (!sheet.Resolve(c, keepMine))
             edits.remove(c.cell);
-        r = sheet.Save(edits, kSheet);
+        r = sheet.Save(CurrentDb(), edits, kSheet);
         QVERIFY(r.saved());
         QCOMPARE(stored(2, 2, 1).toDouble(), keepMine ? 99.0 : 50.0);
         QCOMPARE(stored(1, 1, 1).toDouble(), 91.0);
@@ -123,12 +124,12 @@ private slots:
         // The full mark of 语文 lowered to 80 on another computer.
         m_db->exec(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
                                   "VALUES (1, 80, 48, 68, 32)"));
-        MarkSheet::SaveResult r = sheet.Save({ { Cell { 0, 0 }, 79.0 }, { Cell { 1, 0 }, 85.0 } }, kSheet);
+        MarkSheet::SaveResult r = sheet.Save(CurrentDb(), { { Cell { 0, 0 }, 79.0 }, { Cell { 1, 0 }, 85.0 } }, kSheet);
         QVERIFY(r.outOfRange);
         QCOMPARE(*r.outOfRange, (Cell { 1, 0 }));
         // 王五 deleted on another computer, with his marks.
         m_db->exec(QStringLiteral("DELETE FROM tblExam WHERE StudentID = 3; DELETE FROM tblStudent WHERE ID = 3"));
-        r = sheet.Save({ { Cell { 0, 0 }, 79.0 }, { Cell { 2, 1 }, 70.0 } }, kSheet);
+        r = sheet.Save(CurrentDb(), { { Cell { 0, 0 }, 79.0 }, { Cell { 2, 1 }, 70.0 } }, kSheet);
         QCOMPARE(r.goneRow, std::optional<int>(2));
         QCOMPARE(stored(1, 1, 1).toDouble(), 90.0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 3")), 0);

@@ -1,3 +1,4 @@
+#include "core/data/Database.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/ReportTables.h"
 #include "core/reports/ScoreBands.h"
@@ -44,7 +45,7 @@ private slots:
     {
         QFETCH(QString, exam);
         const QString grade = QStringLiteral("初一");
-        const ExamStatistics s = ExamStatistics::Load(grade, exam);
+        const ExamStatistics s = ExamStatistics::Load(CurrentDb(), grade, exam);
         const QStringList subjects = Expect::subjectsSat(exam, grade);
         const QStringList classes = ReportFixtureClasses();
         QCOMPARE(s.rows().size(), (classes.size() + 1) * (subjects.size() + 1));
@@ -96,7 +97,7 @@ private slots:
     // A few figures written out, so that a fault shared with the plain computation still shows.
     void workedFigures()
     {
-        const ExamStatistics mid = ExamStatistics::Load(QStringLiteral("初一"), QStringLiteral("期中"));
+        const ExamStatistics mid = ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
         const auto* yw = mid.row(0, 0); // 一班 语文: 85.5 85 60 39.5
         QCOMPARE(yw->figures.average, std::optional<double>(67.5));
         QCOMPARE(yw->figures.median, std::optional<double>(72.5));
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(mid.row(-1, 0)->aboveAverage, std::optional<double>(0));
         QCOMPARE(mid.marks().subjects.size(), 2); // nobody sat 英语
 
-        const ExamStatistics end = ExamStatistics::Load(QStringLiteral("初一"), QStringLiteral("期末"));
+        const ExamStatistics end = ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期末"));
         // 语文: 三班 88, 一班 and 二班 75 each: one place shared, no third place.
         QCOMPARE(end.row(2, 0)->place, std::optional<int>(1));
         QCOMPARE(end.row(0, 0)->place, std::optional<int>(2));
@@ -122,12 +123,13 @@ private slots:
 
     void gradeWithoutMarks()
     {
-        const ExamStatistics s = ExamStatistics::Load(QStringLiteral("初二"), QStringLiteral("期末"));
+        const ExamStatistics s = ExamStatistics::Load(CurrentDb(), QStringLiteral("初二"), QStringLiteral("期末"));
         QCOMPARE(s.marks().subjects.size(), 0);
         QCOMPARE(s.rows().size(), 2); // 一班 总分, 全年级 总分
         QCOMPARE(s.rows().at(1).figures.sat, 0);
         QVERIFY(!s.rows().at(1).aboveAverage);
-        const ExamStatistics none = ExamStatistics::Load(QStringLiteral("没有这个年级"), QStringLiteral("期中"));
+        const ExamStatistics none
+            = ExamStatistics::Load(CurrentDb(), QStringLiteral("没有这个年级"), QStringLiteral("期中"));
         QCOMPARE(none.rows().size(), 1);
     }
 
@@ -175,7 +177,7 @@ private slots:
     // The band table of the window's second page, against the plain count per class.
     void bandTableCountsEveryClass()
     {
-        const ExamStatistics s = ExamStatistics::Load(QStringLiteral("初一"), QStringLiteral("期中"));
+        const ExamStatistics s = ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
         const Reports::ReportTable t = Reports::BandTable(s, 0, 20);
         QCOMPARE(t.columns.size(), 1 + 3 + 1);
         QCOMPARE(t.rows.size(), 5); // [80,100] ... [0,20)
@@ -195,7 +197,7 @@ private slots:
 
     void statisticsTableAsTheToolPrintsIt()
     {
-        const ExamStatistics s = ExamStatistics::Load(QStringLiteral("初一"), QStringLiteral("期中"));
+        const ExamStatistics s = ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
         const Reports::ReportTable t = Reports::StatisticsTable(s);
         QStringList headings;
         for (const auto& c : t.columns)

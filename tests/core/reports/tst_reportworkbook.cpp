@@ -1,3 +1,4 @@
+#include "core/data/Database.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/ReportTables.h"
 #include "core/reports/ReportWorkbook.h"
@@ -51,7 +52,7 @@ private slots:
 
     void bothPagesWithTitlesHeadingsAndFormats()
     {
-        const auto s = Reports::ExamStatistics::Load(QStringLiteral("初一"), QStringLiteral("期中"));
+        const auto s = Reports::ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
         const QString path = m_dir.filePath(QStringLiteral("统计.xlsx"));
         QCOMPARE(Reports::WriteReportWorkbook(Reports::StatisticsSheets(s, 10), path), QString());
         const QJsonObject book = readBack(path);

@@ -1,3 +1,4 @@
+#include "core/data/Database.h"
 #include "core/reports/GradeExamMarks.h"
 #include "core/reports/GradeLevels.h"
 #include "core/reports/ScoreSegments.h"
@@ -51,7 +52,7 @@ private slots:
     void segmentsOfTheFixture()
     {
         QFETCH(QString, subject);
-        const auto m = Reports::GradeExamMarks::Load(QStringLiteral("初一"), QStringLiteral("期中"));
+        const auto m = Reports::GradeExamMarks::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
         const QList<double> v = Expect::marks(QStringLiteral("期中"), QStringLiteral("初一"), {}, subject);
         const auto segments = Reports::CountSegments(m.marksOf(m.subjectIndex(subject)));
         const int high = int(std::floor(*std::max_element(v.begin(), v.end())));

@@ -1,5 +1,6 @@
 #include "core/analysis/Analysis.h"
 #include "core/analysis/WorkTables.h"
+#include "core/data/Database.h"
 #include "core/reports/ClassTrend.h"
 #include "core/reports/ScoreSlips.h"
 #include "core/reports/StudentTrend.h"
@@ -21,10 +22,10 @@ const QString kGrade = QStringLiteral("初一");
 Analysis::Result studentTotal(const ReportFixtureStudent& s, const QString& exam, bool wholeGrade)
 {
     Analysis::Request request;
-    request.selection = Analysis::SelectionOfStudentNo(s.number);
-    request.exam = Analysis::Exam(exam);
+    request.selection = Analysis::SelectionOfStudentNo(CurrentDb(), s.number);
+    request.exam = Analysis::Exam(CurrentDb(), exam);
     request.wholeGrade = wholeGrade;
-    return Analysis::Run(*AnalysisKindOfTool(QStringLiteral("student-total")), request);
+    return Analysis::Run(CurrentDb(), *AnalysisKindOfTool(QStringLiteral("student-total")), request);
 }
 
 // The rank that analysis shows, in the class or the grade.
@@ -62,7 +63,7 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>(ReportFixtureSql());
-        WorkTables::RebuildStudentTotals();
+        WorkTables::RebuildStudentTotals(CurrentDb());
     }
     void cleanup() { m_db.reset(); }
 
@@ -81,7 +82,7 @@ private slots:
     {
         QFETCH(QString, exam);
         QFETCH(QString, earlier);
-        const ScoreSlips slips = ScoreSlips::Load({ kGrade, exam, {}, earlier, false, {} });
+        const ScoreSlips slips = ScoreSlips::Load(CurrentDb(), { kGrade, exam, {}, earlier, false, {} });
         QStringList sat;
         const QStringList subjects = ReportFixtureSubjects();
         for (const auto& s : ReportFixtureStudents()) {
@@ -111,7 +112,7 @@ private slots:
     void slipContents()
     {
         const ScoreSlips end
-            = ScoreSlips::Load({ kGrade, QStringLiteral("期末"), {}, QStringLiteral("期中"), false, {} });
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期末"), {}, QStringLiteral("期中"), false, {} });
         QCOMPARE(end.subjects, (QStringList { "语文", "数学", "英语" }));
         QHash<QString, Reports::ScoreSlip> byName;
         for (const auto& s : end.slips)
@@ -124,7 +125,7 @@ private slots:
         QCOMPARE(byName[QStringLiteral("孙八")].marks, (QStringList { "75", "—", "—" }));
 
         const ScoreSlips mid
-            = ScoreSlips::Load({ kGrade, QStringLiteral("期中"), QStringLiteral("二班"), {}, false, {} });
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("二班"), {}, false, {} });
         QCOMPARE(mid.slips.size(), 2); // 周九 sat nothing
         QCOMPARE(mid.slips[0].name, QStringLiteral("钱七"));
         QCOMPARE(mid.slips[0].marks, (QStringList { "97.5", "88" }));
@@ -132,7 +133,8 @@ private slots:
         QCOMPARE(mid.slips[0].gradeRank, QStringLiteral("2")); // equal to 张三's total, after him by key
         QCOMPARE(mid.slips[0].classChange, QString()); // no comparison asked
         QCOMPARE(
-            ScoreSlips::Load({ kGrade, QStringLiteral("期中"), QStringLiteral("四班"), {}, false, {} }).slips.size(),
+            ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("四班"), {}, false, {} })
+                .slips.size(),
             0);
     }
 
@@ -140,7 +142,7 @@ private slots:
     void levelsInsteadOfRanks()
     {
         const QString exam = QStringLiteral("期中");
-        const ScoreSlips slips = ScoreSlips::Load({ kGrade, exam, {}, QStringLiteral("期末"), true, {} });
+        const ScoreSlips slips = ScoreSlips::Load(CurrentDb(), { kGrade, exam, {}, QStringLiteral("期末"), true, {} });
         const auto level = [](const QList<double>& all, double mark) {
             int higher = 0;
             for (double x : all)
@@ -164,7 +166,7 @@ private slots:
     void studentTrendHasTheAnalysisRanks()
     {
         for (const auto& s : ReportFixtureStudents()) {
-            const auto trend = Reports::StudentTrend::Load(s.id);
+            const auto trend = Reports::StudentTrend::Load(CurrentDb(), s.id);
             QCOMPARE(trend.number, s.number);
             QStringList exams;
             for (const auto& p : trend.points) {
@@ -184,7 +186,7 @@ private slots:
                     sat << e;
             QCOMPARE(exams, sat);
         }
-        QCOMPARE(Reports::StudentTrend::Load(99).id, 0);
+        QCOMPARE(Reports::StudentTrend::Load(CurrentDb(), 99).id, 0);
     }
 
     void classTrend_data()
@@ -203,7 +205,7 @@ private slots:
         QFETCH(QString, klass);
         QFETCH(QString, subject);
         QFETCH(QStringList, exams);
-        const auto trend = Reports::ClassTrend::Load(kGrade, klass, subject);
+        const auto trend = Reports::ClassTrend::Load(CurrentDb(), kGrade, klass, subject);
         QStringList got;
         for (const auto& p : trend.points) {
             got << p.exam;

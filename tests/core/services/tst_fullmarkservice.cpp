@@ -64,9 +64,9 @@ private slots:
         QFETCH(MarkLines, lines);
         QFETCH(bool, usable);
         QCOMPARE(FullMarkService::checkLines(lines).ok(), usable);
-        const ServiceResult r = FullMarkService::setSubject(1, lines);
+        const ServiceResult r = FullMarkService::setSubject(CurrentDb(), 1, lines);
         QCOMPARE(r.ok(), usable);
-        QCOMPARE(FullMarks::OfSubject(1), usable ? lines : MarkLines::Defaults(100));
+        QCOMPARE(FullMarks::OfSubject(CurrentDb(), 1), usable ? lines : MarkLines::Defaults(100));
     }
 
     // Every mark from 0 to the full mark of its exam and subject, through 成绩录入's write.
@@ -106,8 +106,9 @@ private slots:
         QFETCH(QString, mark);
         QFETCH(MarkEntry::Outcome, outcome);
         bool asked = false;
-        QCOMPARE(MarkEntry::Record(ChangeContext::Tool(), 1, subject, exam, mark, [&] { return asked = true; }),
-                 outcome);
+        QCOMPARE(
+            MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), 1, subject, exam, mark, [&] { return asked = true; }),
+            outcome);
         QVERIFY(!asked);
         const double stored = scalar(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 1"));
         QCOMPARE(stored, outcome == MarkEntry::Outcome::OutOfRange ? 0.0 : 1.0);
@@ -118,14 +119,14 @@ private slots:
     void overwriteOutOfRangeKeepsTheMark()
     {
         bool asked = false;
-        QCOMPARE(MarkEntry::Record(ChangeContext::Tool(), 2, QStringLiteral("语文"), QStringLiteral("期中"),
-                                   QStringLiteral("101"), [&] { return asked = true; }),
+        QCOMPARE(MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), 2, QStringLiteral("语文"),
+                                   QStringLiteral("期中"), QStringLiteral("101"), [&] { return asked = true; }),
                  MarkEntry::Outcome::OutOfRange);
         QVERIFY(!asked);
         QCOMPARE(
             scalar(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = 2 AND SubjectID = 1 AND ExamID = 1")),
             95.0);
-        QCOMPARE(MarkEntry::RangeOf(QStringLiteral("语文"), QStringLiteral("期末")).describe(),
+        QCOMPARE(MarkEntry::RangeOf(CurrentDb(), QStringLiteral("语文"), QStringLiteral("期末")).describe(),
                  QStringLiteral("成绩应在 0 到 120 之间"));
     }
 
@@ -134,42 +135,43 @@ private slots:
     void fullMarksStayAboveStoredMarks()
     {
         // 数学 has 140 in 期中.
-        ServiceResult r = FullMarkService::setSubject(2, MarkLines::Defaults(100));
+        ServiceResult r = FullMarkService::setSubject(CurrentDb(), 2, MarkLines::Defaults(100));
         QCOMPARE(r.refusal(), Refusal::OutOfRange);
         QCOMPARE(r.message(), QStringLiteral("已有成绩高达 140 分，满分不能低于它。"));
-        QCOMPARE(FullMarks::OfSubject(2).full, 150.0);
+        QCOMPARE(FullMarks::OfSubject(CurrentDb(), 2).full, 150.0);
         // 语文 has 95 in 期中 and 118 in 期末, which has its own full mark of 120.
-        QVERIFY(FullMarkService::setSubject(1, MarkLines::Defaults(95)).ok());
-        QCOMPARE(FullMarks::OfKeys(1, 1).full, 95.0);
-        QCOMPARE(FullMarks::OfKeys(2, 1).full, 120.0);
+        QVERIFY(FullMarkService::setSubject(CurrentDb(), 1, MarkLines::Defaults(95)).ok());
+        QCOMPARE(FullMarks::OfKeys(CurrentDb(), 1, 1).full, 95.0);
+        QCOMPARE(FullMarks::OfKeys(CurrentDb(), 2, 1).full, 120.0);
         // 期末 back to the subject's 95: its 118 would fall outside.
-        QCOMPARE(FullMarkService::setExamSubject(2, 1, std::nullopt).refusal(), Refusal::OutOfRange);
-        QCOMPARE(FullMarkService::setExamSubject(2, 1, MarkLines::Defaults(117)).refusal(), Refusal::OutOfRange);
-        QVERIFY(FullMarkService::setExamSubject(2, 1, MarkLines::Defaults(118)).ok());
-        QCOMPARE(FullMarks::OfExamSubject(2, 1), std::optional<MarkLines>(MarkLines::Defaults(118)));
+        QCOMPARE(FullMarkService::setExamSubject(CurrentDb(), 2, 1, std::nullopt).refusal(), Refusal::OutOfRange);
+        QCOMPARE(FullMarkService::setExamSubject(CurrentDb(), 2, 1, MarkLines::Defaults(117)).refusal(),
+                 Refusal::OutOfRange);
+        QVERIFY(FullMarkService::setExamSubject(CurrentDb(), 2, 1, MarkLines::Defaults(118)).ok());
+        QCOMPARE(FullMarks::OfExamSubject(CurrentDb(), 2, 1), std::optional<MarkLines>(MarkLines::Defaults(118)));
         // 月考 has no 数学 marks: its own lines, and back.
-        QVERIFY(FullMarkService::setExamSubject(3, 2, MarkLines { 50, 30, 45, 20 }).ok());
-        QCOMPARE(FullMarks::OfKeys(3, 2).pass, 30.0);
-        QVERIFY(FullMarkService::setExamSubject(3, 2, std::nullopt).ok());
-        QCOMPARE(FullMarks::OfKeys(3, 2).full, 150.0);
+        QVERIFY(FullMarkService::setExamSubject(CurrentDb(), 3, 2, MarkLines { 50, 30, 45, 20 }).ok());
+        QCOMPARE(FullMarks::OfKeys(CurrentDb(), 3, 2).pass, 30.0);
+        QVERIFY(FullMarkService::setExamSubject(CurrentDb(), 3, 2, std::nullopt).ok());
+        QCOMPARE(FullMarks::OfKeys(CurrentDb(), 3, 2).full, 150.0);
 
-        QCOMPARE(FullMarkService::setSubject(9, MarkLines::Defaults(100)).refusal(), Refusal::RowGone);
-        QCOMPARE(FullMarkService::setExamSubject(9, 1, std::nullopt).refusal(), Refusal::RowGone);
+        QCOMPARE(FullMarkService::setSubject(CurrentDb(), 9, MarkLines::Defaults(100)).refusal(), Refusal::RowGone);
+        QCOMPARE(FullMarkService::setExamSubject(CurrentDb(), 9, 1, std::nullopt).refusal(), Refusal::RowGone);
     }
 
     // Several subjects of an exam at once: all, or none when one of them is refused.
     void examSubjectsAllOrNone()
     {
         // 期中: 语文 has 95, 数学 140.
-        ServiceResult r
-            = FullMarkService::setExamSubjects(1, { { 1, MarkLines::Defaults(120) }, { 2, MarkLines::Defaults(100) } });
+        ServiceResult r = FullMarkService::setExamSubjects(
+            CurrentDb(), 1, { { 1, MarkLines::Defaults(120) }, { 2, MarkLines::Defaults(100) } });
         QCOMPARE(r.refusal(), Refusal::OutOfRange);
         QCOMPARE(r.message(), QStringLiteral("数学：已有成绩高达 140 分，满分不能低于它。"));
-        QCOMPARE(FullMarks::OfExamSubject(1, 1), std::nullopt);
-        QVERIFY(
-            FullMarkService::setExamSubjects(1, { { 1, MarkLines::Defaults(120) }, { 2, MarkLines::Defaults(140) } })
-                .ok());
-        const auto lines = FullMarks::OfExam(1);
+        QCOMPARE(FullMarks::OfExamSubject(CurrentDb(), 1, 1), std::nullopt);
+        QVERIFY(FullMarkService::setExamSubjects(CurrentDb(), 1,
+                                                 { { 1, MarkLines::Defaults(120) }, { 2, MarkLines::Defaults(140) } })
+                    .ok());
+        const auto lines = FullMarks::OfExam(CurrentDb(), 1);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].subject, QStringLiteral("语文"));
         QCOMPARE(lines[0].own, MarkLines::Defaults(100));
@@ -181,25 +183,26 @@ private slots:
     // The reports read the lines of an exam by its name.
     void reportsGoByTheExamsLines()
     {
-        const FullMarks mid = FullMarks::Load(QStringLiteral("期中"));
+        const FullMarks mid = FullMarks::Load(CurrentDb(), QStringLiteral("期中"));
         QCOMPARE(mid.of(QStringLiteral("语文")), MarkLines::Defaults(100));
         QCOMPARE(mid.of(QStringLiteral("数学")), (MarkLines { 150, 90, 127.5, 60 }));
-        QCOMPARE(FullMarks::Load(QStringLiteral("期末")).of(QStringLiteral("语文")), (MarkLines { 120, 72, 102, 48 }));
+        QCOMPARE(FullMarks::Load(CurrentDb(), QStringLiteral("期末")).of(QStringLiteral("语文")),
+                 (MarkLines { 120, 72, 102, 48 }));
     }
 
     // Dated exams by date, then the others in the order they were added.
     void examDatesOrderTheExams()
     {
-        QCOMPARE(Reports::ExamsInOrder(), (QStringList { "期中", "期末", "月考" }));
-        QVERIFY(FullMarkService::setExamDate(3, QDate(2024, 9, 20)).ok());
-        QVERIFY(FullMarkService::setExamDate(2, QDate(2024, 11, 15)).ok());
-        QCOMPARE(Reports::ExamsInOrder(), (QStringList { "月考", "期末", "期中" }));
-        QCOMPARE(FullMarkService::examDate(2), std::optional<QDate>(QDate(2024, 11, 15)));
-        QVERIFY(FullMarkService::setExamDate(2, std::nullopt).ok());
-        QCOMPARE(FullMarkService::examDate(2), std::nullopt);
-        QCOMPARE(Reports::ExamsInOrder(), (QStringList { "月考", "期中", "期末" }));
-        QCOMPARE(FullMarkService::setExamDate(2, QDate(1850, 1, 1)).refusal(), Refusal::OutOfRange);
-        QCOMPARE(FullMarkService::setExamDate(9, QDate(2024, 1, 1)).refusal(), Refusal::RowGone);
+        QCOMPARE(Reports::ExamsInOrder(CurrentDb()), (QStringList { "期中", "期末", "月考" }));
+        QVERIFY(FullMarkService::setExamDate(CurrentDb(), 3, QDate(2024, 9, 20)).ok());
+        QVERIFY(FullMarkService::setExamDate(CurrentDb(), 2, QDate(2024, 11, 15)).ok());
+        QCOMPARE(Reports::ExamsInOrder(CurrentDb()), (QStringList { "月考", "期末", "期中" }));
+        QCOMPARE(FullMarkService::examDate(CurrentDb(), 2), std::optional<QDate>(QDate(2024, 11, 15)));
+        QVERIFY(FullMarkService::setExamDate(CurrentDb(), 2, std::nullopt).ok());
+        QCOMPARE(FullMarkService::examDate(CurrentDb(), 2), std::nullopt);
+        QCOMPARE(Reports::ExamsInOrder(CurrentDb()), (QStringList { "月考", "期中", "期末" }));
+        QCOMPARE(FullMarkService::setExamDate(CurrentDb(), 2, QDate(1850, 1, 1)).refusal(), Refusal::OutOfRange);
+        QCOMPARE(FullMarkService::setExamDate(CurrentDb(), 9, QDate(2024, 1, 1)).refusal(), Refusal::RowGone);
     }
 
     // Two computers: one records 120 in a subject while the other lowers its full mark to 100,

@@ -65,41 +65,43 @@ private slots:
         QFETCH(QString, inUse);
         const NameListService::Definition& d = NameListService::definition(list);
 
-        const ServiceResult duplicate = NameListService::add(list, stored[1]);
+        const ServiceResult duplicate = NameListService::add(CurrentDb(), list, stored[1]);
         QCOMPARE(duplicate.refusal(), Refusal::Duplicate);
         QCOMPARE(duplicate.message(), d.duplicateMessage);
-        const ServiceResult added = NameListService::add(list, QStringLiteral("New"));
+        const ServiceResult added = NameListService::add(CurrentDb(), list, QStringLiteral("New"));
         QVERIFY(added.ok());
         QCOMPARE(added.key(), 3);
-        QCOMPARE(NameListService::add(list, QStringLiteral("NEW")).refusal(), Refusal::Duplicate);
+        QCOMPARE(NameListService::add(CurrentDb(), list, QStringLiteral("NEW")).refusal(), Refusal::Duplicate);
 
-        QCOMPARE(NameListService::rename(list, 3, stored[0]).message(), d.duplicateMessage);
-        QVERIFY(NameListService::rename(list, 3, QStringLiteral("new")).ok()); // its own name in other case
-        QVERIFY(NameListService::rename(list, 2, QStringLiteral("第二")).ok());
-        QCOMPARE(names(list), (QStringList { stored[0], "第二", "new" }));
+        QCOMPARE(NameListService::rename(CurrentDb(), list, 3, stored[0]).message(), d.duplicateMessage);
+        QVERIFY(
+            NameListService::rename(CurrentDb(), list, 3, QStringLiteral("new")).ok()); // its own name in other case
+        QVERIFY(NameListService::rename(CurrentDb(), list, 2, QStringLiteral("第二")).ok());
+        QCOMPARE(names(CurrentDb(), list), (QStringList { stored[0], "第二", "new" }));
 
-        for (const ServiceResult& r : { NameListService::checkRemove(list, 1), NameListService::remove(list, 1) }) {
+        for (const ServiceResult& r :
+             { NameListService::checkRemove(CurrentDb(), list, 1), NameListService::remove(CurrentDb(), list, 1) }) {
             QCOMPARE(r.refusal(), Refusal::InUse);
             QCOMPARE(r.message(), inUse);
         }
-        QVERIFY(NameListService::remove(list, 3).ok());
-        QCOMPARE(NameListService::remove(list, 3).refusal(), Refusal::RowGone);
-        QCOMPARE(NameListService::rename(list, 3, QStringLiteral("再来")).message(),
+        QVERIFY(NameListService::remove(CurrentDb(), list, 3).ok());
+        QCOMPARE(NameListService::remove(CurrentDb(), list, 3).refusal(), Refusal::RowGone);
+        QCOMPARE(NameListService::rename(CurrentDb(), list, 3, QStringLiteral("再来")).message(),
                  QStringLiteral("要修改的名称已经不在库中，请在列表中重新选择！"));
         QCOMPARE(names(list), (QStringList { stored[0], "第二" }));
     }
 
     void namesAreBounded()
     {
-        QCOMPARE(NameListService::add(List::Class, QString()).refusal(), Refusal::Required);
-        const ServiceResult tooLong = NameListService::add(List::Class, QString(51, u'班'));
+        QCOMPARE(NameListService::add(CurrentDb(), List::Class, QString()).refusal(), Refusal::Required);
+        const ServiceResult tooLong = NameListService::add(CurrentDb(), List::Class, QString(51, u'班'));
         QCOMPARE(tooLong.refusal(), Refusal::TooLong);
         QCOMPARE(tooLong.message(), QStringLiteral("班级名称最多 50 个字符，您输入了 51 个，请改短一些。"));
-        QCOMPARE(NameListService::rename(List::Class, 2, QString(51, u'班')).refusal(), Refusal::TooLong);
-        QVERIFY(NameListService::add(List::Class, QString(50, u'班')).ok());
+        QCOMPARE(NameListService::rename(CurrentDb(), List::Class, 2, QString(51, u'班')).refusal(), Refusal::TooLong);
+        QVERIFY(NameListService::add(CurrentDb(), List::Class, QString(50, u'班')).ok());
         // Only A-Z fold: these are two names for the database.
-        QVERIFY(NameListService::add(List::Subject, QStringLiteral("Ökonomie")).ok());
-        QVERIFY(NameListService::add(List::Subject, QStringLiteral("ökonomie")).ok());
+        QVERIFY(NameListService::add(CurrentDb(), List::Subject, QStringLiteral("Ökonomie")).ok());
+        QVERIFY(NameListService::add(CurrentDb(), List::Subject, QStringLiteral("ökonomie")).ok());
     }
 
     // A file of an older program may hold one name twice: the row chosen goes, and only its
@@ -107,13 +109,13 @@ private slots:
     void removeGoesByTheRowNotByTheName()
     {
         m_db->exec(QStringLiteral("INSERT INTO tblClass (ID, 班级名称) VALUES (7, '一班')"));
-        QVERIFY(NameListService::remove(List::Class, 7).ok());
+        QVERIFY(NameListService::remove(CurrentDb(), List::Class, 7).ok());
         QCOMPARE(names(List::Class), (QStringList { "一班", "二班" }));
         m_db->exec(QStringLiteral("INSERT INTO tblClass (ID, 班级名称) VALUES (8, '二班'); "
                                   "UPDATE tblStudent SET ClassID = 8 WHERE 学号 IN ('1003', '2001');"));
-        QCOMPARE(NameListService::remove(List::Class, 8).message(),
+        QCOMPARE(NameListService::remove(CurrentDb(), List::Class, 8).message(),
                  QStringLiteral("班级“二班”还有 2 名学生，不能删除。"));
-        QCOMPARE(NameListService::remove(List::Class, 2).message(),
+        QCOMPARE(NameListService::remove(CurrentDb(), List::Class, 2).message(),
                  QStringLiteral("班级“二班”还有 1 名学生，不能删除。"));
         QCOMPARE(names(List::Class), (QStringList { "一班", "二班", "二班" }));
     }

@@ -31,31 +31,36 @@ private slots:
     // up on 100,000 characters); the longest one allowed is searched for.
     void longTextsAreRefusedBeforeTheEngine()
     {
-        RecordSetPtr rows = StudentSearch::all();
+        RecordSetPtr rows = StudentSearch::all(CurrentDb());
         const RecordSetPtr before = rows;
         for (By by : { By::Number, By::Name }) {
             for (int length : { 51, 100000 }) {
-                const ServiceResult r = StudentSearch::find({ AllClassesText(), by, QString(length, u'%') }, &rows);
+                const ServiceResult r
+                    = StudentSearch::find(CurrentDb(), { AllClassesText(), by, QString(length, u'%') }, &rows);
                 QCOMPARE(r.refusal(), Refusal::TooLong);
                 QCOMPARE(r.message(),
                          QStringLiteral("查找的内容最多 50 个字符，您输入了 %1 个，请改短一些。").arg(length));
                 QCOMPARE(rows, before);
             }
         }
-        QVERIFY(StudentSearch::find({ AllClassesText(), By::Number, QString(50, u'%') }, &rows).ok());
+        QVERIFY(StudentSearch::find(CurrentDb(), { AllClassesText(), By::Number, QString(50, u'%') }, &rows).ok());
         QCOMPARE(numbers(rows).size(), 5);
         // The class filter ignores the text, however long.
-        QVERIFY(StudentSearch::find({ QStringLiteral("二班"), By::ClassOnly, QString(100000, u'x') }, &rows).ok());
+        QVERIFY(
+            StudentSearch::find(CurrentDb(), { QStringLiteral("二班"), By::ClassOnly, QString(100000, u'x') }, &rows)
+                .ok());
         QCOMPARE(numbers(rows), QStringList { "1004" });
     }
 
     void ageMustBeANumber()
     {
         RecordSetPtr rows;
-        const ServiceResult r = StudentSearch::find({ AllClassesText(), By::Age, QStringLiteral("十三") }, &rows);
+        const ServiceResult r
+            = StudentSearch::find(CurrentDb(), { AllClassesText(), By::Age, QStringLiteral("十三") }, &rows);
         QCOMPARE(r.refusal(), Refusal::NotANumber);
         QVERIFY(!rows);
-        QVERIFY(StudentSearch::find({ QStringLiteral("一班"), By::Age, QStringLiteral("13") }, &rows).ok());
+        QVERIFY(
+            StudentSearch::find(CurrentDb(), { QStringLiteral("一班"), By::Age, QStringLiteral("13") }, &rows).ok());
         QCOMPARE(numbers(rows), (QStringList { "1001", "1002" }));
     }
 };

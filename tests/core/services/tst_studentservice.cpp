@@ -55,7 +55,7 @@ private slots:
 
     void addStoresEveryInput()
     {
-        const ServiceResult r = StudentService::add(newStudent(QStringLiteral("3001")));
+        const ServiceResult r = StudentService::add(CurrentDb(), newStudent(QStringLiteral("3001")));
         QVERIFY2(r.ok(), qPrintable(r.message()));
         QCOMPARE(r.key(), 6);
         QCOMPARE(stored(6, QStringLiteral("学号")).toString(), QStringLiteral("3001"));
@@ -72,7 +72,7 @@ private slots:
         s.gradeName = QStringLiteral("高三");
         s.birthDate = QVariant();
         s.age.clear();
-        QVERIFY(StudentService::add(s).ok());
+        QVERIFY(StudentService::add(CurrentDb(), s).ok());
         QVERIFY(stored(7, QStringLiteral("YearID")).isNull());
         QVERIFY(stored(7, QStringLiteral("出生年月日")).isNull());
         QVERIFY(stored(7, QStringLiteral("年龄")).isNull());
@@ -129,7 +129,8 @@ private slots:
             : input == QLatin1String("address")            ? &s.address
                                                            : &s.phone;
         *member = value;
-        for (const ServiceResult& r : { StudentService::add(s), StudentService::update(3, s) }) {
+        for (const ServiceResult& r :
+             { StudentService::add(CurrentDb(), s), StudentService::update(CurrentDb(), 3, s) }) {
             QCOMPARE(r.refusal(), refusal);
             QCOMPARE(r.field(), field);
             if (!message.isEmpty())
@@ -143,29 +144,29 @@ private slots:
     {
         StudentRecord s = newStudent(QStringLiteral("1002"));
         s.name = QStringLiteral("李四四");
-        QVERIFY(StudentService::update(2, s).ok()); // its own number
+        QVERIFY(StudentService::update(CurrentDb(), 2, s).ok()); // its own number
         QCOMPARE(stored(2, QStringLiteral("名字")).toString(), QStringLiteral("李四四"));
         s.number = QStringLiteral("1009");
         QCOMPARE(stored(2, QStringLiteral("YearID")).toInt(), 2);
         s.gradeName = QStringLiteral("高三"); // no such grade: the grade stays
-        QVERIFY(StudentService::update(2, s).ok());
+        QVERIFY(StudentService::update(CurrentDb(), 2, s).ok());
         QCOMPARE(stored(2, QStringLiteral("学号")).toString(), QStringLiteral("1009"));
         QCOMPARE(stored(2, QStringLiteral("YearID")).toInt(), 2);
-        QCOMPARE(StudentService::update(99, s).refusal(), Refusal::RowGone);
+        QCOMPARE(StudentService::update(CurrentDb(), 99, s).refusal(), Refusal::RowGone);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblStudent")), 5);
     }
 
     void removeTakesTheMarksAlong()
     {
-        QCOMPARE(StudentService::checkRemove(1).count(), 3);
-        QCOMPARE(StudentService::checkRemove(5).count(), 1);
-        const ServiceResult r = StudentService::remove(1, ChangeContext::Tool());
+        QCOMPARE(StudentService::checkRemove(CurrentDb(), 1).count(), 3);
+        QCOMPARE(StudentService::checkRemove(CurrentDb(), 5).count(), 1);
+        const ServiceResult r = StudentService::remove(CurrentDb(), 1, ChangeContext::Tool());
         QVERIFY(r.ok());
         QCOMPARE(r.count(), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 1")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam")), 8);
-        QCOMPARE(StudentService::remove(1, ChangeContext::Tool()).refusal(), Refusal::RowGone);
-        QCOMPARE(StudentService::checkRemove(1).refusal(), Refusal::RowGone);
+        QCOMPARE(StudentService::remove(CurrentDb(), 1, ChangeContext::Tool()).refusal(), Refusal::RowGone);
+        QCOMPARE(StudentService::checkRemove(CurrentDb(), 1).refusal(), Refusal::RowGone);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblStudent")), 4);
     }
 

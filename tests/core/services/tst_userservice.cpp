@@ -39,7 +39,7 @@ private slots:
 
     void addStoresTheUserHashed()
     {
-        const ServiceResult r = UserService::add(QStringLiteral("新用户"), QStringLiteral("pa55 word"), 2);
+        const ServiceResult r = UserService::add(CurrentDb(), QStringLiteral("新用户"), QStringLiteral("pa55 word"), 2);
         QVERIFY2(r.ok(), qPrintable(r.message()));
         const RecordSetPtr row = CurrentDb().openRecordSet(
             QStringLiteral("SELECT UserID, UserLevel, PassWord FROM tblUser WHERE UserKey = ?"), { r.key() });
@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(row->Fields(0).toInt(), 2);
         QCOMPARE(row->Fields(1).toInt(), 2);
         QVERIFY(Passwords::isHashed(row->Fields(2).toString()));
-        QCOMPARE(LoginCheck::Verify(QStringLiteral("新用户"), QStringLiteral("pa55 word")).userLevel,
+        QCOMPARE(LoginCheck::Verify(CurrentDb(), QStringLiteral("新用户"), QStringLiteral("pa55 word")).userLevel,
                  QStringLiteral("2"));
     }
 
@@ -89,7 +89,7 @@ private slots:
         QFETCH(Refusal, refusal);
         QFETCH(QString, field);
         QFETCH(QString, message);
-        const ServiceResult r = UserService::add(name, password, level);
+        const ServiceResult r = UserService::add(CurrentDb(), name, password, level);
         QCOMPARE(r.refusal(), refusal);
         QCOMPARE(r.field(), field);
         if (!message.isEmpty())
@@ -102,9 +102,9 @@ private slots:
     {
         m_db->exec(
             QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (3, 'Ärger', 'x', 3)"));
-        QVERIFY(UserService::nameTaken(QStringLiteral("TEACHER")));
-        QVERIFY(UserService::add(QStringLiteral("ärger"), QStringLiteral("x"), 3).ok());
-        QVERIFY(UserService::add(QString(50, u'名'), QString(128, u'p'), 1).ok());
+        QVERIFY(UserService::nameTaken(CurrentDb(), QStringLiteral("TEACHER")));
+        QVERIFY(UserService::add(CurrentDb(), QStringLiteral("ärger"), QStringLiteral("x"), 3).ok());
+        QVERIFY(UserService::add(CurrentDb(), QString(50, u'名'), QString(128, u'p'), 1).ok());
         QCOMPARE(users(), 6);
     }
 
@@ -112,27 +112,28 @@ private slots:
     {
         m_db->exec(
             QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'boss', 'x', 1)"));
-        QVERIFY(UserService::checkRemove(4).ok());
-        QVERIFY(UserService::remove(4).ok());
-        for (const ServiceResult& r : { UserService::checkRemove(1), UserService::remove(1) }) {
+        QVERIFY(UserService::checkRemove(CurrentDb(), 4).ok());
+        QVERIFY(UserService::remove(CurrentDb(), 4).ok());
+        for (const ServiceResult& r :
+             { UserService::checkRemove(CurrentDb(), 1), UserService::remove(CurrentDb(), 1) }) {
             QCOMPARE(r.refusal(), Refusal::LastSuperAdministrator);
             QCOMPARE(r.message(), QStringLiteral("不能删除唯一一个超级管理员!"));
         }
-        QVERIFY(UserService::remove(2).ok());
-        QCOMPARE(UserService::remove(2).refusal(), Refusal::RowGone);
-        QCOMPARE(UserService::checkRemove(2).refusal(), Refusal::RowGone);
+        QVERIFY(UserService::remove(CurrentDb(), 2).ok());
+        QCOMPARE(UserService::remove(CurrentDb(), 2).refusal(), Refusal::RowGone);
+        QCOMPARE(UserService::checkRemove(CurrentDb(), 2).refusal(), Refusal::RowGone);
         QCOMPARE(users(), 2);
     }
 
     void changePasswordStoresItHashed()
     {
-        QVERIFY(UserService::changePassword(3, QStringLiteral("n3w")).ok());
-        QVERIFY(LoginCheck::Verify(QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
-        QVERIFY(!LoginCheck::Verify(QStringLiteral("clerk"), QStringLiteral("paper")).succeeded);
-        QCOMPARE(UserService::changePassword(3, QString()).refusal(), Refusal::Required);
-        QCOMPARE(UserService::changePassword(3, QString(129, u'p')).refusal(), Refusal::TooLong);
-        QCOMPARE(UserService::changePassword(99, QStringLiteral("n3w")).refusal(), Refusal::RowGone);
-        QVERIFY(LoginCheck::Verify(QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
+        QVERIFY(UserService::changePassword(CurrentDb(), 3, QStringLiteral("n3w")).ok());
+        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
+        QVERIFY(!LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("paper")).succeeded);
+        QCOMPARE(UserService::changePassword(CurrentDb(), 3, QString()).refusal(), Refusal::Required);
+        QCOMPARE(UserService::changePassword(CurrentDb(), 3, QString(129, u'p')).refusal(), Refusal::TooLong);
+        QCOMPARE(UserService::changePassword(CurrentDb(), 99, QStringLiteral("n3w")).refusal(), Refusal::RowGone);
+        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
     }
 
     // Two computers each delete one of the last two super administrators at the same moment:

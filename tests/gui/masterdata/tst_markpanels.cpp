@@ -1,6 +1,7 @@
 // Below the subject and exam lists: what a subject is marked out of, and the day of an exam.
 
 #include "core/app/Session.h"
+#include "core/data/Database.h"
 #include "core/marks/FullMarks.h"
 #include "core/services/FullMarkService.h"
 #include "gui/masterdata/NameListWindow.h"
@@ -82,14 +83,14 @@ private slots:
         QCOMPARE(box(w, "txtPassLine")->value(), 70.0);
         save->click();
         QCOMPARE(messages.lastPrompt(), QStringLiteral("分数线已保存。"));
-        QCOMPARE(FullMarks::OfSubject(1), (MarkLines { 110, 70, 102, 48 }));
+        QCOMPARE(FullMarks::OfSubject(CurrentDb(), 1), (MarkLines { 110, 70, 102, 48 }));
 
         // Below a stored mark: refused, the subject keeps what it had.
         box(w, "txtExcellentLine")->setValue(80);
         box(w, "txtFullMark")->setValue(90);
         save->click();
         QCOMPARE(messages.lastPrompt(), QStringLiteral("已有成绩高达 98 分，满分不能低于它。"));
-        QCOMPARE(FullMarks::OfSubject(1).full, 110.0);
+        QCOMPARE(FullMarks::OfSubject(CurrentDb(), 1).full, 110.0);
         box(w, "txtFullMark")->setValue(110);
         box(w, "txtLowLine")->setValue(80);
         save->click();
@@ -109,14 +110,14 @@ private slots:
         date->setDate(QDate(2025, 1, 15));
         RequiredChild<QPushButton>(w, QStringLiteral("cmdSaveDate"))->click();
         QCOMPARE(messages.lastPrompt(), QStringLiteral("考试日期已保存。"));
-        QCOMPARE(FullMarkService::examDate(2), std::optional<QDate>(QDate(2025, 1, 15)));
+        QCOMPARE(FullMarkService::examDate(CurrentDb(), 2), std::optional<QDate>(QDate(2025, 1, 15)));
         clickEntry(w, QStringLiteral("期中"));
         QVERIFY(none->isChecked());
         clickEntry(w, QStringLiteral("期末"));
         QCOMPARE(date->date(), QDate(2025, 1, 15));
         none->setChecked(true);
         RequiredChild<QPushButton>(w, QStringLiteral("cmdSaveDate"))->click();
-        QCOMPARE(FullMarkService::examDate(2), std::nullopt);
+        QCOMPARE(FullMarkService::examDate(CurrentDb(), 2), std::nullopt);
     }
 
     // The other lists have no panel.

@@ -389,7 +389,7 @@ private slots:
     void fileThatMayOnlyBeRead()
     {
         QFETCH(bool, changedSince);
-        WorkTables::Refresh(WorkTables::Table::ClassSubjects);
+        WorkTables::Refresh(CurrentDb(), WorkTables::Table::ClassSubjects);
         if (changedSince)
             CurrentDb().execute(QStringLiteral("UPDATE tblExam SET Mark = 60 WHERE ID = 1"));
         CloseDatabase();

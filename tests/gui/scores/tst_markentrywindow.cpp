@@ -551,8 +551,8 @@ private slots:
                                   "INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (NEW.StudentID, "
                                   "NEW.SubjectID, NEW.ExamID, 59); END;"));
         bool asked = false;
-        QCOMPARE(MarkEntry::Record(ChangeContext::Tool(), 6, QStringLiteral("数学"), QStringLiteral("期末"),
-                                   QStringLiteral("61"), [&] { return asked = true; }),
+        QCOMPARE(MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), 6, QStringLiteral("数学"),
+                                   QStringLiteral("期末"), QStringLiteral("61"), [&] { return asked = true; }),
                  MarkEntry::Outcome::Inserted);
         QVERIFY(!asked);
         QCOMPARE(CurrentDb()

@@ -96,21 +96,21 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, succeeds);
         QFETCH(QString, level);
-        const LoginCheck::Result r = LoginCheck::Verify(name, password);
+        const LoginCheck::Result r = LoginCheck::Verify(CurrentDb(), name, password);
         QCOMPARE(r.succeeded, succeeds);
         QCOMPARE(r.userLevel, level);
     }
 
     void plainPasswordIsStoredHashed()
     {
-        QVERIFY(!LoginCheck::Verify(QStringLiteral("Plain"), QStringLiteral("wrong")).succeeded);
+        QVERIFY(!LoginCheck::Verify(CurrentDb(), QStringLiteral("Plain"), QStringLiteral("wrong")).succeeded);
         QCOMPARE(storedPassword(QStringLiteral("Plain")), QStringLiteral("abc")); // a failure changes nothing
-        QVERIFY(LoginCheck::Verify(QStringLiteral("Plain"), QStringLiteral("abc")).succeeded);
+        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("Plain"), QStringLiteral("abc")).succeeded);
         const QString stored = storedPassword(QStringLiteral("Plain"));
         QVERIFY2(Passwords::isHashed(stored), qPrintable(stored));
         QVERIFY(!Passwords::needsRehash(stored));
-        QVERIFY(LoginCheck::Verify(QStringLiteral("Plain"), QStringLiteral("abc")).succeeded);
-        QVERIFY(!LoginCheck::Verify(QStringLiteral("Plain"), QStringLiteral("ABC")).succeeded);
+        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("Plain"), QStringLiteral("abc")).succeeded);
+        QVERIFY(!LoginCheck::Verify(CurrentDb(), QStringLiteral("Plain"), QStringLiteral("ABC")).succeeded);
         QCOMPARE(storedPassword(QStringLiteral("Plain")), stored); // a good hash is kept
     }
 

@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(e->query(QStringLiteral("SELECT COUNT(*) FROM tblYear"), {})->intAt(0, 0), 0);
     }
 
-    // The backup is what README says to restore: pg_restore into a new database gives the
+    // The backup is what docs/server.md says to restore: pg_restore into a new database gives the
     // school back.
     void aBackupRestoresToTheSameSchool()
     {
@@ -234,7 +234,7 @@ private slots:
         CurrentDb().execute(QStringLiteral("UPDATE tblClass SET 班级名称 = '二班'"));
         CurrentDb().execute(
             QStringLiteral("INSERT INTO tblMarkLog (时间, 来源) VALUES ('2024-11-05T09:30:00+08:00', 'x')"));
-        WorkTables::Rebuild(WorkTables::Table::StudentTotals);
+        WorkTables::Rebuild(CurrentDb(), WorkTables::Table::StudentTotals);
         CurrentDb().execute(QStringLiteral("DELETE FROM tblClass"));
         for (const char* refused : { "DELETE FROM tblMarkLog", "UPDATE veltrane_schema SET version = 1",
                                      "CREATE TABLE tblMine (x INTEGER)", "DROP TABLE tblExam" }) {

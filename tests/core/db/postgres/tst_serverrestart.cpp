@@ -34,7 +34,7 @@ int recordMarks(const QString& location)
     UseDatabase(DatabaseLocation::fromText(location));
     for (int i = 0; i < kMarks; ++i) {
         try {
-            MarkEntry::Record(ChangeContext::Tool(), i + 1, QStringLiteral("语文"), QStringLiteral("期中"),
+            MarkEntry::Record(CurrentDb(), ChangeContext::Tool(), i + 1, QStringLiteral("语文"), QStringLiteral("期中"),
                               QString::number(i % 100), [] { return true; });
             std::printf("saved %d\n", i);
         } catch (const DbError& e) {
