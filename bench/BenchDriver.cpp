@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QSysInfo>
 
+// The version of the engine the figures ran on, for the table's heading: the one place outside the
+// engine that names the library, to report it.
 #include <sqlite3.h>
 
 #include <algorithm>

@@ -54,6 +54,8 @@ QString usage()
                 .arg(folder,
                      RunsInstalled() ? QStringLiteral("安装的程序把文件放在每个用户自己的数据文件夹里")
                                      : QStringLiteral("这个程序没有安装，文件放在程序所在的文件夹里"));
+    text += QStringLiteral("\n说明文档：日常使用见 docs/user.md，数据库服务器见 docs/server.md，程序的结构见 "
+                           "docs/architecture.md；安装的程序把前两份放在 /usr/share/doc/veltrane/docs/。\n");
     return text;
 }
 

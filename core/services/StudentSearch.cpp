@@ -64,8 +64,8 @@ ServiceResult StudentSearch::find(Database& db, const Query& query, RecordSetPtr
             !r.ok())
             return r;
     }
-    if (query.className != AllClassesText()) {
-        if (const auto classId = NameLists::keyOf(db, NameLists::List::Class, query.className)) {
+    if (query.className) {
+        if (const auto classId = NameLists::keyOf(db, NameLists::List::Class, *query.className)) {
             where.prepend(QStringLiteral("ClassID = ?"));
             params.prepend(*classId);
         }
@@ -75,9 +75,4 @@ ServiceResult StudentSearch::find(Database& db, const Query& query, RecordSetPtr
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     *rows = db.openRecordSet(sql, params);
     return ServiceResult::done();
-}
-
-QString AllClassesText()
-{
-    return QStringLiteral("全部班级");
 }

@@ -24,8 +24,8 @@ public:
     };
     struct Query
     {
-        // AllClassesText() or a name that no class has: no class condition.
-        QString className;
+        // Nothing (every class) or a name that no class has: no class condition.
+        std::optional<QString> className;
         By by = By::ClassOnly;
         QString text; // used as typed, not trimmed
     };
@@ -39,6 +39,3 @@ public:
     // The rows found, into `rows`; a refused search leaves `rows` as it was.
     static ServiceResult find(Database& db, const Query& query, RecordSetPtr* rows);
 };
-
-// The entry of the student search's class combo that stands for every class.
-QString AllClassesText();

@@ -2,7 +2,6 @@
 
 #include "core/data/Database.h"
 #include "core/data/NameLists.h"
-#include "core/services/StudentSearch.h"
 
 #include <QComboBox>
 
@@ -16,12 +15,17 @@ void FillClassCombo(QComboBox* combo)
     combo->setEditText(QString());
 }
 
+QString AllClassesChoice()
+{
+    return QStringLiteral("全部班级");
+}
+
 void FillClassComboWithAll(QComboBox* combo)
 {
     combo->clear();
     combo->setEditText(QString());
-    combo->addItem(AllClassesText());
+    combo->addItem(AllClassesChoice());
     combo->setCurrentIndex(0);
-    combo->setEditText(AllClassesText());
+    combo->setEditText(AllClassesChoice());
     combo->addItems(NameLists::names(CurrentDb(), NameLists::List::Class));
 }

@@ -1,4 +1,5 @@
 #include "gui/masterdata/ExamDatePanel.h"
+
 #include "core/data/Database.h"
 
 #include "core/services/FullMarkService.h"

@@ -1,4 +1,5 @@
 #include "gui/masterdata/NameListWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/app/Permissions.h"

@@ -1,4 +1,5 @@
 #include "gui/masterdata/StudentSearchWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/app/Session.h"
@@ -149,13 +150,20 @@ void StudentSearchWindow::ListViewLoadData(RecordSetPtr rows)
         previous->Close();
 }
 
+std::optional<QString> StudentSearchWindow::classChosen() const
+{
+    const QString text = m_class->currentText();
+    if (text == AllClassesChoice())
+        return std::nullopt;
+    return text;
+}
+
 void StudentSearchWindow::search(StudentSearch::By by)
 {
     GuardDb(kDoingSearch, [&] {
         RecordSetPtr rows;
         // The text is used as typed, not trimmed.
-        const ServiceResult result
-            = StudentSearch::find(CurrentDb(), { m_class->currentText(), by, m_text->Text() }, &rows);
+        const ServiceResult result = StudentSearch::find(CurrentDb(), { classChosen(), by, m_text->Text() }, &rows);
         if (!result.ok()) {
             ShowMessage(result.message(), MsgStyle::Information);
             m_text->setFocus();

@@ -29,6 +29,8 @@ public:
     RecordSetPtr recordSet() const { return m_rs; }
 
 private:
+    // The class the combo names; nothing when it shows every class.
+    std::optional<QString> classChosen() const;
     void loadAll();
     void onFilter();
     void onFind();

@@ -1,4 +1,5 @@
 #include "gui/masterdata/SubjectMarksPanel.h"
+
 #include "core/data/Database.h"
 
 #include "core/marks/FullMarks.h"

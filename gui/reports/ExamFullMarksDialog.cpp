@@ -1,4 +1,5 @@
 #include "gui/reports/ExamFullMarksDialog.h"
+
 #include "core/data/Database.h"
 
 #include "core/services/FullMarkService.h"

@@ -1,4 +1,5 @@
 #include "gui/reports/ExamStatisticsWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/analysis/Analysis.h"

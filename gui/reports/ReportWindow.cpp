@@ -1,4 +1,5 @@
 #include "gui/reports/ReportWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/reports/ExamOrder.h"

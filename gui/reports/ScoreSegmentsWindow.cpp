@@ -1,4 +1,5 @@
 #include "gui/reports/ScoreSegmentsWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/base/Format.h"

@@ -1,4 +1,5 @@
 #include "gui/reports/ScoreSlipWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/reports/ExamOrder.h"

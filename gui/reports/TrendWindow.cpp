@@ -1,4 +1,5 @@
 #include "gui/reports/TrendWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/analysis/WorkTables.h"

@@ -1,4 +1,5 @@
 #include "gui/scores/MarkLogWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/marks/MarkLog.h"

@@ -1,4 +1,5 @@
 #include "gui/scores/MarkSheetWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/services/NameListService.h"

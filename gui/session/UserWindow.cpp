@@ -1,4 +1,5 @@
 #include "gui/session/UserWindow.h"
+
 #include "core/data/Database.h"
 
 #include "core/app/Permissions.h"

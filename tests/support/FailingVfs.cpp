@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+// A file layer of the engine itself (a VFS) that fails on purpose: the one test fixture that has to
+// know the engine's library.
 #include <sqlite3.h>
 
 #include <atomic>

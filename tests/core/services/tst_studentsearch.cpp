@@ -36,14 +36,14 @@ private slots:
         for (By by : { By::Number, By::Name }) {
             for (int length : { 51, 100000 }) {
                 const ServiceResult r
-                    = StudentSearch::find(CurrentDb(), { AllClassesText(), by, QString(length, u'%') }, &rows);
+                    = StudentSearch::find(CurrentDb(), { std::nullopt, by, QString(length, u'%') }, &rows);
                 QCOMPARE(r.refusal(), Refusal::TooLong);
                 QCOMPARE(r.message(),
                          QStringLiteral("查找的内容最多 50 个字符，您输入了 %1 个，请改短一些。").arg(length));
                 QCOMPARE(rows, before);
             }
         }
-        QVERIFY(StudentSearch::find(CurrentDb(), { AllClassesText(), By::Number, QString(50, u'%') }, &rows).ok());
+        QVERIFY(StudentSearch::find(CurrentDb(), { std::nullopt, By::Number, QString(50, u'%') }, &rows).ok());
         QCOMPARE(numbers(rows).size(), 5);
         // The class filter ignores the text, however long.
         QVERIFY(
@@ -56,7 +56,7 @@ private slots:
     {
         RecordSetPtr rows;
         const ServiceResult r
-            = StudentSearch::find(CurrentDb(), { AllClassesText(), By::Age, QStringLiteral("十三") }, &rows);
+            = StudentSearch::find(CurrentDb(), { std::nullopt, By::Age, QStringLiteral("十三") }, &rows);
         QCOMPARE(r.refusal(), Refusal::NotANumber);
         QVERIFY(!rows);
         QVERIFY(
