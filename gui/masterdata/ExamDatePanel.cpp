@@ -1,7 +1,6 @@
 #include "gui/masterdata/ExamDatePanel.h"
 
 #include "core/data/Database.h"
-
 #include "core/services/FullMarkService.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/WindowGuards.h"

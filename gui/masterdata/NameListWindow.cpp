@@ -1,9 +1,8 @@
 #include "gui/masterdata/NameListWindow.h"
 
-#include "core/data/Database.h"
-
 #include "core/app/Permissions.h"
 #include "core/base/Format.h"
+#include "core/data/Database.h"
 #include "core/services/FieldLimits.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"

@@ -1,8 +1,7 @@
 #include "gui/masterdata/StudentSearchWindow.h"
 
-#include "core/data/Database.h"
-
 #include "core/app/Session.h"
+#include "core/data/Database.h"
 #include "core/services/StudentSearch.h"
 #include "gui/controls/ClassCombos.h"
 #include "gui/controls/DataGrid.h"

@@ -1,7 +1,6 @@
 #include "gui/masterdata/SubjectMarksPanel.h"
 
 #include "core/data/Database.h"
-
 #include "core/marks/FullMarks.h"
 #include "core/services/FullMarkService.h"
 #include "gui/controls/Messages.h"

@@ -1,8 +1,7 @@
 #include "gui/reports/ExamStatisticsWindow.h"
 
-#include "core/data/Database.h"
-
 #include "core/analysis/Analysis.h"
+#include "core/data/Database.h"
 #include "gui/controls/Messages.h"
 #include "gui/reports/ExamFullMarksDialog.h"
 

@@ -1,7 +1,6 @@
 #include "gui/reports/ReportWindow.h"
 
 #include "core/data/Database.h"
-
 #include "core/reports/ExamOrder.h"
 #include "core/reports/ReportChoices.h"
 #include "gui/controls/MdiWindows.h"

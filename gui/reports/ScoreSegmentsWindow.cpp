@@ -1,8 +1,7 @@
 #include "gui/reports/ScoreSegmentsWindow.h"
 
-#include "core/data/Database.h"
-
 #include "core/base/Format.h"
+#include "core/data/Database.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/GradeExamMarks.h"
 #include "core/reports/ReportChoices.h"

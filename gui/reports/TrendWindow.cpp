@@ -1,8 +1,7 @@
 #include "gui/reports/TrendWindow.h"
 
-#include "core/data/Database.h"
-
 #include "core/analysis/WorkTables.h"
+#include "core/data/Database.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/ReportChoices.h"
 #include "core/reports/ReportTables.h"

@@ -1,7 +1,6 @@
 #include "gui/scores/MarkLogWindow.h"
 
 #include "core/data/Database.h"
-
 #include "core/marks/MarkLog.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/NameListService.h"

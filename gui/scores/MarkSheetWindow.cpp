@@ -1,7 +1,6 @@
 #include "gui/scores/MarkSheetWindow.h"
 
 #include "core/data/Database.h"
-
 #include "core/services/NameListService.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"

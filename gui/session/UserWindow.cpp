@@ -1,9 +1,8 @@
 #include "gui/session/UserWindow.h"
 
-#include "core/data/Database.h"
-
 #include "core/app/Permissions.h"
 #include "core/base/Format.h"
+#include "core/data/Database.h"
 #include "core/data/RecordEdit.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/UserService.h"
