@@ -52,9 +52,9 @@ public:
         session() = Session {};
         session().LoginSucceeded = true;
         session().CurrentUserLevel = QStringLiteral("1");
-        SetMessageHandler([](const QString& prompt, int, const QString&) {
+        SetMessageHandler([](const QString& prompt, MessageStyle, const QString&) {
             std::fprintf(stderr, "message: %s\n", qPrintable(prompt));
-            return MsgAnswer::Ok;
+            return MessageAnswer::Ok;
         });
         m_area.resize(1280, 800);
         m_area.show();

@@ -43,9 +43,9 @@ public:
         session().LoginSucceeded = true;
         session().CurrentUserName = QStringLiteral("admin");
         session().CurrentUserLevel = QStringLiteral("1");
-        SetMessageHandler([this](const QString& prompt, int style, const QString&) {
+        SetMessageHandler([this](const QString& prompt, MessageStyle style, const QString&) {
             m_prompts << prompt;
-            return style == MsgStyle::QuestionYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+            return style == MessageStyle::QuestionYesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
         });
         m_area.resize(1280, 800);
         m_area.show();
@@ -54,7 +54,7 @@ public:
     ~WindowSession()
     {
         // Closing a window whose combo holds a text it does not list asks about it: No.
-        SetMessageHandler([](const QString&, int, const QString&) { return MsgAnswer::No; });
+        SetMessageHandler([](const QString&, MessageStyle, const QString&) { return MessageAnswer::No; });
     }
 
     // Loads the window into the client area and shows it, as the main window opens a child.

@@ -24,62 +24,65 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
-int showMessageBox(const QString& prompt, int style, const QString& title)
+QMessageBox::Icon iconOf(MessageStyle style)
+{
+    switch (IconOf(style)) {
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct Choice
+{
+    QMessageBox::StandardButton button;
+    MessageAnswer answer;
+};
+
+QList<Choice> choicesOf(MessageStyle style)
+{
+    using A = MessageAnswer;
+    switch (ButtonsOf(style)) {
+    case MessageButtons::OkCancel:
+        return { { QMessageBox::Ok, A::Ok }, { QMessageBox::Cancel, A::Cancel } };
+    case MessageButtons::AbortRetryIgnore:
+        return { { QMessageBox::Abort, A::Abort },
+                 { QMessageBox::Retry, A::Retry },
+                 { QMessageBox::Ignore, A::Ignore } };
+    case MessageButtons::YesNoCancel:
+        return { { QMessageBox::Yes, A::Yes }, { QMessageBox::No, A::No }, { QMessageBox::Cancel, A::Cancel } };
+    case MessageButtons::YesNo:
+        return { { QMessageBox::Yes, A::Yes }, { QMessageBox::No, A::No } };
+    case MessageButtons::RetryCancel:
+        return { { QMessageBox::Retry, A::Retry }, { QMessageBox::Cancel, A::Cancel } };
+    case MessageButtons::Ok:
+        break;
+    }
+    return { { QMessageBox::Ok, A::Ok } };
+}
+
+MessageAnswer showMessageBox(const QString& prompt, MessageStyle style, const QString& title)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText); // prompts may carry names the user typed
     box.setText(prompt);
-    switch (style & 0x70) {
-    case 16:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case 32:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case 48:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case 64:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    }
+    box.setIcon(iconOf(style));
 
-    struct Choice
-    {
-        QMessageBox::StandardButton button;
-        int answer;
-    };
-    QList<Choice> choices;
-    const int buttons = style & 0x0f;
-    switch (buttons) {
-    case 1:
-        choices = { { QMessageBox::Ok, 1 }, { QMessageBox::Cancel, 2 } };
-        break;
-    case 2:
-        choices = { { QMessageBox::Abort, 3 }, { QMessageBox::Retry, 4 }, { QMessageBox::Ignore, 5 } };
-        break;
-    case 3:
-        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 }, { QMessageBox::Cancel, 2 } };
-        break;
-    case 4:
-        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 } };
-        break;
-    case 5:
-        choices = { { QMessageBox::Retry, 4 }, { QMessageBox::Cancel, 2 } };
-        break;
-    default:
-        choices = { { QMessageBox::Ok, 1 } };
-        break;
-    }
+    const QList<Choice> choices = choicesOf(style);
     QList<QAbstractButton*> made;
-    for (const Choice& c : std::as_const(choices))
+    for (const Choice& c : choices)
         made << box.addButton(c.button);
     // The first button is the default unless the style names the second or the third.
-    const int defaultIndex = qBound(0, (style & 0x300) >> 8, int(made.size()) - 1);
+    const int defaultIndex = qBound(0, DefaultButtonOf(style), int(made.size()) - 1);
     box.setDefaultButton(qobject_cast<QPushButton*>(made.at(defaultIndex)));
     for (int i = 0; i < choices.size(); ++i) {
         if (choices.at(i).answer == SafeAnswer(style))

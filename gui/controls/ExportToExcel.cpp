@@ -67,7 +67,7 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
     QString error;
     const QString path = reserveWorkbookName(name, &error);
     if (path.isEmpty()) {
-        ShowMessage(error, MsgStyle::Information);
+        ShowMessage(error, MessageStyle::Information);
         return;
     }
 
@@ -87,7 +87,7 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
     }
     if (!report.ok()) {
         QFile::remove(path);
-        ShowMessage(QStringLiteral("无法生成工作簿: %1").arg(report.error), MsgStyle::Information);
+        ShowMessage(QStringLiteral("无法生成工作簿: %1").arg(report.error), MessageStyle::Information);
         return;
     }
     const QString shown = QDir::toNativeSeparators(path);
@@ -98,10 +98,10 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
                         .arg(report.rowsWritten + report.rowsNotWritten)
                         .arg(report.rowsWritten)
                         .arg(report.rowsNotWritten),
-                    MsgStyle::Information);
+                    MessageStyle::Information);
 
     const WorkbookOpener& open = opener() ? opener() : WorkbookOpener(openWithDesktop);
     if (!open(path))
         ShowMessage(QStringLiteral("没有找到可以打开 .xlsx 工作簿的电子表格程序.\n工作簿已保存在: %1").arg(shown),
-                    MsgStyle::Information);
+                    MessageStyle::Information);
 }

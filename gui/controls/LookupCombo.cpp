@@ -32,9 +32,10 @@ public:
         if (all.contains(combo->currentText()) || asking)
             return;
         asking = true;
-        const int answer = ShowMessage(QStringLiteral("输入数据不数据库中不存在 是否要加入?"), MsgStyle::QuestionYesNo);
+        const MessageAnswer answer
+            = ShowMessage(QStringLiteral("输入数据不数据库中不存在 是否要加入?"), MessageStyle::QuestionYesNo);
         asking = false;
-        if (answer == MsgAnswer::Yes)
+        if (answer == MessageAnswer::Yes)
             emit q->NoDataOpenForm();
     }
 

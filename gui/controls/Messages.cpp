@@ -26,20 +26,36 @@ EndProgramHandler& endHandler()
 
 } // namespace
 
-int SafeAnswer(int style)
+MessageButtons ButtonsOf(MessageStyle style)
 {
-    switch (style & 0x0f) {
-    case 1: // OK, Cancel
-    case 3: // Yes, No, Cancel
-    case 5: // Retry, Cancel
-        return MsgAnswer::Cancel;
-    case 2: // Abort, Retry, Ignore
-        return MsgAnswer::Abort;
-    case 4: // Yes, No
-        return MsgAnswer::No;
-    default:
-        return MsgAnswer::Ok;
+    return MessageButtons(int(style) & 0x0f);
+}
+
+MessageIcon IconOf(MessageStyle style)
+{
+    return MessageIcon(int(style) & 0x70);
+}
+
+int DefaultButtonOf(MessageStyle style)
+{
+    return (int(style) & 0x300) >> 8;
+}
+
+MessageAnswer SafeAnswer(MessageStyle style)
+{
+    switch (ButtonsOf(style)) {
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::AbortRetryIgnore:
+        return MessageAnswer::Abort;
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::Ok:
+        break;
     }
+    return MessageAnswer::Ok;
 }
 
 void SetMessageHandler(MessageHandler handler)
@@ -47,12 +63,12 @@ void SetMessageHandler(MessageHandler handler)
     messageHandler() = std::move(handler);
 }
 
-int ShowMessage(const QString& prompt, int style)
+MessageAnswer ShowMessage(const QString& prompt, MessageStyle style)
 {
     return ShowMessageTitled(prompt, style, AppBanner());
 }
 
-int ShowMessageTitled(const QString& prompt, int style, const QString& title)
+MessageAnswer ShowMessageTitled(const QString& prompt, MessageStyle style, const QString& title)
 {
     if (messageHandler())
         return messageHandler()(prompt, style, title);
@@ -63,7 +79,7 @@ int ShowMessageTitled(const QString& prompt, int style, const QString& title)
 void ShowDbError(const DbError& error, const QString& doing)
 {
     const QString what = doing.isEmpty() ? QStringLiteral("数据库操作失败") : doing + QStringLiteral("失败");
-    ShowMessage(what + QStringLiteral("：\n") + DescribeDbError(error), MsgStyle::Information);
+    ShowMessage(what + QStringLiteral("：\n") + DescribeDbError(error), MessageStyle::Information);
 }
 
 void SetInputHandler(InputHandler handler)

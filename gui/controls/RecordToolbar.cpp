@@ -167,8 +167,8 @@ bool RecordToolbar::DelInfo(const QString& text, const QString& detail)
     QString question = QStringLiteral("您确定要删除 ") + text + QStringLiteral(" 的信息?");
     if (!detail.isEmpty())
         question += u'\n' + detail;
-    const int answer = ShowMessage(question, MsgStyle::QuestionYesNo);
-    return answer != MsgAnswer::No;
+    const MessageAnswer answer = ShowMessage(question, MessageStyle::QuestionYesNo);
+    return answer != MessageAnswer::No;
 }
 
 void RecordToolbar::SaveStatic(bool ok)

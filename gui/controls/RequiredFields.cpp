@@ -50,7 +50,7 @@ bool CheckRequiredFields(QWidget* window)
             continue;
         const std::optional<QString> text = requiredFieldText(w);
         if (text && text->isEmpty()) {
-            ShowMessage(QStringLiteral("必填项,不允许为空!"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("必填项,不允许为空!"), MessageStyle::Information);
             w->setFocus(Qt::OtherFocusReason);
             return false;
         }

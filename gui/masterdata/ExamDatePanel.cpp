@@ -55,6 +55,6 @@ bool ExamDatePanel::save()
     ServiceResult result;
     if (!GuardDb(QStringLiteral("保存考试日期"), [&] { result = FullMarkService::setExamDate(m_exam, date); }))
         return false;
-    ShowMessage(result.ok() ? QStringLiteral("考试日期已保存。") : result.message(), MsgStyle::Information);
+    ShowMessage(result.ok() ? QStringLiteral("考试日期已保存。") : result.message(), MessageStyle::Information);
     return result.ok();
 }

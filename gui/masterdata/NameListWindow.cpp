@@ -187,7 +187,7 @@ void NameListWindow::onAddNew()
 
 void NameListWindow::showRefusal(const ServiceResult& refusal)
 {
-    ShowMessage(refusal.message(), MsgStyle::Information);
+    ShowMessage(refusal.message(), MessageStyle::Information);
     if (!refusal.field().isEmpty())
         m_nameBox->setFocus();
 }
@@ -206,7 +206,7 @@ void NameListWindow::onDelData()
     // its name more than once.
     const QString id = selectedRecordId();
     if (id.isEmpty()) {
-        ShowMessage(QStringLiteral("请先在列表中单击要删除的名称！"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请先在列表中单击要删除的名称！"), MessageStyle::Information);
         return;
     }
     GuardDb(QStringLiteral("删除") + m_kind.label, [&] {
@@ -243,7 +243,7 @@ bool NameListWindow::saveName(int state)
     if (state == 2) {
         const QString id = selectedRecordId();
         if (id.isEmpty()) {
-            ShowMessage(QStringLiteral("请先在列表中单击要修改的名称！"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("请先在列表中单击要修改的名称！"), MessageStyle::Information);
             return false;
         }
         // A refused rename stays in editing, so that the name can be corrected.

@@ -334,7 +334,7 @@ void StudentRecordsWindow::onDelData()
             result = StudentService::remove(id.toLongLong(), WindowChange(QStringLiteral("学员信息录入")));
         }
         if (!result.ok())
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
         m_rs->Resync(id);
     });
 }
@@ -358,7 +358,7 @@ void StudentRecordsWindow::onSave()
 
 void StudentRecordsWindow::showRefusal(const ServiceResult& refusal)
 {
-    ShowMessage(refusal.message(), MsgStyle::Information);
+    ShowMessage(refusal.message(), MessageStyle::Information);
     const QHash<QString, QWidget*> inputs {
         { QStringLiteral("学号"), m_number },    { QStringLiteral("名字"), m_name },
         { QStringLiteral("性别"), m_sex },       { QStringLiteral("年龄"), m_age },
@@ -374,7 +374,7 @@ bool StudentRecordsWindow::checkAndSave(int state)
 {
     const bool adding = m_newRecord || state == 1;
     if (!adding && (!m_rs || m_rs->AbsolutePosition() < 0)) {
-        ShowMessage(QStringLiteral("请先在表格中选择要修改的学员!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请先在表格中选择要修改的学员!"), MessageStyle::Information);
         return false;
     }
     return SaveData(adding);

@@ -155,7 +155,7 @@ void StudentSearchWindow::search(StudentSearch::By by)
         // The text is used as typed, not trimmed.
         const ServiceResult result = StudentSearch::find({ m_class->currentText(), by, m_text->Text() }, &rows);
         if (!result.ok()) {
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
             m_text->setFocus();
             return;
         }

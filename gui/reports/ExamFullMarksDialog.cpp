@@ -123,7 +123,7 @@ void ExamFullMarksDialog::accept()
                  [&] { result = FullMarkService::setExamSubjects(m_exam, changes); }))
         return;
     if (!result.ok()) {
-        ShowMessage(result.message(), MsgStyle::Information);
+        ShowMessage(result.message(), MessageStyle::Information);
         return;
     }
     QDialog::accept();

@@ -249,12 +249,12 @@ void MarkEntryWindow::onRecord()
         return;
     const QString tag = m_student->property("Tag").toString().trimmed();
     if (tag.isEmpty()) {
-        ShowMessage(QStringLiteral("请您先选择以上列表中的学生!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请您先选择以上列表中的学生!"), MessageStyle::Information);
         return;
     }
     // The digits-only box still lets through texts like "8.5.5".
     if (!MarkEntry::ParseMark(m_mark->Text())) {
-        ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(m_mark->Text()), MsgStyle::Information);
+        ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(m_mark->Text()), MessageStyle::Information);
         m_mark->setFocus();
         return;
     }
@@ -270,8 +270,8 @@ void MarkEntryWindow::onRecord()
         const auto outcome = MarkEntry::Record(
             WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(), m_mark->Text(),
             [] {
-                return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
-                    == MsgAnswer::Yes;
+                return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MessageStyle::QuestionYesNo)
+                    == MessageAnswer::Yes;
             },
             &w);
         switch (outcome) {
@@ -283,7 +283,7 @@ void MarkEntryWindow::onRecord()
                 showWritten({ student, w.examId, w.subjectId,
                               w.overwrote ? std::optional<QVariant>(w.previousMark) : std::nullopt },
                             wasReading);
-            ShowMessage(QStringLiteral("更新成功"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("更新成功"), MessageStyle::Information);
             break;
         case MarkEntry::Outcome::Declined:
             break;
@@ -293,19 +293,20 @@ void MarkEntryWindow::onRecord()
         case MarkEntry::Outcome::OutOfRange:
             ShowMessage(QStringLiteral("成绩“%1”超出了范围：%2。")
                             .arg(m_mark->Text(), MarkEntry::RangeOf(m_subject->Text(), m_exam->Text()).describe()),
-                        MsgStyle::Information);
+                        MessageStyle::Information);
             m_mark->setFocus();
             break;
         case MarkEntry::Outcome::NoSubject:
-            ShowMessage(missingName(QStringLiteral("科目"), m_subject->Text()), MsgStyle::Information);
+            ShowMessage(missingName(QStringLiteral("科目"), m_subject->Text()), MessageStyle::Information);
             m_subject->setFocus();
             break;
         case MarkEntry::Outcome::NoExam:
-            ShowMessage(missingName(QStringLiteral("考试"), m_exam->Text()), MsgStyle::Information);
+            ShowMessage(missingName(QStringLiteral("考试"), m_exam->Text()), MessageStyle::Information);
             m_exam->setFocus();
             break;
         case MarkEntry::Outcome::NoStudent:
-            ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"),
+                        MessageStyle::Information);
             break;
         }
     });

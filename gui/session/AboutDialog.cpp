@@ -80,5 +80,5 @@ void AboutDialog::showSystemInfo()
 {
     const QString program = SystemInfoProgram();
     if (program.isEmpty() || !QProcess::startDetached(program, {}))
-        ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MsgStyle::Plain, AppTitle());
+        ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MessageStyle::Plain, AppTitle());
 }

@@ -202,12 +202,12 @@ void LoginDialog::logIn()
     if (m_failures >= MaxAttempts) {
         ShowMessage(
             QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"),
-            MsgStyle::Information);
+            MessageStyle::Information);
         EndProgram(0);
     }
     ShowMessage(QStringLiteral("您输入的用户或密码不正确,请重新输入!") + QLatin1Char('\n') + QStringLiteral("还有")
                     + QString::number(MaxAttempts - m_failures) + QStringLiteral("机会!"),
-                MsgStyle::Information);
+                MessageStyle::Information);
     m_password->setFocus(Qt::OtherFocusReason);
     m_password->selectAll();
 }

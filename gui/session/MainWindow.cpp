@@ -434,7 +434,7 @@ void MainWindow::Backup()
     });
     if (done && outcome == BackgroundWork::Outcome::Done) {
         BackgroundWork::tell(QStringLiteral("数据库已备份到：%1").arg(QDir::toNativeSeparators(target)));
-        ShowMessage(QStringLiteral("备份成功!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("备份成功!"), MessageStyle::Information);
     } else if (done) {
         BackgroundWork::tell(QStringLiteral("备份已取消，没有留下备份文件。"));
     } else {
@@ -453,7 +453,7 @@ void MainWindow::OpenBackupFolder()
         = folderOpener() ? folderOpener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     if (!opened)
         ShowMessage(QStringLiteral("无法打开备份所在的文件夹：%1").arg(QDir::toNativeSeparators(folder)),
-                    MsgStyle::Information);
+                    MessageStyle::Information);
 }
 
 void MainWindow::LoginAgain()
@@ -464,7 +464,7 @@ void MainWindow::LoginAgain()
     const bool started = programStarter() ? programStarter()(program) : QProcess::startDetached(program, {});
     if (!started) {
         // Ending now would leave no program running at all.
-        ShowMessage(QStringLiteral("无法重新启动程序 ") + program, MsgStyle::Information);
+        ShowMessage(QStringLiteral("无法重新启动程序 ") + program, MessageStyle::Information);
         return;
     }
     EndProgram(0);

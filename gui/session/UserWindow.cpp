@@ -282,7 +282,7 @@ bool UserWindow::checkLevel()
     else if (text == kOrdinaryUser)
         m_level = 3;
     if (m_level == 0) {
-        ShowMessage(QStringLiteral("请选择合法的职位!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请选择合法的职位!"), MessageStyle::Information);
         m_levelBox->setFocus();
     }
     m_checking = false;
@@ -298,7 +298,7 @@ bool UserWindow::checkName()
     bool taken = false;
     GuardDb(QStringLiteral("检查用户名"), [&] { taken = UserService::nameTaken(m_userName->Text()); });
     if (taken) {
-        ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MessageStyle::Information);
         m_userName->setFocus();
         m_nameAcceptable = false;
     }
@@ -309,7 +309,7 @@ bool UserWindow::checkName()
 void UserWindow::onAdd()
 {
     if (m_password->text() != m_password2->text()) {
-        ShowMessage(QStringLiteral("输入的密码二次不一致,请确认!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("输入的密码二次不一致,请确认!"), MessageStyle::Information);
         m_password->setFocus();
         return;
     }
@@ -336,7 +336,7 @@ void UserWindow::onAdd()
 
 void UserWindow::showRefusal(const ServiceResult& refusal)
 {
-    ShowMessage(refusal.message(), MsgStyle::Information);
+    ShowMessage(refusal.message(), MessageStyle::Information);
     if (refusal.field() == QLatin1String("UserName"))
         m_userName->setFocus();
     else if (refusal.field() == QLatin1String("PassWord"))
@@ -357,13 +357,13 @@ void UserWindow::onDelete()
         ServiceResult result = UserService::checkRemove(key.toLongLong());
         if (result.ok()
             && ShowMessage(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
-                           MsgStyle::QuestionOkCancel)
-                == MsgAnswer::Cancel)
+                           MessageStyle::QuestionOkCancel)
+                == MessageAnswer::Cancel)
             return;
         if (result.ok())
             result = UserService::remove(key.toLongLong());
         if (!result.ok())
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
         if (result.ok() || result.refusal() == ServiceResult::Refusal::RowGone)
             m_rs->Resync(key);
     });
@@ -375,7 +375,7 @@ void UserWindow::changePassword(int row, const QString& typed)
         const QVariant key = m_rs->valueAt(row, m_rs->FieldIndex(QStringLiteral("UserKey")));
         const ServiceResult result = UserService::changePassword(key.toLongLong(), typed);
         if (!result.ok())
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
         // The row leaves the grid once the cell's editor is closed, not while it commits.
         if (result.refusal() == ServiceResult::Refusal::RowGone)
             QTimer::singleShot(0, this,

@@ -6,7 +6,7 @@
 
 ScriptedMessages::ScriptedMessages()
 {
-    SetMessageHandler([this](const QString& prompt, int style, const QString& title) {
+    SetMessageHandler([this](const QString& prompt, MessageStyle style, const QString& title) {
         m_boxes << Box { prompt, style, title };
         if (m_whenAsked)
             std::exchange(m_whenAsked, {})();

@@ -124,12 +124,12 @@ private slots:
         QSignalSpy add(m_combo, &LookupCombo::NoDataOpenForm);
         m_combo->setFocus();
         m_combo->setText(text);
-        messages.answer(MsgAnswer::Yes);
+        messages.answer(MessageAnswer::Yes);
         m_next->setFocus();
         QCOMPARE(messages.boxes().size(), asks ? 1 : 0);
         if (asks) {
             QCOMPARE(messages.lastPrompt(), QStringLiteral("输入数据不数据库中不存在 是否要加入?"));
-            QCOMPARE(messages.lastStyle(), MsgStyle::QuestionYesNo);
+            QCOMPARE(messages.lastStyle(), MessageStyle::QuestionYesNo);
         }
         QCOMPARE(add.count(), asks ? 1 : 0);
         QCOMPARE(m_combo->Text(), text);

@@ -154,7 +154,7 @@ private slots:
         second->setProperty("Tag", "1");
         QVERIFY(!CheckRequiredFields(&window));
         QCOMPARE(messages.prompts(), QStringList { QStringLiteral("必填项,不允许为空!") });
-        QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+        QCOMPARE(messages.lastStyle(), MessageStyle::Information);
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : window.focusWidget(), first->lineEdit());
 
         // The tab order is the window's order.
@@ -225,19 +225,19 @@ private slots:
             icon = box->icon();
             box->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MsgStyle::QuestionYesNo), MsgAnswer::Yes);
+        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MessageStyle::QuestionYesNo), MessageAnswer::Yes);
         QCOMPARE(yesText, QStringLiteral("是(&Y)"));
         QCOMPARE(title, AppBanner());
         QCOMPARE(icon, QMessageBox::Question);
 
         whenModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); });
-        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MsgStyle::QuestionYesNo), MsgAnswer::No);
+        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MessageStyle::QuestionYesNo), MessageAnswer::No);
 
         whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
-        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MsgStyle::QuestionOkCancel), MsgAnswer::Cancel);
+        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MessageStyle::QuestionOkCancel), MessageAnswer::Cancel);
 
         whenModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click(); });
-        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MsgStyle::QuestionOkCancel), MsgAnswer::Ok);
+        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MessageStyle::QuestionOkCancel), MessageAnswer::Ok);
 
         QString okText;
         whenModal([&](QWidget* w) {
@@ -247,7 +247,8 @@ private slots:
             title = box->windowTitle();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        QCOMPARE(ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MsgStyle::Plain, AppTitle()), MsgAnswer::Ok);
+        QCOMPARE(ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MessageStyle::Plain, AppTitle()),
+                 MessageAnswer::Ok);
         QCOMPARE(okText, QStringLiteral("确定"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(title, AppTitle());
@@ -269,20 +270,20 @@ private slots:
     // Escape, no handler at all, and an unscripted box in a test.
     void safeAnswers_data()
     {
-        QTest::addColumn<int>("style");
-        QTest::addColumn<int>("answer");
-        QTest::newRow("OK") << MsgStyle::Information << MsgAnswer::Ok;
-        QTest::newRow("OK, Cancel") << MsgStyle::QuestionOkCancel << MsgAnswer::Cancel;
-        QTest::newRow("Abort, Retry, Ignore") << 2 + 48 << MsgAnswer::Abort;
-        QTest::newRow("Yes, No, Cancel") << 3 + 32 << MsgAnswer::Cancel;
-        QTest::newRow("Yes, No") << MsgStyle::QuestionYesNo << MsgAnswer::No;
-        QTest::newRow("Yes, No, second default") << MsgStyle::QuestionYesNo + 256 << MsgAnswer::No;
-        QTest::newRow("Retry, Cancel") << 5 << MsgAnswer::Cancel;
+        QTest::addColumn<MessageStyle>("style");
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("OK") << MessageStyle::Information << MessageAnswer::Ok;
+        QTest::newRow("OK, Cancel") << MessageStyle::QuestionOkCancel << MessageAnswer::Cancel;
+        QTest::newRow("Abort, Retry, Ignore") << MessageStyle::WarningAbortRetryIgnore << MessageAnswer::Abort;
+        QTest::newRow("Yes, No, Cancel") << MessageStyle::QuestionYesNoCancel << MessageAnswer::Cancel;
+        QTest::newRow("Yes, No") << MessageStyle::QuestionYesNo << MessageAnswer::No;
+        QTest::newRow("Yes, No, second default") << MessageStyle::QuestionYesNoSecondDefault << MessageAnswer::No;
+        QTest::newRow("Retry, Cancel") << MessageStyle::RetryCancel << MessageAnswer::Cancel;
     }
     void safeAnswers()
     {
-        QFETCH(int, style);
-        QFETCH(int, answer);
+        QFETCH(MessageStyle, style);
+        QFETCH(MessageAnswer, answer);
         QCOMPARE(SafeAnswer(style), answer);
         QCOMPARE(ShowMessage(QStringLiteral("没有人看见的提示"), style), answer);
         {
@@ -301,7 +302,7 @@ private slots:
         const DbError busy(DbError::Kind::Busy, QStringLiteral("database is locked"), 5);
         QVERIFY(!GuardDb(QStringLiteral("保存"), [&] { throw busy; }));
         QCOMPARE(messages.lastPrompt(), QStringLiteral("保存失败：\n") + DescribeDbError(busy));
-        QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+        QCOMPARE(messages.lastStyle(), MessageStyle::Information);
         QCOMPARE(messages.boxes().last().title, AppBanner());
 
         session().CurrentUserLevel = QStringLiteral("3");

@@ -125,7 +125,7 @@ private slots:
     {
         ScriptedMessages boxes;
         ImportWindow* w = open(QStringLiteral("frmImportMarks"));
-        boxes.answer(MsgAnswer::Yes); // the 考号 is the 学号
+        boxes.answer(MessageAnswer::Yes); // the 考号 is the 学号
         read(w, teachersSheet());
         QCOMPARE(boxes.prompts().size(), 1);
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("本校的考号就是学号吗？")));
@@ -170,7 +170,7 @@ private slots:
     {
         ScriptedMessages boxes;
         ImportWindow* w = open(QStringLiteral("frmImportMarks"));
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         read(w, teachersSheet());
         QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn2"))->currentText(),
                  QStringLiteral("考号（不读取）"));

@@ -102,7 +102,7 @@ private slots:
         ExportToExcel(students());
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(boxes.boxes().size(), 1);
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QVERIFY(boxes.lastPrompt().contains(QDir::toNativeSeparators(m_opened[0])));
         QVERIFY(QFile::exists(m_opened[0]));
     }

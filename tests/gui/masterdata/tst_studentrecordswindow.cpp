@@ -235,7 +235,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
             RequiredChild<QComboBox>(w, input)->setEditText(value);
         press(w, "IsBSave");
         QCOMPARE(boxes.prompts(), QStringList { message });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         if (!focus.isEmpty())
             QVERIFY(hasFocus(w->findChild<QWidget*>(focus)));
         QCOMPARE(students(), 5);
@@ -408,7 +408,7 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         QCOMPARE(names, (QStringList { "李四", "钱七", "王五", "张三", "赵六" }));
         dg->setCurrentIndex(dg->model()->index(0, name));
         QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("李四"));
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         press(w, "IsBDelData");
         QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("您确定要删除 名称:李四 的信息?")));
     }
@@ -435,12 +435,12 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1)); // 李四, three marks
         press(w, "IsBDelData"); // No
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:李四 的信息?\n该学生的 3 条成绩也将一起删除。"));
-        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::QuestionYesNo);
         QCOMPARE(students(), 6);
         boxes.whenAsked([this] {
             m_db->exec(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (2, 2, 2, 77)"));
         });
-        boxes.answer(MsgAnswer::Yes);
+        boxes.answer(MessageAnswer::Yes);
         press(w, "IsBDelData");
         QCOMPARE(students(), 5);
         QVERIFY(stored(QStringLiteral("1002"), QStringLiteral("ID")).isNull());

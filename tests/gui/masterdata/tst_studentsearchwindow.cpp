@@ -176,7 +176,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         const RecordSetPtr before = grid(w)->recordSet();
         find(w, option, text);
         QCOMPARE(boxes.prompts(), QStringList { message });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QCOMPARE(grid(w)->recordSet(), before);
         QCOMPARE(numbers(w), (QStringList { "1004", "12", "312" }));
         QWidget* focus = QApplication::focusWidget();

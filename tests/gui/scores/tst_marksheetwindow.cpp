@@ -108,7 +108,7 @@ private slots:
     void cleanup()
     {
         ScriptedMessages closing;
-        closing.answer(MsgAnswer::Yes); // changes not saved may go
+        closing.answer(MessageAnswer::Yes); // changes not saved may go
         m_host.reset();
         m_db.reset();
         SetWorkbookOpener({});
@@ -177,7 +177,7 @@ private slots:
         QTest::keyClick(grid(w), Qt::Key_Delete);
         QCOMPARE(cell(w, 1, 2), QString());
         QVERIFY(!grid(w)->model()->index(1, 2).data(Qt::ToolTipRole).isValid());
-        boxes.answer(MsgAnswer::Yes); // the emptied cell deletes 李四's 语文
+        boxes.answer(MessageAnswer::Yes); // the emptied cell deletes 李四's 语文
         save(w);
         QCOMPARE(boxes.prompts().mid(boxes.prompts().size() - 2),
                  (QStringList { QStringLiteral("将删除 1 个已录入的成绩（清空的格子）。确定吗？"),
@@ -250,10 +250,10 @@ private slots:
         MarkSheetWindow* w = openSheet();
         typeAt(w, 0, 2, QStringLiteral("70"));
         ScriptedMessages boxes;
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         QVERIFY(!w->close());
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("有 1 处修改还没有保存。不保存就放弃这些修改吗？"));
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         QTest::mouseClick(RequiredChild<QPushButton>(w, QStringLiteral("cmdLoad")), Qt::LeftButton);
         QCOMPARE(cell(w, 0, 2), QStringLiteral("70"));
     }

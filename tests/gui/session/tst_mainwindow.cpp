@@ -515,7 +515,7 @@ private slots:
         QCOMPARE(title, AppTitle());
         QCOMPARE(version, QStringLiteral("版本 ") + AppVersion());
         QCOMPARE(messages.prompts(), QStringList { QStringLiteral("此时系统信息不可用") });
-        QCOMPARE(messages.lastStyle(), MsgStyle::Plain);
+        QCOMPARE(messages.lastStyle(), MessageStyle::Plain);
         QCOMPARE(messages.boxes().last().title, AppTitle());
 
         bool closedByEscape = false;

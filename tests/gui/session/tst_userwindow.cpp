@@ -250,7 +250,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         fill(w, name, pw1, pw2, levelText);
         click(w, "IsBAddUser");
         QCOMPARE(boxes.prompts(), QStringList { message });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QVERIFY(hasFocus(w->findChild<QWidget*>(focus)));
         QCOMPARE(users(), 3);
         QCOMPARE(nameBox(w)->Text(), name);
@@ -300,18 +300,18 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
     {
         ScriptedMessages boxes;
         UserWindow* w = openWithSecondSuperAdministrator();
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确认要删除 用户:boss的相关信息?") });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionOkCancel);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::QuestionOkCancel);
         QCOMPARE(users(), 3);
         QCOMPARE(rowOf(w, QStringLiteral("boss")), -1);
 
         grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("admin")), 0));
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("不能删除唯一一个超级管理员!"));
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QCOMPARE(boxes.boxes().size(), 2);
         QCOMPARE(users(), 3);
     }
@@ -323,7 +323,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         ScriptedMessages boxes;
         UserWindow* w = openWithSecondSuperAdministrator();
         boxes.whenAsked([this] { m_db->exec(QStringLiteral("DELETE FROM tblUser WHERE UserName = 'admin'")); });
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(boxes.prompts(),
                  (QStringList { QStringLiteral("您确认要删除 用户:boss的相关信息?"),
@@ -374,7 +374,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         click(w, "IsBDel"); // Cancel
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确认要删除 用户:teacher的相关信息?"));
         QCOMPARE(users(), 3);
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(users(), 2);
         QVERIFY(stored(QStringLiteral("teacher"), QStringLiteral("UserLevel")).isNull());
