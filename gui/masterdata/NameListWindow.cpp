@@ -6,7 +6,6 @@
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RecordToolbar.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
 #include "gui/masterdata/ExamDatePanel.h"
@@ -62,7 +61,6 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
 {
     setObjectName(kind.formName);
     setWindowTitle(kind.caption);
-    setProperty("Tag", QString());
 
     m_label = new QLabel(kind.label, this);
     m_label->setObjectName(QStringLiteral("Label1"));
@@ -71,7 +69,7 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
 
     m_nameBox = new QLineEdit(kind.initialText, this);
     m_nameBox->setObjectName(kind.nameBox);
-    m_nameBox->setProperty("Tag", QStringLiteral("1"));
+    m_required.add(m_nameBox);
     m_nameBox->setMaxLength(FieldLimits::Name);
     PlaceTwips(m_nameBox, 1200, 120, 1815, 270);
 
@@ -140,7 +138,7 @@ void NameListWindow::ListViewLoadData()
 
 QString NameListWindow::selectedRecordId() const
 {
-    return property("Tag").toString();
+    return m_selectedId;
 }
 
 void NameListWindow::reload()
@@ -176,7 +174,7 @@ void NameListWindow::onItemClicked(QListWidgetItem* item)
         return;
     m_nameBox->setText(item->text());
     QListWidgetItem* selected = m_list->currentItem() ? m_list->currentItem() : item;
-    setProperty("Tag", selected->data(Qt::UserRole).toString().remove(kKeyPrefix));
+    m_selectedId = selected->data(Qt::UserRole).toString().remove(kKeyPrefix);
     showInPanel(selectedRecordId().toLongLong());
 }
 
@@ -227,7 +225,7 @@ void NameListWindow::onDelData()
 void NameListWindow::onSave()
 {
     const int state = m_bar->CurrentSate();
-    if (!CheckRequiredFields(this)) {
+    if (!m_required.check()) {
         m_bar->SaveStatic(false);
         return;
     }

@@ -16,7 +16,6 @@
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RecordToolbar.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
@@ -49,7 +48,6 @@ TextField* addText(QWidget* frame, const QString& name, bool digitsOnly, int max
 {
     auto* t = new TextField(frame);
     t->setObjectName(name);
-    t->setProperty("Tag", QStringLiteral("1"));
     t->setIsNumber(digitsOnly);
     t->lineEdit()->setMaxLength(maxLength);
     t->setText(QString());
@@ -88,7 +86,6 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, FieldLimits::StudentNo, inputL, rows[0], inputW);
     PlaceLabel(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0] + 45);
     m_class = addCombo(m_baseFrame, QStringLiteral("ComClass"), FieldLimits::Name, inputR, rows[0], inputW);
-    m_class->setProperty("Tag", QStringLiteral("1"));
 
     PlaceLabel(m_baseFrame, QStringLiteral("所在年级"), labelL, rows[1] + 45);
     m_year = new LookupCombo(m_baseFrame);
@@ -122,7 +119,6 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     PlaceLabel(m_otherFrame, QStringLiteral("出生年月日"), 150, rows[1] + 45);
     m_birth = new QDateEdit(m_otherFrame);
     m_birth->setObjectName(QStringLiteral("DTPicker1"));
-    m_birth->setProperty("Tag", QStringLiteral("1"));
     m_birth->setCalendarPopup(true);
     m_birth->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_birth->setMinimumDate(kNoDate);
@@ -132,6 +128,12 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     PlaceLabel(m_otherFrame, QStringLiteral("籍贯"), 150, rows[2] + 45);
     m_native = addText(m_otherFrame, QStringLiteral("UsrText4"), false, FieldLimits::Name, otherInputL, rows[2],
                        otherInputW);
+
+    // Every text box is required; the class and the date are marked too, though the check passes
+    // over combo and date boxes.
+    for (QWidget* field : std::initializer_list<QWidget*> { m_number, m_class, m_name, m_age, m_phone, m_nation,
+                                                            m_address, m_birth, m_native })
+        m_required.add(field);
 
     m_print = new QPushButton(QStringLiteral("打印明细"), this);
     m_print->setObjectName(QStringLiteral("isButton2"));
@@ -342,7 +344,7 @@ void StudentRecordsWindow::onDelData()
 void StudentRecordsWindow::onSave()
 {
     const int state = m_bar->CurrentSate();
-    if (!CheckRequiredFields(this)) {
+    if (!m_required.check()) {
         m_bar->SaveStatic(false);
         return;
     }

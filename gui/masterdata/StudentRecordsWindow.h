@@ -3,6 +3,7 @@
 #include "core/data/RecordSet.h"
 #include "core/services/StudentService.h"
 #include "gui/controls/MdiChild.h"
+#include "gui/controls/RequiredFields.h"
 
 #include <QHash>
 
@@ -38,6 +39,7 @@ public:
 
     RecordSetPtr recordSet() const { return m_rs; }
     bool isAddingRecord() const { return m_newRecord; }
+    const RequiredFields& requiredFields() const { return m_required; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +65,7 @@ private:
 
     RecordSetPtr m_rs;
     bool m_newRecord = false;
+    RequiredFields m_required { this };
 
     QGroupBox* m_baseFrame;
     QGroupBox* m_otherFrame;

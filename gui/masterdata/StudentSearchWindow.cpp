@@ -7,7 +7,6 @@
 #include "gui/controls/GridRowCount.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
@@ -46,7 +45,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     PlaceLabel(this, QStringLiteral("信息"), 120, kTop + 45)->setObjectName(QStringLiteral("lbl"));
     m_text = new TextField(this);
     m_text->setObjectName(QStringLiteral("UsrText1"));
-    m_text->setProperty("Tag", QStringLiteral("1"));
+    m_required.add(m_text);
     m_text->setText(QString());
     PlaceTwips(m_text, 600, kTop, 1800, kRowHeight);
 
@@ -170,7 +169,7 @@ void StudentSearchWindow::onFilter()
 
 void StudentSearchWindow::onFind()
 {
-    if (!CheckRequiredFields(this))
+    if (!m_required.check())
         return;
     search(m_byAge->isChecked()        ? StudentSearch::By::Age
                : m_byName->isChecked() ? StudentSearch::By::Name

@@ -3,6 +3,7 @@
 #include "core/data/RecordSet.h"
 #include "core/services/StudentSearch.h"
 #include "gui/controls/MdiChild.h"
+#include "gui/controls/RequiredFields.h"
 
 class DataGrid;
 class QComboBox;
@@ -39,6 +40,7 @@ private:
 
     RecordSetPtr m_rs;
     bool m_binding = false;
+    RequiredFields m_required { this };
     TextField* m_text; // UsrText1
     QComboBox* m_class; // ComClass
     QPushButton* m_filter; // isButton1

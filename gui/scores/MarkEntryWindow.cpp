@@ -11,7 +11,6 @@
 #include "gui/controls/LookupCombo.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
@@ -79,7 +78,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_mark = new TextField(this);
     m_mark->setObjectName(QStringLiteral("UsrText1"));
     m_mark->setIsNumber(true);
-    m_mark->setProperty("Tag", QStringLiteral("1"));
+    m_required.add(m_mark);
     m_mark->setText(QString());
     m_mark->setMinimumWidth(TwipsToPixelsX(1200, this));
     row->addWidget(m_mark);
@@ -87,7 +86,6 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_record->setObjectName(QStringLiteral("isButton1"));
     row->addWidget(m_record);
     m_student = NamedLabel(QStringLiteral("lblStudent"), {}, this);
-    m_student->setProperty("Tag", QString());
     row->addWidget(m_student);
     row->addStretch(1);
     layout->addLayout(row);
@@ -245,13 +243,14 @@ void MarkEntryWindow::placeWritten()
 
 void MarkEntryWindow::onRecord()
 {
-    if (!CheckRequiredFields(this))
+    if (!m_required.check())
         return;
-    const QString tag = m_student->property("Tag").toString().trimmed();
-    if (tag.isEmpty()) {
+    const std::optional<Analysis::Selection>& picked = m_panel->selection();
+    if (!picked || !picked->student) {
         ShowMessage(QStringLiteral("请您先选择以上列表中的学生!"), MessageStyle::Information);
         return;
     }
+    const qint64 student = *picked->student;
     // The digits-only box still lets through texts like "8.5.5".
     if (!MarkEntry::ParseMark(m_mark->Text())) {
         ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(m_mark->Text()), MessageStyle::Information);
@@ -264,8 +263,7 @@ void MarkEntryWindow::onRecord()
     const bool wasReading = m_marksLoader->isLoading();
     m_marksLoader->cancel();
     bool written = false;
-    GuardDb(QStringLiteral("录入成绩"), [this, &tag, &written, wasReading] {
-        const qint64 student = tag.toLongLong();
+    GuardDb(QStringLiteral("录入成绩"), [this, student, &written, wasReading] {
         MarkEntry::Written w;
         const auto outcome = MarkEntry::Record(
             WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(), m_mark->Text(),

@@ -17,7 +17,6 @@ LookupCombo* MakeLookupCombo(const QString& name, const QString& source, int wid
     auto* c = new LookupCombo(parent);
     c->setObjectName(name);
     c->setDataSource(source);
-    c->setProperty("Tag", QStringLiteral("1"));
     c->setMinimumWidth(TwipsToPixelsX(widthTwips, parent));
     return c;
 }

@@ -8,6 +8,5 @@ class LookupCombo;
 
 // The small controls every score window makes the same way, named for tests and screenshots.
 QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent);
-// A look-up combo over `source`, tagged "1" like the windows' other choices (nothing checks
-// that tag), at least `widthTwips` wide.
+// A look-up combo over `source`, at least `widthTwips` wide.
 LookupCombo* MakeLookupCombo(const QString& name, const QString& source, int widthTwips, QWidget* parent);

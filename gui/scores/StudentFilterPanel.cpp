@@ -81,8 +81,6 @@ void StudentFilterPanel::onRowColChange()
     if (m_binding)
         return;
     if (m_studentLabel) {
-        if (const auto id = m_grid->ColumnText(2))
-            m_studentLabel->setProperty("Tag", *id);
         if (const auto name = m_grid->ColumnText(4))
             m_studentLabel->setText(*name);
     }
@@ -100,15 +98,7 @@ void StudentFilterPanel::onRowColChange()
     } catch (const DbError&) {
         // A row without the key columns leaves the selection as it was.
     }
-    if (picked) {
+    if (picked)
         m_selection = std::move(picked);
-        if (m_classLabel) {
-            const auto key = [](const std::optional<qint64>& k) { return k ? QVariant(*k) : QVariant(); };
-            m_classLabel->setProperty("YearID", key(m_selection->grade.key));
-            m_classLabel->setProperty("ClassID", key(m_selection->klass.key));
-            m_classLabel->setProperty("GradeName", m_selection->grade.name);
-            m_classLabel->setProperty("ClassName", m_selection->klass.name);
-        }
-    }
     emit selectionChanged();
 }

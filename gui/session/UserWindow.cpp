@@ -8,7 +8,6 @@
 #include "gui/controls/KeyEvents.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/WindowGuards.h"
 
@@ -79,7 +78,6 @@ QLineEdit* addPasswordBox(QWidget* parent, int index)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("txtPws1(%1)").arg(index));
     e->setEchoMode(QLineEdit::Password);
-    e->setProperty("Tag", QStringLiteral("1"));
     e->setMaxLength(FieldLimits::Password);
     return e;
 }
@@ -116,11 +114,12 @@ UserWindow::UserWindow(QWidget* parent)
 
     m_userName = new TextField(frame);
     m_userName->setObjectName(QStringLiteral("UsrUserName"));
-    m_userName->setProperty("Tag", QStringLiteral("1"));
     m_userName->setText(QString());
     m_userName->lineEdit()->setMaxLength(FieldLimits::Name);
     m_password = addPasswordBox(frame, 0);
     m_password2 = addPasswordBox(frame, 1);
+    for (QWidget* field : std::initializer_list<QWidget*> { m_userName, m_password, m_password2 })
+        m_required.add(field);
     m_levelBox = new QComboBox(frame);
     m_levelBox->setObjectName(QStringLiteral("ComUserLevel"));
     m_levelBox->setEditable(true);
@@ -313,7 +312,7 @@ void UserWindow::onAdd()
         m_password->setFocus();
         return;
     }
-    if (!CheckRequiredFields(this))
+    if (!m_required.check())
         return;
     if (!checkLevel())
         return;

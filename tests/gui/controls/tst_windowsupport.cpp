@@ -131,28 +131,29 @@ private slots:
     {
         ScriptedMessages messages;
         QWidget window;
+        RequiredFields required(&window);
         auto* layout = new QVBoxLayout(&window);
         auto* combo = new QComboBox(&window);
         combo->setEditable(true);
-        combo->setProperty("Tag", "1");
+        required.add(combo);
         auto* first = new TextField(&window);
         first->setObjectName(QStringLiteral("UsrText1"));
         auto* second = new QLineEdit(&window);
         second->setObjectName(QStringLiteral("txtName"));
         auto* blanks = new TextField(&window);
         blanks->setText(QStringLiteral("  "));
-        blanks->setProperty("Tag", "1");
+        required.add(blanks);
         for (QWidget* w : std::initializer_list<QWidget*> { combo, first, second, blanks })
             layout->addWidget(w);
         window.show();
 
         // Only an empty combo box is required: combos are never examined.
-        QVERIFY(CheckRequiredFields(&window));
+        QVERIFY(required.check());
         QVERIFY(messages.boxes().isEmpty());
 
-        first->setProperty("Tag", "1");
-        second->setProperty("Tag", "1");
-        QVERIFY(!CheckRequiredFields(&window));
+        required.add(first);
+        required.add(second);
+        QVERIFY(!required.check());
         QCOMPARE(messages.prompts(), QStringList { QStringLiteral("必填项,不允许为空!") });
         QCOMPARE(messages.lastStyle(), MessageStyle::Information);
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : window.focusWidget(), first->lineEdit());
@@ -161,13 +162,13 @@ private slots:
         QWidget::setTabOrder(second, first);
         QWidget::setTabOrder(combo, second);
         messages.clear();
-        QVERIFY(!CheckRequiredFields(&window));
+        QVERIFY(!required.check());
         QCOMPARE(messages.boxes().size(), 1);
         QCOMPARE(window.focusWidget(), second);
 
         second->setText(QStringLiteral("x"));
         first->setText(QStringLiteral(" "));
-        QVERIFY(CheckRequiredFields(&window));
+        QVERIFY(required.check());
     }
 
     void classCombos()

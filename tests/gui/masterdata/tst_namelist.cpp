@@ -106,7 +106,7 @@ private slots:
         QVERIFY(w->windowTitle().startsWith(k.caption));
         QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("Label1"))->text(), k.label);
         QCOMPARE(nameBox(w, k)->text(), k.initialText);
-        QCOMPARE(nameBox(w, k)->property("Tag").toString(), QStringLiteral("1"));
+        QVERIFY(w->requiredFields().contains(nameBox(w, k)));
         QCOMPARE(nameBox(w, k)->maxLength(), 50);
         QCOMPARE(entries(w), stored);
         QCOMPARE(list(w)->item(0)->data(Qt::UserRole).toString(), QStringLiteral("a1"));

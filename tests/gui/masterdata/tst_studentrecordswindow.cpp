@@ -113,7 +113,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
         QCOMPARE(RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
         for (const char* name : { "UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4" })
-            QCOMPARE(text(w, name)->property("Tag").toString(), QStringLiteral("1"));
+            QVERIFY(w->requiredFields().contains(text(w, name)));
         QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
         QVERIFY(!text(w, "UsrText5")->isNumber());
         QCOMPARE(grade(w)->DataSource(), QStringLiteral("Select 年级名称  from tblYear"));

@@ -7,6 +7,7 @@
 #include "core/marks/MarkEntry.h"
 #include "gui/controls/Messages.h"
 #include "gui/scores/MarkEntryWindow.h"
+#include "gui/scores/StudentFilterPanel.h"
 #include "tests/support/AnalysisFixture.h"
 #include "tests/support/FailingVfs.h"
 #include "tests/support/MdiHost.h"
@@ -175,17 +176,20 @@ private slots:
     {
         const ScoreWindowDriver d(open());
         auto* student = d.child<QLabel>(QStringLiteral("lblStudent"));
+        const auto picked
+            = [&] { return d.child<StudentFilterPanel>(QStringLiteral("StudentFilterPanel"))->selection(); };
         d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1002")));
         QCOMPARE(student->text(), QStringLiteral("李四"));
-        QCOMPARE(student->property("Tag").toString(), QStringLiteral("2"));
+        QVERIFY(picked());
+        QCOMPARE(picked()->student, 2);
         d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
         d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
         d.click(QStringLiteral("Command1"));
         QCOMPARE(student->text(), QStringLiteral("李四"));
-        QCOMPARE(student->property("Tag").toString(), QStringLiteral("2"));
+        QCOMPARE(picked()->student, 2);
         d.pickRow(QStringLiteral("Dg"), 1);
         QCOMPARE(student->text(), QStringLiteral("钱七"));
-        QCOMPARE(student->property("Tag").toString(), QStringLiteral("5"));
+        QCOMPARE(picked()->student, 5);
         // An empty list leaves the labels as they were.
         d.type(QStringLiteral("usrClass"), QString());
         d.click(QStringLiteral("Command1"));

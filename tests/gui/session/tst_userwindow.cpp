@@ -133,7 +133,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
                 ->text()
                 .startsWith(QStringLiteral("简单说明:\n  为保证数据的安全性,该系统采用三种用户级别来判定级别.\n\n")));
         QCOMPARE(password(w, 0)->echoMode(), QLineEdit::Password);
-        QCOMPARE(password(w, 1)->property("Tag").toString(), QStringLiteral("1"));
+        QVERIFY(w->requiredFields().contains(password(w, 1)));
         QCOMPARE(levelBox(w)->currentText(), QStringLiteral("普通用户"));
         QCOMPARE(levelBox(w)->count(), 2);
         QCOMPARE(levelBox(w)->itemText(1), QStringLiteral("超级管理员"));
