@@ -1,18 +1,18 @@
 #include "gui/controls/DialogHandlers.h"
 
 #include "core/app/Banner.h"
-#include "core/data/Database.h"
 #include "core/db/ServerPassword.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/Twips.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -69,7 +69,9 @@ QList<Choice> choicesOf(MessageStyle style)
     return { { QMessageBox::Ok, A::Ok } };
 }
 
-MessageAnswer showMessageBox(const QString& prompt, MessageStyle style, const QString& title)
+} // namespace
+
+MessageAnswer RealMessageBox(const QString& prompt, MessageStyle style, const QString& title)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title);
@@ -96,7 +98,7 @@ MessageAnswer showMessageBox(const QString& prompt, MessageStyle style, const QS
     return SafeAnswer(style);
 }
 
-std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& text)
+std::optional<QString> RealInputBox(const QString& prompt, const QString& title, const QString& text)
 {
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(title);
@@ -108,6 +110,25 @@ std::optional<QString> showInputBox(const QString& prompt, const QString& title,
         return std::nullopt;
     return dialog.textValue();
 }
+
+QString RealSaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedPath, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggestedPath, filter);
+}
+
+QString RealOpenFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+bool RealPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
 
 // The password of a database server, typed unseen; nothing when the user cancels.
 std::optional<QString> showServerPasswordBox(const QString& location, bool again)
@@ -129,16 +150,7 @@ std::optional<QString> showServerPasswordBox(const QString& location, bool again
 
 } // namespace
 
-void InstallDialogHandlers()
+void InstallServerPasswordBox()
 {
-    SetMessageHandler(showMessageBox);
-    SetInputHandler(showInputBox);
     ServerPassword::SetAsker(showServerPasswordBox);
-    SetEndProgramHandler([](int code) {
-        CloseDatabase();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        // At once: no window is asked, no event loop runs again.
-        std::_Exit(code);
-    });
 }

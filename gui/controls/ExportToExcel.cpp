@@ -3,27 +3,15 @@
 #include "core/data/Workbook.h"
 #include "gui/controls/BackgroundWork.h"
 #include "gui/controls/Messages.h"
+#include "gui/controls/OutsideWorld.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QUrl>
 
 namespace {
-
-WorkbookOpener& opener()
-{
-    static WorkbookOpener o;
-    return o;
-}
-
-bool openWithDesktop(const QString& path)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 // Reserves a name no other export (of this or another copy of the program) uses: pressing the
 // button twice gives two workbooks.
@@ -48,11 +36,6 @@ QString reserveWorkbookName(const QString& name, QString* error)
 }
 
 } // namespace
-
-void SetWorkbookOpener(WorkbookOpener o)
-{
-    opener() = std::move(o);
-}
 
 void ExportToExcel(RecordSetPtr rs)
 {
@@ -100,8 +83,7 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
                         .arg(report.rowsNotWritten),
                     MessageStyle::Information);
 
-    const WorkbookOpener& open = opener() ? opener() : WorkbookOpener(openWithDesktop);
-    if (!open(path))
+    if (!outsideWorld().openWorkbook(path))
         ShowMessage(QStringLiteral("没有找到可以打开 .xlsx 工作簿的电子表格程序.\n工作簿已保存在: %1").arg(shown),
                     MessageStyle::Information);
 }

@@ -10,12 +10,6 @@
 
 namespace {
 
-ChildItemOpener& childOpener()
-{
-    static ChildItemOpener opener;
-    return opener;
-}
-
 QMdiSubWindow* frameOf(QWidget* child)
 {
     QMdiSubWindow* sub = nullptr;
@@ -136,30 +130,6 @@ void RememberChildSize(QWidget* child)
     // Only a size the user made: the one the window was given stays unremembered.
     if (keeper && keeper->given().isValid() && sub->size() != keeper->given())
         WindowStateStore::saveChildSize(sub->widget()->objectName(), sub->size());
-}
-
-void SetChildWindowOpener(std::function<void(const QString& name)> opener)
-{
-    if (opener)
-        childOpener() = [opener = std::move(opener)](const QString& name, const QVariant&) { opener(name); };
-    else
-        childOpener() = {};
-}
-
-void SetChildItemOpener(ChildItemOpener opener)
-{
-    childOpener() = std::move(opener);
-}
-
-void ShowChildWindow(const QString& name)
-{
-    ShowChildWindowWith(name, QVariant());
-}
-
-void ShowChildWindowWith(const QString& name, const QVariant& item)
-{
-    if (childOpener())
-        childOpener()(name, item);
 }
 
 void SetTopMost(QWidget* window, int flag)

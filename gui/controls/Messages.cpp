@@ -2,29 +2,10 @@
 
 #include "core/app/Banner.h"
 #include "core/db/DbError.h"
+#include "gui/controls/OutsideWorld.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-MessageHandler& messageHandler()
-{
-    static MessageHandler h;
-    return h;
-}
-InputHandler& inputHandler()
-{
-    static InputHandler h;
-    return h;
-}
-EndProgramHandler& endHandler()
-{
-    static EndProgramHandler h;
-    return h;
-}
-
-} // namespace
 
 MessageButtons ButtonsOf(MessageStyle style)
 {
@@ -58,11 +39,6 @@ MessageAnswer SafeAnswer(MessageStyle style)
     return MessageAnswer::Ok;
 }
 
-void SetMessageHandler(MessageHandler handler)
-{
-    messageHandler() = std::move(handler);
-}
-
 MessageAnswer ShowMessage(const QString& prompt, MessageStyle style)
 {
     return ShowMessageTitled(prompt, style, AppBanner());
@@ -70,8 +46,9 @@ MessageAnswer ShowMessage(const QString& prompt, MessageStyle style)
 
 MessageAnswer ShowMessageTitled(const QString& prompt, MessageStyle style, const QString& title)
 {
-    if (messageHandler())
-        return messageHandler()(prompt, style, title);
+    // A copy: what the box sets off may replace the member while it shows.
+    if (const auto message = outsideWorld().message)
+        return message(prompt, style, title);
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(prompt));
     return SafeAnswer(style);
 }
@@ -82,27 +59,18 @@ void ShowDbError(const DbError& error, const QString& doing)
     ShowMessage(what + QStringLiteral("：\n") + DescribeDbError(error), MessageStyle::Information);
 }
 
-void SetInputHandler(InputHandler handler)
-{
-    inputHandler() = std::move(handler);
-}
-
 QString InputBox(const QString& prompt, const QString& title, const QString& text)
 {
-    if (!inputHandler())
+    const auto input = outsideWorld().input;
+    if (!input)
         return {};
-    return inputHandler()(prompt, title, text).value_or(QString());
-}
-
-void SetEndProgramHandler(EndProgramHandler handler)
-{
-    endHandler() = std::move(handler);
+    return input(prompt, title, text).value_or(QString());
 }
 
 void EndProgram(int code)
 {
-    if (endHandler())
-        endHandler()(code);
+    if (const auto end = outsideWorld().endProgram)
+        end(code);
     else
         std::exit(code);
     throw ProgramEnded { code };

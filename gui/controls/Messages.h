@@ -2,9 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-#include <optional>
-
 class DbError;
 
 // Message-box styles (icon and buttons) and answers, in the numbering the windows were made
@@ -42,11 +39,8 @@ int DefaultButtonOf(MessageStyle style);
 // a box nobody can see and an unscripted box in a test all give it.
 MessageAnswer SafeAnswer(MessageStyle style);
 
-// Every message box of the program passes through this one seam. The program installs a
-// handler that shows a real box (InstallDialogHandlers); tests install one that answers from a
-// script. Without a handler the prompt goes to stderr and SafeAnswer comes back.
-using MessageHandler = std::function<MessageAnswer(const QString& prompt, MessageStyle style, const QString& title)>;
-void SetMessageHandler(MessageHandler handler);
+// Every message box, input box and end of the program passes through these, which ask the
+// program's outside world (OutsideWorld.h): the real boxes, or a test's script.
 
 // Shows a modal box with the prompt, the icon and buttons of `style`, titled AppBanner().
 MessageAnswer ShowMessage(const QString& prompt, MessageStyle style = MessageStyle::Information);
@@ -58,17 +52,12 @@ MessageAnswer ShowMessageTitled(const QString& prompt, MessageStyle style, const
 void ShowDbError(const DbError& error, const QString& doing = {});
 
 // The input box: returns the text entered, or an empty text when the user cancels.
-using InputHandler
-    = std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& text)>;
-void SetInputHandler(InputHandler handler);
 QString InputBox(const QString& prompt, const QString& title, const QString& text);
 
-// Ends the program at once. Tests replace the handler to see that it was asked for.
-using EndProgramHandler = std::function<void(int code)>;
-void SetEndProgramHandler(EndProgramHandler handler);
+// Ends the program at once. Tests replace the end to see that it was asked for.
 [[noreturn]] void EndProgram(int code = 0);
-// Thrown by EndProgram when the handler returns (as a test's handler does), so that the code
-// after the call never runs.
+// Thrown by EndProgram when the end returns (as a test's does), so that the code after the call
+// never runs.
 struct ProgramEnded
 {
     int code;

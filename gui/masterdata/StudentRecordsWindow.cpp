@@ -1,13 +1,13 @@
 #include "gui/masterdata/StudentRecordsWindow.h"
 
 #include "core/app/Permissions.h"
-#include "core/app/Session.h"
 #include "core/base/Format.h"
 #include "core/data/Database.h"
 #include "core/data/Lookup.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/StudentSearch.h"
 #include "core/services/StudentService.h"
+#include "gui/controls/ChildWindowHost.h"
 #include "gui/controls/ClassCombos.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
@@ -170,7 +170,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     // The trend of the student the grid shows as current.
     connect(m_trend, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> number = m_dg->ColumnText(1))
-            ShowChildWindowWith(QStringLiteral("frmStudentTrend"), *number);
+            ShowChildWindow(this, QStringLiteral("frmStudentTrend"), *number);
     });
     connect(m_bar, &RecordToolbar::AddNew, this, &StudentRecordsWindow::onAddNew);
     connect(m_bar, &RecordToolbar::Cancel, this, &StudentRecordsWindow::onCancel);
@@ -191,10 +191,12 @@ bool StudentRecordsWindow::Load()
         return false;
     FillMdiClient(this);
     const bool opened = GuardDb(QStringLiteral("读取学员信息"), [this] {
-        // The number the search window left is used once.
-        const QString selected = session().SelectedStudentNo;
+        // The number the search window left serves this one opening.
+        ChildWindowHost* host = ChildWindowHost::of(this);
+        const QString selected = host ? host->openingItem(objectName()).toString() : QString();
         m_rs = selected.isEmpty() ? StudentSearch::all() : StudentSearch::withNumber(selected);
-        session().SelectedStudentNo.clear();
+        if (host)
+            host->setOpeningItem(objectName(), {});
     });
     if (!opened)
         return false;

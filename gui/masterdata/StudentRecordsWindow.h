@@ -21,8 +21,8 @@ class LookupCombo;
 
 // Student records: the students of tblStudent in the grid "dg", the grid's current row copied
 // into the inputs, and adding, editing and deleting through the record toolbar "usrBar1".
-// Opened with a number left in SelectedStudentNo (by the search window), it shows that one
-// student.
+// Opened with a student's number as its opening item (left with the host by the search window),
+// it shows that one student.
 class StudentRecordsWindow : public MdiChild
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "gui/masterdata/StudentSearchWindow.h"
 
-#include "core/app/Session.h"
 #include "core/services/StudentSearch.h"
+#include "gui/controls/ChildWindowHost.h"
 #include "gui/controls/ClassCombos.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/GridRowCount.h"
@@ -25,6 +25,7 @@ constexpr int kDesignHeight = 6210;
 constexpr int kTop = 120;
 constexpr int kRowHeight = 300;
 const QString kDoingSearch = QStringLiteral("查找学员");
+const QString kRecordsWindow = QStringLiteral("frmStudent");
 
 QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, int left, int width)
 {
@@ -96,7 +97,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     // The trend of the student of the current row.
     connect(m_trend, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> number = m_dg->ColumnText(1))
-            ShowChildWindowWith(QStringLiteral("frmStudentTrend"), *number);
+            ShowChildWindow(this, QStringLiteral("frmStudentTrend"), *number);
     });
     connect(m_dg, &DataGrid::RowColChange, this, &StudentSearchWindow::onRowChange);
     connect(m_dg, &DataGrid::DblClick, this, &StudentSearchWindow::onDoubleClick);
@@ -176,12 +177,18 @@ void StudentSearchWindow::onFind()
                                        : StudentSearch::By::Number);
 }
 
+void StudentSearchWindow::handOver(const QString& number)
+{
+    if (ChildWindowHost* host = ChildWindowHost::of(this))
+        host->setOpeningItem(kRecordsWindow, number);
+}
+
 void StudentSearchWindow::onRowChange()
 {
     if (m_binding)
         return;
     if (const std::optional<QString> number = m_dg->ColumnText(1))
-        session().SelectedStudentNo = *number;
+        handOver(*number);
 }
 
 void StudentSearchWindow::onDoubleClick()
@@ -190,7 +197,8 @@ void StudentSearchWindow::onDoubleClick()
     m_text->setFocus();
     if (const std::optional<QString> number = m_dg->ColumnText(1)) {
         m_text->setText(*number);
-        session().SelectedStudentNo = *number;
+        handOver(*number);
     }
-    ShowChildWindow(QStringLiteral("frmStudent"));
+    // An open records window only comes to the front: the number waits for its next opening.
+    ShowChildWindow(this, kRecordsWindow);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/Messages.h"
+#include "tests/support/OutsideWorldScope.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,8 @@
 #include <optional>
 
 // Answers every message box, input box and end of the program of the code under test from a
-// script, and records what was asked. Installed while the object lives.
+// script, and records what was asked. Answers while the object lives; the outside world is as
+// before when it goes.
 class ScriptedMessages
 {
 public:
@@ -22,7 +24,6 @@ public:
     };
 
     ScriptedMessages();
-    ~ScriptedMessages();
 
     // The answers of the next boxes, in order; an unscripted box gets SafeAnswer.
     void answer(MessageAnswer answer) { m_answers << answer; }
@@ -55,6 +56,7 @@ public:
     int endCode() const { return m_endCode; }
 
 private:
+    OutsideWorldScope m_world;
     QList<MessageAnswer> m_answers;
     std::function<void()> m_whenAsked;
     QStringList m_inputs;

@@ -8,13 +8,13 @@
 #include "core/db/DbError.h"
 #include "gui/controls/AppIcon.h"
 #include "gui/controls/ClassCombos.h"
-#include "gui/controls/DialogHandlers.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
 
@@ -54,9 +54,7 @@ class TestWindowSupport : public QObject
 private slots:
     void cleanup()
     {
-        SetMessageHandler({});
-        SetInputHandler({});
-        SetEndProgramHandler({});
+        outsideWorld() = OutsideWorld();
         session() = Session();
     }
 
@@ -214,7 +212,6 @@ private slots:
         QTranslator zh;
         QVERIFY(zh.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
         QCoreApplication::installTranslator(&zh);
-        InstallDialogHandlers();
 
         QString yesText;
         QString title;
@@ -268,7 +265,7 @@ private slots:
     }
 
     // Every way a box can be left unanswered gives the same answer: the real box closed with
-    // Escape, no handler at all, and an unscripted box in a test.
+    // Escape, no message box in the outside world at all, and an unscripted box in a test.
     void safeAnswers_data()
     {
         QTest::addColumn<MessageStyle>("style");
@@ -286,12 +283,15 @@ private slots:
         QFETCH(MessageStyle, style);
         QFETCH(MessageAnswer, answer);
         QCOMPARE(SafeAnswer(style), answer);
-        QCOMPARE(ShowMessage(QStringLiteral("没有人看见的提示"), style), answer);
+        {
+            OutsideWorldScope nobody;
+            nobody->message = nullptr;
+            QCOMPARE(ShowMessage(QStringLiteral("没有人看见的提示"), style), answer);
+        }
         {
             ScriptedMessages unscripted;
             QCOMPARE(ShowMessage(QStringLiteral("没有脚本的提示"), style), answer);
         }
-        InstallDialogHandlers();
         whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
         QCOMPARE(ShowMessage(QStringLiteral("按 Esc 关掉的提示"), style), answer);
     }

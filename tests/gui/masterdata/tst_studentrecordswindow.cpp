@@ -1,7 +1,6 @@
 #include "core/app/Session.h"
 #include "core/data/Database.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/ExportToExcel.h"
 #include "gui/controls/LookupCombo.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RecordToolbar.h"
@@ -9,6 +8,7 @@
 #include "gui/masterdata/NameListWindow.h"
 #include "gui/masterdata/StudentRecordsWindow.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
@@ -142,11 +142,11 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
 
     void handedOverNumberShowsThatStudentOnce()
     {
-        session().SelectedStudentNo = QStringLiteral("1003");
+        m_host->host().setOpeningItem(QStringLiteral("frmStudent"), QStringLiteral("1003"));
         StudentRecordsWindow* w = open();
         QCOMPARE(grid(w)->model()->rowCount(), 1);
         QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("王五"));
-        QCOMPARE(session().SelectedStudentNo, QString());
+        QCOMPARE(m_host->host().openingItem(QStringLiteral("frmStudent")), QVariant());
         w->CloseWindow();
         QTRY_VERIFY(m_host->area().subWindowList().isEmpty());
         w = open();
@@ -529,13 +529,15 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
     {
         ScriptedMessages boxes;
         QStringList opened;
-        SetWorkbookOpener([&](const QString& path) {
-            opened << path;
-            return true;
-        });
-        StudentRecordsWindow* w = open();
-        RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->click();
-        SetWorkbookOpener({});
+        {
+            OutsideWorldScope world;
+            world->openWorkbook = [&](const QString& path) {
+                opened << path;
+                return true;
+            };
+            StudentRecordsWindow* w = open();
+            RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->click();
+        }
         QCOMPARE(opened.size(), 1);
         const QByteArray xml = ZipMember(opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
         QCOMPARE(xml.count("<row "), 5);

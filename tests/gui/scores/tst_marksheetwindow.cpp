@@ -4,7 +4,6 @@
 #include "core/data/Database.h"
 #include "core/import/ImportService.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/ExportToExcel.h"
 #include "gui/controls/Messages.h"
 #include "gui/scores/MarkConflictDialog.h"
 #include "gui/scores/MarkLogWindow.h"
@@ -12,6 +11,7 @@
 #include "gui/scores/MarkSheetModel.h"
 #include "gui/scores/MarkSheetWindow.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
@@ -111,7 +111,6 @@ private slots:
         closing.answer(MessageAnswer::Yes); // changes not saved may go
         m_host.reset();
         m_db.reset();
-        SetWorkbookOpener({});
     }
 
     void ordinaryUsersNeverSeeIt()
@@ -291,10 +290,11 @@ private slots:
         QCOMPARE(dg->recordSet()->textAt(0, 1), QStringLiteral("张老师"));
 
         QString exported;
-        SetWorkbookOpener([&](const QString& path) {
+        OutsideWorldScope world;
+        world->openWorkbook = [&](const QString& path) {
             exported = path;
             return true;
-        });
+        };
         QTest::mouseClick(RequiredChild<QPushButton>(w, QStringLiteral("cmdExport")), Qt::LeftButton);
         const Import::ReadSheet book = Import::ReadFile(exported);
         QVERIFY2(book.ok(), qPrintable(book.error));
