@@ -2,6 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/data/Database.h"
+#include "core/data/Lookup.h"
 #include "core/services/CheckAndWrite.h"
 #include "core/services/FieldLimits.h"
 
@@ -96,6 +97,36 @@ QStringList NameListService::names(List list)
             out << name;
     }
     return out;
+}
+
+QStringList NameListService::entries(List list)
+{
+    const Definition& d = definition(list);
+    const RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("SELECT %1 FROM %2").arg(d.nameColumn, d.table));
+    QStringList out;
+    for (int i = 0; i < rs->RecordCount(); ++i) {
+        const QString name = DefaultText(rs->valueAt(i, 0));
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+QString NameListService::nameOf(List list, qint64 id)
+{
+    const Definition& d = definition(list);
+    return DefaultText(LookupValue(d.table, d.nameColumn, { { QStringLiteral("ID"), id } }));
+}
+
+QHash<qint64, QString> NameListService::namesById(List list)
+{
+    const Definition& d = definition(list);
+    const RecordSetPtr rows
+        = CurrentDb().OpenRecordset(QStringLiteral("SELECT ID, %1 FROM %2").arg(d.nameColumn, d.table));
+    QHash<qint64, QString> names;
+    for (int r = 0; r < rows->RecordCount(); ++r)
+        names.insert(rows->valueAt(r, 0).toLongLong(), rows->textAt(r, 1));
+    return names;
 }
 
 ServiceResult NameListService::add(List list, const QString& name)

@@ -3,6 +3,7 @@
 #include "core/data/RecordSet.h"
 #include "core/services/ServiceResult.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,14 @@ public:
     static RecordSetPtr all(List list);
     // The names of the list, each once, in that order (for lists to choose from).
     static QStringList names(List list);
+    // Every name of the list as the table gives them, in the order the database returns them:
+    // a name stored twice is listed twice; empty and null names are left out (the look-up
+    // combos' lists).
+    static QStringList entries(List list);
+    // The name of the row with that ID; an empty text when no row has it (or its name is null).
+    static QString nameOf(List list, qint64 id);
+    // Every row's name by its ID.
+    static QHash<qint64, QString> namesById(List list);
 
     // done() carries the new row's ID. Refused: an empty or too long name, a name the list has.
     static ServiceResult add(List list, const QString& name);

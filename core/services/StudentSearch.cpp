@@ -22,6 +22,20 @@ RecordSetPtr StudentSearch::withNumber(const QString& number)
     return CurrentDb().OpenRecordset(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
 }
 
+RecordSetPtr StudentSearch::allWithClasses()
+{
+    return CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+}
+
+std::optional<qint64> StudentSearch::keyOfNumber(const QString& number)
+{
+    const QVariant id
+        = LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"), { { QStringLiteral("学号"), number } });
+    if (id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
 ServiceResult StudentSearch::find(const Query& query, RecordSetPtr* rows)
 {
     QStringList where;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The searches of the student search window: the students of one class, or of a class (or
 // all) whose number contains a text, whose name is a text or whose age is a number. Typed
 // values are bound; a text too long to search for, or an age that is no number, is refused
@@ -30,6 +32,11 @@ public:
     static RecordSetPtr all();
     // The students with that 学号 (the whole value).
     static RecordSetPtr withNumber(const QString& number);
+    // Every student with the names of the student's grade and class (年级名称, 班级名称 first, then
+    // the columns of tblStudent), in student order: the score windows' student grids.
+    static RecordSetPtr allWithClasses();
+    // The key (tblStudent.ID) of the first student with that 学号; nothing when none has it.
+    static std::optional<qint64> keyOfNumber(const QString& number);
     // The rows found, into `rows`; a refused search leaves `rows` as it was.
     static ServiceResult find(const Query& query, RecordSetPtr* rows);
 };

@@ -1,8 +1,6 @@
 #include "gui/controls/LookupCombo.h"
 
 #include "core/app/Session.h"
-#include "core/base/Format.h"
-#include "core/data/Database.h"
 #include "gui/controls/KeyEvents.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/Twips.h"
@@ -18,7 +16,7 @@ class LookupCombo::Private
 public:
     LookupCombo* q;
     QComboBox* combo = nullptr;
-    QString dataSource = QStringLiteral("Select 年级名称 from tblYear");
+    NameListService::List list = NameListService::List::Year;
     bool asking = false;
     bool inside = false; // the field has the focus (also while its window is in the background)
 
@@ -86,14 +84,14 @@ LookupCombo::~LookupCombo()
     delete d;
 }
 
-QString LookupCombo::DataSource() const
+NameListService::List LookupCombo::list() const
 {
-    return d->dataSource;
+    return d->list;
 }
 
-void LookupCombo::setDataSource(const QString& statement)
+void LookupCombo::setList(NameListService::List list)
 {
-    d->dataSource = statement;
+    d->list = list;
 }
 
 bool LookupCombo::Enabled() const
@@ -122,15 +120,7 @@ void LookupCombo::DataShow()
     if (session().CurrentUserName.isEmpty())
         return;
     GuardDb(QStringLiteral("读取下拉列表"), [this] {
-        auto rs = CurrentDb().OpenRecordset(d->dataSource, {}, 1, 3);
-        QStringList entries;
-        while (!rs->atEOF() && !rs->atBOF()) {
-            const QString text = DefaultText(rs->Fields(0));
-            if (!text.isEmpty())
-                entries << text;
-            rs->MoveNext();
-        }
-        rs->Close();
+        const QStringList entries = NameListService::entries(d->list);
         d->combo->clear();
         d->combo->addItems(entries);
         d->combo->setCurrentIndex(-1);

@@ -2,9 +2,8 @@
 
 #include "core/app/Permissions.h"
 #include "core/base/Format.h"
-#include "core/data/Database.h"
-#include "core/data/Lookup.h"
 #include "core/services/FieldLimits.h"
+#include "core/services/NameListService.h"
 #include "core/services/StudentSearch.h"
 #include "core/services/StudentService.h"
 #include "gui/controls/ChildWindowHost.h"
@@ -90,7 +89,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     PlaceLabel(m_baseFrame, QStringLiteral("所在年级"), labelL, rows[1] + 45);
     m_year = new LookupCombo(m_baseFrame);
     m_year->setObjectName(QStringLiteral("ComYear"));
-    m_year->setDataSource(QStringLiteral("Select 年级名称  from tblYear"));
+    m_year->setList(NameListService::List::Year);
     if (QLineEdit* typed = m_year->comboBox()->lineEdit())
         typed->setMaxLength(FieldLimits::Name);
     PlaceTwips(m_year, inputL, rows[1], inputW, kRowHeight);
@@ -244,14 +243,11 @@ void StudentRecordsWindow::LoadData()
 
     // A student without a class or grade key shows an empty name there.
     const QVariant classId = m_rs->Fields(QStringLiteral("ClassID"));
-    m_class->setEditText(classId.isNull()
-                             ? QString()
-                             : DefaultText(LookupValue(QStringLiteral("tblClass"), QStringLiteral("班级名称"),
-                                                       { { QStringLiteral("ID"), classId } })));
+    m_class->setEditText(
+        classId.isNull() ? QString() : NameListService::nameOf(NameListService::List::Class, classId.toLongLong()));
     const QVariant yearId = m_rs->Fields(QStringLiteral("YearID"));
     m_year->setText(yearId.isNull() ? QString()
-                                    : DefaultText(LookupValue(QStringLiteral("tblYear"), QStringLiteral("年级名称"),
-                                                              { { QStringLiteral("ID"), yearId } })));
+                                    : NameListService::nameOf(NameListService::List::Year, yearId.toLongLong()));
 }
 
 void StudentRecordsWindow::ClearData()
@@ -287,14 +283,8 @@ void StudentRecordsWindow::resizeEvent(QResizeEvent* event)
 
 void StudentRecordsWindow::readKeyNames()
 {
-    const auto read = [](const QString& sql, QHash<qint64, QString>& names) {
-        names.clear();
-        const RecordSetPtr rows = CurrentDb().OpenRecordset(sql);
-        for (int r = 0; r < rows->RecordCount(); ++r)
-            names.insert(rows->valueAt(r, 0).toLongLong(), rows->textAt(r, 1));
-    };
-    read(QStringLiteral("SELECT ID, 班级名称 FROM tblClass"), *m_classNames);
-    read(QStringLiteral("SELECT ID, 年级名称 FROM tblYear"), *m_gradeNames);
+    *m_classNames = NameListService::namesById(NameListService::List::Class);
+    *m_gradeNames = NameListService::namesById(NameListService::List::Year);
     m_dg->viewport()->update();
 }
 

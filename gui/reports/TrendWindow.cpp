@@ -1,10 +1,10 @@
 #include "gui/reports/TrendWindow.h"
 
 #include "core/analysis/WorkTables.h"
-#include "core/data/Lookup.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/ReportChoices.h"
 #include "core/reports/ReportTables.h"
+#include "core/services/StudentSearch.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
@@ -148,9 +148,8 @@ bool TrendWindow::ShowStudent(qint64 studentId)
 
 void TrendWindow::ShowItem(const QVariant& studentNo)
 {
-    const QVariant id = LookupValue(QStringLiteral("tblStudent"), QStringLiteral("ID"),
-                                    { { QStringLiteral("学号"), studentNo.toString() } });
-    if (id.isNull() || !ShowStudent(id.toLongLong()))
+    const std::optional<qint64> id = StudentSearch::keyOfNumber(studentNo.toString());
+    if (!id || !ShowStudent(*id))
         ShowMessage(QStringLiteral("找不到学号为 %1 的学生。").arg(studentNo.toString()), MessageStyle::Information);
 }
 

@@ -1,7 +1,6 @@
 #include "gui/scores/MarkEntryWindow.h"
 
 #include "core/app/Permissions.h"
-#include "core/data/Database.h"
 #include "core/data/RecordSetLoader.h"
 #include "core/db/DbError.h"
 #include "core/marks/MarkEntry.h"
@@ -68,11 +67,10 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->addWidget(NamedLabel(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
-    m_exam = MakeLookupCombo(QStringLiteral("usrExam"), QStringLiteral("Select 考试名称 from tblExamInfo"), 3000, this);
+    m_exam = MakeLookupCombo(QStringLiteral("usrExam"), NameListService::List::ExamInfo, 3000, this);
     row->addWidget(m_exam);
     row->addWidget(NamedLabel(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
-    m_subject
-        = MakeLookupCombo(QStringLiteral("usrSubject"), QStringLiteral("Select 科目 from tblSubject"), 1500, this);
+    m_subject = MakeLookupCombo(QStringLiteral("usrSubject"), NameListService::List::Subject, 1500, this);
     row->addWidget(m_subject);
     row->addWidget(NamedLabel(QStringLiteral("Label2(2)"), QStringLiteral("成绩"), this));
     m_mark = new TextField(this);

@@ -1,7 +1,7 @@
 #include "gui/scores/StudentFilterPanel.h"
 
-#include "core/data/Database.h"
 #include "core/db/DbError.h"
+#include "core/services/StudentSearch.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/GridRowCount.h"
 #include "gui/controls/LookupCombo.h"
@@ -23,10 +23,10 @@ StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
     outer->addLayout(m_row);
 
     m_row->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("年级"), this));
-    m_year = MakeLookupCombo(QStringLiteral("usrYear"), QStringLiteral("Select 年级名称 from tblYear"), 1500, this);
+    m_year = MakeLookupCombo(QStringLiteral("usrYear"), NameListService::List::Year, 1500, this);
     m_row->addWidget(m_year);
     m_row->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral("班级"), this));
-    m_class = MakeLookupCombo(QStringLiteral("usrClass"), QStringLiteral("Select 班级名称 from tblClass"), 1500, this);
+    m_class = MakeLookupCombo(QStringLiteral("usrClass"), NameListService::List::Class, 1500, this);
     m_row->addWidget(m_class);
     m_filter = new QPushButton(QStringLiteral("筛选"), this);
     m_filter->setObjectName(QStringLiteral("Command1"));
@@ -55,7 +55,7 @@ void StudentFilterPanel::setSelectionLabels(QLabel* student, QLabel* klass)
 
 void StudentFilterPanel::Filter()
 {
-    RecordSetPtr rs = CurrentDb().OpenRecordset(QStringLiteral("qryStudent"));
+    RecordSetPtr rs = StudentSearch::allWithClasses();
     // Whole values, both always: an empty combo matches only an empty name.
     rs->setFilter({ { QStringLiteral("年级名称"), m_year->Text() }, { QStringLiteral("班级名称"), m_class->Text() } });
     bind(rs);
@@ -63,7 +63,7 @@ void StudentFilterPanel::Filter()
 
 void StudentFilterPanel::ShowAll()
 {
-    bind(CurrentDb().OpenRecordset(QStringLiteral("qryStudent")));
+    bind(StudentSearch::allWithClasses());
 }
 
 void StudentFilterPanel::bind(RecordSetPtr rs)

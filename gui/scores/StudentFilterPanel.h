@@ -16,7 +16,7 @@ class LookupCombo;
 // The student filter panel of the score windows: "年级" usrYear, "班级" usrClass, "筛选"
 // (Command1), "返回" (Command2) in one row, and the student grid below them. "筛选" keeps the
 // students whose 年级名称 and 班级名称 equal the two combos' texts (both conditions always,
-// as values); "返回" lists every student of qryStudent.
+// as values); "返回" lists every student (StudentSearch::allWithClasses).
 //
 // A move of the grid's current row to another row or column updates the window's selection
 // labels: the student label (column 4, the name) and the class label (column 0, a blank,

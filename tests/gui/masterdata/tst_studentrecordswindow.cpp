@@ -116,7 +116,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
             QVERIFY(w->requiredFields().contains(text(w, name)));
         QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
         QVERIFY(!text(w, "UsrText5")->isNumber());
-        QCOMPARE(grade(w)->DataSource(), QStringLiteral("Select 年级名称  from tblYear"));
+        QCOMPARE(grade(w)->list(), NameListService::List::Year);
         QCOMPARE(combo(w, "usrCombo4")->count(), 2);
 
         QCOMPARE(grid(w)->model()->rowCount(), 5);
