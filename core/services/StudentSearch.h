@@ -7,10 +7,10 @@
 
 #include <optional>
 
-// The searches of the student search window: the students of one class, or of a class (or
-// all) whose number contains a text, whose name is a text or whose age is a number. Typed
-// values are bound; a text too long to search for, or an age that is no number, is refused
-// before anything reaches the engine.
+// The reads of students for the windows, above all the searches of the student search window:
+// the students of one class, or of a class (or all) whose number contains a text, whose name is
+// a text or whose age is a number. Typed values are bound; a text too long to search for, or an
+// age that is no number, is refused before anything reaches the engine.
 class StudentSearch
 {
 public:

@@ -9,7 +9,6 @@
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
 #include "gui/masterdata/ExamDatePanel.h"
-#include "gui/masterdata/Placement.h"
 #include "gui/masterdata/SubjectMarksPanel.h"
 
 #include <QLabel>
@@ -24,8 +23,6 @@ namespace {
 constexpr int kDesignWidth = 8235;
 constexpr int kDesignHeight = 5355;
 constexpr int kListLeft = 240;
-constexpr int kListRightMargin = 500;
-constexpr int kListBottomMargin = 1000;
 
 const QString kKeyPrefix = QStringLiteral("a");
 
@@ -86,7 +83,7 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
     m_list->setResizeMode(QListView::Adjust);
     m_list->setIconSize(QSize(16, 16));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    PlaceTwips(m_list, kListLeft, 960, kDesignWidth - kListRightMargin, kDesignHeight - 960 - kListBottomMargin);
+    PlaceTwips(m_list, kListLeft, 960, 7735, 3395);
 
     if (kind.list == NameListService::List::Subject)
         m_marks = new SubjectMarksPanel(this);
@@ -102,7 +99,7 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
     connect(m_bar, &RecordToolbar::DelData, this, &NameListWindow::onDelData);
     connect(m_bar, &RecordToolbar::Save, this, &NameListWindow::onSave);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 bool NameListWindow::Load()

@@ -18,7 +18,6 @@
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
-#include "gui/masterdata/Placement.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,8 +32,6 @@ namespace {
 constexpr int kDesignWidth = 11295;
 constexpr int kDesignHeight = 5415;
 constexpr int kGridLeft = 120;
-constexpr int kGridRightMargin = 500;
-constexpr int kGridBottomMargin = 1000;
 constexpr int kRowHeight = 300;
 
 // A date picker cannot be empty; its lowest date stands for "no date of birth", shown blank,
@@ -81,41 +78,41 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     const int labelL = 150, inputL = 1050, labelR = 3650, inputR = 4560, inputW = 2400;
     const int rows[] = { 330, 720, 1110, 1500 };
 
-    PlaceLabel(m_baseFrame, QStringLiteral("学号"), labelL, rows[0] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("学号"), labelL, rows[0]);
     m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, FieldLimits::StudentNo, inputL, rows[0], inputW);
-    PlaceLabel(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0]);
     m_class = addCombo(m_baseFrame, QStringLiteral("ComClass"), FieldLimits::Name, inputR, rows[0], inputW);
 
-    PlaceLabel(m_baseFrame, QStringLiteral("所在年级"), labelL, rows[1] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("所在年级"), labelL, rows[1]);
     m_year = new LookupCombo(m_baseFrame);
     m_year->setObjectName(QStringLiteral("ComYear"));
     m_year->setList(NameListService::List::Year);
     if (QLineEdit* typed = m_year->comboBox()->lineEdit())
         typed->setMaxLength(FieldLimits::Name);
     PlaceTwips(m_year, inputL, rows[1], inputW, kRowHeight);
-    PlaceLabel(m_baseFrame, QStringLiteral("姓  名"), labelR, rows[1] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("姓  名"), labelR, rows[1]);
     m_name = addText(m_baseFrame, QStringLiteral("UsrText5"), false, FieldLimits::Name, inputR, rows[1], inputW);
 
-    PlaceLabel(m_baseFrame, QStringLiteral("年 龄"), labelL, rows[2] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("年 龄"), labelL, rows[2]);
     m_age = addText(m_baseFrame, QStringLiteral("UsrText2"), true, FieldLimits::Short, inputL, rows[2], inputW);
-    PlaceLabel(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2]);
     m_sex = addCombo(m_baseFrame, QStringLiteral("usrCombo4"), FieldLimits::Short, inputR, rows[2], inputW);
     m_sex->addItems({ QStringLiteral("男"), QStringLiteral("女") });
     m_sex->setEditText(QStringLiteral("男"));
 
-    PlaceLabel(m_baseFrame, QStringLiteral("民  族"), labelL, rows[3] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("民  族"), labelL, rows[3]);
     m_nation = addText(m_baseFrame, QStringLiteral("UsrText7"), false, FieldLimits::Name, inputL, rows[3], inputW);
-    PlaceLabel(m_baseFrame, QStringLiteral("联系电话"), labelR, rows[3] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("联系电话"), labelR, rows[3]);
     m_phone = addText(m_baseFrame, QStringLiteral("UsrText3"), true, FieldLimits::Phone, inputR, rows[3], inputW);
 
     m_otherFrame = new QGroupBox(QStringLiteral("其  它"), this);
     m_otherFrame->setObjectName(QStringLiteral("fracomInfo"));
     PlaceTwips(m_otherFrame, 7455, 0, 3720, 1935);
     const int otherInputL = 1150, otherInputW = 2400;
-    PlaceLabel(m_otherFrame, QStringLiteral("家庭地址"), 150, rows[0] + 45);
+    PlaceLabelBeside(m_otherFrame, QStringLiteral("家庭地址"), 150, rows[0]);
     m_address = addText(m_otherFrame, QStringLiteral("UsrText10"), false, FieldLimits::FreeText, otherInputL, rows[0],
                         otherInputW);
-    PlaceLabel(m_otherFrame, QStringLiteral("出生年月日"), 150, rows[1] + 45);
+    PlaceLabelBeside(m_otherFrame, QStringLiteral("出生年月日"), 150, rows[1]);
     m_birth = new QDateEdit(m_otherFrame);
     m_birth->setObjectName(QStringLiteral("DTPicker1"));
     m_birth->setCalendarPopup(true);
@@ -124,7 +121,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     m_birth->setSpecialValueText(QStringLiteral(" "));
     m_birth->setDate(QDate::currentDate());
     PlaceTwips(m_birth, otherInputL, rows[1], otherInputW, kRowHeight);
-    PlaceLabel(m_otherFrame, QStringLiteral("籍贯"), 150, rows[2] + 45);
+    PlaceLabelBeside(m_otherFrame, QStringLiteral("籍贯"), 150, rows[2]);
     m_native = addText(m_otherFrame, QStringLiteral("UsrText4"), false, FieldLimits::Name, otherInputL, rows[2],
                        otherInputW);
 
@@ -144,7 +141,8 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
 
     m_trend = new QPushButton(QStringLiteral("成绩走势"), this);
     m_trend->setObjectName(QStringLiteral("cmdTrend"));
-    PlaceTwips(m_trend, kDesignWidth - 120 - 1095, 2040, 1095, 330);
+    // At the right, as far in from the window's edge as 打印明细 is at the left.
+    PlaceTwips(m_trend, 10080, 2040, 1095, 330);
 
     m_dg = new DataGrid(this);
     m_dg->setObjectName(QStringLiteral("dg"));
@@ -159,11 +157,12 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
                               [names = m_gradeNames](const QVariant& id) { return names->value(id.toLongLong()); });
     model->setHeading(QStringLiteral("YearID"), QStringLiteral("年级"));
     m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、名字、班级、年级、电话、地址等"), this);
+    // The filter box takes the top of the grid's designed place, the grid the rest of it.
     PlaceTwips(m_filterBox, kGridLeft, 2400);
     m_filterBox->adjustSize();
-    const int filterHeight = PixelsToTwipsY(m_filterBox->height(), this);
-    PlaceTwips(m_dg, kGridLeft, 2400 + filterHeight, kDesignWidth - kGridRightMargin,
-               kDesignHeight - 2400 - filterHeight - kGridBottomMargin);
+    PlaceTwips(m_dg, kGridLeft, 2400, 10795, 2015);
+    const int filterHeight = m_filterBox->height();
+    m_dg->setGeometry(m_dg->x(), m_dg->y() + filterHeight, m_dg->width(), m_dg->height() - filterHeight);
 
     connect(m_print, &QPushButton::clicked, this, [this] { ExportToExcel(m_dg->recordSet()); });
     // The trend of the student the grid shows as current.
@@ -181,7 +180,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     // The grid only shows and picks rows: whatever is typed into it is discarded.
     connect(m_dg, &DataGrid::KeyPress, this, [](int& keyAscii) { keyAscii = 0; });
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 bool StudentRecordsWindow::Load()

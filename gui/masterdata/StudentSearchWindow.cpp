@@ -10,7 +10,6 @@
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
-#include "gui/masterdata/Placement.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,8 +21,11 @@ namespace {
 
 constexpr int kDesignWidth = 11745;
 constexpr int kDesignHeight = 6210;
+// The row of controls at the top; its buttons stand a little taller than the boxes.
 constexpr int kTop = 120;
 constexpr int kRowHeight = 300;
+constexpr int kButtonTop = 105;
+constexpr int kButtonHeight = 330;
 const QString kDoingSearch = QStringLiteral("查找学员");
 const QString kRecordsWindow = QStringLiteral("frmStudent");
 
@@ -31,7 +33,7 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& capt
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    PlaceTwips(b, left, kTop - 15, width, kRowHeight + 30);
+    PlaceTwips(b, left, kButtonTop, width, kButtonHeight);
     return b;
 }
 
@@ -43,7 +45,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("学员信息查找"));
 
-    PlaceLabel(this, QStringLiteral("信息"), 120, kTop + 45)->setObjectName(QStringLiteral("lbl"));
+    PlaceLabelBeside(this, QStringLiteral("信息"), 120, kTop)->setObjectName(QStringLiteral("lbl"));
     m_text = new TextField(this);
     m_text->setObjectName(QStringLiteral("UsrText1"));
     m_required.add(m_text);
@@ -60,11 +62,12 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
 
     auto* group = new QButtonGroup(this);
     const QString captions[] = { QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("年龄") };
+    const int lefts[] = { 5400, 6240, 7080 };
     QRadioButton* options[3];
     for (int i = 0; i < 3; ++i) {
         options[i] = new QRadioButton(captions[i], this);
         options[i]->setObjectName(QStringLiteral("OptOp(%1)").arg(i));
-        PlaceTwips(options[i], 5400 + i * 840, kTop, 800, kRowHeight);
+        PlaceTwips(options[i], lefts[i], kTop, 800, kRowHeight);
         group->addButton(options[i], i);
     }
     m_byNumber = options[0];
@@ -89,7 +92,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     // How many were found, on the hint's line at the grid's right edge.
     auto* count = new GridRowCount(m_dg, this);
     count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlaceTwips(count, 120 + 9495 - 3000, 540, 3000, 270);
+    PlaceTwips(count, 6615, 540, 3000, 270);
 
     connect(m_filter, &QPushButton::clicked, this, &StudentSearchWindow::onFilter);
     connect(m_find, &QPushButton::clicked, this, &StudentSearchWindow::onFind);
@@ -102,7 +105,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     connect(m_dg, &DataGrid::RowColChange, this, &StudentSearchWindow::onRowChange);
     connect(m_dg, &DataGrid::DblClick, this, &StudentSearchWindow::onDoubleClick);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 StudentSearchWindow::~StudentSearchWindow()

@@ -137,7 +137,7 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
     connect(m_compare, &QPushButton::clicked, this, &AnalysisWindow::onCompare);
     connect(m_export, &QPushButton::clicked, this, &AnalysisWindow::onExport);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 AnalysisWindow::~AnalysisWindow()

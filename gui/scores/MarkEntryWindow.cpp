@@ -114,7 +114,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_panel->setSelectionLabels(m_student, nullptr);
     connect(m_record, &QPushButton::clicked, this, &MarkEntryWindow::onRecord);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 MarkEntryWindow::~MarkEntryWindow()

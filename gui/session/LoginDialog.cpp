@@ -22,8 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <cmath>
-
 namespace {
 
 // A brass key, head on the left, drawn rather than shipped as a file.
@@ -135,14 +133,7 @@ void LoginDialog::placeOnScreen()
     const QScreen* s = screen();
     if (!s)
         return;
-    const QRect area = s->geometry();
-    const int screenW = PixelsToTwipsX(area.width(), this);
-    const int screenH = PixelsToTwipsY(area.height(), this);
-    const int w = PixelsToTwipsX(frameGeometry().width(), this);
-    const int h = PixelsToTwipsY(frameGeometry().height(), this);
-    const int left = int(std::lround((screenW - w) / 2.0));
-    const int top = int(std::lround((screenH - h) / 4.0));
-    move(area.left() + TwipsToPixelsX(left, this), area.top() + TwipsToPixelsY(top, this));
+    move(DesignedScreenPlace(s->geometry(), frameGeometry().size(), this));
 }
 
 void LoginDialog::showEvent(QShowEvent* event)

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -65,6 +66,17 @@ private slots:
         QCOMPARE(TwipsToPixelsY(720, &w), qRound(w.logicalDpiY() / 2.0));
         QCOMPARE(PixelsToTwipsX(w.logicalDpiX(), &w), 1440);
         QCOMPARE(PixelsToTwipsX(TwipsToPixelsX(4935, &w), &w), 4935);
+
+        // A design's places and sizes, and a label set level with its input's text.
+        ResizeTwips(&w, 2880, 1440);
+        QCOMPARE(w.size(), QSize(2 * w.logicalDpiX(), w.logicalDpiY()));
+        auto* input = new QLineEdit(&w);
+        PlaceTwips(input, 1440, 720, 1440, 300);
+        QCOMPARE(input->geometry(),
+                 QRect(TwipsToPixelsX(1440, &w), TwipsToPixelsY(720, &w), w.logicalDpiX(), TwipsToPixelsY(300, &w)));
+        QLabel* label = PlaceLabelBeside(&w, QStringLiteral("学号"), 150, 720);
+        QCOMPARE(label->pos(), QPoint(TwipsToPixelsX(150, &w), TwipsToPixelsY(765, &w)));
+        QCOMPARE(label->text(), QStringLiteral("学号"));
     }
 
     // The resource lives in a static library; a program that lost it would show no icon.
