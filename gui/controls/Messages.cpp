@@ -7,19 +7,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Where a style keeps its parts.
+constexpr int kButtonBits = 0x0f;
+constexpr int kIconBits = 0x70;
+constexpr int kDefaultButtonBits = 0x300;
+constexpr int kDefaultButtonShift = 8;
+
+} // namespace
+
 MessageButtons ButtonsOf(MessageStyle style)
 {
-    return MessageButtons(int(style) & 0x0f);
+    return MessageButtons(int(style) & kButtonBits);
 }
 
 MessageIcon IconOf(MessageStyle style)
 {
-    return MessageIcon(int(style) & 0x70);
+    return MessageIcon(int(style) & kIconBits);
 }
 
 int DefaultButtonOf(MessageStyle style)
 {
-    return (int(style) & 0x300) >> 8;
+    return (int(style) & kDefaultButtonBits) >> kDefaultButtonShift;
 }
 
 MessageAnswer SafeAnswer(MessageStyle style)
