@@ -81,7 +81,7 @@ int main(int argc, char** argv)
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslations);
 
-    InstallDialogHandlers();
+    InstallServerPasswordBox();
     registerChildWindows();
 
     // The database is decided here, once, and made ready before anyone logs in.

@@ -14,6 +14,7 @@
 #include "core/reports/ScoreSlips.h"
 #include "core/reports/StudentTrend.h"
 #include "gui/controls/Messages.h"
+#include "gui/controls/OutsideWorld.h"
 #include "gui/reports/ExamStatisticsWindow.h"
 #include "gui/reports/ScoreSegmentsWindow.h"
 #include "gui/reports/TrendWindow.h"
@@ -52,10 +53,10 @@ public:
         session() = Session {};
         session().LoginSucceeded = true;
         session().CurrentUserLevel = QStringLiteral("1");
-        SetMessageHandler([](const QString& prompt, int, const QString&) {
+        outsideWorld().message = [](const QString& prompt, MessageStyle, const QString&) {
             std::fprintf(stderr, "message: %s\n", qPrintable(prompt));
-            return MsgAnswer::Ok;
-        });
+            return MessageAnswer::Ok;
+        };
         m_area.resize(1280, 800);
         m_area.show();
     }

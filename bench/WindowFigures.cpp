@@ -8,6 +8,7 @@
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/LookupCombo.h"
 #include "gui/controls/Messages.h"
+#include "gui/controls/OutsideWorld.h"
 #include "gui/controls/TextField.h"
 #include "gui/scores/AnalysisWindow.h"
 #include "gui/scores/MarkEntryWindow.h"
@@ -43,10 +44,10 @@ public:
         session().LoginSucceeded = true;
         session().CurrentUserName = QStringLiteral("admin");
         session().CurrentUserLevel = QStringLiteral("1");
-        SetMessageHandler([this](const QString& prompt, int style, const QString&) {
+        outsideWorld().message = [this](const QString& prompt, MessageStyle style, const QString&) {
             m_prompts << prompt;
-            return style == MsgStyle::QuestionYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
-        });
+            return style == MessageStyle::QuestionYesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        };
         m_area.resize(1280, 800);
         m_area.show();
         settle();
@@ -54,7 +55,7 @@ public:
     ~WindowSession()
     {
         // Closing a window whose combo holds a text it does not list asks about it: No.
-        SetMessageHandler([](const QString&, int, const QString&) { return MsgAnswer::No; });
+        outsideWorld().message = [](const QString&, MessageStyle, const QString&) { return MessageAnswer::No; };
     }
 
     // Loads the window into the client area and shows it, as the main window opens a child.

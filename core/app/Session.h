@@ -9,9 +9,6 @@ struct Session
     bool LoginSucceeded = false;
     QString CurrentUserName; // as typed in the login window
     QString CurrentUserLevel; // "1", "2" or "3"
-    // The student number that the search window leaves for the student records window,
-    // which reads it once when it loads and clears it.
-    QString SelectedStudentNo;
 };
 
 Session& session();

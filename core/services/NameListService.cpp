@@ -98,6 +98,29 @@ QStringList NameListService::names(Database& db, List list)
     return out;
 }
 
+QStringList NameListService::entries(Database& db, List list)
+{
+    const Definition& d = definition(list);
+    const auto rows = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(d.nameColumn, d.table));
+    QStringList out;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const QString name = DefaultText(rows->value(i, 0));
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+QHash<qint64, QString> NameListService::namesById(Database& db, List list)
+{
+    const Definition& d = definition(list);
+    const auto rows = db.query(QStringLiteral("SELECT ID, %1 FROM %2").arg(d.nameColumn, d.table));
+    QHash<qint64, QString> names;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        names.insert(rows->value(r, 0).toLongLong(), rows->textAt(r, 1));
+    return names;
+}
+
 ServiceResult NameListService::add(Database& db, List list, const QString& name)
 {
     const Definition& d = definition(list);

@@ -4,6 +4,7 @@
 #include "core/data/RecordSet.h"
 #include "core/services/ServiceResult.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,11 @@ public:
     static RecordSetPtr all(Database& db, List list);
     // The names of the list, each once, in that order (for lists to choose from).
     static QStringList names(Database& db, List list);
+    // Every name of the list in the order of the keys: a name stored twice is listed twice; empty
+    // and null names are left out (the look-up combos' lists).
+    static QStringList entries(Database& db, List list);
+    // Every row's name by its ID.
+    static QHash<qint64, QString> namesById(Database& db, List list);
 
     // done() carries the new row's ID. Refused: an empty or too long name, a name the list has.
     static ServiceResult add(Database& db, List list, const QString& name);

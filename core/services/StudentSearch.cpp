@@ -31,6 +31,11 @@ RecordSetPtr StudentSearch::withNumber(Database& db, const QString& number)
     return db.openRecordSet(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
 }
 
+RecordSetPtr StudentSearch::allWithClasses(Database& db)
+{
+    return db.openRecordSet(QStringLiteral("qryStudent"));
+}
+
 ServiceResult StudentSearch::find(Database& db, const Query& query, RecordSetPtr* rows)
 {
     QStringList where;

@@ -9,10 +9,10 @@
 
 class Database;
 
-// The searches of the student search window: the students of one class, or of a class (or
-// all) whose number contains a text, whose name is a text or whose age is a number. Typed
-// values are bound; a text too long to search for, or an age that is no number, is refused
-// before anything reaches the engine.
+// The reads of students for the windows, above all the searches of the student search window:
+// the students of one class, or of a class (or all) whose number contains a text, whose name is
+// a text or whose age is a number. Typed values are bound; a text too long to search for, or an
+// age that is no number, is refused before anything reaches the engine.
 class StudentSearch
 {
 public:
@@ -34,6 +34,9 @@ public:
     static RecordSetPtr all(Database& db);
     // The students with that 学号 (the whole value).
     static RecordSetPtr withNumber(Database& db, const QString& number);
+    // Every student with the names of the student's grade and class (年级名称, 班级名称 first, then
+    // the columns of tblStudent), in student order: the score windows' student grids.
+    static RecordSetPtr allWithClasses(Database& db);
     // The key of the student with that 学号; nothing when there is none.
     static std::optional<qint64> keyOfNumber(Database& db, const QString& number);
     // The rows found, into `rows`; a refused search leaves `rows` as it was.

@@ -1,18 +1,18 @@
 #include "gui/controls/DialogHandlers.h"
 
 #include "core/app/Banner.h"
-#include "core/data/Database.h"
 #include "core/db/ServerPassword.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/Twips.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -24,62 +24,67 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
-int showMessageBox(const QString& prompt, int style, const QString& title)
+QMessageBox::Icon iconOf(MessageStyle style)
+{
+    switch (IconOf(style)) {
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct Choice
+{
+    QMessageBox::StandardButton button;
+    MessageAnswer answer;
+};
+
+QList<Choice> choicesOf(MessageStyle style)
+{
+    using A = MessageAnswer;
+    switch (ButtonsOf(style)) {
+    case MessageButtons::OkCancel:
+        return { { QMessageBox::Ok, A::Ok }, { QMessageBox::Cancel, A::Cancel } };
+    case MessageButtons::AbortRetryIgnore:
+        return { { QMessageBox::Abort, A::Abort },
+                 { QMessageBox::Retry, A::Retry },
+                 { QMessageBox::Ignore, A::Ignore } };
+    case MessageButtons::YesNoCancel:
+        return { { QMessageBox::Yes, A::Yes }, { QMessageBox::No, A::No }, { QMessageBox::Cancel, A::Cancel } };
+    case MessageButtons::YesNo:
+        return { { QMessageBox::Yes, A::Yes }, { QMessageBox::No, A::No } };
+    case MessageButtons::RetryCancel:
+        return { { QMessageBox::Retry, A::Retry }, { QMessageBox::Cancel, A::Cancel } };
+    case MessageButtons::Ok:
+        break;
+    }
+    return { { QMessageBox::Ok, A::Ok } };
+}
+
+} // namespace
+
+MessageAnswer RealMessageBox(const QString& prompt, MessageStyle style, const QString& title)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText); // prompts may carry names the user typed
     box.setText(prompt);
-    switch (style & 0x70) {
-    case 16:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case 32:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case 48:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case 64:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    }
+    box.setIcon(iconOf(style));
 
-    struct Choice
-    {
-        QMessageBox::StandardButton button;
-        int answer;
-    };
-    QList<Choice> choices;
-    const int buttons = style & 0x0f;
-    switch (buttons) {
-    case 1:
-        choices = { { QMessageBox::Ok, 1 }, { QMessageBox::Cancel, 2 } };
-        break;
-    case 2:
-        choices = { { QMessageBox::Abort, 3 }, { QMessageBox::Retry, 4 }, { QMessageBox::Ignore, 5 } };
-        break;
-    case 3:
-        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 }, { QMessageBox::Cancel, 2 } };
-        break;
-    case 4:
-        choices = { { QMessageBox::Yes, 6 }, { QMessageBox::No, 7 } };
-        break;
-    case 5:
-        choices = { { QMessageBox::Retry, 4 }, { QMessageBox::Cancel, 2 } };
-        break;
-    default:
-        choices = { { QMessageBox::Ok, 1 } };
-        break;
-    }
+    const QList<Choice> choices = choicesOf(style);
     QList<QAbstractButton*> made;
-    for (const Choice& c : std::as_const(choices))
+    for (const Choice& c : choices)
         made << box.addButton(c.button);
     // The first button is the default unless the style names the second or the third.
-    const int defaultIndex = qBound(0, (style & 0x300) >> 8, int(made.size()) - 1);
+    const int defaultIndex = qBound(0, DefaultButtonOf(style), int(made.size()) - 1);
     box.setDefaultButton(qobject_cast<QPushButton*>(made.at(defaultIndex)));
     for (int i = 0; i < choices.size(); ++i) {
         if (choices.at(i).answer == SafeAnswer(style))
@@ -93,7 +98,7 @@ int showMessageBox(const QString& prompt, int style, const QString& title)
     return SafeAnswer(style);
 }
 
-std::optional<QString> showInputBox(const QString& prompt, const QString& title, const QString& text)
+std::optional<QString> RealInputBox(const QString& prompt, const QString& title, const QString& text)
 {
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(title);
@@ -105,6 +110,25 @@ std::optional<QString> showInputBox(const QString& prompt, const QString& title,
         return std::nullopt;
     return dialog.textValue();
 }
+
+QString RealSaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedPath, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggestedPath, filter);
+}
+
+QString RealOpenFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+bool RealPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
 
 // The password of a database server, typed unseen; nothing when the user cancels.
 std::optional<QString> showServerPasswordBox(const QString& location, bool again)
@@ -126,16 +150,7 @@ std::optional<QString> showServerPasswordBox(const QString& location, bool again
 
 } // namespace
 
-void InstallDialogHandlers()
+void InstallServerPasswordBox()
 {
-    SetMessageHandler(showMessageBox);
-    SetInputHandler(showInputBox);
     ServerPassword::SetAsker(showServerPasswordBox);
-    SetEndProgramHandler([](int code) {
-        CloseDatabase();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        // At once: no window is asked, no event loop runs again.
-        std::_Exit(code);
-    });
 }

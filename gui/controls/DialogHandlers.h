@@ -1,7 +1,26 @@
 #pragma once
 
-// The real message boxes and input box (QMessageBox / QInputDialog), with Qt's own Chinese
-// standard buttons, and an end of the program that closes the database and stops the process
-// at once; installed by the program at start, never by tests. A box answers 1 OK, 2 Cancel
-// (also Escape), 6 Yes, 7 No; closing a box without a button gives the style's safe answer.
-void InstallDialogHandlers();
+#include "gui/controls/Messages.h"
+
+#include <QString>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// The real dialogs behind the program's outside world (OutsideWorld's defaults): Qt's message
+// box, input box, file and print dialogs, with Qt's own Chinese standard buttons, each over the
+// active modal dialog or window.
+
+// A box answers with the button clicked; Escape, or closing it without a button, gives the style's
+// safe answer.
+MessageAnswer RealMessageBox(const QString& prompt, MessageStyle style, const QString& title);
+std::optional<QString> RealInputBox(const QString& prompt, const QString& title, const QString& text);
+QString RealSaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedPath, const QString& filter);
+QString RealOpenFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+bool RealPrintDialog(QPrinter& printer, QWidget* parent);
+
+// Gives the core the box that asks for a database server's password, typed unseen
+// (ServerPassword::SetAsker); the program installs it at start, tests never do.
+void InstallServerPasswordBox();

@@ -3,27 +3,15 @@
 #include "core/data/Workbook.h"
 #include "gui/controls/BackgroundWork.h"
 #include "gui/controls/Messages.h"
+#include "gui/controls/OutsideWorld.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QUrl>
 
 namespace {
-
-WorkbookOpener& opener()
-{
-    static WorkbookOpener o;
-    return o;
-}
-
-bool openWithDesktop(const QString& path)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 // Reserves a name no other export (of this or another copy of the program) uses: pressing the
 // button twice gives two workbooks.
@@ -49,11 +37,6 @@ QString reserveWorkbookName(const QString& name, QString* error)
 
 } // namespace
 
-void SetWorkbookOpener(WorkbookOpener o)
-{
-    opener() = std::move(o);
-}
-
 void ExportToExcel(RecordSetPtr rs)
 {
     ExportToExcel(std::move(rs), {}, QStringLiteral("打印明细"));
@@ -67,7 +50,7 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
     QString error;
     const QString path = reserveWorkbookName(name, &error);
     if (path.isEmpty()) {
-        ShowMessage(error, MsgStyle::Information);
+        ShowMessage(error, MessageStyle::Information);
         return;
     }
 
@@ -87,7 +70,7 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
     }
     if (!report.ok()) {
         QFile::remove(path);
-        ShowMessage(QStringLiteral("无法生成工作簿: %1").arg(report.error), MsgStyle::Information);
+        ShowMessage(QStringLiteral("无法生成工作簿: %1").arg(report.error), MessageStyle::Information);
         return;
     }
     const QString shown = QDir::toNativeSeparators(path);
@@ -98,10 +81,9 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
                         .arg(report.rowsWritten + report.rowsNotWritten)
                         .arg(report.rowsWritten)
                         .arg(report.rowsNotWritten),
-                    MsgStyle::Information);
+                    MessageStyle::Information);
 
-    const WorkbookOpener& open = opener() ? opener() : WorkbookOpener(openWithDesktop);
-    if (!open(path))
+    if (!outsideWorld().openWorkbook(path))
         ShowMessage(QStringLiteral("没有找到可以打开 .xlsx 工作簿的电子表格程序.\n工作簿已保存在: %1").arg(shown),
-                    MsgStyle::Information);
+                    MessageStyle::Information);
 }

@@ -1,24 +1,13 @@
 #include "gui/controls/FileDialogs.h"
 
+#include "gui/controls/OutsideWorld.h"
+
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
-
-SaveFileAsker& saveAsker()
-{
-    static SaveFileAsker a;
-    return a;
-}
-
-OpenFileAsker& openAsker()
-{
-    static OpenFileAsker a;
-    return a;
-}
 
 QString& lastFolder()
 {
@@ -31,30 +20,18 @@ QString& lastFolder()
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filter)
 {
     const QString suggested = QDir(lastFolder()).filePath(suggestedName);
-    const QString path
-        = saveAsker() ? saveAsker()(title, suggested) : QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    const QString path = outsideWorld().saveFileName(parent, title, suggested, filter);
     if (!path.isEmpty())
         lastFolder() = QFileInfo(path).absolutePath();
     return path;
-}
-
-void SetSaveFileAsker(SaveFileAsker asker)
-{
-    saveAsker() = std::move(asker);
 }
 
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter)
 {
-    const QString path = openAsker() ? openAsker()(title, lastFolder())
-                                     : QFileDialog::getOpenFileName(parent, title, lastFolder(), filter);
+    const QString path = outsideWorld().openFileName(parent, title, lastFolder(), filter);
     if (!path.isEmpty())
         lastFolder() = QFileInfo(path).absolutePath();
     return path;
-}
-
-void SetOpenFileAsker(OpenFileAsker asker)
-{
-    openAsker() = std::move(asker);
 }
 
 QString FileNameOf(const QString& words)

@@ -1,8 +1,7 @@
 #include "gui/controls/LookupCombo.h"
+#include "core/data/Database.h"
 
 #include "core/app/Session.h"
-#include "core/base/Format.h"
-#include "core/data/Database.h"
 #include "gui/controls/KeyEvents.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/Twips.h"
@@ -18,7 +17,7 @@ class LookupCombo::Private
 public:
     LookupCombo* q;
     QComboBox* combo = nullptr;
-    QString dataSource = QStringLiteral("Select 年级名称 from tblYear");
+    NameListService::List list = NameListService::List::Year;
     bool asking = false;
     bool inside = false; // the field has the focus (also while its window is in the background)
 
@@ -32,9 +31,10 @@ public:
         if (all.contains(combo->currentText()) || asking)
             return;
         asking = true;
-        const int answer = ShowMessage(QStringLiteral("输入数据不数据库中不存在 是否要加入?"), MsgStyle::QuestionYesNo);
+        const MessageAnswer answer
+            = ShowMessage(QStringLiteral("输入数据不数据库中不存在 是否要加入?"), MessageStyle::QuestionYesNo);
         asking = false;
-        if (answer == MsgAnswer::Yes)
+        if (answer == MessageAnswer::Yes)
             emit q->NoDataOpenForm();
     }
 
@@ -85,14 +85,14 @@ LookupCombo::~LookupCombo()
     delete d;
 }
 
-QString LookupCombo::DataSource() const
+NameListService::List LookupCombo::list() const
 {
-    return d->dataSource;
+    return d->list;
 }
 
-void LookupCombo::setDataSource(const QString& statement)
+void LookupCombo::setList(NameListService::List list)
 {
-    d->dataSource = statement;
+    d->list = list;
 }
 
 bool LookupCombo::Enabled() const
@@ -121,15 +121,7 @@ void LookupCombo::DataShow()
     if (session().CurrentUserName.isEmpty())
         return;
     GuardDb(QStringLiteral("读取下拉列表"), [this] {
-        auto rs = CurrentDb().openRecordSet(d->dataSource, {});
-        QStringList entries;
-        while (!rs->atEOF() && !rs->atBOF()) {
-            const QString text = DefaultText(rs->Fields(0));
-            if (!text.isEmpty())
-                entries << text;
-            rs->MoveNext();
-        }
-        rs->Close();
+        const QStringList entries = NameListService::entries(CurrentDb(), d->list);
         d->combo->clear();
         d->combo->addItems(entries);
         d->combo->setCurrentIndex(-1);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/services/NameListService.h"
+
 #include <QWidget>
 
 class QComboBox;
 
-// The look-up combo: an editable QComboBox "Combo1" whose list comes from the statement in
-// DataSource (run unchanged through CurrentDb each time the control is shown, and only while
-// somebody is logged in). Leaving it with a text that no entry contains asks whether to add
-// it and raises NoDataOpenForm on Yes.
+// The look-up combo: an editable QComboBox "Combo1" whose list holds the names of one name list
+// (NameListService::entries), read again each time the control is shown, and only while
+// somebody is logged in. Leaving it with a text that no entry contains asks whether to add it
+// and raises NoDataOpenForm on Yes.
 class LookupCombo : public QWidget
 {
     Q_OBJECT
@@ -16,13 +18,13 @@ public:
     explicit LookupCombo(QWidget* parent = nullptr);
     ~LookupCombo() override;
 
-    QString DataSource() const; // default "Select 年级名称 from tblYear"
-    void setDataSource(const QString& statement);
+    NameListService::List list() const; // default: the grades
+    void setList(NameListService::List list);
     bool Enabled() const;
     void setEnabledState(bool on);
     QString Text() const;
     void setText(const QString& text);
-    // Reloads the list from DataSource; a failing statement is reported, not thrown.
+    // Reloads the list's names; a failing read is reported, not thrown.
     void DataShow();
 
     QComboBox* comboBox() const;

@@ -17,8 +17,8 @@ public:
 
     virtual bool Load() { return true; }
     virtual void Activate() { }
-    // Shows an item another window hands over (ShowChildWindowWith), after Load() when the
-    // window was not open yet. The item is the window's own business (a student's 学号...).
+    // Shows an item another window hands over (ChildWindowHost::showChild), after Load() when
+    // the window was not open yet. The item is the window's own business (a student's 学号...).
     virtual void ShowItem(const QVariant& item) { Q_UNUSED(item); }
 
     // Closes the window: raises closeRequested, then closes the frame that holds it inside

@@ -10,16 +10,6 @@
 
 namespace {
 
-ChildItemOpener& childOpener()
-{
-    static ChildItemOpener opener;
-    return opener;
-}
-
-// The frame's size as FillMdiClient gave it, and whether its size is looked after.
-const char* const kGivenSize = "veltraneGivenSize";
-const char* const kSizeKept = "veltraneSizeKept";
-
 QMdiSubWindow* frameOf(QWidget* child)
 {
     QMdiSubWindow* sub = nullptr;
@@ -34,11 +24,24 @@ void RememberChildSize(QWidget* child);
 
 namespace {
 
-// Remembers the size of a child window as it closes.
+// Looks after the size of a child window's frame, whose child it is: the size FillMdiClient
+// gave it, and the size it has when it closes.
 class ChildSizeKeeper : public QObject
 {
 public:
     using QObject::QObject;
+
+    static ChildSizeKeeper* of(const QMdiSubWindow* frame)
+    {
+        for (QObject* child : frame->children()) {
+            if (auto* keeper = dynamic_cast<ChildSizeKeeper*>(child))
+                return keeper;
+        }
+        return nullptr;
+    }
+
+    QSize given() const { return m_given; }
+    void setGiven(const QSize& size) { m_given = size; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -47,6 +50,9 @@ protected:
             RememberChildSize(static_cast<QWidget*>(watched));
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QSize m_given;
 };
 
 void addBanner(QWidget* w)
@@ -105,11 +111,12 @@ void FillMdiClient(QWidget* child)
         // A size the user gave this window before, as far as the area holds it.
         const std::optional<QSize> kept = WindowStateStore::childSize(sub->widget()->objectName());
         sub->setGeometry(QRect(QPoint(0, 0), kept ? kept->boundedTo(area) : area));
-        sub->setProperty(kGivenSize, sub->size());
-        if (!sub->property(kSizeKept).toBool()) {
-            sub->setProperty(kSizeKept, true);
-            sub->installEventFilter(new ChildSizeKeeper(sub));
+        ChildSizeKeeper* keeper = ChildSizeKeeper::of(sub);
+        if (!keeper) {
+            keeper = new ChildSizeKeeper(sub);
+            sub->installEventFilter(keeper);
         }
+        keeper->setGiven(sub->size());
     }
     ApplyTitleBanner();
 }
@@ -119,34 +126,10 @@ void RememberChildSize(QWidget* child)
     QMdiSubWindow* sub = frameOf(child);
     if (!sub || !sub->widget() || sub->isMaximized() || sub->isMinimized())
         return;
-    const QSize given = sub->property(kGivenSize).toSize();
+    const ChildSizeKeeper* keeper = ChildSizeKeeper::of(sub);
     // Only a size the user made: the one the window was given stays unremembered.
-    if (given.isValid() && sub->size() != given)
+    if (keeper && keeper->given().isValid() && sub->size() != keeper->given())
         WindowStateStore::saveChildSize(sub->widget()->objectName(), sub->size());
-}
-
-void SetChildWindowOpener(std::function<void(const QString& name)> opener)
-{
-    if (opener)
-        childOpener() = [opener = std::move(opener)](const QString& name, const QVariant&) { opener(name); };
-    else
-        childOpener() = {};
-}
-
-void SetChildItemOpener(ChildItemOpener opener)
-{
-    childOpener() = std::move(opener);
-}
-
-void ShowChildWindow(const QString& name)
-{
-    ShowChildWindowWith(name, QVariant());
-}
-
-void ShowChildWindowWith(const QString& name, const QVariant& item)
-{
-    if (childOpener())
-        childOpener()(name, item);
 }
 
 void SetTopMost(QWidget* window, int flag)

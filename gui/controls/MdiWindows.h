@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
-#include <functional>
 
 class QWidget;
 
@@ -17,16 +15,6 @@ void ApplyTitleBanner();
 void FillMdiClient(QWidget* child);
 // Remembers the size of an open child window now, as its closing would (the program ending).
 void RememberChildSize(QWidget* child);
-
-// Shows (opening if need be) the child window of the main window with this object name
-// ("frmStudent"...). Installed by the main window; a no-op without one.
-void SetChildWindowOpener(std::function<void(const QString& name)> opener);
-void ShowChildWindow(const QString& name);
-// The same with an item the window is to show (MdiChild::ShowItem): the main window installs an
-// opener that hands it over; an opener installed with the call above sees only the name.
-using ChildItemOpener = std::function<void(const QString& name, const QVariant& item)>;
-void SetChildItemOpener(ChildItemOpener opener);
-void ShowChildWindowWith(const QString& name, const QVariant& item);
 
 // -1 keeps the window above all others, -2 ends that; other flags do nothing.
 void SetTopMost(QWidget* window, int flag);

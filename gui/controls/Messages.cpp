@@ -2,60 +2,63 @@
 
 #include "core/app/Banner.h"
 #include "core/db/DbError.h"
+#include "gui/controls/OutsideWorld.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-MessageHandler& messageHandler()
-{
-    static MessageHandler h;
-    return h;
-}
-InputHandler& inputHandler()
-{
-    static InputHandler h;
-    return h;
-}
-EndProgramHandler& endHandler()
-{
-    static EndProgramHandler h;
-    return h;
-}
+// Where a style keeps its parts.
+constexpr int kButtonBits = 0x0f;
+constexpr int kIconBits = 0x70;
+constexpr int kDefaultButtonBits = 0x300;
+constexpr int kDefaultButtonShift = 8;
 
 } // namespace
 
-int SafeAnswer(int style)
+MessageButtons ButtonsOf(MessageStyle style)
 {
-    switch (style & 0x0f) {
-    case 1: // OK, Cancel
-    case 3: // Yes, No, Cancel
-    case 5: // Retry, Cancel
-        return MsgAnswer::Cancel;
-    case 2: // Abort, Retry, Ignore
-        return MsgAnswer::Abort;
-    case 4: // Yes, No
-        return MsgAnswer::No;
-    default:
-        return MsgAnswer::Ok;
+    return MessageButtons(int(style) & kButtonBits);
+}
+
+MessageIcon IconOf(MessageStyle style)
+{
+    return MessageIcon(int(style) & kIconBits);
+}
+
+int DefaultButtonOf(MessageStyle style)
+{
+    return (int(style) & kDefaultButtonBits) >> kDefaultButtonShift;
+}
+
+MessageAnswer SafeAnswer(MessageStyle style)
+{
+    switch (ButtonsOf(style)) {
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::AbortRetryIgnore:
+        return MessageAnswer::Abort;
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::Ok:
+        break;
     }
+    return MessageAnswer::Ok;
 }
 
-void SetMessageHandler(MessageHandler handler)
-{
-    messageHandler() = std::move(handler);
-}
-
-int ShowMessage(const QString& prompt, int style)
+MessageAnswer ShowMessage(const QString& prompt, MessageStyle style)
 {
     return ShowMessageTitled(prompt, style, AppBanner());
 }
 
-int ShowMessageTitled(const QString& prompt, int style, const QString& title)
+MessageAnswer ShowMessageTitled(const QString& prompt, MessageStyle style, const QString& title)
 {
-    if (messageHandler())
-        return messageHandler()(prompt, style, title);
+    // A copy: what the box sets off may replace the member while it shows.
+    if (const auto message = outsideWorld().message)
+        return message(prompt, style, title);
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(prompt));
     return SafeAnswer(style);
 }
@@ -63,30 +66,21 @@ int ShowMessageTitled(const QString& prompt, int style, const QString& title)
 void ShowDbError(const DbError& error, const QString& doing)
 {
     const QString what = doing.isEmpty() ? QStringLiteral("数据库操作失败") : doing + QStringLiteral("失败");
-    ShowMessage(what + QStringLiteral("：\n") + DescribeDbError(error), MsgStyle::Information);
-}
-
-void SetInputHandler(InputHandler handler)
-{
-    inputHandler() = std::move(handler);
+    ShowMessage(what + QStringLiteral("：\n") + DescribeDbError(error), MessageStyle::Information);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& text)
 {
-    if (!inputHandler())
+    const auto input = outsideWorld().input;
+    if (!input)
         return {};
-    return inputHandler()(prompt, title, text).value_or(QString());
-}
-
-void SetEndProgramHandler(EndProgramHandler handler)
-{
-    endHandler() = std::move(handler);
+    return input(prompt, title, text).value_or(QString());
 }
 
 void EndProgram(int code)
 {
-    if (endHandler())
-        endHandler()(code);
+    if (const auto end = outsideWorld().endProgram)
+        end(code);
     else
         std::exit(code);
     throw ProgramEnded { code };

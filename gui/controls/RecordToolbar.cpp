@@ -11,21 +11,22 @@
 
 namespace {
 
-struct BarButtonNameAndCaption
+struct BarButton
 {
     const char* name;
     const char* caption;
+    int left; // twips
 };
 
 // Left to right at an 840-twip pitch, each 735 x 300 twips.
-const BarButtonNameAndCaption kButtons[] = {
-    { "IsBAddNew", "新增" }, { "IsBEdit", "编辑" },   { "IsBDelData", "删除" },
-    { "IsBSave", "保存" },   { "IsBCancel", "取消" }, { "IsBClose", "关闭" },
+const BarButton kButtons[] = {
+    { "IsBAddNew", "新增", 0 },  { "IsBEdit", "编辑", 840 },    { "IsBDelData", "删除", 1680 },
+    { "IsBSave", "保存", 2520 }, { "IsBCancel", "取消", 3360 }, { "IsBClose", "关闭", 4200 },
 };
-constexpr int kPitch = 840;
 constexpr int kButtonWidth = 735;
 constexpr int kButtonHeight = 300;
-constexpr int kCloseLeft = 5 * kPitch;
+// The bar hugs its buttons: as high as they are and 5 twips more.
+constexpr int kBarHeight = 305;
 
 } // namespace
 
@@ -138,8 +139,7 @@ RecordToolbar::RecordToolbar(QWidget* parent)
         b->setObjectName(QLatin1String(kButtons[i].name));
         b->setFont(font);
         b->setAutoDefault(false);
-        b->setGeometry(TwipsToPixelsX(i * kPitch, this), 0, TwipsToPixelsX(kButtonWidth, this),
-                       TwipsToPixelsY(kButtonHeight, this));
+        PlaceTwips(b, kButtons[i].left, 0, kButtonWidth, kButtonHeight);
         *made[i] = b;
     }
     d->save->setEnabled(false);
@@ -167,8 +167,8 @@ bool RecordToolbar::DelInfo(const QString& text, const QString& detail)
     QString question = QStringLiteral("您确定要删除 ") + text + QStringLiteral(" 的信息?");
     if (!detail.isEmpty())
         question += u'\n' + detail;
-    const int answer = ShowMessage(question, MsgStyle::QuestionYesNo);
-    return answer != MsgAnswer::No;
+    const MessageAnswer answer = ShowMessage(question, MessageStyle::QuestionYesNo);
+    return answer != MessageAnswer::No;
 }
 
 void RecordToolbar::SaveStatic(bool ok)
@@ -193,8 +193,8 @@ QPushButton* RecordToolbar::button(const QString& objectName) const
 
 QSize RecordToolbar::sizeHint() const
 {
-    return { TwipsToPixelsX(kCloseLeft, this) + TwipsToPixelsX(kButtonWidth, this),
-             TwipsToPixelsY(kButtonHeight + 5, this) };
+    const QWidget* close = d->close;
+    return { close->x() + close->width(), TwipsToPixelsY(kBarHeight, this) };
 }
 
 void RecordToolbar::showEvent(QShowEvent* event)

@@ -37,20 +37,32 @@ std::optional<QString> requiredFieldText(QWidget* w)
 
 } // namespace
 
-bool CheckRequiredFields(QWidget* window)
+RequiredFields::RequiredFields(QWidget* window)
+    : m_window(window)
 {
-    if (!window)
-        return true;
+}
+
+void RequiredFields::add(QWidget* field)
+{
+    if (field && !contains(field))
+        m_fields << field;
+}
+
+bool RequiredFields::contains(const QWidget* field) const
+{
+    return m_fields.contains(field);
+}
+
+bool RequiredFields::check() const
+{
     // The focus chain holds every widget of the top-level window in tab order; the window's
     // own controls are its descendants in that ring.
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (!window->isAncestorOf(w))
-            continue;
-        if (w->property("Tag").toString() != QLatin1String("1"))
+    for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window; w = w->nextInFocusChain()) {
+        if (!m_window->isAncestorOf(w) || !contains(w))
             continue;
         const std::optional<QString> text = requiredFieldText(w);
         if (text && text->isEmpty()) {
-            ShowMessage(QStringLiteral("必填项,不允许为空!"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("必填项,不允许为空!"), MessageStyle::Information);
             w->setFocus(Qt::OtherFocusReason);
             return false;
         }

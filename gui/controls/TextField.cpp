@@ -171,7 +171,7 @@ public:
         emit q->KeyPress(code);
         // A character the host already cancelled is not refused a second time.
         if (number && code != 0 && !isDigitCharacter(code)) {
-            ShowMessageTitled(QStringLiteral("该控件只能允许输入数字"), MsgStyle::Plain, AppTitle());
+            ShowMessageTitled(QStringLiteral("该控件只能允许输入数字"), MessageStyle::Plain, AppTitle());
             code = 0;
         }
         return code;

@@ -9,7 +9,7 @@ class QLineEdit;
 
 // The single-line text field of the data windows: an inner QLineEdit "txtText1" that fills
 // the control, with a focus colour, select-all on focus, Enter as a move to the next field
-// and an optional digits-only mode. A host marks it required with setProperty("Tag", "1").
+// and an optional digits-only mode. A host marks it required in its RequiredFields.
 class TextField : public QWidget
 {
     Q_OBJECT

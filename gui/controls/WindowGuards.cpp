@@ -7,7 +7,7 @@ bool CheckPermission(Gate gate)
 {
     if (Allowed(gate))
         return true;
-    ShowMessage(RefusalText(gate), MsgStyle::Information);
+    ShowMessage(RefusalText(gate), MessageStyle::Information);
     return false;
 }
 

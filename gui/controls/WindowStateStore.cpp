@@ -1,21 +1,14 @@
 #include "gui/controls/WindowStateStore.h"
 
 #include "core/app/Session.h"
+#include "gui/controls/OutsideWorld.h"
 
-#include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace WindowStateStore {
 
 namespace {
-
-QString& fileOverride()
-{
-    static QString path;
-    return path;
-}
 
 // The user's group: the login name with A–Z folded, as the database compares names, and
 // escaped, so that no name can reach into another group.
@@ -42,25 +35,12 @@ bool loggedIn()
 // Runs `f` on the store, inside the user's group; writes reach the file before it returns.
 template <typename F> auto withUser(F&& f)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    QSettings settings(outsideWorld().windowStateFile, QSettings::IniFormat);
     settings.beginGroup(userGroup());
     return f(settings);
 }
 
 } // namespace
-
-QString filePath()
-{
-    if (!fileOverride().isEmpty())
-        return fileOverride();
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("Veltrane/windows.ini"));
-}
-
-void setFileForTesting(const QString& path)
-{
-    fileOverride() = path;
-}
 
 QByteArray mainWindowGeometry()
 {

@@ -10,15 +10,11 @@
 // What each program user (by login name) left of the windows on this computer account: the
 // main window's size, place and state, the size of each child window the user resized, and the
 // column widths of each grid. Kept in a settings file of its own in the account's
-// configuration folder (windows.ini under $XDG_CONFIG_HOME/Veltrane, usually ~/.config); the
-// school's UserDefault.ini is not touched. Nothing is kept while nobody is logged in.
+// configuration folder (OutsideWorld::windowStateFile); the school's UserDefault.ini is not
+// touched. Nothing is kept while nobody is logged in.
 //
 // Login names are told apart as the database tells them apart (A–Z without regard to case).
 namespace WindowStateStore {
-
-QString filePath();
-// Points the store at another file (tests); an empty path restores the default.
-void setFileForTesting(const QString& path);
 
 QByteArray mainWindowGeometry();
 QByteArray mainWindowState();

@@ -230,7 +230,7 @@ void ImportWindow::readFile(const QString& sheetName)
 {
     const QString path = m_file->text().trimmed();
     if (path.isEmpty()) {
-        ShowMessage(QStringLiteral("请先选择要导入的文件。"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请先选择要导入的文件。"), MessageStyle::Information);
         return;
     }
     Import::ReadSheet read;
@@ -239,7 +239,7 @@ void ImportWindow::readFile(const QString& sheetName)
         read = Import::ReadFile(path, sheetName);
     }
     if (!read.ok()) {
-        ShowMessage(read.error, MsgStyle::Information);
+        ShowMessage(read.error, MessageStyle::Information);
         return;
     }
     GuardDb(QStringLiteral("读取文件"), [&] {
@@ -253,8 +253,8 @@ void ImportWindow::readFile(const QString& sheetName)
             && ShowMessage(QStringLiteral("表中没有“学号”列，只有“考号”列。很多学校的考号和学号不一样。\n"
                                           "本校的考号就是学号吗？选“是”，把考号当作学号读取；选“否”，考号不读取%1。")
                                .arg(m_kind == Import::Kind::Marks ? QStringLiteral("，按姓名找学生") : QString()),
-                           MsgStyle::QuestionYesNo)
-                == MsgAnswer::Yes)
+                           MessageStyle::QuestionYesNo)
+                == MessageAnswer::Yes)
             m_mapping.useExamNoAsStudentNo();
     });
     showMapping();
@@ -403,13 +403,13 @@ void ImportWindow::run(bool dryRun)
     if (ran && outcome == BackgroundWork::Outcome::Stopped) {
         ShowMessage(
             QStringLiteral("已停止%1，数据库没有改动。").arg(dryRun ? QStringLiteral("检查") : QStringLiteral("导入")),
-            MsgStyle::Information);
+            MessageStyle::Information);
         return;
     }
     if (!m_report || dryRun)
         return;
     BackgroundWork::tell(QStringLiteral("%1：%2").arg(file, m_report->summary().section(u'\n', 0, 0)));
-    ShowMessage(m_report->summary(), MsgStyle::Information);
+    ShowMessage(m_report->summary(), MessageStyle::Information);
     if (m_report->ok())
         GuardDb(QString(), [this] { fillChoices(); }); // exams or classes it created
 }
@@ -455,7 +455,7 @@ void ImportWindow::saveReport()
     if (path.isEmpty())
         return;
     if (const QString error = m_report->saveCsv(path); !error.isEmpty())
-        ShowMessage(error, MsgStyle::Information);
+        ShowMessage(error, MessageStyle::Information);
     else
-        ShowMessage(QStringLiteral("报告已保存到 %1。").arg(QDir::toNativeSeparators(path)), MsgStyle::Information);
+        ShowMessage(QStringLiteral("报告已保存到 %1。").arg(QDir::toNativeSeparators(path)), MessageStyle::Information);
 }

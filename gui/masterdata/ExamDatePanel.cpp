@@ -57,6 +57,6 @@ bool ExamDatePanel::save()
     if (!GuardDb(QStringLiteral("保存考试日期"),
                  [&] { result = FullMarkService::setExamDate(CurrentDb(), m_exam, date); }))
         return false;
-    ShowMessage(result.ok() ? QStringLiteral("考试日期已保存。") : result.message(), MsgStyle::Information);
+    ShowMessage(result.ok() ? QStringLiteral("考试日期已保存。") : result.message(), MessageStyle::Information);
     return result.ok();
 }

@@ -7,11 +7,9 @@
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RecordToolbar.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
 #include "gui/masterdata/ExamDatePanel.h"
-#include "gui/masterdata/Placement.h"
 #include "gui/masterdata/SubjectMarksPanel.h"
 
 #include <QLabel>
@@ -26,8 +24,6 @@ namespace {
 constexpr int kDesignWidth = 8235;
 constexpr int kDesignHeight = 5355;
 constexpr int kListLeft = 240;
-constexpr int kListRightMargin = 500;
-constexpr int kListBottomMargin = 1000;
 
 const QString kKeyPrefix = QStringLiteral("a");
 
@@ -63,7 +59,6 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
 {
     setObjectName(kind.formName);
     setWindowTitle(kind.caption);
-    setProperty("Tag", QString());
 
     m_label = new QLabel(kind.label, this);
     m_label->setObjectName(QStringLiteral("Label1"));
@@ -72,7 +67,7 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
 
     m_nameBox = new QLineEdit(kind.initialText, this);
     m_nameBox->setObjectName(kind.nameBox);
-    m_nameBox->setProperty("Tag", QStringLiteral("1"));
+    m_required.add(m_nameBox);
     m_nameBox->setMaxLength(FieldLimits::Name);
     PlaceTwips(m_nameBox, 1200, 120, 1815, 270);
 
@@ -89,7 +84,7 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
     m_list->setResizeMode(QListView::Adjust);
     m_list->setIconSize(QSize(16, 16));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    PlaceTwips(m_list, kListLeft, 960, kDesignWidth - kListRightMargin, kDesignHeight - 960 - kListBottomMargin);
+    PlaceTwips(m_list, kListLeft, 960, 7735, 3395);
 
     if (kind.list == NameListService::List::Subject)
         m_marks = new SubjectMarksPanel(this);
@@ -105,7 +100,7 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
     connect(m_bar, &RecordToolbar::DelData, this, &NameListWindow::onDelData);
     connect(m_bar, &RecordToolbar::Save, this, &NameListWindow::onSave);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 bool NameListWindow::Load()
@@ -141,7 +136,7 @@ void NameListWindow::ListViewLoadData()
 
 QString NameListWindow::selectedRecordId() const
 {
-    return property("Tag").toString();
+    return m_selectedId;
 }
 
 void NameListWindow::reload()
@@ -177,7 +172,7 @@ void NameListWindow::onItemClicked(QListWidgetItem* item)
         return;
     m_nameBox->setText(item->text());
     QListWidgetItem* selected = m_list->currentItem() ? m_list->currentItem() : item;
-    setProperty("Tag", selected->data(Qt::UserRole).toString().remove(kKeyPrefix));
+    m_selectedId = selected->data(Qt::UserRole).toString().remove(kKeyPrefix);
     showInPanel(selectedRecordId().toLongLong());
 }
 
@@ -188,7 +183,7 @@ void NameListWindow::onAddNew()
 
 void NameListWindow::showRefusal(const ServiceResult& refusal)
 {
-    ShowMessage(refusal.message(), MsgStyle::Information);
+    ShowMessage(refusal.message(), MessageStyle::Information);
     if (!refusal.field().isEmpty())
         m_nameBox->setFocus();
 }
@@ -207,7 +202,7 @@ void NameListWindow::onDelData()
     // its name more than once.
     const QString id = selectedRecordId();
     if (id.isEmpty()) {
-        ShowMessage(QStringLiteral("请先在列表中单击要删除的名称！"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请先在列表中单击要删除的名称！"), MessageStyle::Information);
         return;
     }
     GuardDb(QStringLiteral("删除") + m_kind.label, [&] {
@@ -228,7 +223,7 @@ void NameListWindow::onDelData()
 void NameListWindow::onSave()
 {
     const int state = m_bar->CurrentSate();
-    if (!CheckRequiredFields(this)) {
+    if (!m_required.check()) {
         m_bar->SaveStatic(false);
         return;
     }
@@ -244,7 +239,7 @@ bool NameListWindow::saveName(int state)
     if (state == 2) {
         const QString id = selectedRecordId();
         if (id.isEmpty()) {
-            ShowMessage(QStringLiteral("请先在列表中单击要修改的名称！"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("请先在列表中单击要修改的名称！"), MessageStyle::Information);
             return false;
         }
         // A refused rename stays in editing, so that the name can be corrected.

@@ -2,6 +2,7 @@
 
 #include "core/services/NameListService.h"
 #include "gui/controls/MdiChild.h"
+#include "gui/controls/RequiredFields.h"
 
 #include <QString>
 
@@ -45,6 +46,7 @@ public:
     void ListViewLoadData();
     // The ID of the entry last clicked, as text; empty before any click.
     QString selectedRecordId() const;
+    const RequiredFields& requiredFields() const { return m_required; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +67,8 @@ private:
     QString entryText(const QString& id) const;
 
     Kind m_kind;
+    RequiredFields m_required { this };
+    QString m_selectedId;
     QLabel* m_label;
     QLineEdit* m_nameBox;
     RecordToolbar* m_bar;

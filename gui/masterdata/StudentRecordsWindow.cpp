@@ -1,14 +1,15 @@
 #include "gui/masterdata/StudentRecordsWindow.h"
 
 #include "core/app/Permissions.h"
-#include "core/app/Session.h"
 #include "core/base/Format.h"
 #include "core/data/Database.h"
 #include "core/data/NameLists.h"
 #include "core/data/RecordEdit.h"
 #include "core/services/FieldLimits.h"
+#include "core/services/NameListService.h"
 #include "core/services/StudentSearch.h"
 #include "core/services/StudentService.h"
+#include "gui/controls/ChildWindowHost.h"
 #include "gui/controls/ClassCombos.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
@@ -17,11 +18,9 @@
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RecordToolbar.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
-#include "gui/masterdata/Placement.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,8 +35,6 @@ namespace {
 constexpr int kDesignWidth = 11295;
 constexpr int kDesignHeight = 5415;
 constexpr int kGridLeft = 120;
-constexpr int kGridRightMargin = 500;
-constexpr int kGridBottomMargin = 1000;
 constexpr int kRowHeight = 300;
 
 // A date picker cannot be empty; its lowest date stands for "no date of birth", shown blank,
@@ -50,7 +47,6 @@ TextField* addText(QWidget* frame, const QString& name, bool digitsOnly, int max
 {
     auto* t = new TextField(frame);
     t->setObjectName(name);
-    t->setProperty("Tag", QStringLiteral("1"));
     t->setIsNumber(digitsOnly);
     t->lineEdit()->setMaxLength(maxLength);
     t->setText(QString());
@@ -85,54 +81,58 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     const int labelL = 150, inputL = 1050, labelR = 3650, inputR = 4560, inputW = 2400;
     const int rows[] = { 330, 720, 1110, 1500 };
 
-    PlaceLabel(m_baseFrame, QStringLiteral("学号"), labelL, rows[0] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("学号"), labelL, rows[0]);
     m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, FieldLimits::StudentNo, inputL, rows[0], inputW);
-    PlaceLabel(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0]);
     m_class = addCombo(m_baseFrame, QStringLiteral("ComClass"), FieldLimits::Name, inputR, rows[0], inputW);
-    m_class->setProperty("Tag", QStringLiteral("1"));
 
-    PlaceLabel(m_baseFrame, QStringLiteral("所在年级"), labelL, rows[1] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("所在年级"), labelL, rows[1]);
     m_year = new LookupCombo(m_baseFrame);
     m_year->setObjectName(QStringLiteral("ComYear"));
-    m_year->setDataSource(QStringLiteral("Select 年级名称  from tblYear"));
+    m_year->setList(NameListService::List::Year);
     if (QLineEdit* typed = m_year->comboBox()->lineEdit())
         typed->setMaxLength(FieldLimits::Name);
     PlaceTwips(m_year, inputL, rows[1], inputW, kRowHeight);
-    PlaceLabel(m_baseFrame, QStringLiteral("姓  名"), labelR, rows[1] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("姓  名"), labelR, rows[1]);
     m_name = addText(m_baseFrame, QStringLiteral("UsrText5"), false, FieldLimits::Name, inputR, rows[1], inputW);
 
-    PlaceLabel(m_baseFrame, QStringLiteral("年 龄"), labelL, rows[2] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("年 龄"), labelL, rows[2]);
     m_age = addText(m_baseFrame, QStringLiteral("UsrText2"), true, FieldLimits::Short, inputL, rows[2], inputW);
-    PlaceLabel(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2]);
     m_sex = addCombo(m_baseFrame, QStringLiteral("usrCombo4"), FieldLimits::Short, inputR, rows[2], inputW);
     m_sex->addItems({ QStringLiteral("男"), QStringLiteral("女") });
     m_sex->setEditText(QStringLiteral("男"));
 
-    PlaceLabel(m_baseFrame, QStringLiteral("民  族"), labelL, rows[3] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("民  族"), labelL, rows[3]);
     m_nation = addText(m_baseFrame, QStringLiteral("UsrText7"), false, FieldLimits::Name, inputL, rows[3], inputW);
-    PlaceLabel(m_baseFrame, QStringLiteral("联系电话"), labelR, rows[3] + 45);
+    PlaceLabelBeside(m_baseFrame, QStringLiteral("联系电话"), labelR, rows[3]);
     m_phone = addText(m_baseFrame, QStringLiteral("UsrText3"), true, FieldLimits::Phone, inputR, rows[3], inputW);
 
     m_otherFrame = new QGroupBox(QStringLiteral("其  它"), this);
     m_otherFrame->setObjectName(QStringLiteral("fracomInfo"));
     PlaceTwips(m_otherFrame, 7455, 0, 3720, 1935);
     const int otherInputL = 1150, otherInputW = 2400;
-    PlaceLabel(m_otherFrame, QStringLiteral("家庭地址"), 150, rows[0] + 45);
+    PlaceLabelBeside(m_otherFrame, QStringLiteral("家庭地址"), 150, rows[0]);
     m_address = addText(m_otherFrame, QStringLiteral("UsrText10"), false, FieldLimits::FreeText, otherInputL, rows[0],
                         otherInputW);
-    PlaceLabel(m_otherFrame, QStringLiteral("出生年月日"), 150, rows[1] + 45);
+    PlaceLabelBeside(m_otherFrame, QStringLiteral("出生年月日"), 150, rows[1]);
     m_birth = new QDateEdit(m_otherFrame);
     m_birth->setObjectName(QStringLiteral("DTPicker1"));
-    m_birth->setProperty("Tag", QStringLiteral("1"));
     m_birth->setCalendarPopup(true);
     m_birth->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_birth->setMinimumDate(kNoDate);
     m_birth->setSpecialValueText(QStringLiteral(" "));
     m_birth->setDate(QDate::currentDate());
     PlaceTwips(m_birth, otherInputL, rows[1], otherInputW, kRowHeight);
-    PlaceLabel(m_otherFrame, QStringLiteral("籍贯"), 150, rows[2] + 45);
+    PlaceLabelBeside(m_otherFrame, QStringLiteral("籍贯"), 150, rows[2]);
     m_native = addText(m_otherFrame, QStringLiteral("UsrText4"), false, FieldLimits::Name, otherInputL, rows[2],
                        otherInputW);
+
+    // Every text box is required; the class and the date are marked too, though the check passes
+    // over combo and date boxes.
+    for (QWidget* field : std::initializer_list<QWidget*> { m_number, m_class, m_name, m_age, m_phone, m_nation,
+                                                            m_address, m_birth, m_native })
+        m_required.add(field);
 
     m_print = new QPushButton(QStringLiteral("打印明细"), this);
     m_print->setObjectName(QStringLiteral("isButton2"));
@@ -144,7 +144,8 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
 
     m_trend = new QPushButton(QStringLiteral("成绩走势"), this);
     m_trend->setObjectName(QStringLiteral("cmdTrend"));
-    PlaceTwips(m_trend, kDesignWidth - 120 - 1095, 2040, 1095, 330);
+    // At the right, as far in from the window's edge as 打印明细 is at the left.
+    PlaceTwips(m_trend, 10080, 2040, 1095, 330);
 
     m_dg = new DataGrid(this);
     m_dg->setObjectName(QStringLiteral("dg"));
@@ -159,17 +160,18 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
                               [names = m_gradeNames](const QVariant& id) { return names->value(id.toLongLong()); });
     model->setHeading(QStringLiteral("YearID"), QStringLiteral("年级"));
     m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、名字、班级、年级、电话、地址等"), this);
+    // The filter box takes the top of the grid's designed place, the grid the rest of it.
     PlaceTwips(m_filterBox, kGridLeft, 2400);
     m_filterBox->adjustSize();
-    const int filterHeight = PixelsToTwipsY(m_filterBox->height(), this);
-    PlaceTwips(m_dg, kGridLeft, 2400 + filterHeight, kDesignWidth - kGridRightMargin,
-               kDesignHeight - 2400 - filterHeight - kGridBottomMargin);
+    PlaceTwips(m_dg, kGridLeft, 2400, 10795, 2015);
+    const int filterHeight = m_filterBox->height();
+    m_dg->setGeometry(m_dg->x(), m_dg->y() + filterHeight, m_dg->width(), m_dg->height() - filterHeight);
 
     connect(m_print, &QPushButton::clicked, this, [this] { ExportToExcel(m_dg->recordSet()); });
     // The trend of the student the grid shows as current.
     connect(m_trend, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> number = m_dg->ColumnText(1))
-            ShowChildWindowWith(QStringLiteral("frmStudentTrend"), *number);
+            ShowChildWindow(this, QStringLiteral("frmStudentTrend"), *number);
     });
     connect(m_bar, &RecordToolbar::AddNew, this, &StudentRecordsWindow::onAddNew);
     connect(m_bar, &RecordToolbar::Cancel, this, &StudentRecordsWindow::onCancel);
@@ -181,7 +183,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     // The grid only shows and picks rows: whatever is typed into it is discarded.
     connect(m_dg, &DataGrid::KeyPress, this, [](int& keyAscii) { keyAscii = 0; });
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 bool StudentRecordsWindow::Load()
@@ -190,10 +192,12 @@ bool StudentRecordsWindow::Load()
         return false;
     FillMdiClient(this);
     const bool opened = GuardDb(QStringLiteral("读取学员信息"), [this] {
-        // The number the search window left is used once.
-        const QString selected = session().SelectedStudentNo;
+        // The number the search window left serves this one opening.
+        ChildWindowHost* host = ChildWindowHost::of(this);
+        const QString selected = host ? host->openingItem(objectName()).toString() : QString();
         m_rs = selected.isEmpty() ? StudentSearch::all(CurrentDb()) : StudentSearch::withNumber(CurrentDb(), selected);
-        session().SelectedStudentNo.clear();
+        if (host)
+            host->setOpeningItem(objectName(), {});
     });
     if (!opened)
         return false;
@@ -281,14 +285,8 @@ void StudentRecordsWindow::resizeEvent(QResizeEvent* event)
 
 void StudentRecordsWindow::readKeyNames()
 {
-    const auto read = [](const QString& sql, QHash<qint64, QString>& names) {
-        names.clear();
-        const RecordSetPtr rows = CurrentDb().openRecordSet(sql);
-        for (int r = 0; r < rows->RecordCount(); ++r)
-            names.insert(rows->valueAt(r, 0).toLongLong(), rows->textAt(r, 1));
-    };
-    read(QStringLiteral("SELECT ID, 班级名称 FROM tblClass"), *m_classNames);
-    read(QStringLiteral("SELECT ID, 年级名称 FROM tblYear"), *m_gradeNames);
+    *m_classNames = NameListService::namesById(CurrentDb(), NameListService::List::Class);
+    *m_gradeNames = NameListService::namesById(CurrentDb(), NameListService::List::Year);
     m_dg->viewport()->update();
 }
 
@@ -332,7 +330,7 @@ void StudentRecordsWindow::onDelData()
             result = StudentService::remove(CurrentDb(), id.toLongLong(), WindowChange(QStringLiteral("学员信息录入")));
         }
         if (!result.ok())
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
         RecordEdit::resync(m_rs, id);
     });
 }
@@ -340,7 +338,7 @@ void StudentRecordsWindow::onDelData()
 void StudentRecordsWindow::onSave()
 {
     const int state = m_bar->CurrentSate();
-    if (!CheckRequiredFields(this)) {
+    if (!m_required.check()) {
         m_bar->SaveStatic(false);
         return;
     }
@@ -356,7 +354,7 @@ void StudentRecordsWindow::onSave()
 
 void StudentRecordsWindow::showRefusal(const ServiceResult& refusal)
 {
-    ShowMessage(refusal.message(), MsgStyle::Information);
+    ShowMessage(refusal.message(), MessageStyle::Information);
     const QHash<QString, QWidget*> inputs {
         { QStringLiteral("学号"), m_number },    { QStringLiteral("名字"), m_name },
         { QStringLiteral("性别"), m_sex },       { QStringLiteral("年龄"), m_age },
@@ -372,7 +370,7 @@ bool StudentRecordsWindow::checkAndSave(int state)
 {
     const bool adding = m_newRecord || state == 1;
     if (!adding && (!m_rs || m_rs->AbsolutePosition() < 0)) {
-        ShowMessage(QStringLiteral("请先在表格中选择要修改的学员!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请先在表格中选择要修改的学员!"), MessageStyle::Information);
         return false;
     }
     return SaveData(adding);

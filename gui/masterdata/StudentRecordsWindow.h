@@ -3,6 +3,7 @@
 #include "core/data/RecordSet.h"
 #include "core/services/StudentService.h"
 #include "gui/controls/MdiChild.h"
+#include "gui/controls/RequiredFields.h"
 
 #include <QHash>
 
@@ -20,8 +21,8 @@ class LookupCombo;
 
 // Student records: the students of tblStudent in the grid "dg", the grid's current row copied
 // into the inputs, and adding, editing and deleting through the record toolbar "usrBar1".
-// Opened with a number left in SelectedStudentNo (by the search window), it shows that one
-// student.
+// Opened with a student's number as its opening item (left with the host by the search window),
+// it shows that one student.
 class StudentRecordsWindow : public MdiChild
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
 
     RecordSetPtr recordSet() const { return m_rs; }
     bool isAddingRecord() const { return m_newRecord; }
+    const RequiredFields& requiredFields() const { return m_required; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +65,7 @@ private:
 
     RecordSetPtr m_rs;
     bool m_newRecord = false;
+    RequiredFields m_required { this };
 
     QGroupBox* m_baseFrame;
     QGroupBox* m_otherFrame;

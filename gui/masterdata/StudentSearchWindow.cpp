@@ -1,18 +1,16 @@
 #include "gui/masterdata/StudentSearchWindow.h"
 
-#include "core/app/Session.h"
 #include "core/data/Database.h"
 #include "core/services/StudentSearch.h"
+#include "gui/controls/ChildWindowHost.h"
 #include "gui/controls/ClassCombos.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/GridRowCount.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
-#include "gui/masterdata/Placement.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -24,15 +22,19 @@ namespace {
 
 constexpr int kDesignWidth = 11745;
 constexpr int kDesignHeight = 6210;
+// The row of controls at the top; its buttons stand a little taller than the boxes.
 constexpr int kTop = 120;
 constexpr int kRowHeight = 300;
+constexpr int kButtonTop = 105;
+constexpr int kButtonHeight = 330;
 const QString kDoingSearch = QStringLiteral("查找学员");
+const QString kRecordsWindow = QStringLiteral("frmStudent");
 
 QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, int left, int width)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    PlaceTwips(b, left, kTop - 15, width, kRowHeight + 30);
+    PlaceTwips(b, left, kButtonTop, width, kButtonHeight);
     return b;
 }
 
@@ -44,10 +46,10 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("学员信息查找"));
 
-    PlaceLabel(this, QStringLiteral("信息"), 120, kTop + 45)->setObjectName(QStringLiteral("lbl"));
+    PlaceLabelBeside(this, QStringLiteral("信息"), 120, kTop)->setObjectName(QStringLiteral("lbl"));
     m_text = new TextField(this);
     m_text->setObjectName(QStringLiteral("UsrText1"));
-    m_text->setProperty("Tag", QStringLiteral("1"));
+    m_required.add(m_text);
     m_text->setText(QString());
     PlaceTwips(m_text, 600, kTop, 1800, kRowHeight);
 
@@ -61,11 +63,12 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
 
     auto* group = new QButtonGroup(this);
     const QString captions[] = { QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("年龄") };
+    const int lefts[] = { 5400, 6240, 7080 };
     QRadioButton* options[3];
     for (int i = 0; i < 3; ++i) {
         options[i] = new QRadioButton(captions[i], this);
         options[i]->setObjectName(QStringLiteral("OptOp(%1)").arg(i));
-        PlaceTwips(options[i], 5400 + i * 840, kTop, 800, kRowHeight);
+        PlaceTwips(options[i], lefts[i], kTop, 800, kRowHeight);
         group->addButton(options[i], i);
     }
     m_byNumber = options[0];
@@ -90,7 +93,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     // How many were found, on the hint's line at the grid's right edge.
     auto* count = new GridRowCount(m_dg, this);
     count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlaceTwips(count, 120 + 9495 - 3000, 540, 3000, 270);
+    PlaceTwips(count, 6615, 540, 3000, 270);
 
     connect(m_filter, &QPushButton::clicked, this, &StudentSearchWindow::onFilter);
     connect(m_find, &QPushButton::clicked, this, &StudentSearchWindow::onFind);
@@ -98,12 +101,12 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     // The trend of the student of the current row.
     connect(m_trend, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> number = m_dg->ColumnText(1))
-            ShowChildWindowWith(QStringLiteral("frmStudentTrend"), *number);
+            ShowChildWindow(this, QStringLiteral("frmStudentTrend"), *number);
     });
     connect(m_dg, &DataGrid::RowColChange, this, &StudentSearchWindow::onRowChange);
     connect(m_dg, &DataGrid::DblClick, this, &StudentSearchWindow::onDoubleClick);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 StudentSearchWindow::~StudentSearchWindow()
@@ -164,7 +167,7 @@ void StudentSearchWindow::search(StudentSearch::By by)
         // The text is used as typed, not trimmed.
         const ServiceResult result = StudentSearch::find(CurrentDb(), { classChosen(), by, m_text->Text() }, &rows);
         if (!result.ok()) {
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
             m_text->setFocus();
             return;
         }
@@ -179,11 +182,17 @@ void StudentSearchWindow::onFilter()
 
 void StudentSearchWindow::onFind()
 {
-    if (!CheckRequiredFields(this))
+    if (!m_required.check())
         return;
     search(m_byAge->isChecked()        ? StudentSearch::By::Age
                : m_byName->isChecked() ? StudentSearch::By::Name
                                        : StudentSearch::By::Number);
+}
+
+void StudentSearchWindow::handOver(const QString& number)
+{
+    if (ChildWindowHost* host = ChildWindowHost::of(this))
+        host->setOpeningItem(kRecordsWindow, number);
 }
 
 void StudentSearchWindow::onRowChange()
@@ -191,7 +200,7 @@ void StudentSearchWindow::onRowChange()
     if (m_binding)
         return;
     if (const std::optional<QString> number = m_dg->ColumnText(1))
-        session().SelectedStudentNo = *number;
+        handOver(*number);
 }
 
 void StudentSearchWindow::onDoubleClick()
@@ -200,7 +209,8 @@ void StudentSearchWindow::onDoubleClick()
     m_text->setFocus();
     if (const std::optional<QString> number = m_dg->ColumnText(1)) {
         m_text->setText(*number);
-        session().SelectedStudentNo = *number;
+        handOver(*number);
     }
-    ShowChildWindow(QStringLiteral("frmStudent"));
+    // An open records window only comes to the front: the number waits for its next opening.
+    ShowChildWindow(this, kRecordsWindow);
 }

@@ -3,6 +3,7 @@
 #include "core/data/RecordSet.h"
 #include "core/services/StudentSearch.h"
 #include "gui/controls/MdiChild.h"
+#include "gui/controls/RequiredFields.h"
 
 class DataGrid;
 class QComboBox;
@@ -11,9 +12,10 @@ class QRadioButton;
 class TextField;
 
 // Student search: lists the students of tblStudent in "dg" and narrows the list by class
-// ("筛选") or by number, name or age ("查找"). The number of the row last made current is left
-// in SelectedStudentNo; a double-click opens the student records window with it, "成绩走势"
-// the student's trend.
+// ("筛选") or by number, name or age ("查找"). The number of the row last made current is what
+// the student records window shows the next time it opens (its opening item, kept by the
+// host); a double-click opens that window, or brings it to the front when it is open, and
+// "成绩走势" shows the student's trend.
 class StudentSearchWindow : public MdiChild
 {
     Q_OBJECT
@@ -36,11 +38,14 @@ private:
     void onFind();
     // Lists what the search finds in the chosen class; a refused search keeps the list.
     void search(StudentSearch::By by);
+    // Leaves the number for the next opening of the student records window.
+    void handOver(const QString& number);
     void onRowChange();
     void onDoubleClick();
 
     RecordSetPtr m_rs;
     bool m_binding = false;
+    RequiredFields m_required { this };
     TextField* m_text; // UsrText1
     QComboBox* m_class; // ComClass
     QPushButton* m_filter; // isButton1

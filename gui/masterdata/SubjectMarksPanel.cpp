@@ -91,6 +91,6 @@ bool SubjectMarksPanel::save()
     if (!GuardDb(QStringLiteral("保存分数线"),
                  [&] { result = FullMarkService::setSubject(CurrentDb(), m_subject, lines()); }))
         return false;
-    ShowMessage(result.ok() ? QStringLiteral("分数线已保存。") : result.message(), MsgStyle::Information);
+    ShowMessage(result.ok() ? QStringLiteral("分数线已保存。") : result.message(), MessageStyle::Information);
     return result.ok();
 }

@@ -124,7 +124,7 @@ void ExamFullMarksDialog::accept()
                  [&] { result = FullMarkService::setExamSubjects(CurrentDb(), m_exam, changes); }))
         return;
     if (!result.ok()) {
-        ShowMessage(result.message(), MsgStyle::Information);
+        ShowMessage(result.message(), MessageStyle::Information);
         return;
     }
     QDialog::accept();

@@ -122,7 +122,7 @@ void ExamStatisticsWindow::EditFullMarks()
     if (!CheckPermission(Gate::RecordWindows))
         return;
     if (m_exam->currentText().isEmpty()) {
-        ShowMessage(QStringLiteral("请您先选择考试。"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请您先选择考试。"), MessageStyle::Information);
         return;
     }
     const Analysis::Named exam = Analysis::Exam(CurrentDb(), m_exam->currentText());

@@ -65,10 +65,10 @@ bool ExportReport(QWidget* parent, const QList<Reports::ReportSheet>& sheets, co
     if (path.isEmpty())
         return false;
     if (const QString error = Reports::WriteReportWorkbook(sheets, path); !error.isEmpty()) {
-        ShowMessage(error, MsgStyle::Information);
+        ShowMessage(error, MessageStyle::Information);
         return false;
     }
-    ShowMessage(QStringLiteral("已导出到 %1。").arg(QDir::toNativeSeparators(path)), MsgStyle::Information);
+    ShowMessage(QStringLiteral("已导出到 %1。").arg(QDir::toNativeSeparators(path)), MessageStyle::Information);
     return true;
 }
 
@@ -80,7 +80,7 @@ bool PrintReport(QWidget* parent, const QList<Reports::ReportTable>& tables)
     if (!AskPrinter(printer, parent))
         return false;
     if (!TableRenderer(tables).paint(printer)) {
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
         return false;
     }
     PrintingDone(printer);

@@ -84,6 +84,6 @@ bool ReportWindow::gradeAndExamChosen() const
 {
     if (m_grade && m_exam && !m_grade->currentText().isEmpty() && !m_exam->currentText().isEmpty())
         return true;
-    ShowMessage(QStringLiteral("请您先选择年级和考试。"), MsgStyle::Information);
+    ShowMessage(QStringLiteral("请您先选择年级和考试。"), MessageStyle::Information);
     return false;
 }

@@ -135,7 +135,7 @@ std::optional<Reports::ScoreSlips> ScoreSlipWindow::MakeSlips()
     const Reports::SlipRequest r = request();
     if (r.levels) {
         if (const QString problem = r.shares.problem(); !problem.isEmpty()) {
-            ShowMessage(problem, MsgStyle::Information);
+            ShowMessage(problem, MessageStyle::Information);
             return std::nullopt;
         }
     }
@@ -148,7 +148,7 @@ std::optional<Reports::ScoreSlips> ScoreSlipWindow::MakeSlips()
     const SlipRenderer renderer(*slips, m_perPage->value());
     m_count->setText(QStringLiteral("共 %1 张，%2 页").arg(slips->slips.size()).arg(renderer.pageCount()));
     if (slips->slips.isEmpty()) {
-        ShowMessage(QStringLiteral("所选的学生在这次考试中没有成绩，没有成绩单可以生成。"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("所选的学生在这次考试中没有成绩，没有成绩单可以生成。"), MessageStyle::Information);
         return std::nullopt;
     }
     return slips;
@@ -168,7 +168,7 @@ void ScoreSlipWindow::onSavePdf()
         return;
     const QString error = SlipRenderer(*slips, m_perPage->value()).writePdf(path);
     ShowMessage(error.isEmpty() ? QStringLiteral("成绩单已保存到 %1。").arg(QDir::toNativeSeparators(path)) : error,
-                MsgStyle::Information);
+                MessageStyle::Information);
 }
 
 void ScoreSlipWindow::onPrint()
@@ -183,7 +183,7 @@ void ScoreSlipWindow::onPrint()
     if (!AskPrinter(printer, this))
         return;
     if (!SlipRenderer(*slips, m_perPage->value()).paint(printer))
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
     else
         PrintingDone(printer);
 }

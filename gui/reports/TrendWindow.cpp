@@ -152,7 +152,7 @@ void TrendWindow::ShowItem(const QVariant& studentNo)
 {
     const auto id = StudentSearch::keyOfNumber(CurrentDb(), studentNo.toString());
     if (!id || !ShowStudent(*id))
-        ShowMessage(QStringLiteral("找不到学号为 %1 的学生。").arg(studentNo.toString()), MsgStyle::Information);
+        ShowMessage(QStringLiteral("找不到学号为 %1 的学生。").arg(studentNo.toString()), MessageStyle::Information);
 }
 
 void TrendWindow::ShowTrend()
@@ -215,7 +215,7 @@ void TrendWindow::onSavePicture()
     if (path.isEmpty())
         return;
     const QString error = SaveChart(path);
-    ShowMessage(error.isEmpty() ? QStringLiteral("图片已保存到 %1。").arg(path) : error, MsgStyle::Information);
+    ShowMessage(error.isEmpty() ? QStringLiteral("图片已保存到 %1。").arg(path) : error, MessageStyle::Information);
 }
 
 void TrendWindow::onPrint()
@@ -234,7 +234,7 @@ void TrendWindow::onPrint()
         return height;
     };
     if (!TableRenderer({ figures() }).paint(printer, chartOnTop))
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
     else
         PrintingDone(printer);
 }

@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kDesignWidth = 12990;
 constexpr int kDesignHeight = 9915;
-const QString kExams = QStringLiteral("Select 考试名称 from tblExamInfo");
-const QString kSubjects = QStringLiteral("Select 科目 from tblSubject");
+constexpr NameListService::List kExams = NameListService::List::ExamInfo;
+constexpr NameListService::List kSubjects = NameListService::List::Subject;
 // Wide enough for exam names such as "2024学年上学期期中考试".
 constexpr int kExamWidth = 3000;
 constexpr int kSubjectWidth = 1500;
@@ -137,7 +137,7 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
     connect(m_compare, &QPushButton::clicked, this, &AnalysisWindow::onCompare);
     connect(m_export, &QPushButton::clicked, this, &AnalysisWindow::onExport);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 AnalysisWindow::~AnalysisWindow()

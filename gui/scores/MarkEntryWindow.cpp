@@ -1,7 +1,7 @@
 #include "gui/scores/MarkEntryWindow.h"
+#include "core/data/Database.h"
 
 #include "core/app/Permissions.h"
-#include "core/data/Database.h"
 #include "core/data/RecordSetLoader.h"
 #include "core/db/DbError.h"
 #include "core/marks/MarkEntry.h"
@@ -11,7 +11,6 @@
 #include "gui/controls/LookupCombo.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
@@ -69,17 +68,16 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->addWidget(NamedLabel(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
-    m_exam = MakeLookupCombo(QStringLiteral("usrExam"), QStringLiteral("Select 考试名称 from tblExamInfo"), 3000, this);
+    m_exam = MakeLookupCombo(QStringLiteral("usrExam"), NameListService::List::ExamInfo, 3000, this);
     row->addWidget(m_exam);
     row->addWidget(NamedLabel(QStringLiteral("Label2(1)"), QStringLiteral("科目"), this));
-    m_subject
-        = MakeLookupCombo(QStringLiteral("usrSubject"), QStringLiteral("Select 科目 from tblSubject"), 1500, this);
+    m_subject = MakeLookupCombo(QStringLiteral("usrSubject"), NameListService::List::Subject, 1500, this);
     row->addWidget(m_subject);
     row->addWidget(NamedLabel(QStringLiteral("Label2(2)"), QStringLiteral("成绩"), this));
     m_mark = new TextField(this);
     m_mark->setObjectName(QStringLiteral("UsrText1"));
     m_mark->setIsNumber(true);
-    m_mark->setProperty("Tag", QStringLiteral("1"));
+    m_required.add(m_mark);
     m_mark->setText(QString());
     m_mark->setMinimumWidth(TwipsToPixelsX(1200, this));
     row->addWidget(m_mark);
@@ -87,7 +85,6 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_record->setObjectName(QStringLiteral("isButton1"));
     row->addWidget(m_record);
     m_student = NamedLabel(QStringLiteral("lblStudent"), {}, this);
-    m_student->setProperty("Tag", QString());
     row->addWidget(m_student);
     row->addStretch(1);
     layout->addLayout(row);
@@ -118,7 +115,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_panel->setSelectionLabels(m_student, nullptr);
     connect(m_record, &QPushButton::clicked, this, &MarkEntryWindow::onRecord);
 
-    resize(TwipsToPixelsX(kDesignWidth, this), TwipsToPixelsY(kDesignHeight, this));
+    ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
 
 MarkEntryWindow::~MarkEntryWindow()
@@ -245,16 +242,17 @@ void MarkEntryWindow::placeWritten()
 
 void MarkEntryWindow::onRecord()
 {
-    if (!CheckRequiredFields(this))
+    if (!m_required.check())
         return;
-    const QString tag = m_student->property("Tag").toString().trimmed();
-    if (tag.isEmpty()) {
-        ShowMessage(QStringLiteral("请您先选择以上列表中的学生!"), MsgStyle::Information);
+    const std::optional<Analysis::Selection>& picked = m_panel->selection();
+    if (!picked || !picked->student) {
+        ShowMessage(QStringLiteral("请您先选择以上列表中的学生!"), MessageStyle::Information);
         return;
     }
+    const qint64 student = *picked->student;
     // The digits-only box still lets through texts like "8.5.5".
     if (!MarkEntry::ParseMark(m_mark->Text())) {
-        ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(m_mark->Text()), MsgStyle::Information);
+        ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(m_mark->Text()), MessageStyle::Information);
         m_mark->setFocus();
         return;
     }
@@ -264,15 +262,14 @@ void MarkEntryWindow::onRecord()
     const bool wasReading = m_marksLoader->isLoading();
     m_marksLoader->cancel();
     bool written = false;
-    GuardDb(QStringLiteral("录入成绩"), [this, &tag, &written, wasReading] {
-        const qint64 student = tag.toLongLong();
+    GuardDb(QStringLiteral("录入成绩"), [this, student, &written, wasReading] {
         MarkEntry::Written w;
         const auto outcome = MarkEntry::Record(
             CurrentDb(), WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(),
             m_mark->Text(),
             [] {
-                return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MsgStyle::QuestionYesNo)
-                    == MsgAnswer::Yes;
+                return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MessageStyle::QuestionYesNo)
+                    == MessageAnswer::Yes;
             },
             &w);
         switch (outcome) {
@@ -284,7 +281,7 @@ void MarkEntryWindow::onRecord()
                 showWritten({ student, w.examId, w.subjectId,
                               w.overwrote ? std::optional<QVariant>(w.previousMark) : std::nullopt },
                             wasReading);
-            ShowMessage(QStringLiteral("更新成功"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("更新成功"), MessageStyle::Information);
             break;
         case MarkEntry::Outcome::Declined:
             break;
@@ -295,19 +292,20 @@ void MarkEntryWindow::onRecord()
             ShowMessage(
                 QStringLiteral("成绩“%1”超出了范围：%2。")
                     .arg(m_mark->Text(), MarkEntry::RangeOf(CurrentDb(), m_subject->Text(), m_exam->Text()).describe()),
-                MsgStyle::Information);
+                MessageStyle::Information);
             m_mark->setFocus();
             break;
         case MarkEntry::Outcome::NoSubject:
-            ShowMessage(missingName(QStringLiteral("科目"), m_subject->Text()), MsgStyle::Information);
+            ShowMessage(missingName(QStringLiteral("科目"), m_subject->Text()), MessageStyle::Information);
             m_subject->setFocus();
             break;
         case MarkEntry::Outcome::NoExam:
-            ShowMessage(missingName(QStringLiteral("考试"), m_exam->Text()), MsgStyle::Information);
+            ShowMessage(missingName(QStringLiteral("考试"), m_exam->Text()), MessageStyle::Information);
             m_exam->setFocus();
             break;
         case MarkEntry::Outcome::NoStudent:
-            ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"), MsgStyle::Information);
+            ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"),
+                        MessageStyle::Information);
             break;
         }
     });

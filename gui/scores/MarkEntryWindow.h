@@ -4,6 +4,7 @@
 #include "core/data/RecordSet.h"
 #include "core/marks/MarkList.h"
 #include "gui/controls/MdiChild.h"
+#include "gui/controls/RequiredFields.h"
 
 #include <QElapsedTimer>
 
@@ -51,6 +52,7 @@ private:
     // a filter that hides it is emptied.
     void selectWritten();
 
+    RequiredFields m_required { this };
     StudentFilterPanel* m_panel;
     LookupCombo* m_exam;
     LookupCombo* m_subject;

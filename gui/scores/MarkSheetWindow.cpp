@@ -72,13 +72,13 @@ MarkSheetWindow::MarkSheetWindow(QWidget* parent)
     });
     connect(m_save, &QPushButton::clicked, this, &MarkSheetWindow::save);
     connect(m_model, &MarkSheetModel::refused, this,
-            [](const QModelIndex&, const QString& message) { ShowMessage(message, MsgStyle::Information); });
+            [](const QModelIndex&, const QString& message) { ShowMessage(message, MessageStyle::Information); });
     connect(m_model, &MarkSheetModel::changed, this, &MarkSheetWindow::showState);
     connect(
         m_grid, &MarkSheetGrid::pasteRequested, this, [this](const QModelIndex& at, const QList<QStringList>& block) {
             if (const int refused = m_model->paste(at, block))
                 ShowMessage(QStringLiteral("粘贴的内容中有 %1 个不是有效的成绩，已用红色标出，请改正。").arg(refused),
-                            MsgStyle::Information);
+                            MessageStyle::Information);
         });
 }
 
@@ -119,7 +119,7 @@ void MarkSheetWindow::loadSheet()
     auto sheet = std::make_unique<MarkSheet>(
         MarkSheet::Load(CurrentDb(), ChosenName(m_grade), ChosenName(m_class), ChosenName(m_exam), &error));
     if (!error.isEmpty()) {
-        ShowMessage(error, MsgStyle::Information);
+        ShowMessage(error, MessageStyle::Information);
         return;
     }
     m_model->setSheet(sheet.get());
@@ -133,7 +133,7 @@ void MarkSheetWindow::loadSheet()
     m_grid->setFocus();
     if (m_model->rowCount() == 0)
         ShowMessage(QStringLiteral("%1%2没有学生。").arg(ChosenName(m_grade), ChosenName(m_class)),
-                    MsgStyle::Information);
+                    MessageStyle::Information);
 }
 
 int MarkSheetWindow::unsavedCount() const
@@ -162,8 +162,8 @@ bool MarkSheetWindow::mayDropChanges()
     const int n = unsavedCount() + m_model->invalidCount();
     return n == 0
         || ShowMessage(QStringLiteral("有 %1 处修改还没有保存。不保存就放弃这些修改吗？").arg(n),
-                       MsgStyle::QuestionYesNo)
-        == MsgAnswer::Yes;
+                       MessageStyle::QuestionYesNo)
+        == MessageAnswer::Yes;
 }
 
 void MarkSheetWindow::save()
@@ -172,14 +172,15 @@ void MarkSheetWindow::save()
         return;
     m_grid->finishEditing();
     if (const int bad = m_model->invalidCount()) {
-        ShowMessage(QStringLiteral("还有 %1 个成绩不对（红色标出），请改正后再保存。").arg(bad), MsgStyle::Information);
+        ShowMessage(QStringLiteral("还有 %1 个成绩不对（红色标出），请改正后再保存。").arg(bad),
+                    MessageStyle::Information);
         m_grid->setCurrentIndex(m_model->firstInvalid());
         m_grid->setFocus();
         return;
     }
     QHash<MarkSheet::Cell, MarkSheet::Mark> edits = m_model->edits();
     if (edits.isEmpty()) {
-        ShowMessage(QStringLiteral("没有需要保存的修改。"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("没有需要保存的修改。"), MessageStyle::Information);
         return;
     }
     int deletions = 0;
@@ -187,8 +188,8 @@ void MarkSheetWindow::save()
         deletions += it.value() ? 0 : 1;
     if (deletions > 0
         && ShowMessage(QStringLiteral("将删除 %1 个已录入的成绩（清空的格子）。确定吗？").arg(deletions),
-                       MsgStyle::QuestionYesNo)
-            != MsgAnswer::Yes)
+                       MessageStyle::QuestionYesNo)
+            != MessageAnswer::Yes)
         return;
     GuardDb(QStringLiteral("保存成绩表"), [&] {
         for (;;) {
@@ -199,14 +200,14 @@ void MarkSheetWindow::save()
                                 .arg(r.added)
                                 .arg(r.changed)
                                 .arg(r.deleted),
-                            MsgStyle::Information);
+                            MessageStyle::Information);
                 return;
             }
             if (r.goneRow) {
                 ShowMessage(QStringLiteral("学生 %1 已经不在库中，可能已在另一台电脑上被删除。什么都没有保存；"
                                            "请重新读取成绩表。")
                                 .arg(m_sheet->students()[*r.goneRow].name),
-                            MsgStyle::Information);
+                            MessageStyle::Information);
                 return;
             }
             if (r.outOfRange) {
@@ -215,12 +216,12 @@ void MarkSheetWindow::save()
                     = QStringLiteral("%1的满分已经改了，这个成绩超出了范围。什么都没有保存；请改正后再保存。")
                           .arg(s.name);
                 m_model->markInvalid(*r.outOfRange, why);
-                ShowMessage(why, MsgStyle::Information);
+                ShowMessage(why, MessageStyle::Information);
                 return;
             }
             MarkConflictDialog dialog(*m_sheet, r.conflicts, this);
             if (dialog.exec() != QDialog::Accepted) {
-                ShowMessage(QStringLiteral("没有保存。您的修改还在表中。"), MsgStyle::Information);
+                ShowMessage(QStringLiteral("没有保存。您的修改还在表中。"), MessageStyle::Information);
                 return;
             }
             for (int i = 0; i < r.conflicts.size(); ++i) {
@@ -230,7 +231,7 @@ void MarkSheetWindow::save()
                 }
             }
             if (edits.isEmpty()) {
-                ShowMessage(QStringLiteral("已采用库中现在的成绩，没有需要保存的修改。"), MsgStyle::Information);
+                ShowMessage(QStringLiteral("已采用库中现在的成绩，没有需要保存的修改。"), MessageStyle::Information);
                 return;
             }
         }

@@ -12,12 +12,11 @@ QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent)
     return l;
 }
 
-LookupCombo* MakeLookupCombo(const QString& name, const QString& source, int widthTwips, QWidget* parent)
+LookupCombo* MakeLookupCombo(const QString& name, NameListService::List list, int widthTwips, QWidget* parent)
 {
     auto* c = new LookupCombo(parent);
     c->setObjectName(name);
-    c->setDataSource(source);
-    c->setProperty("Tag", QStringLiteral("1"));
+    c->setList(list);
     c->setMinimumWidth(TwipsToPixelsX(widthTwips, parent));
     return c;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/NameListService.h"
+
 #include <QString>
 
 class QLabel;
@@ -8,6 +10,5 @@ class LookupCombo;
 
 // The small controls every score window makes the same way, named for tests and screenshots.
 QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent);
-// A look-up combo over `source`, tagged "1" like the windows' other choices (nothing checks
-// that tag), at least `widthTwips` wide.
-LookupCombo* MakeLookupCombo(const QString& name, const QString& source, int widthTwips, QWidget* parent);
+// A look-up combo of the names of `list`, at least `widthTwips` wide.
+LookupCombo* MakeLookupCombo(const QString& name, NameListService::List list, int widthTwips, QWidget* parent);

@@ -1,7 +1,8 @@
 #include "gui/scores/StudentFilterPanel.h"
-
 #include "core/data/Database.h"
+
 #include "core/db/DbError.h"
+#include "core/services/StudentSearch.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/GridRowCount.h"
 #include "gui/controls/LookupCombo.h"
@@ -23,10 +24,10 @@ StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
     outer->addLayout(m_row);
 
     m_row->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("年级"), this));
-    m_year = MakeLookupCombo(QStringLiteral("usrYear"), QStringLiteral("Select 年级名称 from tblYear"), 1500, this);
+    m_year = MakeLookupCombo(QStringLiteral("usrYear"), NameListService::List::Year, 1500, this);
     m_row->addWidget(m_year);
     m_row->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral("班级"), this));
-    m_class = MakeLookupCombo(QStringLiteral("usrClass"), QStringLiteral("Select 班级名称 from tblClass"), 1500, this);
+    m_class = MakeLookupCombo(QStringLiteral("usrClass"), NameListService::List::Class, 1500, this);
     m_row->addWidget(m_class);
     m_filter = new QPushButton(QStringLiteral("筛选"), this);
     m_filter->setObjectName(QStringLiteral("Command1"));
@@ -55,7 +56,7 @@ void StudentFilterPanel::setSelectionLabels(QLabel* student, QLabel* klass)
 
 void StudentFilterPanel::Filter()
 {
-    RecordSetPtr rs = CurrentDb().openRecordSet(QStringLiteral("qryStudent"));
+    RecordSetPtr rs = StudentSearch::allWithClasses(CurrentDb());
     // Whole values, both always: an empty combo matches only an empty name.
     rs->setFilter({ { QStringLiteral("年级名称"), m_year->Text() }, { QStringLiteral("班级名称"), m_class->Text() } });
     bind(rs);
@@ -63,7 +64,7 @@ void StudentFilterPanel::Filter()
 
 void StudentFilterPanel::ShowAll()
 {
-    bind(CurrentDb().openRecordSet(QStringLiteral("qryStudent")));
+    bind(StudentSearch::allWithClasses(CurrentDb()));
 }
 
 void StudentFilterPanel::bind(RecordSetPtr rs)
@@ -81,8 +82,6 @@ void StudentFilterPanel::onRowColChange()
     if (m_binding)
         return;
     if (m_studentLabel) {
-        if (const auto id = m_grid->ColumnText(2))
-            m_studentLabel->setProperty("Tag", *id);
         if (const auto name = m_grid->ColumnText(4))
             m_studentLabel->setText(*name);
     }
@@ -100,15 +99,7 @@ void StudentFilterPanel::onRowColChange()
     } catch (const DbError&) {
         // A row without the key columns leaves the selection as it was.
     }
-    if (picked) {
+    if (picked)
         m_selection = std::move(picked);
-        if (m_classLabel) {
-            const auto key = [](const std::optional<qint64>& k) { return k ? QVariant(*k) : QVariant(); };
-            m_classLabel->setProperty("YearID", key(m_selection->grade.key));
-            m_classLabel->setProperty("ClassID", key(m_selection->klass.key));
-            m_classLabel->setProperty("GradeName", m_selection->grade.name);
-            m_classLabel->setProperty("ClassName", m_selection->klass.name);
-        }
-    }
     emit selectionChanged();
 }

@@ -16,17 +16,17 @@ class LookupCombo;
 // The student filter panel of the score windows: "年级" usrYear, "班级" usrClass, "筛选"
 // (Command1), "返回" (Command2) in one row, and the student grid below them. "筛选" keeps the
 // students whose 年级名称 and 班级名称 equal the two combos' texts (both conditions always,
-// as values); "返回" lists every student of qryStudent.
+// as values); "返回" lists every student (StudentSearch::allWithClasses).
 //
 // A move of the grid's current row to another row or column updates the window's selection
-// labels: the student label (tag: column 2, the student's ID; caption: column 4, the name)
-// and the class label (column 0, a blank, column 1), each only where the window has it. A step
-// whose column cannot be read (an empty grid) is skipped and leaves its label as it was.
-// Binding a new list is not such a move: the previous selection stays until the user picks.
+// labels: the student label (column 4, the name) and the class label (column 0, a blank,
+// column 1), each only where the window has it. A step whose column cannot be read (an empty
+// grid) is skipped and leaves its label as it was. Binding a new list is not such a move: the
+// previous selection stays until the user picks.
 //
 // The row's keys go with it: selection() gives the student, grade and class keys with their
-// names, and the class label carries them as the properties YearID, ClassID, GradeName and
-// ClassName. The analyses go by these keys; the caption is for the user to read.
+// names. The analyses and the score entry go by these keys; the captions are for the user to
+// read.
 class StudentFilterPanel : public QWidget
 {
     Q_OBJECT

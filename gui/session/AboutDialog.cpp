@@ -2,11 +2,11 @@
 
 #include "core/app/Banner.h"
 #include "gui/controls/Messages.h"
+#include "gui/controls/OutsideWorld.h"
 #include "gui/controls/Twips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -79,6 +79,6 @@ QString AboutDialog::SystemInfoProgram()
 void AboutDialog::showSystemInfo()
 {
     const QString program = SystemInfoProgram();
-    if (program.isEmpty() || !QProcess::startDetached(program, {}))
-        ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MsgStyle::Plain, AppTitle());
+    if (program.isEmpty() || !outsideWorld().startProgram(program))
+        ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MessageStyle::Plain, AppTitle());
 }

@@ -26,7 +26,7 @@ DatabaseLocation ChooseDatabaseLocation(const QStringList& arguments)
             break;
         if (typed.isServer()) {
             // Neither kept nor shown again: the box starts from the example.
-            ShowMessage(typed.problem(), MsgStyle::Information);
+            ShowMessage(typed.problem(), MessageStyle::Information);
             path = DatabaseChoice::examplePath();
             continue;
         }
@@ -45,7 +45,7 @@ bool OpenDatabaseAtStart(const DatabaseLocation& location)
     if (!GuardDb(doing, [&] { report = SchemaUpgrade::run(location); }))
         return false;
     if (report.upgraded())
-        ShowMessage(SchemaUpgrade::describe(report), MsgStyle::Information);
+        ShowMessage(SchemaUpgrade::describe(report), MessageStyle::Information);
     try {
         UseDatabase(location);
     } catch (const DbError&) {

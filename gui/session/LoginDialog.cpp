@@ -22,8 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <cmath>
-
 namespace {
 
 // A brass key, head on the left, drawn rather than shipped as a file.
@@ -135,14 +133,7 @@ void LoginDialog::placeOnScreen()
     const QScreen* s = screen();
     if (!s)
         return;
-    const QRect area = s->geometry();
-    const int screenW = PixelsToTwipsX(area.width(), this);
-    const int screenH = PixelsToTwipsY(area.height(), this);
-    const int w = PixelsToTwipsX(frameGeometry().width(), this);
-    const int h = PixelsToTwipsY(frameGeometry().height(), this);
-    const int left = int(std::lround((screenW - w) / 2.0));
-    const int top = int(std::lround((screenH - h) / 4.0));
-    move(area.left() + TwipsToPixelsX(left, this), area.top() + TwipsToPixelsY(top, this));
+    move(DesignedScreenPlace(s->geometry(), frameGeometry().size(), this));
 }
 
 void LoginDialog::showEvent(QShowEvent* event)
@@ -202,12 +193,12 @@ void LoginDialog::logIn()
     if (m_failures >= MaxAttempts) {
         ShowMessage(
             QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"),
-            MsgStyle::Information);
+            MessageStyle::Information);
         EndProgram(0);
     }
     ShowMessage(QStringLiteral("您输入的用户或密码不正确,请重新输入!") + QLatin1Char('\n') + QStringLiteral("还有")
                     + QString::number(MaxAttempts - m_failures) + QStringLiteral("机会!"),
-                MsgStyle::Information);
+                MessageStyle::Information);
     m_password->setFocus(Qt::OtherFocusReason);
     m_password->selectAll();
 }

@@ -8,6 +8,7 @@
 #include "gui/controls/MdiChild.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
+#include "gui/controls/OutsideWorld.h"
 #include "gui/controls/ProgressPanel.h"
 #include "gui/controls/ToolbarIcons.h"
 #include "gui/controls/WindowGuards.h"
@@ -17,18 +18,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QUrl>
 
 namespace {
 
@@ -36,24 +34,6 @@ QHash<QString, MainWindow::Factory>& factories()
 {
     static QHash<QString, MainWindow::Factory> f;
     return f;
-}
-
-std::function<QDateTime()>& backupClock()
-{
-    static std::function<QDateTime()> c;
-    return c;
-}
-
-std::function<bool(const QString&)>& programStarter()
-{
-    static std::function<bool(const QString&)> s;
-    return s;
-}
-
-std::function<bool(const QString&)>& folderOpener()
-{
-    static std::function<bool(const QString&)> o;
-    return o;
 }
 
 // The menus: top-level menus have no window; an item opens a child window or runs one of
@@ -190,16 +170,10 @@ MainWindow::MainWindow(QWidget* parent)
         if (auto* child = qobject_cast<MdiChild*>(frame->widget()))
             GuardDb(QString(), [child] { child->Activate(); });
     });
-    SetChildItemOpener(ChildItemOpener([this](const QString& name, const QVariant& item) {
-        MdiChild* child = OpenChild(name);
-        if (child && item.isValid())
-            GuardDb(QString(), [&] { child->ShowItem(item); });
-    }));
 }
 
 MainWindow::~MainWindow()
 {
-    SetChildItemOpener({});
     BackgroundWork::installStatusDisplay({});
 }
 
@@ -394,31 +368,23 @@ MdiChild* MainWindow::OpenChild(const QString& objectName)
     return child;
 }
 
+void MainWindow::showChild(const QString& objectName, const QVariant& item)
+{
+    MdiChild* child = OpenChild(objectName);
+    if (child && item.isValid())
+        GuardDb(QString(), [&] { child->ShowItem(item); });
+}
+
 QString MainWindow::BackupFileName(const QString& databasePath, const QDateTime& when)
 {
     return databasePath + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("数据库备份.mdb");
-}
-
-void MainWindow::setClockForTesting(std::function<QDateTime()> c)
-{
-    backupClock() = std::move(c);
-}
-
-void MainWindow::setProgramStarterForTesting(std::function<bool(const QString&)> starter)
-{
-    programStarter() = std::move(starter);
-}
-
-void MainWindow::setFolderOpenerForTesting(std::function<bool(const QString&)> opener)
-{
-    folderOpener() = std::move(opener);
 }
 
 void MainWindow::Backup()
 {
     const DatabaseLocation location = CurrentDb().Location();
     CurrentDb().Disconnect();
-    const QDateTime now = backupClock() ? backupClock()() : QDateTime::currentDateTime();
+    const QDateTime now = outsideWorld().now();
     // A server's copy is pg_dump's archive (pg_restore reads it back), named after its database
     // in the data folder; a file's is a database file beside it.
     const QString target = location.isServer()
@@ -434,7 +400,7 @@ void MainWindow::Backup()
     });
     if (done && outcome == BackgroundWork::Outcome::Done) {
         BackgroundWork::tell(QStringLiteral("数据库已备份到：%1").arg(QDir::toNativeSeparators(target)));
-        ShowMessage(QStringLiteral("备份成功!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("备份成功!"), MessageStyle::Information);
     } else if (done) {
         BackgroundWork::tell(QStringLiteral("备份已取消，没有留下备份文件。"));
     } else {
@@ -449,11 +415,9 @@ void MainWindow::OpenBackupFolder()
     if (!location.isFile())
         return;
     const QString folder = QFileInfo(location.filePath()).absolutePath();
-    const bool opened
-        = folderOpener() ? folderOpener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    if (!opened)
+    if (!outsideWorld().openFolder(folder))
         ShowMessage(QStringLiteral("无法打开备份所在的文件夹：%1").arg(QDir::toNativeSeparators(folder)),
-                    MsgStyle::Information);
+                    MessageStyle::Information);
 }
 
 void MainWindow::LoginAgain()
@@ -461,10 +425,9 @@ void MainWindow::LoginAgain()
     beforeTheEnd();
     CloseDatabase();
     const QString program = QCoreApplication::applicationFilePath();
-    const bool started = programStarter() ? programStarter()(program) : QProcess::startDetached(program, {});
-    if (!started) {
+    if (!outsideWorld().startProgram(program)) {
         // Ending now would leave no program running at all.
-        ShowMessage(QStringLiteral("无法重新启动程序 ") + program, MsgStyle::Information);
+        ShowMessage(QStringLiteral("无法重新启动程序 ") + program, MessageStyle::Information);
         return;
     }
     EndProgram(0);

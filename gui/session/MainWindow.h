@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/ChildWindowHost.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
@@ -19,13 +21,14 @@ class QToolBar;
 // exists at most once; opening one that is open only brings it to the front.
 //
 // Children are known by object name ("frmStudent", "frmClass"...) through the factories that
-// the program registers before the main window opens (app/main.cpp).
+// the program registers before the main window opens (app/main.cpp). A child shows another by
+// that name through the main window as its host (ChildWindowHost).
 //
 // Around the menus: a toolbar with the daily tasks (the menus' own actions, so every gate
 // applies as in the menus), and a status bar with the user and level, the database in use, the
 // progress of long work and what it came to (BackgroundWork). Its size, place and state are
 // remembered for each user (WindowStateStore).
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public ChildWindowHost
 {
     Q_OBJECT
 public:
@@ -41,6 +44,8 @@ public:
     MdiChild* OpenChild(const QString& objectName);
     // The open child of that name, or nullptr.
     MdiChild* openChild(const QString& objectName) const;
+    // OpenChild, then the item handed to the window.
+    void showChild(const QString& objectName, const QVariant& item = {}) override;
     QMdiArea* mdiArea() const { return m_area; }
     ProgressPanel* progressPanel() const { return m_progress; }
 
@@ -60,13 +65,6 @@ public:
     // The backup's file: the database path itself followed by the 14-digit local time stamp
     // and "数据库备份.mdb", so it lies beside the database.
     static QString BackupFileName(const QString& databasePath, const QDateTime& when);
-
-    // Seams for tests: the clock the backup reads, and how re-login starts the program again
-    // (returns whether it started).
-    static void setClockForTesting(std::function<QDateTime()> clock);
-    static void setProgramStarterForTesting(std::function<bool(const QString& program)> starter);
-    // How a folder is opened; returns whether it was. The default asks the desktop.
-    static void setFolderOpenerForTesting(std::function<bool(const QString& folder)> opener);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -10,7 +10,6 @@
 #include "gui/controls/KeyEvents.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
-#include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/WindowGuards.h"
 
@@ -81,7 +80,6 @@ QLineEdit* addPasswordBox(QWidget* parent, int index)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("txtPws1(%1)").arg(index));
     e->setEchoMode(QLineEdit::Password);
-    e->setProperty("Tag", QStringLiteral("1"));
     e->setMaxLength(FieldLimits::Password);
     return e;
 }
@@ -118,11 +116,12 @@ UserWindow::UserWindow(QWidget* parent)
 
     m_userName = new TextField(frame);
     m_userName->setObjectName(QStringLiteral("UsrUserName"));
-    m_userName->setProperty("Tag", QStringLiteral("1"));
     m_userName->setText(QString());
     m_userName->lineEdit()->setMaxLength(FieldLimits::Name);
     m_password = addPasswordBox(frame, 0);
     m_password2 = addPasswordBox(frame, 1);
+    for (QWidget* field : std::initializer_list<QWidget*> { m_userName, m_password, m_password2 })
+        m_required.add(field);
     m_levelBox = new QComboBox(frame);
     m_levelBox->setObjectName(QStringLiteral("ComUserLevel"));
     m_levelBox->setEditable(true);
@@ -284,7 +283,7 @@ bool UserWindow::checkLevel()
     else if (text == kOrdinaryUser)
         m_level = 3;
     if (m_level == 0) {
-        ShowMessage(QStringLiteral("请选择合法的职位!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("请选择合法的职位!"), MessageStyle::Information);
         m_levelBox->setFocus();
     }
     m_checking = false;
@@ -300,7 +299,7 @@ bool UserWindow::checkName()
     bool taken = false;
     GuardDb(QStringLiteral("检查用户名"), [&] { taken = UserService::nameTaken(CurrentDb(), m_userName->Text()); });
     if (taken) {
-        ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MessageStyle::Information);
         m_userName->setFocus();
         m_nameAcceptable = false;
     }
@@ -311,11 +310,11 @@ bool UserWindow::checkName()
 void UserWindow::onAdd()
 {
     if (m_password->text() != m_password2->text()) {
-        ShowMessage(QStringLiteral("输入的密码二次不一致,请确认!"), MsgStyle::Information);
+        ShowMessage(QStringLiteral("输入的密码二次不一致,请确认!"), MessageStyle::Information);
         m_password->setFocus();
         return;
     }
-    if (!CheckRequiredFields(this))
+    if (!m_required.check())
         return;
     if (!checkLevel())
         return;
@@ -338,7 +337,7 @@ void UserWindow::onAdd()
 
 void UserWindow::showRefusal(const ServiceResult& refusal)
 {
-    ShowMessage(refusal.message(), MsgStyle::Information);
+    ShowMessage(refusal.message(), MessageStyle::Information);
     if (refusal.field() == QLatin1String("UserName"))
         m_userName->setFocus();
     else if (refusal.field() == QLatin1String("PassWord"))
@@ -359,13 +358,13 @@ void UserWindow::onDelete()
         ServiceResult result = UserService::checkRemove(CurrentDb(), key.toLongLong());
         if (result.ok()
             && ShowMessage(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
-                           MsgStyle::QuestionOkCancel)
-                == MsgAnswer::Cancel)
+                           MessageStyle::QuestionOkCancel)
+                == MessageAnswer::Cancel)
             return;
         if (result.ok())
             result = UserService::remove(CurrentDb(), key.toLongLong());
         if (!result.ok())
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
         if (result.ok() || result.refusal() == ServiceResult::Refusal::RowGone)
             RecordEdit::resync(m_rs, key);
     });
@@ -377,7 +376,7 @@ void UserWindow::changePassword(int row, const QString& typed)
         const QVariant key = m_rs->valueAt(row, m_rs->FieldIndex(QStringLiteral("UserKey")));
         const ServiceResult result = UserService::changePassword(CurrentDb(), key.toLongLong(), typed);
         if (!result.ok())
-            ShowMessage(result.message(), MsgStyle::Information);
+            ShowMessage(result.message(), MessageStyle::Information);
         // The row leaves the grid once the cell's editor is closed, not while it commits.
         if (result.refusal() == ServiceResult::Refusal::RowGone)
             QTimer::singleShot(

@@ -3,6 +3,7 @@
 #include "core/data/RecordSet.h"
 #include "core/services/ServiceResult.h"
 #include "gui/controls/MdiChild.h"
+#include "gui/controls/RequiredFields.h"
 
 class DataGrid;
 class QComboBox;
@@ -25,6 +26,7 @@ public:
     RecordSetPtr recordSet() const { return m_rs; }
     // The level chosen: 1-3, 0 while none valid was given.
     int level() const { return m_level; }
+    const RequiredFields& requiredFields() const { return m_required; }
 
     // The mask the 密码 column shows for every user.
     static QString PasswordMask();
@@ -46,6 +48,7 @@ private:
     void showRefusal(const ServiceResult& refusal);
 
     RecordSetPtr m_rs;
+    RequiredFields m_required { this };
     int m_level = 0;
     bool m_nameAcceptable = false;
     bool m_closing = false;

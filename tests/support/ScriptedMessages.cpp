@@ -1,34 +1,26 @@
 #include "tests/support/ScriptedMessages.h"
 
-#include "gui/controls/Messages.h"
-
 #include <utility>
 
 ScriptedMessages::ScriptedMessages()
 {
-    SetMessageHandler([this](const QString& prompt, int style, const QString& title) {
+    m_world->message = [this](const QString& prompt, MessageStyle style, const QString& title) {
         m_boxes << Box { prompt, style, title };
         if (m_whenAsked)
             std::exchange(m_whenAsked, {})();
         return m_answers.isEmpty() ? SafeAnswer(style) : m_answers.takeFirst();
-    });
-    SetInputHandler([this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
+    };
+    m_world->input
+        = [this](const QString& prompt, const QString& title, const QString& text) -> std::optional<QString> {
         m_inputBoxes << Input { prompt, title, text };
         if (m_inputs.isEmpty())
             return std::nullopt;
         return m_inputs.takeFirst();
-    });
-    SetEndProgramHandler([this](int code) {
+    };
+    m_world->endProgram = [this](int code) {
         m_ended = true;
         m_endCode = code;
-    });
-}
-
-ScriptedMessages::~ScriptedMessages()
-{
-    SetMessageHandler({});
-    SetInputHandler({});
-    SetEndProgramHandler({});
+    };
 }
 
 QStringList ScriptedMessages::prompts() const

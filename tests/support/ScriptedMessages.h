@@ -1,28 +1,32 @@
 #pragma once
 
+#include "gui/controls/Messages.h"
+#include "tests/support/OutsideWorldScope.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Answers every message box, input box and end of the program of the code under test from a
-// script, and records what was asked. Installed while the object lives.
+// script, and records what was asked. Answers while the object lives; the outside world is as
+// before when it goes.
 class ScriptedMessages
 {
 public:
     struct Box
     {
         QString prompt;
-        int style;
+        MessageStyle style;
         QString title;
     };
 
     ScriptedMessages();
-    ~ScriptedMessages();
 
     // The answers of the next boxes, in order; an unscripted box gets SafeAnswer.
-    void answer(int code) { m_answers << code; }
+    void answer(MessageAnswer answer) { m_answers << answer; }
     // Runs `action` when the next box shows, before it is answered: what another computer
     // does while a question stands open.
     void whenAsked(std::function<void()> action) { m_whenAsked = std::move(action); }
@@ -32,7 +36,10 @@ public:
     const QList<Box>& boxes() const { return m_boxes; }
     QStringList prompts() const;
     QString lastPrompt() const { return m_boxes.isEmpty() ? QString() : m_boxes.last().prompt; }
-    int lastStyle() const { return m_boxes.isEmpty() ? -1 : m_boxes.last().style; }
+    std::optional<MessageStyle> lastStyle() const
+    {
+        return m_boxes.isEmpty() ? std::nullopt : std::optional(m_boxes.last().style);
+    }
     void clear() { m_boxes.clear(); }
 
     struct Input
@@ -49,7 +56,8 @@ public:
     int endCode() const { return m_endCode; }
 
 private:
-    QList<int> m_answers;
+    OutsideWorldScope m_world;
+    QList<MessageAnswer> m_answers;
     std::function<void()> m_whenAsked;
     QStringList m_inputs;
     QList<Box> m_boxes;

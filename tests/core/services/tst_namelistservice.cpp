@@ -91,6 +91,29 @@ private slots:
         QCOMPARE(names(list), (QStringList { stored[0], "第二" }));
     }
 
+    void readsForTheWindows_data() { everyList(); }
+
+    // What the windows show of a list: its names as stored (a name stored twice is listed twice,
+    // empty and null names are left out), the name of one row, and every row's name by its key.
+    void readsForTheWindows()
+    {
+        QFETCH(List, list);
+        QFETCH(QStringList, stored);
+        const NameListService::Definition& d = NameListService::definition(list);
+        m_db->exec(QStringLiteral("INSERT INTO %1 (ID, %2) VALUES (7, ''), (8, NULL), (9, '%3')")
+                       .arg(d.table, d.nameColumn, stored[0]));
+        QCOMPARE(NameListService::entries(CurrentDb(), list), stored + QStringList { stored[0] });
+        QCOMPARE(NameLists::nameOf(CurrentDb(), list, 2), stored[1]);
+        QCOMPARE(NameLists::nameOf(CurrentDb(), list, 8), QString());
+        QCOMPARE(NameLists::nameOf(CurrentDb(), list, 99), QString());
+        const QHash<qint64, QString> byKey = NameListService::namesById(CurrentDb(), list);
+        QCOMPARE(byKey.size(), 5);
+        QCOMPARE(byKey.value(1), stored[0]);
+        QCOMPARE(byKey.value(9), stored[0]);
+        QCOMPARE(byKey.value(7), QString());
+        QVERIFY(byKey.contains(8));
+    }
+
     void namesAreBounded()
     {
         QCOMPARE(NameListService::add(CurrentDb(), List::Class, QString()).refusal(), Refusal::Required);

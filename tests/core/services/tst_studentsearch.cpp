@@ -52,6 +52,22 @@ private slots:
         QCOMPARE(numbers(rows), QStringList { "1004" });
     }
 
+    // What the score and trend windows read of the students: each with the names of the grade
+    // and class, and a student's key by the whole 学号.
+    void classesAndKeys()
+    {
+        const RecordSetPtr rows = StudentSearch::allWithClasses(CurrentDb());
+        QCOMPARE(rows->RecordCount(), 5);
+        const auto text = [&](int row, const QString& column) { return rows->textAt(row, rows->FieldIndex(column)); };
+        QCOMPARE(text(3, QStringLiteral("学号")), QStringLiteral("1004"));
+        QCOMPARE(text(3, QStringLiteral("年级名称")) + text(3, QStringLiteral("班级名称")), QStringLiteral("初一二班"));
+        QCOMPARE(text(4, QStringLiteral("年级名称")) + text(4, QStringLiteral("班级名称")), QStringLiteral("初二一班"));
+
+        QCOMPARE(StudentSearch::keyOfNumber(CurrentDb(), QStringLiteral("1004")), std::optional<qint64>(4));
+        QCOMPARE(StudentSearch::keyOfNumber(CurrentDb(), QStringLiteral("100")), std::nullopt);
+        QCOMPARE(StudentSearch::keyOfNumber(CurrentDb(), QStringLiteral("9999")), std::nullopt);
+    }
+
     void ageMustBeANumber()
     {
         RecordSetPtr rows;

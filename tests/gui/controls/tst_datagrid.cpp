@@ -11,7 +11,7 @@
 #include "gui/controls/GridColumnKeeper.h"
 #include "gui/controls/GridFilterBox.h"
 #include "gui/controls/GridRowCount.h"
-#include "gui/controls/WindowStateStore.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
 
@@ -74,7 +74,6 @@ private slots:
         m_grid.reset();
         m_rs.reset();
         m_db.reset();
-        WindowStateStore::setFileForTesting({});
         session() = Session();
     }
 
@@ -231,7 +230,8 @@ private slots:
     void columnsFitAndTheUsersWidthsAreKept()
     {
         const QTemporaryDir config;
-        WindowStateStore::setFileForTesting(config.filePath(QStringLiteral("windows.ini")));
+        OutsideWorldScope world;
+        world->windowStateFile = config.filePath(QStringLiteral("windows.ini"));
         session().CurrentUserName = QStringLiteral("Admin");
         const QString exam = QStringLiteral("2024学年上学期期中考试");
         m_db->exec(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES ('%1'), ('期中')").arg(exam));
@@ -271,7 +271,8 @@ private slots:
     void anyTableViewKeepsItsColumns()
     {
         const QTemporaryDir config;
-        WindowStateStore::setFileForTesting(config.filePath(QStringLiteral("windows.ini")));
+        OutsideWorldScope world;
+        world->windowStateFile = config.filePath(QStringLiteral("windows.ini"));
         session().CurrentUserName = QStringLiteral("admin");
         const QString exam = QStringLiteral("2024学年上学期期中考试");
         const auto show = [&](int* width, int dragTo) {

@@ -1,6 +1,6 @@
-// The look-up combo: its list from DataSource on every showing (only while somebody is logged
+// The look-up combo: the names of its list on every showing (only while somebody is logged
 // in), blank values skipped, Enter as a move after KeyPress, the substring rule and the
-// question on leaving, a failing statement shown rather than thrown, the fixed height.
+// question on leaving, a failing read shown rather than thrown, the fixed height.
 
 #include "core/app/Banner.h"
 #include "core/app/Session.h"
@@ -72,7 +72,7 @@ private slots:
 
     void startValues()
     {
-        QCOMPARE(m_combo->DataSource(), QStringLiteral("Select 年级名称 from tblYear"));
+        QCOMPARE(m_combo->list(), NameListService::List::Year);
         QVERIFY(m_combo->Enabled());
         QVERIFY(m_combo->comboBox()->isEditable());
         QCOMPARE(m_combo->comboBox()->objectName(), QStringLiteral("Combo1"));
@@ -104,6 +104,33 @@ private slots:
         QCOMPARE(m_combo->Text(), QString());
     }
 
+    // Each list shows its own table's names, as the table has them.
+    void showsTheNamesOfItsList_data()
+    {
+        QTest::addColumn<NameListService::List>("list");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("classes") << NameListService::List::Class
+                                 << "INSERT INTO tblClass (班级名称) VALUES ('二班'), (''), ('一班'), ('二班')"
+                                 << QStringList { "二班", "一班", "二班" };
+        QTest::newRow("subjects") << NameListService::List::Subject
+                                  << "INSERT INTO tblSubject (科目) VALUES ('数学'), (NULL), ('语文')"
+                                  << QStringList { "数学", "语文" };
+        QTest::newRow("exams") << NameListService::List::ExamInfo
+                               << "INSERT INTO tblExamInfo (考试名称) VALUES ('期末'), ('期中')"
+                               << QStringList { "期末", "期中" };
+    }
+    void showsTheNamesOfItsList()
+    {
+        QFETCH(NameListService::List, list);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, shown);
+        m_db->exec(sql);
+        m_combo->setList(list);
+        showWindow();
+        QCOMPARE(entries(m_combo), shown);
+    }
+
     void leavingWithAMissingText_data()
     {
         QTest::addColumn<QString>("text");
@@ -124,12 +151,12 @@ private slots:
         QSignalSpy add(m_combo, &LookupCombo::NoDataOpenForm);
         m_combo->setFocus();
         m_combo->setText(text);
-        messages.answer(MsgAnswer::Yes);
+        messages.answer(MessageAnswer::Yes);
         m_next->setFocus();
         QCOMPARE(messages.boxes().size(), asks ? 1 : 0);
         if (asks) {
             QCOMPARE(messages.lastPrompt(), QStringLiteral("输入数据不数据库中不存在 是否要加入?"));
-            QCOMPARE(messages.lastStyle(), MsgStyle::QuestionYesNo);
+            QCOMPARE(messages.lastStyle(), MessageStyle::QuestionYesNo);
         }
         QCOMPARE(add.count(), asks ? 1 : 0);
         QCOMPARE(m_combo->Text(), text);
@@ -174,14 +201,15 @@ private slots:
         QCOMPARE(entries(m_combo).size(), 3); // Enter added nothing to the list
     }
 
-    void failingStatementIsShown()
+    void failingReadIsShown()
     {
         ScriptedMessages messages;
-        m_combo->setDataSource(QStringLiteral("Select 没有 from tblYear"));
+        m_db->exec(QStringLiteral("ALTER TABLE tblYear RENAME COLUMN 年级名称 TO 名称"));
         m_combo->comboBox()->addItem(QStringLiteral("旧"));
         m_combo->DataShow();
         QCOMPARE(messages.boxes().size(), 1);
-        QVERIFY2(messages.lastPrompt().contains(QStringLiteral("没有")), qPrintable(messages.lastPrompt()));
+        // The engine's own words name the column it could not read.
+        QVERIFY2(messages.lastPrompt().contains(QStringLiteral("年级名称")), qPrintable(messages.lastPrompt()));
         QCOMPARE(messages.boxes().last().title, AppBanner());
         QCOMPARE(entries(m_combo), QStringList { QStringLiteral("旧") });
     }

@@ -173,7 +173,7 @@ private slots:
             QVERIFY(messages.boxes().isEmpty());
         } else {
             QCOMPARE(messages.prompts(), QStringList { QStringLiteral("你没有权限删除") });
-            QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+            QCOMPARE(messages.lastStyle(), MessageStyle::Information);
             QCOMPARE(messages.boxes().last().title, AppBanner());
         }
         QCOMPARE(enabledPattern(bar), QStringLiteral("111011"));
@@ -186,11 +186,11 @@ private slots:
         QVERIFY(bar.DelInfo(QString()));
         QVERIFY(messages.boxes().isEmpty());
 
-        messages.answer(MsgAnswer::No);
+        messages.answer(MessageAnswer::No);
         QVERIFY(!bar.DelInfo(QStringLiteral("名称:一班")));
         QCOMPARE(messages.lastPrompt(), QStringLiteral("您确定要删除 名称:一班 的信息?"));
-        QCOMPARE(messages.lastStyle(), MsgStyle::QuestionYesNo);
-        messages.answer(MsgAnswer::Yes);
+        QCOMPARE(messages.lastStyle(), MessageStyle::QuestionYesNo);
+        messages.answer(MessageAnswer::Yes);
         QVERIFY(bar.DelInfo(QStringLiteral("名称:一班")));
     }
 

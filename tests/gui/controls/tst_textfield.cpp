@@ -172,7 +172,7 @@ private slots:
             QCOMPARE(m_a->Text(), QStringLiteral("1.5"));
             QCOMPARE(messages.boxes().size(), 1);
             QCOMPARE(messages.lastPrompt(), QStringLiteral("该控件只能允许输入数字"));
-            QCOMPARE(messages.lastStyle(), MsgStyle::Plain);
+            QCOMPARE(messages.lastStyle(), MessageStyle::Plain);
             QCOMPARE(messages.boxes().last().title, AppTitle());
         }
     }

@@ -8,18 +8,19 @@
 #include "core/db/DbError.h"
 #include "gui/controls/AppIcon.h"
 #include "gui/controls/ClassCombos.h"
-#include "gui/controls/DialogHandlers.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RequiredFields.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -54,9 +55,7 @@ class TestWindowSupport : public QObject
 private slots:
     void cleanup()
     {
-        SetMessageHandler({});
-        SetInputHandler({});
-        SetEndProgramHandler({});
+        outsideWorld() = OutsideWorld();
         session() = Session();
     }
 
@@ -67,6 +66,17 @@ private slots:
         QCOMPARE(TwipsToPixelsY(720, &w), qRound(w.logicalDpiY() / 2.0));
         QCOMPARE(PixelsToTwipsX(w.logicalDpiX(), &w), 1440);
         QCOMPARE(PixelsToTwipsX(TwipsToPixelsX(4935, &w), &w), 4935);
+
+        // A design's places and sizes, and a label set level with its input's text.
+        ResizeTwips(&w, 2880, 1440);
+        QCOMPARE(w.size(), QSize(2 * w.logicalDpiX(), w.logicalDpiY()));
+        auto* input = new QLineEdit(&w);
+        PlaceTwips(input, 1440, 720, 1440, 300);
+        QCOMPARE(input->geometry(),
+                 QRect(TwipsToPixelsX(1440, &w), TwipsToPixelsY(720, &w), w.logicalDpiX(), TwipsToPixelsY(300, &w)));
+        QLabel* label = PlaceLabelBeside(&w, QStringLiteral("学号"), 150, 720);
+        QCOMPARE(label->pos(), QPoint(TwipsToPixelsX(150, &w), TwipsToPixelsY(765, &w)));
+        QCOMPARE(label->text(), QStringLiteral("学号"));
     }
 
     // The resource lives in a static library; a program that lost it would show no icon.
@@ -131,43 +141,44 @@ private slots:
     {
         ScriptedMessages messages;
         QWidget window;
+        RequiredFields required(&window);
         auto* layout = new QVBoxLayout(&window);
         auto* combo = new QComboBox(&window);
         combo->setEditable(true);
-        combo->setProperty("Tag", "1");
+        required.add(combo);
         auto* first = new TextField(&window);
         first->setObjectName(QStringLiteral("UsrText1"));
         auto* second = new QLineEdit(&window);
         second->setObjectName(QStringLiteral("txtName"));
         auto* blanks = new TextField(&window);
         blanks->setText(QStringLiteral("  "));
-        blanks->setProperty("Tag", "1");
+        required.add(blanks);
         for (QWidget* w : std::initializer_list<QWidget*> { combo, first, second, blanks })
             layout->addWidget(w);
         window.show();
 
         // Only an empty combo box is required: combos are never examined.
-        QVERIFY(CheckRequiredFields(&window));
+        QVERIFY(required.check());
         QVERIFY(messages.boxes().isEmpty());
 
-        first->setProperty("Tag", "1");
-        second->setProperty("Tag", "1");
-        QVERIFY(!CheckRequiredFields(&window));
+        required.add(first);
+        required.add(second);
+        QVERIFY(!required.check());
         QCOMPARE(messages.prompts(), QStringList { QStringLiteral("必填项,不允许为空!") });
-        QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+        QCOMPARE(messages.lastStyle(), MessageStyle::Information);
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : window.focusWidget(), first->lineEdit());
 
         // The tab order is the window's order.
         QWidget::setTabOrder(second, first);
         QWidget::setTabOrder(combo, second);
         messages.clear();
-        QVERIFY(!CheckRequiredFields(&window));
+        QVERIFY(!required.check());
         QCOMPARE(messages.boxes().size(), 1);
         QCOMPARE(window.focusWidget(), second);
 
         second->setText(QStringLiteral("x"));
         first->setText(QStringLiteral(" "));
-        QVERIFY(CheckRequiredFields(&window));
+        QVERIFY(required.check());
     }
 
     void classCombos()
@@ -213,7 +224,6 @@ private slots:
         QTranslator zh;
         QVERIFY(zh.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
         QCoreApplication::installTranslator(&zh);
-        InstallDialogHandlers();
 
         QString yesText;
         QString title;
@@ -225,19 +235,19 @@ private slots:
             icon = box->icon();
             box->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MsgStyle::QuestionYesNo), MsgAnswer::Yes);
+        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MessageStyle::QuestionYesNo), MessageAnswer::Yes);
         QCOMPARE(yesText, QStringLiteral("是(&Y)"));
         QCOMPARE(title, AppBanner());
         QCOMPARE(icon, QMessageBox::Question);
 
         whenModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); });
-        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MsgStyle::QuestionYesNo), MsgAnswer::No);
+        QCOMPARE(ShowMessage(QStringLiteral("删除?"), MessageStyle::QuestionYesNo), MessageAnswer::No);
 
         whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
-        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MsgStyle::QuestionOkCancel), MsgAnswer::Cancel);
+        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MessageStyle::QuestionOkCancel), MessageAnswer::Cancel);
 
         whenModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click(); });
-        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MsgStyle::QuestionOkCancel), MsgAnswer::Ok);
+        QCOMPARE(ShowMessage(QStringLiteral("删除用户?"), MessageStyle::QuestionOkCancel), MessageAnswer::Ok);
 
         QString okText;
         whenModal([&](QWidget* w) {
@@ -247,7 +257,8 @@ private slots:
             title = box->windowTitle();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        QCOMPARE(ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MsgStyle::Plain, AppTitle()), MsgAnswer::Ok);
+        QCOMPARE(ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MessageStyle::Plain, AppTitle()),
+                 MessageAnswer::Ok);
         QCOMPARE(okText, QStringLiteral("确定"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(title, AppTitle());
@@ -266,30 +277,33 @@ private slots:
     }
 
     // Every way a box can be left unanswered gives the same answer: the real box closed with
-    // Escape, no handler at all, and an unscripted box in a test.
+    // Escape, no message box in the outside world at all, and an unscripted box in a test.
     void safeAnswers_data()
     {
-        QTest::addColumn<int>("style");
-        QTest::addColumn<int>("answer");
-        QTest::newRow("OK") << MsgStyle::Information << MsgAnswer::Ok;
-        QTest::newRow("OK, Cancel") << MsgStyle::QuestionOkCancel << MsgAnswer::Cancel;
-        QTest::newRow("Abort, Retry, Ignore") << 2 + 48 << MsgAnswer::Abort;
-        QTest::newRow("Yes, No, Cancel") << 3 + 32 << MsgAnswer::Cancel;
-        QTest::newRow("Yes, No") << MsgStyle::QuestionYesNo << MsgAnswer::No;
-        QTest::newRow("Yes, No, second default") << MsgStyle::QuestionYesNo + 256 << MsgAnswer::No;
-        QTest::newRow("Retry, Cancel") << 5 << MsgAnswer::Cancel;
+        QTest::addColumn<MessageStyle>("style");
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("OK") << MessageStyle::Information << MessageAnswer::Ok;
+        QTest::newRow("OK, Cancel") << MessageStyle::QuestionOkCancel << MessageAnswer::Cancel;
+        QTest::newRow("Abort, Retry, Ignore") << MessageStyle::WarningAbortRetryIgnore << MessageAnswer::Abort;
+        QTest::newRow("Yes, No, Cancel") << MessageStyle::QuestionYesNoCancel << MessageAnswer::Cancel;
+        QTest::newRow("Yes, No") << MessageStyle::QuestionYesNo << MessageAnswer::No;
+        QTest::newRow("Yes, No, second default") << MessageStyle::QuestionYesNoSecondDefault << MessageAnswer::No;
+        QTest::newRow("Retry, Cancel") << MessageStyle::RetryCancel << MessageAnswer::Cancel;
     }
     void safeAnswers()
     {
-        QFETCH(int, style);
-        QFETCH(int, answer);
+        QFETCH(MessageStyle, style);
+        QFETCH(MessageAnswer, answer);
         QCOMPARE(SafeAnswer(style), answer);
-        QCOMPARE(ShowMessage(QStringLiteral("没有人看见的提示"), style), answer);
+        {
+            OutsideWorldScope nobody;
+            nobody->message = nullptr;
+            QCOMPARE(ShowMessage(QStringLiteral("没有人看见的提示"), style), answer);
+        }
         {
             ScriptedMessages unscripted;
             QCOMPARE(ShowMessage(QStringLiteral("没有脚本的提示"), style), answer);
         }
-        InstallDialogHandlers();
         whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
         QCOMPARE(ShowMessage(QStringLiteral("按 Esc 关掉的提示"), style), answer);
     }
@@ -301,7 +315,7 @@ private slots:
         const DbError busy(DbError::Kind::Busy, QStringLiteral("database is locked"), 5);
         QVERIFY(!GuardDb(QStringLiteral("保存"), [&] { throw busy; }));
         QCOMPARE(messages.lastPrompt(), QStringLiteral("保存失败：\n") + DescribeDbError(busy));
-        QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+        QCOMPARE(messages.lastStyle(), MessageStyle::Information);
         QCOMPARE(messages.boxes().last().title, AppBanner());
 
         session().CurrentUserLevel = QStringLiteral("3");

@@ -6,6 +6,7 @@
 #include "gui/controls/Messages.h"
 #include "gui/import/ImportWindow.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
@@ -106,7 +107,6 @@ private slots:
     {
         m_host.reset();
         m_db.reset();
-        SetSaveFileAsker({});
     }
 
     void ordinaryUsersNeverSeeIt()
@@ -125,7 +125,7 @@ private slots:
     {
         ScriptedMessages boxes;
         ImportWindow* w = open(QStringLiteral("frmImportMarks"));
-        boxes.answer(MsgAnswer::Yes); // the 考号 is the 学号
+        boxes.answer(MessageAnswer::Yes); // the 考号 is the 学号
         read(w, teachersSheet());
         QCOMPARE(boxes.prompts().size(), 1);
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("本校的考号就是学号吗？")));
@@ -170,7 +170,7 @@ private slots:
     {
         ScriptedMessages boxes;
         ImportWindow* w = open(QStringLiteral("frmImportMarks"));
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         read(w, teachersSheet());
         QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn2"))->currentText(),
                  QStringLiteral("考号（不读取）"));
@@ -203,10 +203,11 @@ private slots:
 
         const QString saved = m_dir.filePath(QStringLiteral("报告.csv"));
         QString suggested;
-        SetSaveFileAsker([&](const QString&, const QString& proposed) {
+        OutsideWorldScope world;
+        world->saveFileName = [&](QWidget*, const QString&, const QString& proposed, const QString&) {
             suggested = proposed;
             return saved;
-        });
+        };
         press(w, "cmdSaveReport");
         QVERIFY(suggested.endsWith(QStringLiteral("期中-导入报告.csv")));
         QFile f(saved);

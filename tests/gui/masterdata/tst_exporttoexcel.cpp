@@ -3,6 +3,7 @@
 #include "gui/controls/BackgroundWork.h"
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/Messages.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ZipMember.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,7 @@ class TestExportToExcel : public QObject
     std::unique_ptr<QTemporaryDir> m_temp;
     QStringList m_opened;
     bool m_openerSucceeds = true;
+    std::optional<OutsideWorldScope> m_world;
 
     QStringList workbooksInTemp() const
     {
@@ -53,14 +56,15 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
         m_opened.clear();
         m_openerSucceeds = true;
-        SetWorkbookOpener([this](const QString& path) {
+        m_world.emplace();
+        (*m_world)->openWorkbook = [this](const QString& path) {
             m_opened << path;
             return m_openerSucceeds;
-        });
+        };
     }
     void cleanup()
     {
-        SetWorkbookOpener({});
+        m_world.reset();
         qunsetenv("TMPDIR");
         m_temp.reset();
         m_db.reset();
@@ -102,7 +106,7 @@ private slots:
         ExportToExcel(students());
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(boxes.boxes().size(), 1);
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QVERIFY(boxes.lastPrompt().contains(QDir::toNativeSeparators(m_opened[0])));
         QVERIFY(QFile::exists(m_opened[0]));
     }

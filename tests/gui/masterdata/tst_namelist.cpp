@@ -106,7 +106,7 @@ private slots:
         QVERIFY(w->windowTitle().startsWith(k.caption));
         QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("Label1"))->text(), k.label);
         QCOMPARE(nameBox(w, k)->text(), k.initialText);
-        QCOMPARE(nameBox(w, k)->property("Tag").toString(), QStringLiteral("1"));
+        QVERIFY(w->requiredFields().contains(nameBox(w, k)));
         QCOMPARE(nameBox(w, k)->maxLength(), 50);
         QCOMPARE(entries(w), stored);
         QCOMPARE(list(w)->item(0)->data(Qt::UserRole).toString(), QStringLiteral("a1"));
@@ -118,7 +118,7 @@ private slots:
         nameBox(w, k)->setText(stored[1]);
         press(w, "IsBSave");
         QCOMPARE(boxes.prompts(), QStringList { NameListService::definition(k.list).duplicateMessage });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QCOMPARE(names(k), stored);
         QCOMPARE(bar(w)->CurrentSate(), 0); // back to browsing; a new try starts with 新增
 
@@ -150,7 +150,7 @@ private slots:
         ScriptedMessages boxes;
         QVERIFY(!open(QStringLiteral("frmYear")));
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("权限不足,无法完成此动作!") });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QVERIFY(m_host->area().subWindowList().isEmpty());
     }
 
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(bar(w)->CurrentSate(), 0);
         QCOMPARE(entries(w), (QStringList { "一班", "二班", "Three" }));
 
-        boxes.answer(MsgAnswer::Yes);
+        boxes.answer(MessageAnswer::Yes);
         press(w, "IsBDelData");
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:Three 的信息?"));
         QCOMPARE(names(kind(QStringLiteral("frmClass"))), (QStringList { "一班", "二班" }));
@@ -251,15 +251,15 @@ private slots:
         box->setText(QStringLiteral("初二"));
         press(w, "IsBDelData"); // answered No
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确定要删除 名称:初一 的信息?") });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::QuestionYesNo);
         QCOMPARE(names(kind(QStringLiteral("frmYear"))), (QStringList { "初一", "初二", "", "初一" }));
-        boxes.answer(MsgAnswer::Yes);
+        boxes.answer(MessageAnswer::Yes);
         press(w, "IsBDelData");
         QCOMPARE(names(kind(QStringLiteral("frmYear"))), (QStringList { "初一", "初二", "" }));
 
         click(w, list(w)->item(2)); // the empty name
         boxes.clear();
-        boxes.answer(MsgAnswer::Yes);
+        boxes.answer(MessageAnswer::Yes);
         press(w, "IsBDelData");
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确定要删除 名称: 的信息?") });
         QCOMPARE(names(kind(QStringLiteral("frmYear"))), (QStringList { "初一", "初二" }));

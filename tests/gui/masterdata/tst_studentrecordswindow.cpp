@@ -1,7 +1,6 @@
 #include "core/app/Session.h"
 #include "core/data/Database.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/ExportToExcel.h"
 #include "gui/controls/LookupCombo.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/RecordToolbar.h"
@@ -9,6 +8,7 @@
 #include "gui/masterdata/NameListWindow.h"
 #include "gui/masterdata/StudentRecordsWindow.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
@@ -114,10 +114,10 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
         QCOMPARE(RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
         for (const char* name : { "UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4" })
-            QCOMPARE(text(w, name)->property("Tag").toString(), QStringLiteral("1"));
+            QVERIFY(w->requiredFields().contains(text(w, name)));
         QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
         QVERIFY(!text(w, "UsrText5")->isNumber());
-        QCOMPARE(grade(w)->DataSource(), QStringLiteral("Select 年级名称  from tblYear"));
+        QCOMPARE(grade(w)->list(), NameListService::List::Year);
         QCOMPARE(combo(w, "usrCombo4")->count(), 2);
 
         QCOMPARE(grid(w)->model()->rowCount(), 5);
@@ -143,11 +143,11 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
 
     void handedOverNumberShowsThatStudentOnce()
     {
-        session().SelectedStudentNo = QStringLiteral("1003");
+        m_host->host().setOpeningItem(QStringLiteral("frmStudent"), QStringLiteral("1003"));
         StudentRecordsWindow* w = open();
         QCOMPARE(grid(w)->model()->rowCount(), 1);
         QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("王五"));
-        QCOMPARE(session().SelectedStudentNo, QString());
+        QCOMPARE(m_host->host().openingItem(QStringLiteral("frmStudent")), QVariant());
         w->CloseWindow();
         QTRY_VERIFY(m_host->area().subWindowList().isEmpty());
         w = open();
@@ -236,7 +236,7 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
             RequiredChild<QComboBox>(w, input)->setEditText(value);
         press(w, "IsBSave");
         QCOMPARE(boxes.prompts(), QStringList { message });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         if (!focus.isEmpty())
             QVERIFY(hasFocus(w->findChild<QWidget*>(focus)));
         QCOMPARE(students(), 5);
@@ -410,7 +410,7 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         QCOMPARE(names, (QStringList { "李四", "钱七", "王五", "张三", "赵六" }));
         dg->setCurrentIndex(dg->model()->index(0, name));
         QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("李四"));
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         press(w, "IsBDelData");
         QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("您确定要删除 名称:李四 的信息?")));
     }
@@ -437,12 +437,12 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1)); // 李四, three marks
         press(w, "IsBDelData"); // No
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确定要删除 名称:李四 的信息?\n该学生的 3 条成绩也将一起删除。"));
-        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::QuestionYesNo);
         QCOMPARE(students(), 6);
         boxes.whenAsked([this] {
             m_db->exec(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (2, 2, 2, 77)"));
         });
-        boxes.answer(MsgAnswer::Yes);
+        boxes.answer(MessageAnswer::Yes);
         press(w, "IsBDelData");
         QCOMPARE(students(), 5);
         QVERIFY(stored(QStringLiteral("1002"), QStringLiteral("ID")).isNull());
@@ -531,13 +531,15 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
     {
         ScriptedMessages boxes;
         QStringList opened;
-        SetWorkbookOpener([&](const QString& path) {
-            opened << path;
-            return true;
-        });
-        StudentRecordsWindow* w = open();
-        RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->click();
-        SetWorkbookOpener({});
+        {
+            OutsideWorldScope world;
+            world->openWorkbook = [&](const QString& path) {
+                opened << path;
+                return true;
+            };
+            StudentRecordsWindow* w = open();
+            RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->click();
+        }
         QCOMPARE(opened.size(), 1);
         const QByteArray xml = ZipMember(opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
         QCOMPARE(xml.count("<row "), 5);

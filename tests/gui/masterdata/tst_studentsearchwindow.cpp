@@ -1,7 +1,6 @@
 #include "core/app/Session.h"
 #include "core/data/Database.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/TextField.h"
 #include "gui/masterdata/StudentRecordsWindow.h"
@@ -25,7 +24,6 @@ class TestFrmFind : public QObject
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<MdiHost> m_host;
-    QStringList m_shown; // windows asked for through ShowChildWindow
 
     StudentSearchWindow* open() { return m_host->open(new StudentSearchWindow); }
     static DataGrid* grid(QWidget* w) { return RequiredChild<DataGrid>(w, QStringLiteral("dg")); }
@@ -48,6 +46,8 @@ class TestFrmFind : public QObject
             out << rs->textAt(i, 1);
         return out;
     }
+    // The number the records window is to show when it next opens.
+    QVariant handedOver() const { return m_host->host().openingItem(QStringLiteral("frmStudent")); }
     void find(QWidget* w, int option, const QString& text)
     {
         choose(w, option);
@@ -69,20 +69,10 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         m_host = std::make_unique<MdiHost>();
         m_host->area().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_host->area()));
-        m_shown.clear();
-        SetChildWindowOpener([this](const QString& name) {
-            m_shown << name;
-            if (name != QStringLiteral("frmStudent"))
-                return;
-            if (MdiChild* open = m_host->find(name))
-                m_host->activate(open);
-            else
-                m_host->open(new StudentRecordsWindow);
-        });
+        m_host->registerWindow(QStringLiteral("frmStudent"), [] { return new StudentRecordsWindow; });
     }
     void cleanup()
     {
-        SetChildWindowOpener({});
         m_host.reset();
         m_db.reset();
     }
@@ -102,9 +92,9 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QCOMPARE(numbers(w), (QStringList { "1001", "1002", "1003", "1004", "2001", "12", "120", "312", "2x3" }));
         QVERIFY(boxes.boxes().isEmpty());
         // Listing places the grid on its first row, which hands nobody over.
-        QCOMPARE(session().SelectedStudentNo, QString());
+        QCOMPARE(handedOver(), QVariant());
         click(w, "cmdAll");
-        QCOMPARE(session().SelectedStudentNo, QString());
+        QCOMPARE(handedOver(), QVariant());
     }
 
     void searches_data()
@@ -176,7 +166,7 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         const RecordSetPtr before = grid(w)->recordSet();
         find(w, option, text);
         QCOMPARE(boxes.prompts(), QStringList { message });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QCOMPARE(grid(w)->recordSet(), before);
         QCOMPARE(numbers(w), (QStringList { "1004", "12", "312" }));
         QWidget* focus = QApplication::focusWidget();
@@ -211,35 +201,36 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         StudentSearchWindow* w = open();
         find(w, 0, QStringLiteral("12"));
         grid(w)->setCurrentIndex(grid(w)->model()->index(1, 1)); // 120
-        QCOMPARE(session().SelectedStudentNo, QStringLiteral("120"));
+        QCOMPARE(handedOver(), QStringLiteral("120"));
         emit grid(w)->DblClick();
-        QCOMPARE(m_shown, QStringList { QStringLiteral("frmStudent") });
+        QCOMPARE(m_host->asked(), QStringList { QStringLiteral("frmStudent") });
         QCOMPARE(searchText(w)->Text(), QStringLiteral("120"));
         auto* student = qobject_cast<StudentRecordsWindow*>(m_host->find(QStringLiteral("frmStudent")));
         QVERIFY(student);
         QCOMPARE(student->recordSet()->RecordCount(), 1);
         QCOMPARE(student->recordSet()->Fields(QStringLiteral("名字")).toString(), QStringLiteral("吴一二零"));
-        QCOMPARE(session().SelectedStudentNo, QString());
+        QCOMPARE(handedOver(), QVariant());
 
         // Open already: only brought to the front; the number stays for its next load.
         m_host->activate(w);
         grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1)); // 312
         emit grid(w)->DblClick();
         QCOMPARE(student->recordSet()->RecordCount(), 1);
-        QCOMPARE(session().SelectedStudentNo, QStringLiteral("312"));
+        QCOMPARE(student->recordSet()->Fields(QStringLiteral("名字")).toString(), QStringLiteral("吴一二零"));
+        QCOMPARE(handedOver(), QStringLiteral("312"));
 
         // Moving through the list alone also leaves the number for the next opening.
         student->CloseWindow();
         QTRY_VERIFY(!m_host->find(QStringLiteral("frmStudent")));
         m_host->activate(w);
         grid(w)->setCurrentIndex(grid(w)->model()->index(0, 1)); // 12
-        ShowChildWindow(QStringLiteral("frmStudent"));
+        m_host->host().showChild(QStringLiteral("frmStudent"));
         student = qobject_cast<StudentRecordsWindow*>(m_host->find(QStringLiteral("frmStudent")));
         QCOMPARE(student->recordSet()->RecordCount(), 1);
         QCOMPARE(student->recordSet()->Fields(QStringLiteral("学号")).toString(), QStringLiteral("12"));
         student->CloseWindow();
         QTRY_VERIFY(!m_host->find(QStringLiteral("frmStudent")));
-        ShowChildWindow(QStringLiteral("frmStudent"));
+        m_host->host().showChild(QStringLiteral("frmStudent"));
         student = qobject_cast<StudentRecordsWindow*>(m_host->find(QStringLiteral("frmStudent")));
         QCOMPARE(student->recordSet()->RecordCount(), 9);
     }
@@ -250,11 +241,11 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         StudentSearchWindow* w = open();
         find(w, 1, QStringLiteral("没有这个人"));
         QCOMPARE(numbers(w), QStringList {});
-        session().SelectedStudentNo.clear();
+        m_host->host().setOpeningItem(QStringLiteral("frmStudent"), {});
         emit grid(w)->DblClick();
         QCOMPARE(searchText(w)->Text(), QStringLiteral("没有这个人"));
-        QCOMPARE(session().SelectedStudentNo, QString());
-        QCOMPARE(m_shown, QStringList { QStringLiteral("frmStudent") });
+        QCOMPARE(handedOver(), QVariant());
+        QCOMPARE(m_host->asked(), QStringList { QStringLiteral("frmStudent") });
     }
 };
 

@@ -12,6 +12,7 @@
 #include "gui/reports/TrendWindow.h"
 #include "gui/session/MainWindow.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ReportFixture.h"
 #include "tests/support/RequiredChild.h"
@@ -36,6 +37,7 @@
 #include <QValueAxis>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,6 +82,7 @@ class TestReportWindows : public QObject
     QStringList m_asked; // the suggested paths the save dialog was shown with
     QString m_saveTo; // what the user answers in the save dialog
     int m_printed = 0;
+    std::optional<OutsideWorldScope> m_world;
 
 private slots:
     void init()
@@ -90,22 +93,22 @@ private slots:
         m_host = std::make_unique<MdiHost>();
         m_asked.clear();
         m_printed = 0;
-        SetSaveFileAsker([this](const QString&, const QString& suggested) {
+        m_world.emplace();
+        (*m_world)->saveFileName = [this](QWidget*, const QString&, const QString& suggested, const QString&) {
             m_asked << suggested;
             return m_saveTo;
-        });
+        };
         // The printer becomes a PDF file of the test's.
-        SetPrinterAsker([this](QPrinter& printer) {
+        (*m_world)->choosePrinter = [this](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_dir.filePath(QStringLiteral("printed-%1.pdf").arg(++m_printed)));
             return true;
-        });
+        };
     }
     void cleanup()
     {
         m_host.reset();
-        SetSaveFileAsker({});
-        SetPrinterAsker({});
+        m_world.reset();
         m_db.reset();
     }
 
@@ -372,7 +375,8 @@ private slots:
         d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
         d.type(QStringLiteral("usrClass"), QStringLiteral("三班"));
         d.click(QStringLiteral("Command1"));
-        session().SelectedStudentNo.clear(); // else the record lists only the student searched for
+        // Else the record lists only the student searched for.
+        main.setOpeningItem(QStringLiteral("frmStudent"), {});
         trendOf("frmStudent", QStringLiteral("2001"));
         QCOMPARE(pointsOf(trend->chart(), QStringLiteral("总分")), (QList<QPointF> { { 0, 185.5 }, { 1, 135 } }));
         QVERIFY(messages.boxes().isEmpty());
@@ -384,7 +388,7 @@ private slots:
     // The system's print dialog, answered as a user would: the slips printed into a file.
     void printDialog()
     {
-        SetPrinterAsker({});
+        outsideWorld().choosePrinter = OutsideWorld().choosePrinter;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_dir.filePath(QStringLiteral("dialog.pdf")));

@@ -4,10 +4,10 @@
 #include "core/data/Database.h"
 #include "core/data/RecordSetLoader.h"
 #include "gui/controls/BackgroundWork.h"
-#include "gui/controls/ExportToExcel.h"
 #include "gui/scores/AnalysisWindow.h"
 #include "tests/support/AnalysisFixture.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/SameRows.h"
 #include "tests/support/ScoreWindowDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,6 +33,7 @@ class TestAnalysisWindows : public QObject
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<MdiHost> m_host;
     QStringList m_exported;
+    std::optional<OutsideWorldScope> m_world;
 
     AnalysisWindow* open(const QString& name) { return m_host->open(AnalysisWindow::create(name)); }
     static int count(const char* table)
@@ -48,16 +50,17 @@ private slots:
         session().CurrentUserLevel = QStringLiteral("3"); // the analyses are open to everybody
         m_host = std::make_unique<MdiHost>();
         m_exported.clear();
-        SetWorkbookOpener([this](const QString& path) {
+        m_world.emplace();
+        (*m_world)->openWorkbook = [this](const QString& path) {
             m_exported << path;
             return true;
-        });
+        };
     }
     void cleanup()
     {
         ScriptedMessages closing; // a combo left with an unlisted text asks as the window goes
         m_host.reset();
-        SetWorkbookOpener({});
+        m_world.reset();
         m_db.reset();
     }
 

@@ -7,6 +7,7 @@
 #include "core/marks/MarkEntry.h"
 #include "gui/controls/Messages.h"
 #include "gui/scores/MarkEntryWindow.h"
+#include "gui/scores/StudentFilterPanel.h"
 #include "tests/support/AnalysisFixture.h"
 #include "tests/support/FailingVfs.h"
 #include "tests/support/MdiHost.h"
@@ -107,7 +108,7 @@ private slots:
         ScriptedMessages boxes;
         QVERIFY(!open());
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("权限不足,无法完成此动作!") });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QVERIFY(m_host->area().subWindowList().isEmpty());
     }
 
@@ -175,17 +176,20 @@ private slots:
     {
         const ScoreWindowDriver d(open());
         auto* student = d.child<QLabel>(QStringLiteral("lblStudent"));
+        const auto picked
+            = [&] { return d.child<StudentFilterPanel>(QStringLiteral("StudentFilterPanel"))->selection(); };
         d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1002")));
         QCOMPARE(student->text(), QStringLiteral("李四"));
-        QCOMPARE(student->property("Tag").toString(), QStringLiteral("2"));
+        QVERIFY(picked());
+        QCOMPARE(picked()->student, 2);
         d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
         d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
         d.click(QStringLiteral("Command1"));
         QCOMPARE(student->text(), QStringLiteral("李四"));
-        QCOMPARE(student->property("Tag").toString(), QStringLiteral("2"));
+        QCOMPARE(picked()->student, 2);
         d.pickRow(QStringLiteral("Dg"), 1);
         QCOMPARE(student->text(), QStringLiteral("钱七"));
-        QCOMPARE(student->property("Tag").toString(), QStringLiteral("5"));
+        QCOMPARE(picked()->student, 5);
         // An empty list leaves the labels as they were.
         d.type(QStringLiteral("usrClass"), QString());
         d.click(QStringLiteral("Command1"));
@@ -198,7 +202,7 @@ private slots:
         const ScoreWindowDriver d(open());
         enter(d, QStringLiteral("1006"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("77.5"));
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("更新成功") });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QCOMPARE(markOf(6, 2, 2).toDouble(), 77.5);
         QTRY_VERIFY(marksShown(d));
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 25);
@@ -213,14 +217,14 @@ private slots:
     {
         ScriptedMessages boxes;
         const ScoreWindowDriver d(open());
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         enter(d, QStringLiteral("1001"), QStringLiteral("期中"), QStringLiteral("语文"), QStringLiteral("66"));
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("该学生已经录入一次考试信息,是否覆盖?") });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionYesNo);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::QuestionYesNo);
         QCOMPARE(markOf(1, 1, 1).toDouble(), 90.0);
 
         boxes.clear();
-        boxes.answer(MsgAnswer::Yes);
+        boxes.answer(MessageAnswer::Yes);
         d.click(QStringLiteral("isButton1"));
         QCOMPARE(boxes.prompts(),
                  (QStringList { QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), QStringLiteral("更新成功") }));
@@ -260,7 +264,7 @@ private slots:
     {
         ScriptedMessages boxes;
         for (int i = 0; i < 20; ++i)
-            boxes.answer(MsgAnswer::Yes); // every overwrite agreed to
+            boxes.answer(MessageAnswer::Yes); // every overwrite agreed to
         const ScoreWindowDriver d(open());
         QTRY_VERIFY(marksShown(d));
         const auto* loader = d.child<RecordSetLoader>(QStringLiteral("DgCjLoader"));
@@ -423,7 +427,7 @@ private slots:
             const ScoreWindowDriver d(w);
             QVERIFY(QTest::qWaitFor([&] { return marksShown(d); }));
             if (overwrite)
-                boxes.answer(MsgAnswer::Yes);
+                boxes.answer(MessageAnswer::Yes);
             FailingVfs::FailAt(n, persistent);
             enter(d, studentNo, exam, subject, QStringLiteral("66"));
             const bool failed = FailingVfs::Failed();
@@ -453,7 +457,7 @@ private slots:
             if (shown.first() != saved) {
                 // Space again: the window was left usable and the same click saves the mark.
                 boxes.clear();
-                boxes.answer(MsgAnswer::Yes);
+                boxes.answer(MessageAnswer::Yes);
                 d.click(QStringLiteral("isButton1"));
                 QCOMPARE(boxes.lastPrompt(), saved);
                 QCOMPARE(storedMark(student, subjectId, examId), QVariant(66.0));
@@ -526,7 +530,7 @@ private slots:
         const ScoreWindowDriver d(open());
         enter(d, student, exam, subject, mark);
         QCOMPARE(boxes.prompts(), QStringList { message });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QCOMPARE(marks(), 24);
     }
 

@@ -4,7 +4,6 @@
 #include "core/data/Database.h"
 #include "core/import/ImportService.h"
 #include "gui/controls/DataGrid.h"
-#include "gui/controls/ExportToExcel.h"
 #include "gui/controls/Messages.h"
 #include "gui/scores/MarkConflictDialog.h"
 #include "gui/scores/MarkLogWindow.h"
@@ -12,6 +11,7 @@
 #include "gui/scores/MarkSheetModel.h"
 #include "gui/scores/MarkSheetWindow.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
@@ -108,10 +108,9 @@ private slots:
     void cleanup()
     {
         ScriptedMessages closing;
-        closing.answer(MsgAnswer::Yes); // changes not saved may go
+        closing.answer(MessageAnswer::Yes); // changes not saved may go
         m_host.reset();
         m_db.reset();
-        SetWorkbookOpener({});
     }
 
     void ordinaryUsersNeverSeeIt()
@@ -177,7 +176,7 @@ private slots:
         QTest::keyClick(grid(w), Qt::Key_Delete);
         QCOMPARE(cell(w, 1, 2), QString());
         QVERIFY(!grid(w)->model()->index(1, 2).data(Qt::ToolTipRole).isValid());
-        boxes.answer(MsgAnswer::Yes); // the emptied cell deletes 李四's 语文
+        boxes.answer(MessageAnswer::Yes); // the emptied cell deletes 李四's 语文
         save(w);
         QCOMPARE(boxes.prompts().mid(boxes.prompts().size() - 2),
                  (QStringList { QStringLiteral("将删除 1 个已录入的成绩（清空的格子）。确定吗？"),
@@ -250,10 +249,10 @@ private slots:
         MarkSheetWindow* w = openSheet();
         typeAt(w, 0, 2, QStringLiteral("70"));
         ScriptedMessages boxes;
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         QVERIFY(!w->close());
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("有 1 处修改还没有保存。不保存就放弃这些修改吗？"));
-        boxes.answer(MsgAnswer::No);
+        boxes.answer(MessageAnswer::No);
         QTest::mouseClick(RequiredChild<QPushButton>(w, QStringLiteral("cmdLoad")), Qt::LeftButton);
         QCOMPARE(cell(w, 0, 2), QStringLiteral("70"));
     }
@@ -291,10 +290,11 @@ private slots:
         QCOMPARE(dg->recordSet()->textAt(0, 1), QStringLiteral("张老师"));
 
         QString exported;
-        SetWorkbookOpener([&](const QString& path) {
+        OutsideWorldScope world;
+        world->openWorkbook = [&](const QString& path) {
             exported = path;
             return true;
-        });
+        };
         QTest::mouseClick(RequiredChild<QPushButton>(w, QStringLiteral("cmdExport")), Qt::LeftButton);
         const Import::ReadSheet book = Import::ReadFile(exported);
         QVERIFY2(book.ok(), qPrintable(book.error));

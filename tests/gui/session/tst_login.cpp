@@ -177,7 +177,7 @@ private slots:
             ok->click();
             QCOMPARE(messages.lastPrompt(),
                      QStringLiteral("您输入的用户或密码不正确,请重新输入!\n还有%1机会!").arg(10 - i));
-            QCOMPARE(messages.lastStyle(), MsgStyle::Information);
+            QCOMPARE(messages.lastStyle(), MessageStyle::Information);
             QCOMPARE(passwordBox(login)->selectedText(), QStringLiteral("secret1"));
             QCOMPARE(login->focusWidget(), passwordBox(login));
         }

@@ -15,12 +15,12 @@
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/TextField.h"
-#include "gui/controls/WindowStateStore.h"
 #include "gui/session/DailyBackupRunner.h"
 #include "gui/session/LoginDialog.h"
 #include "gui/session/MainWindow.h"
 #include "gui/session/VeltraneApplication.h"
 #include "tests/gui/session/StandInWindow.h"
+#include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> m_db;
+    std::optional<OutsideWorldScope> m_world;
     std::unique_ptr<MainWindow> m_main;
     int m_lastResorts = 0;
 
@@ -108,7 +110,8 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>(TestDatabase::smallSchoolSql());
-        WindowStateStore::setFileForTesting(m_db->folder() + QStringLiteral("windows.ini"));
+        m_world.emplace();
+        outsideWorld().windowStateFile = m_db->folder() + QStringLiteral("windows.ini");
         session().LoginSucceeded = true;
         session().CurrentUserName = QStringLiteral("admin");
         session().CurrentUserLevel = QStringLiteral("1");
@@ -129,10 +132,7 @@ private slots:
         m_main.reset();
         m_db.reset();
         session() = Session();
-        MainWindow::setClockForTesting({});
-        MainWindow::setProgramStarterForTesting({});
-        MainWindow::setFolderOpenerForTesting({});
-        WindowStateStore::setFileForTesting({});
+        m_world.reset();
     }
 
     // Each item of the menus opens its own window, once; the items that run a command of the
@@ -227,7 +227,7 @@ private slots:
         // Closed, it opens anew.
         m_main->mdiArea()->activeSubWindow()->close();
         QTRY_VERIFY(!m_main->openChild(QStringLiteral("frmViewExam")));
-        ShowChildWindow(QStringLiteral("frmViewExam"));
+        m_main->showChild(QStringLiteral("frmViewExam"));
         QCOMPARE(ProbeWindow::loads, 2);
     }
 
@@ -351,12 +351,12 @@ private slots:
     {
         ScriptedMessages messages;
         const QDateTime when(QDate(2008, 3, 5), QTime(14, 7, 9));
-        MainWindow::setClockForTesting([&] { return when; });
+        outsideWorld().now = [&] { return when; };
         QStringList opened;
-        MainWindow::setFolderOpenerForTesting([&](const QString& folder) {
+        outsideWorld().openFolder = [&](const QString& folder) {
             opened << folder;
             return true;
-        });
+        };
         action(QStringLiteral("mnuCopyData"))->trigger();
         const QString target = QDir::toNativeSeparators(MainWindow::BackupFileName(m_db->path(), when));
         QCOMPARE(RequiredChild<QLabel>(m_main.get(), QStringLiteral("lblTold"))->text(),
@@ -389,7 +389,7 @@ private slots:
     {
         ScriptedMessages messages;
         QDateTime when(QDate(2008, 3, 5), QTime(14, 7, 9));
-        MainWindow::setClockForTesting([&] { return when; });
+        outsideWorld().now = [&] { return when; };
         action(QStringLiteral("mnuCopyData"))->trigger();
         const QString target = m_db->path() + QStringLiteral("20080305140709数据库备份.mdb");
         QCOMPARE(MainWindow::BackupFileName(m_db->path(), when), target);
@@ -417,7 +417,7 @@ private slots:
     {
         ScriptedMessages messages;
         const QDateTime when(QDate(2008, 3, 5), QTime(14, 7, 9));
-        MainWindow::setClockForTesting([&] { return when; });
+        outsideWorld().now = [&] { return when; };
         // Something that is not a file already holds the backup's name.
         const QString target = MainWindow::BackupFileName(m_db->path(), when);
         QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
@@ -458,10 +458,10 @@ private slots:
         ScriptedMessages messages;
         QStringList started;
         bool starts = false;
-        MainWindow::setProgramStarterForTesting([&](const QString& program) {
+        outsideWorld().startProgram = [&](const QString& program) {
             started << program;
             return starts;
-        });
+        };
         // A program that cannot start again stays; nothing would be left running otherwise.
         action(QStringLiteral("mnu_LoginAgain"))->trigger();
         QCOMPARE(started, QStringList { QCoreApplication::applicationFilePath() });
@@ -515,7 +515,7 @@ private slots:
         QCOMPARE(title, AppTitle());
         QCOMPARE(version, QStringLiteral("版本 ") + AppVersion());
         QCOMPARE(messages.prompts(), QStringList { QStringLiteral("此时系统信息不可用") });
-        QCOMPARE(messages.lastStyle(), MsgStyle::Plain);
+        QCOMPARE(messages.lastStyle(), MessageStyle::Plain);
         QCOMPARE(messages.boxes().last().title, AppTitle());
 
         bool closedByEscape = false;

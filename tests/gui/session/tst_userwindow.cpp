@@ -134,7 +134,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
                 ->text()
                 .startsWith(QStringLiteral("简单说明:\n  为保证数据的安全性,该系统采用三种用户级别来判定级别.\n\n")));
         QCOMPARE(password(w, 0)->echoMode(), QLineEdit::Password);
-        QCOMPARE(password(w, 1)->property("Tag").toString(), QStringLiteral("1"));
+        QVERIFY(w->requiredFields().contains(password(w, 1)));
         QCOMPARE(levelBox(w)->currentText(), QStringLiteral("普通用户"));
         QCOMPARE(levelBox(w)->count(), 2);
         QCOMPARE(levelBox(w)->itemText(1), QStringLiteral("超级管理员"));
@@ -251,7 +251,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         fill(w, name, pw1, pw2, levelText);
         click(w, "IsBAddUser");
         QCOMPARE(boxes.prompts(), QStringList { message });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QVERIFY(hasFocus(w->findChild<QWidget*>(focus)));
         QCOMPARE(users(), 3);
         QCOMPARE(nameBox(w)->Text(), name);
@@ -301,18 +301,18 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
     {
         ScriptedMessages boxes;
         UserWindow* w = openWithSecondSuperAdministrator();
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("您确认要删除 用户:boss的相关信息?") });
-        QCOMPARE(boxes.lastStyle(), MsgStyle::QuestionOkCancel);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::QuestionOkCancel);
         QCOMPARE(users(), 3);
         QCOMPARE(rowOf(w, QStringLiteral("boss")), -1);
 
         grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("admin")), 0));
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("不能删除唯一一个超级管理员!"));
-        QCOMPARE(boxes.lastStyle(), MsgStyle::Information);
+        QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
         QCOMPARE(boxes.boxes().size(), 2);
         QCOMPARE(users(), 3);
     }
@@ -324,7 +324,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         ScriptedMessages boxes;
         UserWindow* w = openWithSecondSuperAdministrator();
         boxes.whenAsked([this] { m_db->exec(QStringLiteral("DELETE FROM tblUser WHERE UserName = 'admin'")); });
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(boxes.prompts(),
                  (QStringList { QStringLiteral("您确认要删除 用户:boss的相关信息?"),
@@ -375,7 +375,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         click(w, "IsBDel"); // Cancel
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("您确认要删除 用户:teacher的相关信息?"));
         QCOMPARE(users(), 3);
-        boxes.answer(MsgAnswer::Ok);
+        boxes.answer(MessageAnswer::Ok);
         click(w, "IsBDel");
         QCOMPARE(users(), 2);
         QVERIFY(stored(QStringLiteral("teacher"), QStringLiteral("UserLevel")).isNull());
