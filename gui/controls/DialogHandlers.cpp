@@ -2,7 +2,7 @@
 
 #include "core/app/Banner.h"
 #include "core/db/ServerPassword.h"
-#include "gui/controls/Messages.h"
+#include "gui/controls/MessageStyle.h"
 #include "gui/controls/Twips.h"
 
 #include <QApplication>

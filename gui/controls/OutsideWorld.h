@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/controls/Messages.h"
+#include "gui/controls/MessageStyle.h"
 
 #include <QDateTime>
 #include <QString>
