@@ -14,7 +14,7 @@
 #include "core/marks/MarkEntry.h"
 #include "core/marks/MarkList.h"
 #include "core/services/LoginCheck.h"
-#include "tools/AdminAccount.h"
+#include "core/school/AdminAccount.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

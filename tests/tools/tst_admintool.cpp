@@ -5,7 +5,7 @@
 #include "core/db/Schema.h"
 #include "core/db/sqlite/SqliteEngine.h"
 #include "tests/support/LockingPeer.h"
-#include "tools/AdminAccount.h"
+#include "core/school/AdminAccount.h"
 #include "tools/AdminTool.h"
 
 #include <QCryptographicHash>
