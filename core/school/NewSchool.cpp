@@ -12,7 +12,7 @@ namespace NewSchool {
 QString passwordProblem(const QString& password, const QString& again)
 {
     if (password.size() < kMinimumPasswordLength)
-        return QStringLiteral("管理员密码至少要 %1 个字符。").arg(kMinimumPasswordLength);
+        return QStringLiteral("管理员密码至少 %1 个字符。").arg(kMinimumPasswordLength);
     if (password.size() > FieldLimits::Password)
         return QStringLiteral("管理员密码最多 %1 个字符。").arg(FieldLimits::Password);
     if (password != again)
