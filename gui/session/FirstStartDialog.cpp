@@ -193,7 +193,11 @@ FirstStartDialog::FirstStartDialog(QWidget* parent)
     layout->addLayout(choices);
     layout->addSpacing(8);
     layout->addLayout(buttons);
-    setMinimumWidth(560);
+    // The wrapped texts need their height at the window's width, which a window's own size hint
+    // leaves out: never shorter than that.
+    constexpr int kWidth = 600;
+    setMinimumSize(kWidth, qMax(layout->totalMinimumSize().height(), layout->totalHeightForWidth(kWidth)));
+    resize(minimumSize());
 
     connect(m_choices, &QButtonGroup::idClicked, this, &FirstStartDialog::showChoice);
     connect(newBrowse, &QPushButton::clicked, this, &FirstStartDialog::browseNewPath);
