@@ -1,5 +1,6 @@
 #include "app/ExitWhenShown.h"
 #include "core/app/Banner.h"
+#include "core/base/AppPaths.h"
 #include "core/data/Database.h"
 #include "gui/controls/AppIcon.h"
 #include "gui/controls/DialogHandlers.h"
@@ -23,10 +24,46 @@
 #include "gui/session/UserWindow.h"
 #include "gui/session/VeltraneApplication.h"
 
+#include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QTextStream>
 #include <QTranslator>
 
+#include <cstring>
+
 namespace {
+
+// `--version` and `--help` are answered on standard output without a window, so that they work
+// where there is no display; -1 when the command line asks for neither.
+int answerInformationOptions(int argc, char** argv)
+{
+    bool version = false;
+    bool help = false;
+    for (int i = 1; i < argc; ++i) {
+        version = version || std::strcmp(argv[i], "--version") == 0;
+        help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+    }
+    if (!version && !help)
+        return -1;
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (version) {
+        out << QStringLiteral("veltrane %1\n").arg(AppVersion());
+        return 0;
+    }
+    out << QStringLiteral("用法: veltrane [--database 位置] [Qt 的选项]\n\n"
+                          "  -d, --database 位置  这次启动用的数据库: 数据库文件的路径, 或数据库服务器\n"
+                          "                       (service=名称, postgresql://...); 不记住\n"
+                          "  --version            显示版本\n"
+                          "  -h, --help           显示这段说明\n\n"
+                          "没有给出数据库时, 用 UserDefault.ini 记住的数据库, 否则数据文件夹里的 Data.mdb;\n"
+                          "都没有时, 程序打开“开始使用”窗口。\n"
+                          "数据文件夹: %1\n\n"
+                          "退出码: 0 正常结束, 1 数据库无法使用\n"
+                          "说明文档: man veltrane, /usr/share/doc/veltrane/docs/user.md\n")
+               .arg(DataFolder());
+    return 0;
+}
 
 // ===== The child windows of the main window ========================================
 // One line per window: its object name (the menus and ShowChildWindow open it by this name)
@@ -68,6 +105,8 @@ void registerChildWindows()
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerInformationOptions(argc, argv); answered >= 0)
+        return answered;
     VeltraneApplication app(argc, argv);
     app.setApplicationName(AppTitle());
     app.setApplicationVersion(AppVersion());

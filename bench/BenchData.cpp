@@ -5,7 +5,7 @@
 #include "core/data/Database.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
-#include "tools/AdminAccount.h"
+#include "core/school/AdminAccount.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/DemoSchool.h"
+#include "core/school/DemoSchool.h"
 
 #include <QString>
 

@@ -15,7 +15,7 @@
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 #include "core/marks/MarkEntry.h"
-#include "tools/DemoSchool.h"
+#include "core/school/DemoSchool.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -13,8 +13,8 @@
 #include "core/db/Schema.h"
 #include "core/marks/MarkEntry.h"
 #include "core/marks/MarkList.h"
+#include "core/school/AdminAccount.h"
 #include "core/services/LoginCheck.h"
-#include "tools/AdminAccount.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

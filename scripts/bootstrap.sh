@@ -24,12 +24,15 @@ veltrane_packages=(
     qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev  # the trend charts (Qt Charts needs the other two)
     poppler-utils                          # tests: PDF score slips read back (pdftotext, pdfinfo)
     python3-openpyxl                       # tests: report workbooks read back, workbooks for the readers
-    python3 python3-xlwt                   # tests: .xls workbooks written by another program's library
+    python3                                # the package's changelog from CHANGELOG.md; tests and scripts
+    python3-xlwt                           # tests: .xls workbooks written by another program's library
     libminizip-dev                         # reading .xlsx workbooks (zip archives)
     clang libclang-rt-14-dev               # fuzz/run: the readers' fuzz targets
     sqlite3                                # bench/run: the sqlite3 shell is the rebuilds' floor
     clang-format                           # the format check among the tests
     dpkg-dev file                          # cpack -G DEB: dependencies from the shared libraries
+    lintian                                # tests: the built package checked against Debian's policy
+    appstream                              # tests: the software centres' entry checked (appstreamcli)
 )
 
 veltrane_install_missing() {

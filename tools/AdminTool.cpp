@@ -1,6 +1,7 @@
 #include "tools/AdminTool.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/Version.h"
 #include "core/db/DbError.h"
 #include "core/db/ServerPassword.h"
 #include "tools/AnalyseVerb.h"
@@ -42,7 +43,8 @@ QString usage()
     QString text = QStringLiteral("veltrane-admin: 管理 Veltrane 的数据库文件\n\n用法:\n");
     for (const AdminVerb& v : verbs())
         text += QStringLiteral("  veltrane-admin %1\n      %2\n").arg(v.synopsis, v.summary);
-    text += QStringLiteral("  veltrane-admin --help\n      显示这段说明\n\n"
+    text += QStringLiteral("  veltrane-admin --help\n      显示这段说明\n"
+                           "  veltrane-admin --version\n      显示版本\n\n"
                            "退出码: 0 成功, 1 没有完成(文件已存在、数据库出错或有问题), 2 命令行有误\n");
     const QString folder = DataFolder();
     text += QStringLiteral("\n文件位置：\n"
@@ -65,6 +67,9 @@ int run(ToolIo& io, const QStringList& args)
     if (args.isEmpty() || args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")
         || args.front() == QLatin1String("help")) {
         *io.out << usage();
+        code = ExitOk;
+    } else if (args.front() == QLatin1String("--version")) {
+        *io.out << QStringLiteral("veltrane-admin %1\n").arg(ProgramVersion());
         code = ExitOk;
     } else if (const AdminVerb* verb = find(args.front())) {
         const QStringList rest = args.mid(1);

@@ -1,6 +1,7 @@
 #include "tools/CheckVerb.h"
 
 #include "core/data/EngineFactory.h"
+#include "core/data/ProgramVersionRecord.h"
 #include "core/data/SchemaCheck.h"
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
@@ -47,9 +48,11 @@ int runCheck(ToolIo& io, const QStringList& args)
 
     QStringList problems;
     int version = 0;
+    std::optional<ProgramVersionRecord::Entry> lastProgram;
     try {
         auto engine = openEngine(location);
         version = engine->schemaVersion();
+        lastProgram = ProgramVersionRecord::last(*engine);
         problems = findProblems(*engine);
         if (version != Schema::CurrentVersion())
             problems.prepend(
@@ -63,6 +66,9 @@ int runCheck(ToolIo& io, const QStringList& args)
         return ToolMessages::dbFailure(io, QStringLiteral("无法检查 %1").arg(path), e);
     }
     *io.out << QStringLiteral("数据库版本: %1").arg(version) << Qt::endl;
+    if (lastProgram)
+        *io.out << QStringLiteral("最后建立或升级它的程序: ") << ProgramVersionRecord::describe(*lastProgram)
+                << Qt::endl;
     if (problems.isEmpty()) {
         *io.out << QStringLiteral("数据库完好: %1").arg(path) << Qt::endl;
         return ExitOk;

@@ -3,8 +3,8 @@
 #include "core/app/Passwords.h"
 #include "core/db/DatabaseLocation.h"
 #include "core/db/DbError.h"
-#include "tools/AdminAccount.h"
-#include "tools/DemoSchool.h"
+#include "core/school/AdminAccount.h"
+#include "core/school/DemoSchool.h"
 #include "tools/ToolMessages.h"
 #include "tools/VerbArguments.h"
 

@@ -1,14 +1,13 @@
 #include "tools/InitVerb.h"
 
-#include "core/app/Passwords.h"
 #include "core/data/EngineFactory.h"
-#include "core/data/NewDatabase.h"
 #include "core/db/DatabaseLocation.h"
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
-#include "core/db/Schema.h"
+#include "core/school/AdminAccount.h"
+#include "core/school/NewSchool.h"
 #include "core/services/FieldLimits.h"
-#include "tools/AdminAccount.h"
+#include "tools/PasswordInput.h"
 #include "tools/ToolMessages.h"
 #include "tools/VerbArguments.h"
 
@@ -40,9 +39,9 @@ int runInit(ToolIo& io, const QStringList& args)
     QString error;
     std::optional<QString> password;
     if (a.has(QStringLiteral("password-file"))) {
-        password = AdminAccount::readPasswordFile(a.value(QStringLiteral("password-file")), &error);
+        password = PasswordInput::readPasswordFile(a.value(QStringLiteral("password-file")), &error);
     } else if (io.hasTerminal()) {
-        password = AdminAccount::askPassword(io, &error);
+        password = PasswordInput::askPassword(io, &error);
     } else {
         *io.err << QStringLiteral(
             "没有终端可以输入密码: 请在终端里运行, 或用 --password-file 文件 给出密码(文件的第一行).")
@@ -63,8 +62,7 @@ int runInit(ToolIo& io, const QStringList& args)
         return ExitFailed;
     }
     try {
-        const QString stored = Passwords::hash(*password);
-        Schema::createDatabase(location.text(), [&](Engine& engine) { AdminAccount::add(engine, stored); });
+        NewSchool::createEmpty(location.text(), *password);
     } catch (const DbError& e) {
         return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(where), e);
     }

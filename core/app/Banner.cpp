@@ -1,8 +1,6 @@
 #include "core/app/Banner.h"
 
-#ifndef VELTRANE_VERSION
-#define VELTRANE_VERSION "0.0.0"
-#endif
+#include "core/base/Version.h"
 
 QString AppBanner()
 {
@@ -16,5 +14,5 @@ QString AppTitle()
 
 QString AppVersion()
 {
-    return QStringLiteral(VELTRANE_VERSION);
+    return ProgramVersion();
 }

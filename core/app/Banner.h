@@ -6,5 +6,5 @@
 QString AppBanner();
 // The product name: the About box and the two plain message boxes carry it.
 QString AppTitle();
-// "major.minor.revision" of this build.
+// The version of this build (ProgramVersion, core/base/Version.h).
 QString AppVersion();

@@ -38,7 +38,7 @@ DatabaseLocation find(const QStringList& arguments)
         return server;
     if (QFileInfo(remembered.trimmed()).isFile())
         return DatabaseLocation::fromText(remembered);
-    const QString beside = DataFolder() + QStringLiteral("Data.mdb");
+    const QString beside = examplePath();
     if (QFileInfo(beside).isFile())
         return DatabaseLocation::fromText(beside);
     return {};
@@ -51,7 +51,28 @@ void remember(const DatabaseLocation& location)
 
 QString examplePath()
 {
-    return QStringLiteral("\\\\Server\\School\\Data.mdb");
+    return DataFolder() + QStringLiteral("Data.mdb");
+}
+
+QString rememberedFileGone()
+{
+    const QString remembered = ReadSetting(kSettingKey).trimmed();
+    if (remembered.isEmpty() || DatabaseLocation::fromText(remembered).isServer() || QFileInfo(remembered).isFile())
+        return {};
+    return remembered;
+}
+
+QString demoSchoolPath()
+{
+    return DataFolder() + QStringLiteral("示范学校.mdb");
+}
+
+QString newDemoSchoolPath()
+{
+    QString path = demoSchoolPath();
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = DataFolder() + QStringLiteral("示范学校%1.mdb").arg(n);
+    return path;
 }
 
 } // namespace DatabaseChoice

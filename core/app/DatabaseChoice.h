@@ -9,7 +9,7 @@
 // DatabaseLocation), else the location remembered in the settings file (key DataBaseFilePath)
 // when it is a server or a file that is there, else Data.mdb in DataFolder() (beside the
 // program, or the user's data folder when installed) when it exists. When none of these names
-// one, the window layer asks the user (ChooseDatabaseLocation).
+// one, the window layer asks the user in its first-start window (ChooseDatabaseLocation).
 namespace DatabaseChoice {
 
 // The location the command line names, empty when it names none. `arguments` without the
@@ -19,7 +19,15 @@ DatabaseLocation fromArguments(const QStringList& arguments);
 DatabaseLocation find(const QStringList& arguments);
 // Remembers a location the user named, for the next start.
 void remember(const DatabaseLocation& location);
-// The example shown when the user is asked and nothing is known yet: a file on a server.
+// Where the program looks for a database when nothing names one, and the example of a location
+// shown when the user is asked: Data.mdb in the data folder.
 QString examplePath();
+// The file remembered in the settings file when it is no longer there; empty when none is
+// remembered, or it is a server, or it is there.
+QString rememberedFileGone();
+// Where the first-start window makes a demo school: 示范学校.mdb in the data folder, or when a
+// file of that name is there, 示范学校2.mdb, 示范学校3.mdb… the first that is not.
+QString demoSchoolPath();
+QString newDemoSchoolPath();
 
 } // namespace DatabaseChoice

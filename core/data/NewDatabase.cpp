@@ -1,18 +1,18 @@
 #include "core/data/NewDatabase.h"
 
 #include "core/data/EngineFactory.h"
+#include "core/data/ProgramVersionRecord.h"
 #include "core/db/Schema.h"
 
 #include <QFile>
 
 namespace Schema {
 
-void createDatabase(const QString& location, const std::function<void(Engine&)>& fill)
-{
-    createDatabaseAt(location, CurrentVersion(), fill);
-}
+namespace {
 
-void createDatabaseAt(const QString& location, int version, const std::function<void(Engine&)>& fill)
+// `recordMaker`: the database gets this program's row in its record of programs; a copy at an
+// older version gets none and keeps its source's.
+void make(const QString& location, int version, bool recordMaker, const std::function<void(Engine&)>& fill)
 {
     const DatabaseLocation where = DatabaseLocation::fromText(location);
     auto engine = createEngine(where);
@@ -21,6 +21,8 @@ void createDatabaseAt(const QString& location, int version, const std::function<
         engine->beginWrite();
         engine->executeScript(baseSql(engine->dialect()));
         applyStepsUpTo(*engine, 1, version);
+        if (recordMaker)
+            ProgramVersionRecord::add(*engine, 0, version, QDateTime::currentDateTime());
         if (fill)
             fill(*engine);
         engine->commit();
@@ -34,6 +36,18 @@ void createDatabaseAt(const QString& location, int version, const std::function<
         }
         throw;
     }
+}
+
+} // namespace
+
+void createDatabase(const QString& location, const std::function<void(Engine&)>& fill)
+{
+    make(location, CurrentVersion(), true, fill);
+}
+
+void createDatabaseAt(const QString& location, int version, const std::function<void(Engine&)>& fill)
+{
+    make(location, version, false, fill);
 }
 
 } // namespace Schema

@@ -1,5 +1,7 @@
 #include "core/data/SchemaCheck.h"
 
+#include "core/data/EngineFactory.h"
+#include "core/db/BusyRetry.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
 #include "core/db/sqlite/SqliteEngine.h"
@@ -121,6 +123,13 @@ void checkUsable(Engine& engine)
     const QStringList missing = missingObjects(engine);
     if (!missing.isEmpty())
         throw notOurs(engine, missing);
+}
+
+void checkCanStartWith(const DatabaseLocation& location)
+{
+    auto engine = BusyRetry::run([&] { return openEngine(location); });
+    if (versionOf(*engine) > CurrentVersion())
+        checkUsable(*engine);
 }
 
 } // namespace Schema

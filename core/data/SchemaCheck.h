@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/DatabaseLocation.h"
 #include "core/db/Engine.h"
 
 #include <QStringList>
@@ -23,4 +24,11 @@ int versionOf(Engine& engine);
 // Whether the program can work with the open database: NotOurSchema, or SchemaVersion when
 // it was made by a newer program or is older and not yet upgraded.
 void checkUsable(Engine& engine);
+
+// Whether the program can start with the database at `location`, now or after the upgrade at its
+// start: DbError when it cannot be opened (missing, a folder, the server refused), is not one of
+// this program's (NotOurSchema) or was made by a newer program (SchemaVersion). The first-start
+// window tries a location so before it keeps it.
+void checkCanStartWith(const DatabaseLocation& location);
+
 } // namespace Schema

@@ -1,6 +1,7 @@
 #include "core/data/SchemaUpgrade.h"
 
 #include "core/data/EngineFactory.h"
+#include "core/data/ProgramVersionRecord.h"
 #include "core/data/SchemaCheck.h"
 #include "core/db/BusyRetry.h"
 #include "core/db/DbError.h"
@@ -71,6 +72,7 @@ UpgradeReport run(const DatabaseLocation& location, const QDateTime& now)
     }
     try {
         Schema::applySteps(*engine, report.fromVersion);
+        ProgramVersionRecord::add(*engine, report.fromVersion, current, now);
         const QStringList missing = Schema::missingObjects(*engine);
         if (!missing.isEmpty())
             throw DbError(DbError::Kind::Other,

@@ -27,6 +27,12 @@ AboutDialog::AboutDialog(QWidget* parent)
     auto* version = new QLabel(QStringLiteral("版本 ") + AppVersion(), this);
     version->setObjectName(QStringLiteral("lblVersion"));
 
+    auto* licence = new QLabel(QStringLiteral("自由软件，依照 GNU 通用公共许可证第 3 版或（由你选择）任何更新的版本"
+                                              "（GPL-3.0-or-later）发布：可以使用、修改和分发，不提供任何担保。"),
+                               this);
+    licence->setObjectName(QStringLiteral("lblLicence"));
+    licence->setWordWrap(true);
+
     auto* description
         = new QLabel(AppBanner()
                          + QStringLiteral(": 管理学生、班级、年级、科目、考试名称和成绩, 统计成绩并排名。"
@@ -53,6 +59,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(version);
+    layout->addWidget(licence);
     layout->addSpacing(TwipsToPixelsY(120, this));
     layout->addWidget(description);
     layout->addSpacing(TwipsToPixelsY(120, this));

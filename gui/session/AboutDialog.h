@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-// The About box: the product's title and version, a description, a warning, "确定" (also on
-// Enter and Escape) and "系统信息(&S)...". Controls: lblTitle, lblVersion, lblDescription,
-// lblDisclaimer, cmdOK, cmdSysInfo.
+// The About box: the product's title, version and licence, a description, a warning, "确定" (also
+// on Enter and Escape) and "系统信息(&S)...". Controls: lblTitle, lblVersion, lblLicence,
+// lblDescription, lblDisclaimer, cmdOK, cmdSysInfo.
 class AboutDialog : public QDialog
 {
     Q_OBJECT

@@ -7,35 +7,17 @@
 #include "core/db/DbError.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/WindowGuards.h"
-
-#include <QFileInfo>
+#include "gui/session/FirstStartDialog.h"
 
 DatabaseLocation ChooseDatabaseLocation(const QStringList& arguments)
 {
     if (const DatabaseLocation found = DatabaseChoice::find(arguments); !found.isEmpty())
         return found;
-    QString path = DatabaseChoice::examplePath();
-    for (;;) {
-        const QString answer
-            = InputBox(QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"), AppBanner(), path).trimmed();
-        if (answer.isEmpty())
-            EndProgram(0);
-        path = answer;
-        const DatabaseLocation typed = DatabaseLocation::fromText(path);
-        if (typed.isServer() && typed.problem().isEmpty())
-            break;
-        if (typed.isServer()) {
-            // Neither kept nor shown again: the box starts from the example.
-            ShowMessage(typed.problem(), MessageStyle::Information);
-            path = DatabaseChoice::examplePath();
-            continue;
-        }
-        if (QFileInfo(path).isFile())
-            break;
-    }
-    const DatabaseLocation chosen = DatabaseLocation::fromText(path);
-    DatabaseChoice::remember(chosen);
-    return chosen;
+    FirstStartDialog window;
+    if (window.exec() != QDialog::Accepted)
+        EndProgram(0);
+    DatabaseChoice::remember(window.chosen());
+    return window.chosen();
 }
 
 bool OpenDatabaseAtStart(const DatabaseLocation& location)

@@ -4,9 +4,9 @@
 
 #include <QStringList>
 
-// The database the program starts with (DatabaseChoice::find); when nothing names one, the user
-// is asked for a file until one exists, and the answer is remembered. An empty answer (or
-// cancel) ends the program without a message. `arguments` without the program's name.
+// The database the program starts with (DatabaseChoice::find); when nothing names one, the
+// first-start window (FirstStartDialog) makes or finds one, and the choice is remembered. Leaving
+// that window ends the program without a message. `arguments` without the program's name.
 DatabaseLocation ChooseDatabaseLocation(const QStringList& arguments);
 
 // Makes the database ready before anyone logs in: an older file is upgraded (after a copy

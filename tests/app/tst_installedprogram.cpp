@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,23 @@ class TestInstalledProgram : public QObject
     QTemporaryDir m_dir;
     QString m_prefix;
     QString m_dataHome;
+    QString m_deb; // the package debianPackage() made; empty before, or without dpkg-deb
+
+    // The program's version as `veltrane --version` gives it, the one every other place carries.
+    QString version()
+    {
+        bool ok = false;
+        const QString out
+            = run(m_prefix + QStringLiteral("/bin/veltrane"), { QStringLiteral("--version") }, environment(), &ok);
+        return ok && out.startsWith(QLatin1String("veltrane ")) ? out.mid(9).trimmed() : QString();
+    }
+    // The first line of a gzip file, read with zcat.
+    static QString firstLineOfGzip(const QString& path)
+    {
+        bool ok = false;
+        const QString text = run(QStringLiteral("zcat"), { path }, QProcessEnvironment::systemEnvironment(), &ok);
+        return ok ? text.section(QLatin1Char('\n'), 0, 0) : text;
+    }
 
     QString userFolder() const { return m_dataHome + QStringLiteral("/Veltrane/"); }
 
@@ -100,6 +118,10 @@ private slots:
         const QStringList debs = QDir(folder).entryList({ QStringLiteral("veltrane_*.deb") }, QDir::Files);
         QCOMPARE(debs.size(), 1);
         const QString deb = QDir(folder).filePath(debs.front());
+        m_deb = deb;
+        // The package carries the program's one version, in its name too.
+        QVERIFY(!version().isEmpty());
+        QCOMPARE(debs.front(), QStringLiteral("veltrane_%1_amd64.deb").arg(version()));
 
         const QString fields = run(QStringLiteral("dpkg-deb"), { QStringLiteral("-I"), deb },
                                    QProcessEnvironment::systemEnvironment(), &ok);
@@ -107,7 +129,8 @@ private slots:
         for (const QString& field :
              { QStringLiteral(" Package: veltrane\n"), QStringLiteral(" Maintainer: .+\n"),
                QStringLiteral(" Depends: .*qt6-qpa-plugins"), QStringLiteral(" Depends: .*libqt6widgets6 \\(>= "),
-               QStringLiteral(" Depends: .*libsqlite3-0 \\(>= ") })
+               QStringLiteral(" Depends: .*libsqlite3-0 \\(>= "),
+               QStringLiteral(" Version: ") + QRegularExpression::escape(version()) + QLatin1Char('\n') })
             QVERIFY2(QRegularExpression(field).match(fields).hasMatch(),
                      qPrintable(field + QLatin1Char('\n') + fields));
 
@@ -124,15 +147,128 @@ private slots:
         QStringList expected { QStringLiteral("./usr/bin/veltrane"),
                                QStringLiteral("./usr/bin/veltrane-admin"),
                                QStringLiteral("./usr/share/applications/veltrane.desktop"),
+                               QStringLiteral("./usr/share/bash-completion/completions/veltrane-admin"),
                                QStringLiteral("./usr/share/doc/veltrane/README.md"),
+                               QStringLiteral("./usr/share/doc/veltrane/changelog.gz"),
+                               QStringLiteral("./usr/share/doc/veltrane/copyright"),
+                               QStringLiteral("./usr/share/doc/veltrane/docs/licences.md"),
                                QStringLiteral("./usr/share/doc/veltrane/docs/server.md"),
                                QStringLiteral("./usr/share/doc/veltrane/docs/user.md"),
                                QStringLiteral("./usr/share/icons/hicolor/scalable/apps/veltrane.svg"),
+                               QStringLiteral("./usr/share/man/man1/veltrane-admin.1.gz"),
+                               QStringLiteral("./usr/share/man/man1/veltrane.1.gz"),
+                               QStringLiteral("./usr/share/metainfo/") + QStringLiteral(VELTRANE_METAINFO_NAME),
                                QStringLiteral("./usr/share/veltrane/installed") };
         for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
             expected << QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/veltrane.png").arg(size);
         expected.sort();
         QCOMPARE(files, expected);
+    }
+
+    // Debian's own check of the package finds no error and no warning; what it still notes
+    // (hardening of the build, a section the strip leaves) is in packaging/lintian.md.
+    void lintianFindsNoFault()
+    {
+        if (m_deb.isEmpty())
+            QSKIP("no package was made (dpkg-deb is not installed)");
+        if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+            QSKIP("lintian is not installed");
+        QProcess p;
+        p.start(QStringLiteral("lintian"), { m_deb });
+        QVERIFY(p.waitForFinished(120000));
+        const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(
+            !QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption).match(said).hasMatch(),
+            qPrintable(said));
+        QVERIFY2(p.exitCode() == 0, qPrintable(said));
+    }
+
+    // The software centres' entry is valid, with the menu entry it launches, a Chinese summary, a
+    // screenshot and the newest release of CHANGELOG.md; the package's changelog starts with the
+    // program's version.
+    void softwareCentresAndChangelogNameThisRelease()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
+            QSKIP("appstreamcli is not installed");
+        bool ok = false;
+        const QString validated = run(QStringLiteral("appstreamcli"),
+                                      { QStringLiteral("validate-tree"), QStringLiteral("--no-net"), m_dir.path() },
+                                      QProcessEnvironment::systemEnvironment(), &ok);
+        QVERIFY2(ok, qPrintable(validated));
+        const QByteArray entry
+            = readAll(m_prefix + QStringLiteral("/share/metainfo/") + QStringLiteral(VELTRANE_METAINFO_NAME));
+        for (const char* part : { "<summary xml:lang=\"zh-CN\">", "<screenshot type=\"default\">",
+                                  "<launchable type=\"desktop-id\">veltrane.desktop</launchable>" })
+            QVERIFY2(entry.contains(part), part);
+        const QString changes = QString::fromUtf8(readAll(QStringLiteral(VELTRANE_SOURCE_DIR "/CHANGELOG.md")));
+        const QRegularExpressionMatch newest
+            = QRegularExpression(QStringLiteral("^## (\\S+) "), QRegularExpression::MultilineOption).match(changes);
+        QVERIFY(newest.hasMatch());
+        const QRegularExpressionMatch released
+            = QRegularExpression(QStringLiteral("<release version=\"([^\"]+)\"")).match(QString::fromUtf8(entry));
+        QCOMPARE(released.captured(1), newest.captured(1));
+        QCOMPARE(firstLineOfGzip(m_prefix + QStringLiteral("/share/doc/veltrane/changelog.gz")),
+                 QStringLiteral("veltrane (%1) unstable; urgency=medium").arg(version()));
+    }
+
+    // Both programs give the one version; the tool's man page and its bash completion know every
+    // verb and option its help lists, and the program's man page its options.
+    void versionsManPagesAndCompletionAgree()
+    {
+        bool ok = false;
+        const QString tool = run(m_prefix + QStringLiteral("/bin/veltrane-admin"), { QStringLiteral("--version") },
+                                 environment(), &ok);
+        QVERIFY2(ok, qPrintable(tool));
+        QCOMPARE(tool, QStringLiteral("veltrane-admin %1\n").arg(version()));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+([+~][0-9]+\\.g[0-9a-f]+)?$"))
+                    .match(version())
+                    .hasMatch());
+
+        // --help makes the data folder it names: another than the one a later test starts without.
+        QProcessEnvironment elsewhere = environment();
+        elsewhere.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("elsewhere")));
+        const QString help
+            = run(m_prefix + QStringLiteral("/bin/veltrane-admin"), { QStringLiteral("--help") }, elsewhere, &ok);
+        QVERIFY2(ok, qPrintable(help));
+        QSet<QString> verbs;
+        QSet<QString> options;
+        const QRegularExpression synopsis(QStringLiteral("^  veltrane-admin (\\S+)(.*)$"),
+                                          QRegularExpression::MultilineOption);
+        for (auto m = synopsis.globalMatch(help); m.hasNext();) {
+            const QRegularExpressionMatch line = m.next();
+            if (!line.captured(1).startsWith(QLatin1Char('-')))
+                verbs << line.captured(1);
+            for (auto o
+                 = QRegularExpression(QStringLiteral("(?<![\\w-])(--[a-z-]+|-o)\\b")).globalMatch(line.captured(2));
+                 o.hasNext();)
+                options << o.next().captured(1);
+        }
+        QVERIFY2(verbs.size() >= 11 && options.contains(QStringLiteral("--password-file")), qPrintable(help));
+
+        // The pages' text with roff's hyphens as they print.
+        const QString page
+            = QString::fromUtf8(readAll(QStringLiteral(VELTRANE_SOURCE_DIR "/packaging/man/veltrane-admin.1")))
+                  .replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        const QString completion = QString::fromUtf8(
+            readAll(m_prefix + QStringLiteral("/share/bash-completion/completions/veltrane-admin")));
+        const QRegularExpressionMatch listed
+            = QRegularExpression(QStringLiteral("local verbs=\"([^\"]+)\"")).match(completion);
+        const QStringList completed = listed.captured(1).split(QLatin1Char(' '));
+        QCOMPARE(QSet<QString>(completed.begin(), completed.end()), verbs);
+        for (const QString& verb : verbs)
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\.BI? %1\\b").arg(verb), QRegularExpression::MultilineOption)
+                         .match(page)
+                         .hasMatch(),
+                     qPrintable(verb));
+        for (const QString& option : options) {
+            QVERIFY2(page.contains(option), qPrintable(option));
+            QVERIFY2(completion.contains(option), qPrintable(option));
+        }
+        const QString program
+            = QString::fromUtf8(readAll(QStringLiteral(VELTRANE_SOURCE_DIR "/packaging/man/veltrane.1")))
+                  .replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        for (const char* option : { "--database", "-d", "--version", "--help" })
+            QVERIFY2(program.contains(QLatin1String(option)), option);
     }
 
     void programKeepsItsFilesInTheUsersDataFolder()

@@ -4,8 +4,8 @@
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
 #include "core/db/sqlite/SqliteEngine.h"
+#include "core/school/AdminAccount.h"
 #include "tests/support/LockingPeer.h"
-#include "tools/AdminAccount.h"
 #include "tools/AdminTool.h"
 
 #include <QCryptographicHash>

@@ -4,9 +4,11 @@
 
 #include "core/backup/SchoolCopy.h"
 #include "core/base/AppPaths.h"
+#include "core/base/Version.h"
 #include "core/data/Database.h"
 #include "core/data/EngineFactory.h"
 #include "core/data/NewDatabase.h"
+#include "core/data/ProgramVersionRecord.h"
 #include "core/data/SchemaCheck.h"
 #include "core/data/SchemaUpgrade.h"
 #include "core/db/DbError.h"
@@ -57,6 +59,10 @@ private slots:
         QVERIFY2(made.code == 0, qPrintable(made.err));
         const ToolRun checked = RunTool({ QStringLiteral("check"), where() });
         QVERIFY2(checked.code == 0, qPrintable(checked.out + checked.err));
+        // The database names the program that made it.
+        QVERIFY2(checked.out.contains(QStringLiteral("最后建立或升级它的程序: %1（").arg(ProgramVersion()))
+                     && checked.out.contains(QStringLiteral(" 建立）")),
+                 qPrintable(checked.out));
         UseDatabase(DatabaseLocation::fromText(where()));
         QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("ADMIN"), QStringLiteral("Geheim-2024")).succeeded);
         CloseDatabase();
@@ -95,12 +101,14 @@ private slots:
             QCOMPARE(here.out, there.out);
             QVERIFY(here.out.count(QLatin1Char('\n')) > 5);
         }
-        // Every table alike, but the users (each demo gets a password of its own) and the counters
-        // of the data stamp, which the server moves once per statement and the file per row.
+        // Every table alike, but the users (each demo gets a password of its own), the counters
+        // of the data stamp, which the server moves once per statement and the file per row, and
+        // the record of the program that made each (at a time of its own).
         const auto dataOf = [](const QString& location) {
             QList<SchoolCopy::TableFigures> out;
             for (const auto& t : SchoolCopy::Figures(*openEngine(DatabaseLocation::fromText(location)))) {
-                if (t.table != QLatin1String("tblUser") && !t.table.endsWith(QLatin1String("Stamp")))
+                if (t.table != QLatin1String("tblUser") && !t.table.endsWith(QLatin1String("Stamp"))
+                    && t.table != QLatin1String("tblProgramVersion"))
                     out << t;
             }
             return out;
@@ -128,6 +136,8 @@ private slots:
         Schema::createDatabaseAt(where(), 1);
         openEngine(DatabaseLocation::fromText(where()))
             ->executeScript(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班');"));
+        // A database older than the record has none until its upgrade writes the upgrading program's.
+        QVERIFY(!ProgramVersionRecord::last(*openEngine(DatabaseLocation::fromText(where()))));
         const QDateTime when(QDate(2026, 12, 24), QTime(15, 30));
         const UpgradeReport report = SchemaUpgrade::run(DatabaseLocation::fromText(where()), when);
         QCOMPARE(report.fromVersion, 1);
@@ -140,9 +150,20 @@ private slots:
         QCOMPARE(e->schemaVersion(), Schema::CurrentVersion());
         QCOMPARE(Schema::problems(*e), QStringList());
         QCOMPARE(e->query(QStringLiteral("SELECT 班级名称 FROM tblClass"), {})->textAt(0, 0), QStringLiteral("一班"));
+        const auto upgradedBy = ProgramVersionRecord::last(*e);
+        QVERIFY(upgradedBy);
+        QCOMPARE(upgradedBy->programVersion, ProgramVersion());
+        QCOMPARE(upgradedBy->fromVersion, 1);
+        QCOMPARE(upgradedBy->toVersion, Schema::CurrentVersion());
+        QCOMPARE(upgradedBy->recordedAt, QStringLiteral("2026-12-24 15:30:00"));
         QVERIFY(!SchemaUpgrade::run(DatabaseLocation::fromText(where()), when.addSecs(60)).upgraded());
         const ToolRun checked = RunTool({ QStringLiteral("check"), where() });
         QVERIFY2(checked.code == 0 || checked.out.contains(QStringLiteral("超级管理员")), qPrintable(checked.out));
+        QVERIFY2(checked.out.contains(
+                     QStringLiteral("最后建立或升级它的程序: %1（2026-12-24 15:30:00 从版本 1 升级到版本 %2）")
+                         .arg(ProgramVersion())
+                         .arg(Schema::CurrentVersion())),
+                 qPrintable(checked.out));
     }
 };
 

@@ -1,5 +1,6 @@
 // The database the program starts with: where it is found (command line, settings file, beside
-// the program, else asked for) and how it is made ready before the login (upgrade, refusals).
+// the program, else the first-start window) and how it is made ready before the login (upgrade,
+// refusals).
 
 #include "core/app/Banner.h"
 #include "core/app/DatabaseChoice.h"
@@ -11,13 +12,21 @@
 #include "core/db/sqlite/SqliteEngine.h"
 #include "gui/controls/Messages.h"
 #include "gui/session/DatabaseStartup.h"
+#include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
+#include "tests/support/Watchdog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TestDatabaseStart : public QObject
@@ -33,6 +42,21 @@ class TestDatabaseStart : public QObject
         return QDir::toNativeSeparators(m_elsewhere->filePath(name));
     }
     static QString chosen(const QStringList& arguments) { return ChooseDatabaseLocation(arguments).filePath(); }
+
+    // Acts on the first-start window once it shows, modal, as a user would.
+    static void whenTheWindowShows(const std::function<void(QDialog*)>& act)
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!window || window->objectName() != QLatin1String("frmFirstStart") || !window->isVisible())
+                return;
+            poll->deleteLater();
+            act(window);
+        });
+        poll->start();
+    }
 
 private slots:
     void init()
@@ -71,52 +95,59 @@ private slots:
         QCOMPARE(ReadSetting(QStringLiteral("DataBaseFilePath")), elsewhere(QStringLiteral("gone.mdb")));
     }
 
-    void asksUntilAnExistingFileIsNamed()
+    // With nothing found the first-start window asks; what it gives is remembered for the next
+    // start, which then asks nothing.
+    void theFirstStartWindowsChoiceIsRemembered()
     {
         Schema::createDatabase(elsewhere());
-        QVERIFY(QDir(m_elsewhere->path()).mkdir(QStringLiteral("folder.mdb")));
         WriteSetting(QStringLiteral("DataBaseFilePath"), elsewhere(QStringLiteral("gone.mdb")));
         ScriptedMessages boxes;
-        const QString wrong = elsewhere(QStringLiteral("typo.mdb"));
-        boxes.input(wrong);
-        boxes.input(elsewhere(QStringLiteral("folder.mdb")));
-        boxes.input(QStringLiteral("  ") + elsewhere() + QStringLiteral(" "));
+        int shown = 0;
+        whenTheWindowShows([&](QDialog* window) {
+            ++shown;
+            auto* typed = RequiredChild<QLineEdit>(window, QStringLiteral("txtTyped"));
+            typed->setFocus();
+            typed->selectAll();
+            QTest::keyClicks(typed, elsewhere());
+            QTest::mouseClick(RequiredChild<QPushButton>(window, QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        const Watchdog watchdog("the first-start window", std::chrono::seconds(60));
         QCOMPARE(chosen({}), elsewhere());
-        QCOMPARE(boxes.inputBoxes().size(), 3);
-        QCOMPARE(boxes.inputBoxes()[0].prompt, QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"));
-        QCOMPARE(boxes.inputBoxes()[0].title, AppBanner());
-        QCOMPARE(boxes.inputBoxes()[0].text, DatabaseChoice::examplePath());
-        QVERIFY(DatabaseChoice::examplePath().startsWith(QLatin1String("\\\\")));
-        QVERIFY(DatabaseChoice::examplePath().endsWith(QLatin1String("Data.mdb")));
-        QCOMPARE(boxes.inputBoxes()[1].text, wrong);
+        QCOMPARE(shown, 1);
         QVERIFY(boxes.boxes().isEmpty());
-        // Remembered for the next start, which then asks nothing.
+        QVERIFY(boxes.inputBoxes().isEmpty());
         QCOMPARE(ReadSetting(QStringLiteral("DataBaseFilePath")), elsewhere());
-        ScriptedMessages next;
         QCOMPARE(chosen({}), elsewhere());
-        QVERIFY(next.inputBoxes().isEmpty());
+        QCOMPARE(shown, 1);
     }
 
-    void emptyAnswerEndsTheProgram_data()
+    void leavingTheFirstStartWindowEndsTheProgram_data()
     {
-        QTest::addColumn<QString>("answer");
-        QTest::newRow("spaces only") << "   ";
-        QTest::newRow("cancel") << QString();
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("退出") << false;
+        QTest::newRow("Escape") << true;
     }
-    void emptyAnswerEndsTheProgram()
+    void leavingTheFirstStartWindowEndsTheProgram()
     {
-        QFETCH(QString, answer);
+        QFETCH(bool, escape);
         ScriptedMessages boxes;
-        if (!answer.isNull())
-            boxes.input(answer);
+        whenTheWindowShows([&](QDialog* window) {
+            if (escape)
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                QTest::mouseClick(RequiredChild<QPushButton>(window, QStringLiteral("cmdQuit")), Qt::LeftButton);
+        });
+        const Watchdog watchdog("the first-start window", std::chrono::seconds(60));
         try {
             ChooseDatabaseLocation({});
             QFAIL("returned without a database");
-        } catch (const ProgramEnded&) {
+        } catch (const ProgramEnded& e) {
+            QCOMPARE(e.code, 0);
         }
         QVERIFY(boxes.ended());
         QVERIFY(boxes.boxes().isEmpty()); // no message
         QCOMPARE(ReadSetting(QStringLiteral("DataBaseFilePath")), QString());
+        QVERIFY(QDir(m_program->path()).entryList({ QStringLiteral("*.mdb") }).isEmpty());
     }
 
     void anOlderFileIsUpgradedAndTheUserTold()

@@ -494,7 +494,7 @@ private slots:
     void aboutBox()
     {
         ScriptedMessages messages;
-        QString caption, title, version;
+        QString caption, title, version, licence;
         bool closedByEnter = false;
         QTimer::singleShot(0, this, [&] {
             QWidget* about = QApplication::activeModalWidget();
@@ -502,6 +502,7 @@ private slots:
             caption = about->windowTitle();
             title = RequiredChild<QLabel>(about, QStringLiteral("lblTitle"))->text();
             version = RequiredChild<QLabel>(about, QStringLiteral("lblVersion"))->text();
+            licence = RequiredChild<QLabel>(about, QStringLiteral("lblLicence"))->text();
             QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblDescription")));
             QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblDisclaimer")));
             RequiredChild<QPushButton>(about, QStringLiteral("cmdSysInfo"))->click();
@@ -514,6 +515,7 @@ private slots:
         QCOMPARE(caption, QStringLiteral("关于 ") + AppTitle());
         QCOMPARE(title, AppTitle());
         QCOMPARE(version, QStringLiteral("版本 ") + AppVersion());
+        QVERIFY2(licence.contains(QStringLiteral("GPL-3.0-or-later")), qPrintable(licence));
         QCOMPARE(messages.prompts(), QStringList { QStringLiteral("此时系统信息不可用") });
         QCOMPARE(messages.lastStyle(), MessageStyle::Plain);
         QCOMPARE(messages.boxes().last().title, AppTitle());

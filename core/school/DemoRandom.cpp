@@ -1,4 +1,4 @@
-#include "tools/DemoRandom.h"
+#include "core/school/DemoRandom.h"
 
 DemoRandom::DemoRandom(quint64 seed, quint64 stream)
     : m_state(seed ^ (stream * 0xD1B54A32D192ED03ULL))

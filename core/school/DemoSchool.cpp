@@ -1,12 +1,12 @@
-#include "tools/DemoSchool.h"
+#include "core/school/DemoSchool.h"
 
 #include "core/data/NewDatabase.h"
 #include "core/db/BatchInsert.h"
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
-#include "tools/AdminAccount.h"
-#include "tools/DemoPeople.h"
-#include "tools/DemoRandom.h"
+#include "core/school/AdminAccount.h"
+#include "core/school/DemoPeople.h"
+#include "core/school/DemoRandom.h"
 
 #include <QStringList>
 #include <QVariantList>

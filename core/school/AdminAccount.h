@@ -2,10 +2,7 @@
 
 #include <QString>
 
-#include <optional>
-
 class Engine;
-struct ToolIo;
 
 // The first user of a new database: "admin", level 1 (super administrator).
 namespace AdminAccount {
@@ -13,17 +10,11 @@ namespace AdminAccount {
 inline const QString kUserName = QStringLiteral("admin");
 
 // Adds the user with the password in its stored (hashed) form, inside the transaction that
-// makes a new database (init, demo). The password has passed the rules of every user's.
+// makes a new database (init, demo, the first-start window). The password has passed the rules
+// of every user's.
 void add(Engine& engine, const QString& storedPassword);
 
 // A random password that is easy to read and type: no 0/O, 1/l/I look-alikes.
 QString generatePassword(int length = 12);
-
-// The password from the first line of a file, or nullopt with the reason in `error`.
-std::optional<QString> readPasswordFile(const QString& path, QString* error);
-
-// Asks at the terminal twice; nullopt with the reason in `error` when the two differ, the
-// password is empty or the input ended.
-std::optional<QString> askPassword(ToolIo& io, QString* error);
 
 } // namespace AdminAccount

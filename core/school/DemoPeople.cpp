@@ -1,6 +1,6 @@
-#include "tools/DemoPeople.h"
+#include "core/school/DemoPeople.h"
 
-#include "tools/DemoRandom.h"
+#include "core/school/DemoRandom.h"
 
 #include <QStringList>
 

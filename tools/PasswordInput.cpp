@@ -1,28 +1,13 @@
-#include "tools/AdminAccount.h"
+#include "tools/PasswordInput.h"
 
-#include "core/db/Engine.h"
+#include "core/school/AdminAccount.h"
 #include "tools/ToolIo.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
-namespace AdminAccount {
+namespace PasswordInput {
 
-void add(Engine& engine, const QString& storedPassword)
-{
-    // UserID holds the level number, as for every user the program adds.
-    engine.execute(QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (?, ?, ?, ?)"),
-                   { 1, kUserName, storedPassword, 1 });
-}
-
-QString generatePassword(int length)
-{
-    static const QString alphabet = QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
-    QString password;
-    for (int i = 0; i < length; ++i)
-        password += alphabet[qsizetype(QRandomGenerator::system()->bounded(quint32(alphabet.size())))];
-    return password;
-}
+using AdminAccount::kUserName;
 
 std::optional<QString> readPasswordFile(const QString& path, QString* error)
 {
@@ -64,4 +49,4 @@ std::optional<QString> askPassword(ToolIo& io, QString* error)
     return first;
 }
 
-} // namespace AdminAccount
+} // namespace PasswordInput

@@ -1,0 +1,36 @@
+#include "core/school/NewSchool.h"
+
+#include "core/app/Passwords.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/Engine.h"
+#include "core/school/AdminAccount.h"
+#include "core/school/DemoSchool.h"
+#include "core/services/FieldLimits.h"
+
+namespace NewSchool {
+
+QString passwordProblem(const QString& password, const QString& again)
+{
+    if (password.size() < kMinimumPasswordLength)
+        return QStringLiteral("管理员密码至少 %1 个字符。").arg(kMinimumPasswordLength);
+    if (password.size() > FieldLimits::Password)
+        return QStringLiteral("管理员密码最多 %1 个字符。").arg(FieldLimits::Password);
+    if (password != again)
+        return QStringLiteral("两次输入的密码不一致。");
+    return {};
+}
+
+void createEmpty(const QString& location, const QString& password)
+{
+    const QString stored = Passwords::hash(password);
+    Schema::createDatabase(location, [&](Engine& engine) { AdminAccount::add(engine, stored); });
+}
+
+QString createDemo(const QString& path)
+{
+    const QString password = AdminAccount::generatePassword();
+    DemoSchool::create(path, DemoSchool::Scale::Small, DemoSchool::kDefaultSeed, Passwords::hash(password));
+    return password;
+}
+
+} // namespace NewSchool
