@@ -1,11 +1,36 @@
 #include "core/data/NewDatabase.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/data/EngineFactory.h"
+#include "core/db/DbError.h"
 #include "core/db/Schema.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace Schema {
+
+namespace {
+
+void createAndFill(Engine& engine, const QString& path, int version, const std::function<void(Engine&)>& fill)
+{
+    engine.createNew(path);
+    try {
+        engine.beginWrite();
+        engine.executeScript(baseSql(engine.dialect()));
+        applyStepsUpTo(engine, 1, version);
+        if (fill)
+            fill(engine);
+        engine.commit();
+        engine.close();
+    } catch (...) {
+        // On a server the rolled-back transaction took the tables with it.
+        engine.close();
+        throw;
+    }
+}
+
+} // namespace
 
 void createDatabase(const QString& location, const std::function<void(Engine&)>& fill)
 {
@@ -16,24 +41,32 @@ void createDatabaseAt(const QString& location, int version, const std::function<
 {
     const DatabaseLocation where = DatabaseLocation::fromText(location);
     auto engine = createEngine(where);
-    engine->createNew(where.isFile() ? location : where.text());
+    if (!where.isFile()) {
+        createAndFill(*engine, where.text(), version, fill);
+        return;
+    }
+    // A new file is made whole under a temporary name beside it and takes its name at the end,
+    // unless a file has it by then: a run killed part way leaves no file at the name, only a
+    // temporary that the next run there removes.
+    const QString path = QFileInfo(location).absoluteFilePath();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        throw DbError(DbError::Kind::CannotOpen,
+                      QStringLiteral("文件已经存在, 不会覆盖: %1").arg(QDir::toNativeSeparators(path)));
+    // A new file may go into a folder that does not exist yet, as the user's data folder before
+    // an installed program first ran.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    AtomicFile file(path, AtomicFile::Existing::Keep);
+    if (!file.open())
+        throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::ReadOnly, file.errorText());
     try {
-        engine->beginWrite();
-        engine->executeScript(baseSql(engine->dialect()));
-        applyStepsUpTo(*engine, 1, version);
-        if (fill)
-            fill(*engine);
-        engine->commit();
-        engine->close();
-    } catch (...) {
-        // On a server the rolled-back transaction took the tables with it.
-        engine->close();
-        if (where.isFile()) {
-            QFile::remove(location);
-            QFile::remove(location + QStringLiteral("-journal"));
-        }
+        createAndFill(*engine, file.temporaryPath(), version, fill);
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::Full || AtomicFile::folderIsFull(QFileInfo(path).absolutePath()))
+            throw DbError(DbError::Kind::Full, file.failWith(e.message()));
         throw;
     }
+    if (!file.commit())
+        throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::CannotOpen, file.errorText());
 }
 
 } // namespace Schema

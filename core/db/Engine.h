@@ -33,8 +33,9 @@ public:
     };
     // Opens an existing database: `path` is a DatabaseLocation's text().
     virtual void open(const QString& path, OpenMode mode = OpenMode::Normal) = 0;
-    // Makes a new, empty database at a path where no file exists yet (":memory:" for one that
-    // lives only as long as the connection), with its folder if that is missing, and opens it.
+    // Makes a new, empty database at a path where no file exists yet or an empty one lies (the
+    // temporary a new file is made in; ":memory:" for one that lives only as long as the
+    // connection), with its folder if that is missing, and opens it.
     virtual void createNew(const QString& path) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

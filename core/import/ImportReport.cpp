@@ -1,6 +1,7 @@
 #include "core/import/ImportReport.h"
 
-#include <QSaveFile>
+#include "core/base/AtomicFile.h"
+
 #include <QSet>
 
 namespace Import {
@@ -133,13 +134,7 @@ QByteArray Report::csv() const
 
 QString Report::saveCsv(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
-    const QByteArray bytes = csv();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
-    return {};
+    return AtomicFile::writeWhole(path, csv());
 }
 
 QString Report::ColumnLetters(int column)

@@ -364,8 +364,7 @@ private slots:
         writeFile(file(QStringLiteral("plain-file")), "x");
         const Result r = runTool({ QStringLiteral("demo"), file(QStringLiteral("plain-file/folder/x.mdb")) });
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库"))
-                     && r.err.contains(QStringLiteral("unable to open")),
+        QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库")) && r.err.contains(QStringLiteral("x.mdb")),
                  qPrintable(r.err));
     }
 

@@ -265,7 +265,7 @@ private slots:
             e->backupTo(target);
             QFAIL("a backup into a missing folder was reported done");
         } catch (const DbError& err) {
-            QVERIFY2(err.message().contains(QLatin1String("pg_dump")), qPrintable(err.message()));
+            QVERIFY2(err.message().contains(QLatin1String("school.dump")), qPrintable(err.message()));
         }
         QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
