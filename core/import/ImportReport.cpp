@@ -1,6 +1,7 @@
 #include "core/import/ImportReport.h"
 
 #include "core/base/AtomicFile.h"
+#include "core/base/Format.h"
 
 #include <QSet>
 
@@ -8,8 +9,9 @@ namespace Import {
 
 namespace {
 
-QString csvField(const QString& text)
+QString csvField(const QString& given)
 {
+    const QString text = SpreadsheetText(given);
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     QString quoted = text;
