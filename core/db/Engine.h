@@ -112,6 +112,22 @@ public:
     };
     // Every table and view of the database with its columns, in definition order.
     virtual QList<ObjectInfo> schemaObjects() = 0;
+
+    // One object of the schema as the database defines it: a table, an index, a view or a
+    // trigger, with the statement that makes it, without comments and with its blanks
+    // canonical, so that two databases made by the same statements give the same text.
+    struct SchemaEntry
+    {
+        QString kind; // "table", "index", "view", "trigger"
+        QString name;
+        QString table; // the table an index or trigger belongs to
+        QString definition;
+        bool operator==(const SchemaEntry&) const = default;
+    };
+    // Every such object of the database, the engine's own bookkeeping left out. An engine whose
+    // schema is held by the rights of its roles (a server: only the owner may change it) and
+    // which the program cannot make a copy of to compare with gives none.
+    virtual QList<SchemaEntry> schemaEntries() { return {}; }
     // Empty when the engine finds the file sound, otherwise its report.
     virtual QString integrityCheck() = 0;
     // A consistent copy of the open database at the target path, also while other computers

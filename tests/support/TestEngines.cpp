@@ -1,6 +1,7 @@
 #include "tests/support/TestEngines.h"
 
 #include "core/data/NewDatabase.h"
+#include "core/data/SchemaCheck.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
 #include "core/db/postgres/PostgresEngine.h"
@@ -70,6 +71,8 @@ QString refusingTrigger(const QString& name, const QString& event, const QString
                         const QString& column, int above)
 {
     const QString row = event == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW");
+    // A connection opened after it (a window's worker) takes the database with it all the same.
+    Schema::TolerateForTesting(name);
     if (current() == Kind::Sqlite) {
         const QString when
             = column.isEmpty() ? QString() : QStringLiteral("WHEN %1.%2 > %3 ").arg(row, column).arg(above);

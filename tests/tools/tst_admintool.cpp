@@ -498,6 +498,14 @@ private slots:
                                        << QStringList { "数据库版本: 99", "较新版本" };
         QTest::newRow("damaged page") << QStringLiteral("damaged") << 1
                                       << QStringList { "完整性检查没有通过", "……还有" };
+        QTest::newRow("a trigger more") << QStringLiteral("CREATE TRIGGER trgEvil AFTER INSERT ON tblExam BEGIN "
+                                                          "DELETE FROM tblStudent WHERE ID<>NEW.StudentID; END;")
+                                        << 1 << QStringList { "数据库有问题", "多出触发器 trgEvil（表 tblExam）" };
+        // What a run killed while it made the file left, or another program's file: named as such,
+        // not as a database to upgrade.
+        QTest::newRow("an empty file") << QStringLiteral("empty") << 1 << QStringList { "空文件（0 字节）" };
+        QTest::newRow("another program's database")
+            << QStringLiteral("foreign") << 1 << QStringList { "不是本程序的数据库" };
     }
 
     void checkGivesAVerdict()
@@ -511,6 +519,12 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         } else if (damage == QLatin1String("text")) {
             writeFile(path, "学号,名字\n1001,张三\n");
+        } else if (damage == QLatin1String("empty")) {
+            writeFile(path, "");
+        } else if (damage == QLatin1String("foreign")) {
+            auto other = createSqliteEngine();
+            other->createNew(path);
+            other->executeScript(QStringLiteral("CREATE TABLE notes (t TEXT)"));
         } else if (damage == QLatin1String("damaged")) {
             // The demo school with a page in the middle of the marks overwritten.
             QVERIFY(QFile::copy(m_small, path));
@@ -534,6 +548,7 @@ private slots:
             QVERIFY(r.out.contains(QStringLiteral("数据库版本: %1").arg(Schema::CurrentVersion())));
         } else {
             QVERIFY(!r.out.contains(QStringLiteral("数据库完好")));
+            QVERIFY(!r.out.contains(QStringLiteral("需要升级")) || damage.startsWith(QLatin1String("PRAGMA")));
         }
     }
 
@@ -638,6 +653,7 @@ private slots:
         QTest::newRow("from a newer program") << QStringLiteral("newer") << QStringLiteral("较新版本");
         QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("备份文件不存在");
         QTest::newRow("the database itself") << QStringLiteral("itself") << QStringLiteral("本身");
+        QTest::newRow("a trigger more") << QStringLiteral("trigger") << QStringLiteral("多出触发器 trgEvil");
     }
     void restoreRefusesWhatCannotTakeTheDatabasesPlace()
     {
@@ -664,6 +680,10 @@ private slots:
             openDb(path)->setSchemaVersion(Schema::CurrentVersion() + 1);
         } else if (backup == QLatin1String("itself")) {
             QVERIFY(QFile::link(db, path));
+        } else if (backup == QLatin1String("trigger")) {
+            QVERIFY(QFile::copy(m_small, path));
+            openDb(path)->executeScript(QStringLiteral("CREATE TRIGGER trgEvil AFTER INSERT ON tblExam BEGIN DELETE "
+                                                       "FROM tblStudent WHERE ID<>NEW.StudentID; END;"));
         }
         const QByteArray before = readAll(db);
         const Result r = runScripted({ QStringLiteral("restore"), path, db }, {});

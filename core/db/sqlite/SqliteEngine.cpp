@@ -32,6 +32,46 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr int kBusyNapMaxMs = 10;
 constexpr int kStatementCacheSize = 48;
 
+// A statement without its comments, each run of blanks one space and none beside a bracket,
+// comma or semicolon; quoted texts and names stay as written.
+QString canonicalStatement(const QString& sql)
+{
+    QString out;
+    bool blank = false;
+    const auto isTight = [](QChar c) { return c == u'(' || c == u')' || c == u',' || c == u';'; };
+    const auto put = [&](QChar c) {
+        if (blank && !out.isEmpty() && !isTight(out.back()) && !isTight(c))
+            out += u' ';
+        blank = false;
+        out += c;
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+            while (i < sql.size() && sql[i] != u'\n')
+                ++i;
+            blank = true;
+        } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 1;
+            blank = true;
+        } else if (c.isSpace()) {
+            blank = true;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            put(c);
+            for (++i; i < sql.size(); ++i) {
+                out += sql[i];
+                if (sql[i] == close)
+                    break;
+            }
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
 DbError::Kind kindOf(int code)
 {
     switch (code & 0xff) {
@@ -318,6 +358,21 @@ public:
             }
             out << o;
         }
+        return out;
+    }
+
+    QList<SchemaEntry> schemaEntries() override
+    {
+        // sqlite_master keeps each statement as it was written; an index the engine made for a
+        // key has none. The engine's own tables (sqlite_sequence, sqlite_stat1) are not the schema.
+        const auto rows = readAll(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                 "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                                 "ORDER BY type, name"),
+                                  {});
+        QList<SchemaEntry> out;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            out << SchemaEntry { rows->textAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2),
+                                 canonicalStatement(rows->textAt(r, 3)) };
         return out;
     }
 
