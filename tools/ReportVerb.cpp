@@ -76,6 +76,7 @@ int stats(Database& db, ToolIo& io, const VerbArguments& a, double width)
         return ExitOk;
     }
     const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
+    ToolMessages::removeStaleTemporaries(io, out);
     if (const QString e = Reports::WriteReportWorkbook(Reports::StatisticsSheets(statistics, width), out);
         !e.isEmpty()) {
         *io.err << e << Qt::endl;
@@ -133,6 +134,7 @@ int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels, int per
 
     const auto slips = Reports::ScoreSlips::Load(db, request);
     const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
+    ToolMessages::removeStaleTemporaries(io, out);
     if (const QString e = SlipRenderer(slips, perPage).writePdf(out); !e.isEmpty()) {
         *io.err << e << Qt::endl;
         return ExitFailed;

@@ -20,14 +20,22 @@
 namespace {
 
 const QString kMarker = QStringLiteral(".part-");
+// A temporary is made under this name after its own, locked, and only then given its name: a
+// temporary is locked from the moment it has its name.
+const QString kBirth = QStringLiteral("-new");
 constexpr int kSuffixLength = 8;
-// A temporary that is empty and this new may be one whose writer has made it and not yet
-// locked it; it waits for a later clean-up.
-constexpr qint64 kFreshEmptySeconds = 60;
+// A file under the first name may be one whose writer is about to lock it; it waits this long.
+constexpr qint64 kBirthSeconds = 60;
 
 const QRegularExpression& temporaryName()
 {
     static const QRegularExpression re(QStringLiteral("^(.+)\\.part-[a-z0-9]{%1}$").arg(kSuffixLength));
+    return re;
+}
+
+const QRegularExpression& birthName()
+{
+    static const QRegularExpression re(QStringLiteral("^(.+)\\.part-[a-z0-9]{%1}-new$").arg(kSuffixLength));
     return re;
 }
 
@@ -72,8 +80,8 @@ void syncFolder(const QString& folder)
 }
 
 // Removes the temporary at `path` when its writer is gone: its lock can be taken, it is still the
-// file that was opened, and it is not a fresh empty one that its writer has yet to lock.
-bool removeIfStale(const QString& path)
+// file that was opened, and it is at least `minimumAge` seconds old.
+bool removeIfStale(const QString& path, qint64 minimumAge)
 {
     const QByteArray name = nativeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -90,7 +98,7 @@ bool removeIfStale(const QString& path)
         const bool same = ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0
             && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev && S_ISREG(opened.st_mode);
         const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(opened.st_mtime);
-        if (same && (opened.st_size > 0 || age > kFreshEmptySeconds)) {
+        if (same && age >= minimumAge) {
             removed = ::unlink(name.constData()) == 0;
             if (removed)
                 ::unlink(nativeName(path + QStringLiteral("-journal")).constData());
@@ -107,7 +115,10 @@ QStringList removeStaleWhere(const QString& folder, const std::function<bool(con
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const auto m = temporaryName().match(name);
-        if (m.hasMatch() && wanted(m.captured(1)) && removeIfStale(dir.filePath(name)))
+        if (m.hasMatch() && wanted(m.captured(1)) && removeIfStale(dir.filePath(name), 0))
+            removed << QDir::toNativeSeparators(dir.filePath(name));
+        const auto b = birthName().match(name);
+        if (b.hasMatch() && wanted(b.captured(1)) && removeIfStale(dir.filePath(name), kBirthSeconds))
             removed << QDir::toNativeSeparators(dir.filePath(name));
     }
     // A journal whose temporary is gone belongs to no live writer.
@@ -173,18 +184,35 @@ bool AtomicFile::open(OpenMode mode)
     m_removedStale = removeStaleOf(m_target);
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         m_temporary = info.absoluteFilePath() + kMarker + randomSuffix();
-        m_fd = ::open(nativeName(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && errno != EEXIST)
-            break;
+        const QByteArray birth = nativeName(m_temporary + kBirth);
+        m_fd = ::open(birth.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
+        // The lock is held until the file is renamed or removed; a file system without such locks
+        // leaves the temporary unlocked, and removeStale() then never takes it for a dead writer's.
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
+        const QByteArray name = nativeName(m_temporary);
+        if (::link(birth.constData(), name.constData()) == 0) {
+            ::unlink(birth.constData());
+        } else if (errno == EEXIST || ::rename(birth.constData(), name.constData()) != 0) {
+            const int error = errno;
+            ::unlink(birth.constData());
+            ::close(m_fd);
+            m_fd = -1;
+            if (error != EEXIST) {
+                m_temporary.clear();
+                return fail(error, QStringLiteral("建立"));
+            }
+        }
     }
     if (m_fd < 0) {
         const int error = errno;
         m_temporary.clear();
         return fail(error, QStringLiteral("建立"));
     }
-    // Held until the file is renamed or removed; a file system without such locks leaves the
-    // temporary unlocked, and removeStale() then never takes it for a dead writer's.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -365,7 +393,8 @@ QString AtomicFile::describeRemoved(const QStringList& removed)
 
 bool AtomicFile::isTemporaryName(const QString& fileName)
 {
-    return temporaryName().match(fileName).hasMatch() || journalName().match(fileName).hasMatch();
+    return temporaryName().match(fileName).hasMatch() || journalName().match(fileName).hasMatch()
+        || birthName().match(fileName).hasMatch();
 }
 
 QString AtomicFile::diskFullText(const QString& path)

@@ -5,6 +5,7 @@
 #include "core/db/Schema.h"
 #include "core/db/sqlite/SqliteEngine.h"
 #include "tests/support/LockingPeer.h"
+#include "tests/support/TerminalRun.h"
 #include "tools/AdminAccount.h"
 #include "tools/AdminTool.h"
 
@@ -17,9 +18,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -292,52 +290,15 @@ private slots:
     void initReadsTheTerminalWithoutEcho()
     {
         const QString db = file(QStringLiteral("tty.mdb"));
-        int master = -1;
-        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-        QVERIFY(pid >= 0);
-        if (pid == 0) {
-            const QByteArray tool = QByteArrayLiteral(VELTRANE_ADMIN);
-            const QByteArray path = QFile::encodeName(db);
-            execl(tool.constData(), tool.constData(), "init", path.constData(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Everything the terminal shows, until the next prompt (or the end).
-        auto readUntil = [master](const QByteArray& marker) {
-            QByteArray seen;
-            while (!seen.contains(marker)) {
-                pollfd p { master, POLLIN, 0 };
-                if (poll(&p, 1, 20000) <= 0)
-                    break;
-                char buf[512];
-                const ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                seen.append(buf, n);
-            }
-            return seen;
-        };
-        const QByteArray firstPrompt = readUntil(QStringLiteral("新密码: ").toUtf8());
+        TerminalRun run(QByteArrayLiteral(VELTRANE_ADMIN), { QStringLiteral("init"), db });
+        const QByteArray firstPrompt = run.readUntil(QStringLiteral("新密码: ").toUtf8());
         QVERIFY2(firstPrompt.contains(QStringLiteral("新密码: ").toUtf8()), firstPrompt.constData());
-        QCOMPARE(write(master, "typed-secret\n", 13), ssize_t(13));
-        const QByteArray secondPrompt = readUntil(QStringLiteral("再输入一次: ").toUtf8());
-        QCOMPARE(write(master, "typed-secret\n", 13), ssize_t(13));
-        const QByteArray rest = readUntil(QByteArrayLiteral("\x01never"));
+        QVERIFY(run.type("typed-secret\n"));
+        const QByteArray secondPrompt = run.readUntil(QStringLiteral("再输入一次: ").toUtf8());
+        QVERIFY(run.type("typed-secret\n"));
+        const QByteArray rest = run.readUntil(QByteArrayLiteral("\x01never"));
         // A tool that waits for more input would otherwise hang the whole test run.
-        int status = 0;
-        pid_t ended = 0;
-        for (int i = 0; i < 600 && ended == 0; ++i) {
-            ended = waitpid(pid, &status, WNOHANG);
-            if (ended == 0)
-                QTest::qSleep(100);
-        }
-        if (ended == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        ::close(master);
-        QCOMPARE(ended, pid);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(run.exitCode(), 0);
         QVERIFY(!(firstPrompt + secondPrompt + rest).contains("typed-secret"));
         QVERIFY(rest.contains(QStringLiteral("已建立数据库").toUtf8()));
         verifyAdmin(db, QStringLiteral("typed-secret"));

@@ -190,17 +190,19 @@ private slots:
     {
         const QString live = path(QStringLiteral("a.dump.part-live0001"));
         const QString killed = path(QStringLiteral("b.dump.part-killed01"));
-        const QString freshEmpty = path(QStringLiteral("c.dump.part-fresh001"));
-        const QString oldEmpty = path(QStringLiteral("d.dump.part-oldempty"));
-        const QString orphanJournal = path(QStringLiteral("e.mdb.part-orphan01-journal"));
+        const QString killedEmpty = path(QStringLiteral("c.dump.part-empty001"));
+        // Under its first name a temporary may still wait for its writer's lock: a minute.
+        const QString freshBirth = path(QStringLiteral("d.dump.part-fresh001-new"));
+        const QString oldBirth = path(QStringLiteral("e.dump.part-oldbirth-new"));
+        const QString orphanJournal = path(QStringLiteral("f.mdb.part-orphan01-journal"));
         const QString someonesFile = path(QStringLiteral("notes.part-txt"));
         for (const QString& p : { live, killed })
             writeFile(p, "a part of a backup");
         writeFile(killed + QStringLiteral("-journal"), "its journal");
-        for (const QString& p : { freshEmpty, oldEmpty })
+        for (const QString& p : { killedEmpty, freshBirth, oldBirth })
             writeFile(p, "");
         const utimbuf hourAgo { ::time(nullptr) - 3600, ::time(nullptr) - 3600 };
-        QCOMPARE(::utime(QFile::encodeName(oldEmpty).constData(), &hourAgo), 0);
+        QCOMPARE(::utime(QFile::encodeName(oldBirth).constData(), &hourAgo), 0);
         writeFile(orphanJournal, "journal");
         writeFile(someonesFile, "not ours");
 
@@ -210,9 +212,10 @@ private slots:
             killedWriter.kill(); // its PID may well be reused: only the lock counts
         }
         const QStringList removed = AtomicFile::removeStale(m_dir.path());
-        QCOMPARE(QSet<QString>(removed.begin(), removed.end()), QSet<QString>({ killed, oldEmpty, orphanJournal }));
+        QCOMPARE(QSet<QString>(removed.begin(), removed.end()),
+                 QSet<QString>({ killed, killedEmpty, oldBirth, orphanJournal }));
         QCOMPARE(folder(),
-                 QStringList({ QStringLiteral("a.dump.part-live0001"), QStringLiteral("c.dump.part-fresh001"),
+                 QStringList({ QStringLiteral("a.dump.part-live0001"), QStringLiteral("d.dump.part-fresh001-new"),
                                QStringLiteral("notes.part-txt") }));
         QVERIFY(AtomicFile::describeRemoved(removed).contains(killed));
     }
