@@ -64,7 +64,7 @@ int runInit(ToolIo& io, const QStringList& args)
     }
     try {
         const QString stored = Passwords::hash(*password);
-        Schema::createDatabase(location.text(), [&](Engine& engine) { AdminAccount::add(engine, stored); });
+        Schema::createDatabase(location.text(), [&](Engine& engine) { AdminAccount::add(engine, stored, *password); });
     } catch (const DbError& e) {
         return ToolMessages::dbFailure(io, QStringLiteral("无法建立数据库 %1").arg(where), e);
     }

@@ -167,6 +167,8 @@ Report Copy(const DatabaseLocation& source, const DatabaseLocation& target)
     from->beginRead();
     try {
         Schema::createDatabaseAt(target.text(), report.version, [&](Engine& to) {
+            // The record of mark changes comes with the school; a server adds no rows of its own.
+            to.fillsWholeSchool();
             const QList<Table> tables = tablesOf(to);
             // The indexes are made again once the rows are in: faster than keeping them up to date
             // row by row.
