@@ -115,7 +115,7 @@ BEGIN
         END IF;
         r := veltrane_login_role(new_name);
         IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
-            RAISE EXCEPTION '数据库服务器上已经有登录 %，不能再为用户“%”建立。', r, new_name USING ERRCODE = 'unique_violation';
+            RAISE EXCEPTION '数据库服务器上已经有登录 %，不能再为用户“%”建立。', r, new_name USING ERRCODE = 'duplicate_object';
         END IF;
         EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', r, verifier, (SELECT "GroupRole" FROM veltrane_rights));
     END IF;
@@ -173,7 +173,7 @@ BEGIN
         RETURN false;
     END IF;
     IF target."UserLevel" = 1 AND (SELECT count(*) FROM "tblUser" WHERE "UserLevel" = 1) <= 1 THEN
-        RAISE EXCEPTION '不能删除唯一一个超级管理员!' USING ERRCODE = 'restrict_violation';
+        RAISE EXCEPTION '不能删除唯一一个超级管理员!' USING ERRCODE = 'insufficient_privilege';
     END IF;
     r := veltrane_own_login(target."UserName");
     DELETE FROM "tblUser" WHERE "UserKey" = key;
