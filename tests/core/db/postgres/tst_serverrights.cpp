@@ -2,14 +2,12 @@
 // office's shared login, try outside the program (as psql would, through libpq) what the program
 // never does; the server refuses it, or records it. The program's own work as a person goes on.
 
-#include "core/app/Passwords.h"
 #include "core/data/Database.h"
 #include "core/data/EngineFactory.h"
 #include "core/data/NewDatabase.h"
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 #include "core/db/ServerPassword.h"
-#include "core/db/postgres/PostgresEngine.h"
 #include "core/marks/MarkWriter.h"
 #include "core/services/LoginCheck.h"
 #include "core/services/UserService.h"
@@ -98,12 +96,7 @@ class TestServerRights : public QObject
             = LoginCheck::LogInAsPerson(DatabaseLocation::fromText(withoutUser()), userName, password, &personal);
         return r.succeeded ? personal : DatabaseLocation();
     }
-    QString withoutUser() const
-    {
-        QString location = ScratchDatabase::serverDatabaseLocation(m_name);
-        location.remove(QStringLiteral("&user=postgres"));
-        return location;
-    }
+    QString withoutUser() const { return TestEngines::serverLocationOfPeople(m_name); }
 
 private slots:
     void initTestCase()
@@ -114,16 +107,7 @@ private slots:
             return std::nullopt;
         });
         m_name = QStringLiteral("rights%1").arg(QCoreApplication::applicationPid());
-        ScratchDatabase::createServerDatabase(m_name, QStringLiteral("C"),
-                                              QString::fromLatin1(TestEngines::kOwnerRole));
-        m_owner = withUser(QString::fromLatin1(TestEngines::kOwnerRole));
-        ServerPassword::Keep(m_owner, QString::fromLatin1(TestEngines::kOwnerPassword));
-        // As init makes a school: the super administrator with a login of their own.
-        Schema::createDatabase(m_owner, [](Engine& e) {
-            e.addLogin(QStringLiteral("admin"), 1, kAdminPassword, Passwords::hash(kAdminPassword));
-            e.fillsWholeSchool();
-            e.executeScript(TestDatabase::smallSchoolSql());
-        });
+        m_owner = TestEngines::schoolWithLogins(m_name, kAdminPassword, TestDatabase::smallSchoolSql());
         QFile grants(QStringLiteral(VELTRANE_SOURCE_DIR "/data/postgres/office-role.sql"));
         QVERIFY(grants.open(QIODevice::ReadOnly));
         asOwner()->executeScript(QString::fromUtf8(grants.readAll()));
@@ -143,14 +127,8 @@ private slots:
     {
         CloseDatabase();
         ServerPassword::SetAsker({});
-        ScratchDatabase::dropServerDatabase(m_name);
-        // The people's logins are the server's, not the database's: they go by hand here.
-        auto admin = createPostgresEngine();
-        admin->open(TestEngines::serverConnection());
-        for (const QString& user : { QStringLiteral("admin"), QStringLiteral("王老师"), QStringLiteral("新人") })
-            admin->executeScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin->quoteIdentifier(role(user))));
-        admin->executeScript(
-            QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin->quoteIdentifier(QStringLiteral("veltrane_") + m_name)));
+        TestEngines::dropSchoolWithLogins(
+            m_name, { QStringLiteral("admin"), QStringLiteral("王老师"), QStringLiteral("新人") });
     }
 
     // The login window's check on such a server is the server's: the person's own login role and
