@@ -168,7 +168,17 @@ void write(const QString& connection, int serverVersion, const QString& target, 
                    file.temporaryPath(), QStringLiteral("--dbname"), connection },
                  stopped);
     } catch (const DbError& e) {
-        throw DbError(DbError::Kind::Other, file.failWith(e.message()));
+        if (AtomicFile::folderIsFull(QFileInfo(file.target()).absolutePath()))
+            throw DbError(DbError::Kind::Full, file.failWith(e.message()));
+        file.discard();
+        // A backup reads every table, the users' password hashes included, which only the owner
+        // (or an office's shared login) may read.
+        if (e.message().contains(QLatin1String("permission denied")))
+            throw DbError(DbError::Kind::ReadOnly,
+                          QStringLiteral("这个登录不能读取数据库里所有的表，不能备份：请用数据库所有者的登录备份"
+                                         "（veltrane-admin backup 所有者的位置 文件）。\n")
+                              + e.message());
+        throw;
     }
     const bool written = file.commit([&](const QString& temporary) {
         try {
