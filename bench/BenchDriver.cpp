@@ -278,6 +278,10 @@ private:
                 { QStringLiteral("--window"), QLatin1String(w) }, large, n, true);
         job(QStringLiteral("server-record"), QStringLiteral("record"),
             { QStringLiteral("--marks"), QStringLiteral("1000") }, large, std::max(1, n - 2), false);
+        // The record written by the server's own trigger, for the thousands of marks of an import.
+        job(QStringLiteral("server-import-marks-csv"), QStringLiteral("import-sheet"),
+            { QStringLiteral("--content"), QStringLiteral("marks"), QStringLiteral("--format"), QStringLiteral("csv") },
+            large, n, false);
         job(QStringLiteral("server-newcomers"), QStringLiteral("newcomers"), {}, large, std::max(1, n - 2), false);
     }
 
@@ -456,6 +460,8 @@ private:
                 QStringLiteral("< 50 ms"), below(50));
         row(QStringLiteral("   1,000 marks recorded (MarkEntry::Record)"), QStringLiteral("server-record"),
             QStringLiteral("record"), QStringLiteral("< 2 s"), below(2000));
+        row(QStringLiteral("   one exam's marks imported from .csv, the record written by the server"),
+            QStringLiteral("server-import-marks-csv"), total);
         row(QStringLiteral("   7 computers writing marks, 30 new ones each connect and record one: median"),
             QStringLiteral("server-newcomers"), QStringLiteral("median"), QStringLiteral("< 1 s"), below(1000));
         row(QStringLiteral("   … the slowest of the 30"), QStringLiteral("server-newcomers"), QStringLiteral("max"),

@@ -76,8 +76,12 @@ void importSheet(const Args& a)
     const int expected = options.kind == Import::Kind::Marks ? students * subjects - report.marksBlank : students;
     if (written != expected)
         Fail(QStringLiteral("wrote %1 rows instead of %2").arg(written).arg(expected));
+    // The exam's own rows: a school on a server keeps the record of the runs before.
     if (options.kind == Import::Kind::Marks
-        && CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt() != written)
+        && CurrentDb()
+                .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 考试名称 = ?"), { options.exam })
+                .toInt()
+            != written)
         Fail(QStringLiteral("the record does not have a row for every mark"));
     CloseDatabase();
 }

@@ -134,7 +134,10 @@ void writeCsv(const Table& t, const QString& path)
 
 SheetFileMade MakeSheetFile(const Args& a, const QString& content, const QString& format)
 {
-    UseDatabaseFile(a.database);
+    // A figure on the server makes its sheet from the school's file the server's school was copied
+    // from: the same rows.
+    UseDatabaseFile(DatabaseLocation::fromText(a.database).isServer() ? a.option(QStringLiteral("source"))
+                                                                      : a.database);
     const Table t = content == QLatin1String("students") ? studentList() : examMarks();
     CloseDatabase();
     const SheetFileMade file { a.scratch + QLatin1Char('/') + content + QLatin1Char('.') + format,

@@ -8,9 +8,9 @@
 class QPagedPaintDevice;
 
 // Writes a new PDF file on A4 with margins of 10 mm, at 300 dots per inch: `paint` paints its
-// pages onto the writer and says whether it could. Afterwards the file's text is repaired for
-// readers (RepairPdfText). Returns an empty text, or what went wrong; a file that could not be
-// written whole is not left behind unless it was there before.
+// pages onto the writer and says whether it could. The file's text is repaired for readers
+// (RepairPdfText), and the file is written whole or not at all (AtomicFile). Returns an empty
+// text, or what went wrong (a full disk says so); the path is then as it was.
 QString WritePdfFile(const QString& path, const QString& title, QPageLayout::Orientation orientation,
                      const std::function<bool(QPagedPaintDevice& device)>& paint);
 

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -93,18 +92,23 @@ int repairBlocks(QByteArray& pdf, const QByteArray& begin, const QByteArray& end
 
 } // namespace
 
+bool RepairPdfBytes(QByteArray& pdf, const QList<QFont>& fonts)
+{
+    const QHash<ushort, ushort> map = ideographsOfRadicals(fonts);
+    return repairBlocks(pdf, "beginbfrange", "endbfrange", 2, map)
+        + repairBlocks(pdf, "beginbfchar", "endbfchar", 1, map)
+        > 0;
+}
+
 bool RepairPdfText(const QString& path, const QList<QFont>& fonts)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
         return false;
-    QByteArray pdf = in.readAll();
-    in.close();
-    const QHash<ushort, ushort> map = ideographsOfRadicals(fonts);
-    const int changed = repairBlocks(pdf, "beginbfrange", "endbfrange", 2, map)
-        + repairBlocks(pdf, "beginbfchar", "endbfchar", 1, map);
-    if (changed == 0)
+    QByteArray pdf = file.readAll();
+    if (!RepairPdfBytes(pdf, fonts))
         return true;
-    QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size() && out.commit();
+    // The same length: the file is rewritten where it lies, so that whoever holds it open (a
+    // temporary that takes its name later) keeps the very file.
+    return file.seek(0) && file.write(pdf) == pdf.size() && file.flush();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -13,3 +14,5 @@
 // Returns false when the file could not be read or written; a file without such entries is
 // left as it is.
 bool RepairPdfText(const QString& path, const QList<QFont>& fonts);
+// The same on a PDF in memory; whether anything changed.
+bool RepairPdfBytes(QByteArray& pdf, const QList<QFont>& fonts);

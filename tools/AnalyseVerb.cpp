@@ -37,12 +37,12 @@ void printRows(ToolIo& io, const RecordSet& rs)
 {
     QStringList header;
     for (int c = 0; c < rs.FieldCount(); ++c)
-        header << rs.FieldName(c);
+        header << SpreadsheetText(rs.FieldName(c));
     *io.out << header.join(QLatin1Char('\t')) << '\n';
     for (int r = 0; r < rs.RecordCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < rs.FieldCount(); ++c)
-            cells << DefaultText(rs.valueAt(r, c));
+            cells << SpreadsheetCell(rs.valueAt(r, c));
         *io.out << cells.join(QLatin1Char('\t')) << '\n';
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/BackupVerb.h"
 
 #include "core/backup/DailyBackup.h"
+#include "core/base/AtomicFile.h"
 #include "core/data/Database.h"
 #include "core/db/DbError.h"
 #include "tools/ToolMessages.h"
@@ -35,6 +36,12 @@ int runBackup(ToolIo& io, const QStringList& args)
     }
     if (QFileInfo::exists(target))
         return ToolMessages::fileExists(io, QDir::toNativeSeparators(target));
+    if (a.positional().size() == 2)
+        ToolMessages::removeStaleTemporaries(io, target);
+    else if (const QString removed = AtomicFile::describeRemoved(
+                 AtomicFile::removeStale(QFileInfo(target).absolutePath(), QStringLiteral("*数据库备份.mdb")));
+             !removed.isEmpty())
+        *io.out << removed << Qt::endl;
     try {
         BackupDatabase(location, target);
     } catch (const DbError& e) {

@@ -9,6 +9,8 @@
 #include "tools/ToolMessages.h"
 #include "tools/VerbArguments.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // What the engine and the schema say about the open file; empty when it is sound.
@@ -26,7 +28,8 @@ QStringList findProblems(Engine& engine)
         if (lines.size() > kShown)
             problems << QStringLiteral("  ……还有 %1 条").arg(lines.size() - kShown);
     }
-    problems << Schema::problems(engine);
+    problems << Schema::problems(engine) << Schema::differences(engine, engine.schemaVersion());
+    problems.removeDuplicates();
     // Nobody could manage users (or, with no user at all, log in) without one. A tblUser
     // without its columns is already named above.
     try {
@@ -46,12 +49,24 @@ int runCheck(ToolIo& io, const QStringList& args)
     const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
     const QString path = location.displayText();
 
+    // A file that is empty, or a database of some other program, is named for what it is: an
+    // upgrade would not make it ours.
+    if (location.isFile() && QFileInfo(location.filePath()).isFile() && QFileInfo(location.filePath()).size() == 0) {
+        *io.out << QStringLiteral("数据库有问题: %1").arg(path) << Qt::endl
+                << QStringLiteral("  这是一个空文件（0 字节），不是数据库") << Qt::endl;
+        return ExitFailed;
+    }
     QStringList problems;
     int version = 0;
     std::optional<ProgramVersionRecord::Entry> lastProgram;
     try {
         auto engine = openEngine(location);
         version = engine->schemaVersion();
+        if (version == 0 && Schema::missingObjects(*engine).size() == Schema::expectedObjects().size()) {
+            *io.out << QStringLiteral("数据库有问题: %1").arg(path) << Qt::endl
+                    << QStringLiteral("  这不是本程序的数据库：其中没有本程序的任何表和查询") << Qt::endl;
+            return ExitFailed;
+        }
         lastProgram = ProgramVersionRecord::last(*engine);
         problems = findProblems(*engine);
         if (version != Schema::CurrentVersion())
@@ -84,5 +99,7 @@ int runCheck(ToolIo& io, const QStringList& args)
 AdminVerb checkVerb()
 {
     return { QStringLiteral("check"), QStringLiteral("check 路径"),
-             QStringLiteral("检查数据库文件: 版本, 引擎的完整性检查, 以及所有的表、列和查询是否齐全"), runCheck };
+             QStringLiteral("检查数据库文件: 版本, 引擎的完整性检查, 以及所有的表、列、索引、查询和触发器是否和本程序的"
+                            "完全一样(多的、少的、不同的都列出)"),
+             runCheck };
 }

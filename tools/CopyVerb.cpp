@@ -16,6 +16,8 @@ int runCopy(ToolIo& io, const QStringList& args)
         return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要源数据库和目标两个位置") : a.error());
     const DatabaseLocation source = DatabaseLocation::fromText(a.positional().at(0));
     const DatabaseLocation target = DatabaseLocation::fromText(a.positional().at(1));
+    if (target.isFile())
+        ToolMessages::removeStaleTemporaries(io, target.filePath());
     QElapsedTimer timer;
     timer.start();
     SchoolCopy::Report report;

@@ -33,6 +33,8 @@ int runDemo(ToolIo& io, const QStringList& args)
     const QString path = location.isFile() ? location.filePath() : location.text();
     if (location.isFile() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
         return ToolMessages::fileExists(io, path);
+    if (location.isFile())
+        ToolMessages::removeStaleTemporaries(io, path);
 
     QElapsedTimer timer;
     timer.start();

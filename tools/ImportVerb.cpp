@@ -58,6 +58,7 @@ int runImport(ToolIo& io, const QStringList& args)
     for (const QString& line : report.problemLines())
         *io.out << line << Qt::endl;
     if (a.has(QStringLiteral("report"))) {
+        ToolMessages::removeStaleTemporaries(io, QFileInfo(a.value(QStringLiteral("report"))).absoluteFilePath());
         if (const QString e = report.saveCsv(a.value(QStringLiteral("report"))); !e.isEmpty()) {
             *io.err << e << Qt::endl;
             return ExitFailed;

@@ -10,10 +10,11 @@ namespace {
 
 const QString kVerb = QStringLiteral("log");
 
-// A value on one line of the output: a tab or a line break inside it would split the line.
+// A value on one line of the output: a tab or a line break inside it would split the line; a
+// text that a spreadsheet would run as a formula is marked as text.
 QString field(const RecordSet& rs, int row, int column)
 {
-    QString text = DefaultText(rs.valueAt(row, column));
+    QString text = SpreadsheetCell(rs.valueAt(row, column));
     for (QChar& c : text) {
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';

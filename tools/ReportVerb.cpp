@@ -1,11 +1,13 @@
 #include "tools/ReportVerb.h"
 
+#include "core/base/Format.h"
 #include "core/data/Database.h"
 #include "core/data/NameLists.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/GradeLevels.h"
 #include "core/reports/ReportTables.h"
 #include "core/reports/ReportWorkbook.h"
+#include "core/reports/ScoreBands.h"
 #include "core/reports/ScoreSegments.h"
 #include "core/reports/ScoreSlips.h"
 #include "printing/SlipRenderer.h"
@@ -53,17 +55,19 @@ void printTable(ToolIo& io, const Reports::ReportTable& t)
 {
     QStringList headings;
     for (const auto& c : t.columns)
-        headings << c.heading;
+        headings << SpreadsheetText(c.heading);
     *io.out << headings.join(QLatin1Char('\t')) << '\n';
     for (int r = 0; r < t.rows.size(); ++r) {
         QStringList cells;
-        for (int c = 0; c < t.columns.size(); ++c)
-            cells << t.cellText(r, c, false);
+        for (int c = 0; c < t.columns.size(); ++c) {
+            const QString text = t.cellText(r, c, false);
+            cells << (t.columns[c].kind == Reports::ReportColumn::Kind::Text ? SpreadsheetText(text) : text);
+        }
         *io.out << cells.join(QLatin1Char('\t')) << '\n';
     }
 }
 
-int stats(Database& db, ToolIo& io, const VerbArguments& a)
+int stats(Database& db, ToolIo& io, const VerbArguments& a, double width)
 {
     const auto statistics
         = Reports::ExamStatistics::Load(db, a.value(QStringLiteral("grade")), a.value(QStringLiteral("exam")));
@@ -71,11 +75,8 @@ int stats(Database& db, ToolIo& io, const VerbArguments& a)
         printTable(io, Reports::StatisticsTable(statistics));
         return ExitOk;
     }
-    bool ok = true;
-    const double width = a.has(QStringLiteral("band-width")) ? a.value(QStringLiteral("band-width")).toDouble(&ok) : 10;
-    if (!ok || !(width > 0))
-        return ToolMessages::usageError(io, QStringLiteral("--band-width 需要一个大于 0 的数。"));
     const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
+    ToolMessages::removeStaleTemporaries(io, out);
     if (const QString e = Reports::WriteReportWorkbook(Reports::StatisticsSheets(statistics, width), out);
         !e.isEmpty()) {
         *io.err << e << Qt::endl;
@@ -103,7 +104,7 @@ int segments(Database& db, ToolIo& io, const VerbArguments& a)
     return ExitOk;
 }
 
-int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels)
+int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels, int perPage)
 {
     if (!a.has(QStringLiteral("output")))
         return ToolMessages::usageError(io, QStringLiteral("report slips 需要 -o 文件.pdf。"));
@@ -124,14 +125,6 @@ int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels)
         if (const QString problem = request.shares.problem(); !problem.isEmpty())
             return ToolMessages::usageError(io, problem);
     }
-    bool ok = true;
-    const int perPage = a.has(QStringLiteral("per-page")) ? a.value(QStringLiteral("per-page")).toInt(&ok)
-                                                          : SlipRenderer::DefaultPerPage;
-    if (!ok || perPage < SlipRenderer::MinPerPage || perPage > SlipRenderer::MaxPerPage)
-        return ToolMessages::usageError(io,
-                                        QStringLiteral("--per-page 需要 %1 到 %2 之间的整数。")
-                                            .arg(SlipRenderer::MinPerPage)
-                                            .arg(SlipRenderer::MaxPerPage));
 
     // Fonts and painting need the GUI application the tool makes for a verb that paints.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -141,6 +134,7 @@ int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels)
 
     const auto slips = Reports::ScoreSlips::Load(db, request);
     const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
+    ToolMessages::removeStaleTemporaries(io, out);
     if (const QString e = SlipRenderer(slips, perPage).writePdf(out); !e.isEmpty()) {
         *io.err << e << Qt::endl;
         return ExitFailed;
@@ -191,6 +185,14 @@ int runReport(ToolIo& io, const QStringList& given)
     }
     if (levels && kind != QLatin1String("slips"))
         return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --levels。").arg(kind));
+    // The ranges the windows allow, before the database is opened.
+    QString wrong;
+    const auto width
+        = a.number(QStringLiteral("band-width"), Reports::kNarrowestBand, Reports::kWidestBand, 10, &wrong);
+    const auto perPage = a.number(QStringLiteral("per-page"), SlipRenderer::MinPerPage, SlipRenderer::MaxPerPage,
+                                  SlipRenderer::DefaultPerPage, &wrong, true);
+    if (!width || !perPage)
+        return ToolMessages::usageError(io, wrong);
 
     const auto opened = ToolMessages::openDatabase(io, a.positional().at(1));
     if (!opened)
@@ -202,11 +204,11 @@ int runReport(ToolIo& io, const QStringList& given)
     }
     int code = ExitOk;
     if (kind == QLatin1String("stats"))
-        code = stats(db, io, a);
+        code = stats(db, io, a, *width);
     else if (kind == QLatin1String("segments"))
         code = segments(db, io, a);
     else
-        code = slips(db, io, a, levels);
+        code = slips(db, io, a, levels, int(*perPage));
     io.out->flush();
     return code;
 }
@@ -216,10 +218,10 @@ int runReport(ToolIo& io, const QStringList& given)
 AdminVerb reportVerb()
 {
     return { kVerb,
-             QStringLiteral("report stats 路径 --exam 考试 --grade 年级 [-o 文件.xlsx] [--band-width 分数]\n"
+             QStringLiteral("report stats 路径 --exam 考试 --grade 年级 [-o 文件.xlsx] [--band-width 分数(1-200)]\n"
                             "  veltrane-admin report segments 路径 --exam 考试 --grade 年级 [--subject 科目]\n"
                             "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
-                            "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--per-page 张数] -o 文件.pdf"),
+                            "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--per-page 张数(1-6)] -o 文件.pdf"),
              QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）"), runReport,
              true };
 }

@@ -1,7 +1,11 @@
 #include "tools/ToolIo.h"
 
+#include <QIODevice>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <termios.h>
@@ -90,11 +94,67 @@ std::optional<QString> readSecretFromTerminal(const QString& prompt)
     return QString::fromStdString(line);
 }
 
+// The process's standard output as a device that keeps the first error of a write, so that the
+// end of the run can say that the output was cut and why.
+class StandardOutput : public QIODevice
+{
+public:
+    StandardOutput() { QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    int error() const { return m_error; }
+    // Closes the descriptor too: some file systems report a lost write only then.
+    bool finish()
+    {
+        if (::close(STDOUT_FILENO) != 0 && errno != EBADF && m_error == 0)
+            m_error = errno;
+        return m_error == 0;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(STDOUT_FILENO, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (m_error == 0)
+                    m_error = n < 0 ? errno : EIO;
+                return -1;
+            }
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    int m_error = 0;
+};
+
+StandardOutput& standardOutput()
+{
+    static StandardOutput out;
+    return out;
+}
+
 } // namespace
+
+bool ToolIo::finishConsole(QString* why)
+{
+    console().out->flush();
+    StandardOutput& out = standardOutput();
+    const bool ok = out.finish();
+    if (!ok && why)
+        *why = out.error() == ENOSPC || out.error() == EDQUOT ? QStringLiteral("磁盘已满")
+                                                              : QString::fromLocal8Bit(std::strerror(out.error()));
+    return ok;
+}
 
 ToolIo& ToolIo::console()
 {
-    static QTextStream out(stdout);
+    static QTextStream out(&standardOutput());
     static QTextStream err(stderr);
     static ToolIo io { &out, &err, [] { return isatty(STDIN_FILENO) == 1; }, readSecretFromTerminal };
     return io;

@@ -20,4 +20,7 @@ struct ToolIo
     QString synopsis = {};
 
     static ToolIo& console();
+    // Flushes and closes the process's standard output: whether every byte written there
+    // reached it (a redirection to a full disk, /dev/full, loses the end of it), and why not.
+    static bool finishConsole(QString* why);
 };

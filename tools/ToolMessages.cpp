@@ -1,5 +1,6 @@
 #include "tools/ToolMessages.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/data/Database.h"
 #include "core/db/DbError.h"
 #include "tools/AdminVerb.h"
@@ -24,6 +25,12 @@ int dbFailure(ToolIo& io, const QString& what, const DbError& error)
 {
     *io.err << what << QStringLiteral("：\n") << DescribeDbError(error) << Qt::endl;
     return ExitFailed;
+}
+
+void removeStaleTemporaries(ToolIo& io, const QString& target)
+{
+    if (const QString removed = AtomicFile::describeRemoved(AtomicFile::removeStaleOf(target)); !removed.isEmpty())
+        *io.out << removed << Qt::endl;
 }
 
 std::shared_ptr<Database> openDatabase(ToolIo& io, const QString& path)

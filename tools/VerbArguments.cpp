@@ -1,5 +1,7 @@
 #include "tools/VerbArguments.h"
 
+#include <cmath>
+
 VerbArguments::VerbArguments(const QStringList& args, const QStringList& valueOptions, const QStringList& switches)
 {
     bool onlyPositional = false;
@@ -30,4 +32,19 @@ VerbArguments::VerbArguments(const QStringList& args, const QStringList& valueOp
             m_error = QStringLiteral("选项 --%1 后面缺少值").arg(name);
         }
     }
+}
+
+std::optional<double> VerbArguments::number(const QString& option, double lowest, double highest, double fallback,
+                                            QString* error, bool wholeOnly) const
+{
+    if (!has(option))
+        return fallback;
+    bool ok = false;
+    const double n = value(option).trimmed().toDouble(&ok);
+    if (ok && n >= lowest && n <= highest && (!wholeOnly || n == std::trunc(n)))
+        return n;
+    *error = QStringLiteral("--%1 需要 %2 到 %3 之间的%4（给的是“%5”）。")
+                 .arg(option, QString::number(lowest), QString::number(highest),
+                      wholeOnly ? QStringLiteral("整数") : QStringLiteral("数"), value(option));
+    return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "tools/AdminTool.h"
+#include "tools/AdminVerb.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,5 +26,13 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(appArgc, appArgv);
     }
-    return AdminTool::run(ToolIo::console(), args);
+    int code = AdminTool::run(ToolIo::console(), args);
+    // What the verb printed is its result: lost on the way (a redirection to a full disk), it
+    // did not succeed.
+    if (QString why; !ToolIo::finishConsole(&why)) {
+        *ToolIo::console().err << QStringLiteral("veltrane-admin: 无法写出标准输出（%1），结果不完整。").arg(why)
+                               << Qt::endl;
+        code = ExitFailed;
+    }
+    return code;
 }

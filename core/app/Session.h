@@ -7,7 +7,7 @@
 struct Session
 {
     bool LoginSucceeded = false;
-    QString CurrentUserName; // as typed in the login window
+    QString CurrentUserName; // as typed in the login window; on a server, as it knows its people
     QString CurrentUserLevel; // "1", "2" or "3"
 };
 

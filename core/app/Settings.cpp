@@ -1,9 +1,9 @@
 #include "core/app/Settings.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -137,9 +137,7 @@ void WriteSetting(const QString& key, const QString& value, const QString& file)
         ini.lines << QLatin1Char('[') + kSection + QLatin1Char(']') << entry;
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write((ini.lines.join(ini.newline) + ini.newline).toUtf8());
-    out.commit();
+    // A setting that cannot be written (a full disk, a read-only folder) is not remembered; the
+    // file stays as it was.
+    AtomicFile::writeWhole(path, (ini.lines.join(ini.newline) + ini.newline).toUtf8());
 }

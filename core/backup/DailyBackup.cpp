@@ -1,5 +1,6 @@
 #include "core/backup/DailyBackup.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/data/Database.h"
 #include "core/db/DbError.h"
 
@@ -98,6 +99,7 @@ Result RunIfDue(const DatabaseLocation& location, const QDate& today, Progress* 
     if (!folder.exists() && !QDir().mkpath(folder.path()))
         throw DbError(DbError::Kind::ReadOnly,
                       QStringLiteral("无法建立备份文件夹 %1。").arg(QDir::toNativeSeparators(folder.path())));
+    result.removedStale = AtomicFile::removeStale(folder.path());
 
     // Whole and checked under a name of this computer's own; then today's name, unless another
     // computer took it meanwhile.

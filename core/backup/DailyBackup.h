@@ -38,6 +38,7 @@ struct Result
     Outcome outcome = Outcome::NotDue;
     QString path; // today's backup
     QStringList removed; // backups past the last kKept
+    QStringList removedStale; // what backups killed part way left (AtomicFile)
 };
 
 // Makes today's backup unless there is one, then removes the backups past the last kKept.

@@ -1,5 +1,6 @@
 #include "core/backup/DatabaseRestore.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/data/EngineFactory.h"
 #include "core/data/SchemaCheck.h"
 #include "core/db/DbError.h"
@@ -89,6 +90,9 @@ Report Run(const QString& backupFile, const DatabaseLocation& database, const QD
 
     Report report;
     const std::unique_ptr<Engine> backup = openBackup(backupFile, &report.backupVersion);
+    report.removedStale = AtomicFile::removeStaleOf(target)
+        + AtomicFile::removeStale(QFileInfo(target).absolutePath(),
+                                  QFileInfo(target).fileName() + QStringLiteral(".replaced-*"));
 
     if (!QFileInfo::exists(target)) {
         // Nothing to replace: a checked copy made where the database goes.
@@ -142,6 +146,8 @@ QString Describe(const Report& report, const QString& backupFile, const Database
         text += QStringLiteral("\n原来的数据库保存为：%1").arg(shown(report.aside));
     if (report.upgrade.upgraded())
         text += QStringLiteral("\n") + SchemaUpgrade::describe(report.upgrade);
+    if (const QString removed = AtomicFile::describeRemoved(report.removedStale); !removed.isEmpty())
+        text += QLatin1Char('\n') + removed;
     return text;
 }
 

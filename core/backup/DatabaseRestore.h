@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Puts a backup back in the place of a database file (`veltrane-admin restore`). Before anything
 // is replaced the backup is checked: a sound database of this program (the engine's integrity
@@ -20,6 +21,7 @@ struct Report
 {
     int backupVersion = 0;
     QString aside; // where the replaced database is kept; empty when there was none
+    QStringList removedStale; // what restores killed part way left, removed (AtomicFile)
     UpgradeReport upgrade;
 };
 

@@ -70,8 +70,12 @@ void appendCell(QByteArray& out, const ResultTable& t, int row, int col)
         return;
     }
     case ResultTable::Kind::Text: {
-        const QByteArray utf8 = t.textAt(row, col).toUtf8();
-        out += 'T' + QByteArray::number(utf8.size()) + ':' + utf8;
+        // The bytes the engine gave, not a decoded and encoded again text: a character that a
+        // decoding drops on one side (a leading U+FEFF) shows as a difference.
+        quint64 scratch = 0;
+        const QByteArrayView utf8 = t.storedBytes(row, col, &scratch);
+        out += 'T' + QByteArray::number(utf8.size()) + ':';
+        out += utf8;
         return;
     }
     case ResultTable::Kind::Date:
@@ -163,6 +167,8 @@ Report Copy(const DatabaseLocation& source, const DatabaseLocation& target)
     from->beginRead();
     try {
         Schema::createDatabaseAt(target.text(), report.version, [&](Engine& to) {
+            // The record of mark changes comes with the school; a server adds no rows of its own.
+            to.fillsWholeSchool();
             const QList<Table> tables = tablesOf(to);
             // The indexes are made again once the rows are in: faster than keeping them up to date
             // row by row.

@@ -14,8 +14,8 @@ namespace SchoolCopy {
 
 // What a table holds, the same on either engine for the same rows: the number of rows and a
 // SHA-256 of all of them in key order (rows without a key in the order of their text), each
-// row as canonical text (a kind and a value per cell; a number is the same number whether it
-// came as a whole or a real number).
+// row as canonical text (a kind and a value per cell: a text as the very bytes stored, a number
+// the same number whether it came as a whole or a real number).
 struct TableFigures
 {
     QString table;

@@ -42,3 +42,18 @@ QString DefaultText(const QVariant& value)
         return value.toString();
     }
 }
+
+QString SpreadsheetText(const QString& text)
+{
+    static const QString kStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && kStarts.contains(text.front()))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+QString SpreadsheetCell(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return SpreadsheetText(value.toString());
+    return DefaultText(value);
+}

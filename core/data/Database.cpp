@@ -54,6 +54,15 @@ void Database::Connect()
         return opened;
     });
     m_engine = std::move(engine);
+    if (!m_actingUser.isEmpty())
+        m_engine->setActingUser(m_actingUser);
+}
+
+void Database::setActingUser(const QString& userName)
+{
+    m_actingUser = userName;
+    if (m_engine)
+        m_engine->setActingUser(userName);
 }
 
 void Database::Disconnect()
@@ -188,6 +197,14 @@ void UseDatabase(const DatabaseLocation& location)
     current.location = location;
     current.db = std::make_shared<Database>(location);
     current.db->Connect();
+}
+
+void ChooseDatabase(const DatabaseLocation& location)
+{
+    Instance& current = instance();
+    current.db.reset();
+    current.location = location;
+    current.db = std::make_shared<Database>(location);
 }
 
 void UseDatabaseFile(const QString& path)

@@ -72,9 +72,15 @@ public:
     // dialect, a quoted name, the last key given); throws DbError when that fails.
     Engine& engine();
 
+    // The program's user this connection acts for, where one login serves a whole office (a
+    // server's shared login, Engine::setActingUser): set after the program's login, kept over
+    // reconnections.
+    void setActingUser(const QString& userName);
+
 private:
     const DatabaseLocation m_location;
     std::unique_ptr<Engine> m_engine;
+    QString m_actingUser;
 };
 
 // The one connection object of the program, for the location UseDatabase gave, created (and
@@ -86,6 +92,9 @@ std::shared_ptr<Database> CurrentDbPtr();
 // fails; CurrentDb then stays unconnected for that location). The program calls it once at
 // start; the tool, tests and benchmarks whenever they change databases.
 void UseDatabase(const DatabaseLocation& location);
+// Points CurrentDb at `location` without connecting: a server's people each log in with their own
+// login, known only at the program's login, which then uses UseDatabase.
+void ChooseDatabase(const DatabaseLocation& location);
 void UseDatabaseFile(const QString& path);
 // Releases CurrentDb, closing its connection; a later use makes a new one for the same location.
 void CloseDatabase();

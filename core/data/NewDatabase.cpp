@@ -1,10 +1,13 @@
 #include "core/data/NewDatabase.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/data/EngineFactory.h"
 #include "core/data/ProgramVersionRecord.h"
+#include "core/db/DbError.h"
 #include "core/db/Schema.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace Schema {
 
@@ -12,30 +15,57 @@ namespace {
 
 // `recordMaker`: the database gets this program's row in its record of programs; a copy at an
 // older version gets none and keeps its source's.
+void createAndFill(Engine& engine, const QString& path, int version, bool recordMaker,
+                   const std::function<void(Engine&)>& fill)
+{
+    engine.createNew(path);
+    try {
+        engine.beginWrite();
+        engine.executeScript(baseSql(engine.dialect()));
+        applyStepsUpTo(engine, 1, version);
+        if (recordMaker)
+            ProgramVersionRecord::add(engine, 0, version, QDateTime::currentDateTime());
+        if (fill)
+            fill(engine);
+        engine.commit();
+        engine.close();
+    } catch (...) {
+        // On a server the rolled-back transaction took the tables with it.
+        engine.close();
+        throw;
+    }
+}
+
 void make(const QString& location, int version, bool recordMaker, const std::function<void(Engine&)>& fill)
 {
     const DatabaseLocation where = DatabaseLocation::fromText(location);
     auto engine = createEngine(where);
-    engine->createNew(where.isFile() ? location : where.text());
+    if (!where.isFile()) {
+        createAndFill(*engine, where.text(), version, recordMaker, fill);
+        return;
+    }
+    // A new file is made whole under a temporary name beside it and takes its name at the end,
+    // unless a file has it by then: a run killed part way leaves no file at the name, only a
+    // temporary that the next run there removes.
+    const QString path = QFileInfo(location).absoluteFilePath();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        throw DbError(DbError::Kind::CannotOpen,
+                      QStringLiteral("文件已经存在, 不会覆盖: %1").arg(QDir::toNativeSeparators(path)));
+    // A new file may go into a folder that does not exist yet, as the user's data folder before
+    // an installed program first ran.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    AtomicFile file(path, AtomicFile::Existing::Keep);
+    if (!file.open())
+        throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::ReadOnly, file.errorText());
     try {
-        engine->beginWrite();
-        engine->executeScript(baseSql(engine->dialect()));
-        applyStepsUpTo(*engine, 1, version);
-        if (recordMaker)
-            ProgramVersionRecord::add(*engine, 0, version, QDateTime::currentDateTime());
-        if (fill)
-            fill(*engine);
-        engine->commit();
-        engine->close();
-    } catch (...) {
-        // On a server the rolled-back transaction took the tables with it.
-        engine->close();
-        if (where.isFile()) {
-            QFile::remove(location);
-            QFile::remove(location + QStringLiteral("-journal"));
-        }
+        createAndFill(*engine, file.temporaryPath(), version, recordMaker, fill);
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::Full || AtomicFile::folderIsFull(QFileInfo(path).absolutePath()))
+            throw DbError(DbError::Kind::Full, file.failWith(e.message()));
         throw;
     }
+    if (!file.commit())
+        throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::CannotOpen, file.errorText());
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "core/db/sqlite/SqliteEngine.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace Schema {
 
@@ -44,6 +47,59 @@ DbError notOurs(Engine& engine, const QStringList& missing)
     return DbError(DbError::Kind::NotOurSchema,
                    QStringLiteral("数据库 %1 缺少：%2").arg(engine.path(), missing.join(QStringLiteral("、"))));
 }
+
+QString kindWord(const QString& kind)
+{
+    if (kind == QLatin1String("table"))
+        return QStringLiteral("表");
+    if (kind == QLatin1String("index"))
+        return QStringLiteral("索引");
+    if (kind == QLatin1String("view"))
+        return QStringLiteral("查询");
+    if (kind == QLatin1String("trigger"))
+        return QStringLiteral("触发器");
+    return kind;
+}
+
+QString describe(const Engine::SchemaEntry& e)
+{
+    QString text = kindWord(e.kind) + QLatin1Char(' ') + e.name;
+    if ((e.kind == QLatin1String("index") || e.kind == QLatin1String("trigger")) && !e.table.isEmpty())
+        text += QStringLiteral("（表 %1）").arg(e.table);
+    return text;
+}
+
+// The objects of a database of `version` made by this program, in the file's dialect: the
+// base statements and the steps up to it, in a database in memory.
+const QList<Engine::SchemaEntry>& entriesOfVersion(int version)
+{
+    static int madeAt = -1;
+    static QHash<int, QList<Engine::SchemaEntry>> made;
+    if (madeAt != generation()) {
+        made.clear();
+        madeAt = generation();
+    }
+    auto it = made.find(version);
+    if (it == made.end()) {
+        auto engine = createSqliteEngine();
+        engine->createNew(QStringLiteral(":memory:"));
+        engine->beginWrite();
+        engine->executeScript(baseSql());
+        applyStepsUpTo(*engine, 1, version);
+        engine->commit();
+        it = made.insert(version, engine->schemaEntries());
+    }
+    return *it;
+}
+
+// An entry's place in a comparison: its kind and its name as the engine matches names.
+QString keyOf(const Engine::SchemaEntry& e)
+{
+    return e.kind + QLatin1Char(' ') + e.name.toLower();
+}
+
+// The first few differences are enough for a refusal; check lists them all.
+constexpr int kRefusalShows = 5;
 
 } // namespace
 
@@ -90,6 +146,50 @@ QStringList problems(Engine& engine)
     return out;
 }
 
+QSet<QString>& tolerated()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+QStringList differences(Engine& engine, int version)
+{
+    const QList<Engine::SchemaEntry> present = engine.schemaEntries();
+    if (present.isEmpty() || engine.dialect() != Engine::Dialect::Sqlite)
+        return {};
+    const QList<Engine::SchemaEntry>& expected = entriesOfVersion(std::clamp(version, 1, CurrentVersion()));
+    QHash<QString, Engine::SchemaEntry> wanted;
+    for (const auto& e : expected)
+        wanted.insert(keyOf(e), e);
+    QStringList out;
+    QSet<QString> seen;
+    for (const auto& e : present) {
+        seen.insert(keyOf(e));
+        if (tolerated().contains(e.name.toLower()))
+            continue;
+        const auto it = wanted.constFind(keyOf(e));
+        if (it == wanted.cend())
+            out << QStringLiteral("多出%1").arg(describe(e));
+        else if (it->definition != e.definition || it->table.compare(e.table, Qt::CaseInsensitive) != 0)
+            out << QStringLiteral("%1 与本程序版本 %2 的定义不同").arg(describe(e)).arg(version);
+    }
+    for (const auto& e : expected) {
+        if (!seen.contains(keyOf(e)))
+            out << QStringLiteral("缺少%1").arg(describe(e));
+    }
+    return out;
+}
+
+void TolerateForTesting(const QString& objectName)
+{
+    tolerated().insert(objectName.toLower());
+}
+
+void ClearToleratedForTesting()
+{
+    tolerated().clear();
+}
+
 int versionOf(Engine& engine)
 {
     const int version = engine.schemaVersion();
@@ -101,7 +201,16 @@ int versionOf(Engine& engine)
     if (!missing.isEmpty())
         throw notOurs(engine, missing);
     // Files made before the version was written hold 0; they are version 1.
-    return qMax(version, 1);
+    const int found = qMax(version, 1);
+    if (const QStringList other = differences(engine, found); !other.isEmpty()) {
+        QStringList shown = other.mid(0, kRefusalShows);
+        if (other.size() > kRefusalShows)
+            shown << QStringLiteral("……还有 %1 处").arg(other.size() - kRefusalShows);
+        throw DbError(DbError::Kind::NotOurSchema,
+                      QStringLiteral("数据库 %1 的结构和本程序的不一样，不能使用：%2")
+                          .arg(engine.path(), shown.join(QStringLiteral("；"))));
+    }
+    return found;
 }
 
 void checkUsable(Engine& engine)

@@ -17,9 +17,18 @@ const QList<Engine::ObjectInfo>& expectedObjects();
 QStringList missingObjects(Engine& engine);
 // Everything of the schema that the database lacks: objects and columns ("tblExam.Mark").
 QStringList problems(Engine& engine);
+// Every table, index, view and trigger that the database has more, lacks, or defines otherwise
+// than a database of `version` made by this program: "多出触发器 trgEvil（表 tblExam）". A file
+// with anything else could run statements of someone else's with every write of the program.
+// Empty on an engine that gives no entries (a server, whose schema only its owner may change).
+QStringList differences(Engine& engine, int version);
+// Tests add objects of their own (a trigger that makes a write fail halfway) that the
+// comparison then passes over; Clear forgets them.
+void TolerateForTesting(const QString& objectName);
+void ClearToleratedForTesting();
 
 // The schema version of an open database of this program; NotOurSchema (naming what is
-// missing) when it is not one.
+// missing, more or different, see differences()) when it is not one.
 int versionOf(Engine& engine);
 // Whether the program can work with the open database: NotOurSchema, or SchemaVersion when
 // it was made by a newer program or is older and not yet upgraded.

@@ -1,5 +1,6 @@
 #include "core/data/SchemaUpgrade.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/data/EngineFactory.h"
 #include "core/data/ProgramVersionRecord.h"
 #include "core/data/SchemaCheck.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace SchemaUpgrade {
 
@@ -64,6 +66,8 @@ UpgradeReport run(const DatabaseLocation& location, const QDateTime& now)
                       upgrade + QStringLiteral("升级时不能有其他电脑在使用它。请在其他电脑都关闭本程序后再打开。"));
     }
     const QString copy = BackupName(location.backupBase(), report.fromVersion, now);
+    // What an upgrade killed part way left of its copy goes now.
+    report.removedStale = AtomicFile::removeStale(QFileInfo(copy).absolutePath(), QStringLiteral("*.bak"));
     try {
         engine->backupTo(copy);
     } catch (const DbError& e) {
@@ -93,10 +97,13 @@ QString describe(const UpgradeReport& report)
 {
     if (!report.upgraded())
         return QStringLiteral("数据库已经是最新版本（版本 %1），不需要升级。").arg(report.toVersion);
-    return QStringLiteral("数据库已从版本 %1 升级到版本 %2。\n升级前的数据库已备份为：\n%3")
-        .arg(report.fromVersion)
-        .arg(report.toVersion)
-        .arg(report.backupPath);
+    QString text = QStringLiteral("数据库已从版本 %1 升级到版本 %2。\n升级前的数据库已备份为：\n%3")
+                       .arg(report.fromVersion)
+                       .arg(report.toVersion)
+                       .arg(report.backupPath);
+    if (const QString removed = AtomicFile::describeRemoved(report.removedStale); !removed.isEmpty())
+        text += QLatin1Char('\n') + removed;
+    return text;
 }
 
 } // namespace SchemaUpgrade

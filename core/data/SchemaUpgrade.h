@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // What an upgrade did: from which version to which, and where the copy of the old file is.
 struct UpgradeReport
@@ -11,6 +12,7 @@ struct UpgradeReport
     int fromVersion = 0;
     int toVersion = 0;
     QString backupPath; // empty when nothing was changed
+    QStringList removedStale; // copies of killed upgrades that were removed (AtomicFile)
     bool upgraded() const { return fromVersion != toVersion; }
 };
 

@@ -1,5 +1,6 @@
 #include "core/data/Workbook.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/base/Format.h"
 #include "core/base/Progress.h"
 #include "core/data/RecordSet.h"
@@ -10,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace Workbook {
@@ -44,7 +46,8 @@ class Writer
 public:
     Writer(const RecordSet& rs, const QString& path, const QStringList& headings, Progress* progress)
         : m_rs(rs)
-        , m_path(path)
+        , m_path(QDir::toNativeSeparators(path))
+        , m_file(path)
         , m_headings(headings)
         , m_progress(progress)
     {
@@ -65,8 +68,12 @@ public:
         const int first = m_headings.isEmpty() ? 0 : 1; // the sheet row of the result's first row
         const int toWrite = std::min(rows, MaxRows - first);
 
-        m_existed = QFileInfo::exists(m_path);
-        const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(m_path));
+        // Written under a temporary name beside the target, which it takes only once whole.
+        if (!m_file.open()) {
+            report.error = m_file.errorText();
+            return report;
+        }
+        const QByteArray file = QFile::encodeName(m_file.temporaryPath());
         // The temporary files of constant-memory mode go beside the target, so that a full
         // or read-only folder shows up as one error.
         QByteArray tmpdir = QFile::encodeName(QFileInfo(m_path).absolutePath());
@@ -94,7 +101,9 @@ public:
             if (m_progress && r % kRowsPerReport == 0) {
                 m_progress->setDone(r);
                 if (m_progress->stopRequested()) {
-                    failed(report, QStringLiteral("导出已取消"));
+                    discard();
+                    m_file.discard();
+                    report.error = QStringLiteral("导出已取消");
                     report.stopped = true;
                     return report;
                 }
@@ -116,13 +125,19 @@ public:
         }
 
         const lxw_error closed = workbook_close(m_book);
+        const int systemError = errno;
         m_book = nullptr;
         if (closed != LXW_NO_ERROR)
-            return failed(report, QStringLiteral("无法保存工作簿 %1: %2").arg(m_path, libraryWords(closed)));
+            return failed(report, libraryWords(closed), systemError);
         // The zip writer does not see every failed write of the disk; a file that is not a
         // whole zip archive is no workbook.
-        if (!IsWholeZip(m_path))
-            return failed(report, QStringLiteral("无法保存工作簿 %1: 文件没有完整写入 (磁盘已满?)").arg(m_path));
+        if (!m_file.commit([this](const QString& written) {
+                return IsWholeZip(written) ? QString()
+                                           : QStringLiteral("无法保存工作簿 %1: 文件没有完整写入").arg(m_path);
+            })) {
+            report.error = m_file.errorText();
+            return report;
+        }
         report.rowsWritten = toWrite;
         report.rowsNotWritten = rows - toWrite;
         return report;
@@ -183,15 +198,13 @@ private:
         m_book = nullptr;
     }
 
-    Report failed(Report& report, const QString& why)
+    // The library's words, or a full disk; the temporary goes and the target stays as it was.
+    Report failed(Report& report, const QString& why, int systemError = 0)
     {
         discard();
-        // Only a file of our own making goes; a device or someone's file stays.
-        if (!m_existed)
-            QFile::remove(m_path);
         report.rowsWritten = 0;
         report.rowsNotWritten = 0;
-        report.error = why;
+        report.error = m_file.failWith(why, systemError);
         return report;
     }
 
@@ -200,12 +213,12 @@ private:
 
     const RecordSet& m_rs;
     QString m_path;
+    AtomicFile m_file;
     QStringList m_headings;
     Progress* m_progress;
     lxw_workbook* m_book = nullptr;
     lxw_format* m_dateFormat = nullptr;
     lxw_format* m_dateTimeFormat = nullptr;
-    bool m_existed = false;
 };
 
 } // namespace

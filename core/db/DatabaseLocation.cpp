@@ -130,6 +130,32 @@ DatabaseLocation DatabaseLocation::fromText(const QString& text)
     return location;
 }
 
+bool DatabaseLocation::namesUser() const
+{
+    if (!isServer())
+        return false;
+    if (!isUri(m_text)) {
+        for (const auto& [key, value] : connectionSettings(m_text)) {
+            if (key == QLatin1String("user") && !value.isEmpty())
+                return true;
+        }
+        return false;
+    }
+    const qsizetype start = m_text.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = m_text.indexOf(QRegularExpression(QStringLiteral("[/?]")), start);
+    end = end < 0 ? m_text.size() : end;
+    if (m_text.mid(start, end - start).contains(QLatin1Char('@')))
+        return true;
+    const qsizetype question = m_text.indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return false;
+    for (const auto& item : QUrlQuery(m_text.mid(question + 1)).queryItems(QUrl::FullyDecoded)) {
+        if (item.first == QLatin1String("user") && !item.second.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QString DatabaseLocation::displayText() const
 {
     return m_text;

@@ -32,6 +32,10 @@ public:
     QString text() const { return m_text; }
     // What a message shows the user.
     QString displayText() const;
+    // Whether a server location names the role it logs in as (user=…): the login of an office
+    // shared by its computers. One that names none is the database of people who each log in
+    // with a login of their own, given at the program's login (docs/server.md).
+    bool namesUser() const;
     // Why the location cannot be used (a server connection that carries a password), in words
     // for the user; empty when it can.
     QString problem() const { return m_problem; }

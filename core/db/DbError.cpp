@@ -24,6 +24,8 @@ QString headline(DbError::Kind kind)
         return QStringLiteral("这个文件不是本程序的数据库。");
     case Kind::Other:
         return QStringLiteral("数据库出错。");
+    case Kind::LoginRefused:
+        return QStringLiteral("数据库服务器不接受这个登录：用户名或密码不对。");
     case Kind::NotConnected:
     case Kind::ReadOnlyResult:
     case Kind::RowGone:

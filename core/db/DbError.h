@@ -24,6 +24,7 @@ public:
         RowGone, // the row was deleted by someone else before we wrote it
         IsFolder, // the database named is a folder
         SchemaVersion, // made by a newer program, or older and not yet upgraded
+        LoginRefused, // the server refused the login: no such login, or another password
     };
 
     DbError(Kind kind, const QString& message, int engineCode = 0, const QString& statement = {})

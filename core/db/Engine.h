@@ -33,8 +33,9 @@ public:
     };
     // Opens an existing database: `path` is a DatabaseLocation's text().
     virtual void open(const QString& path, OpenMode mode = OpenMode::Normal) = 0;
-    // Makes a new, empty database at a path where no file exists yet (":memory:" for one that
-    // lives only as long as the connection), with its folder if that is missing, and opens it.
+    // Makes a new, empty database at a path where no file exists yet or an empty one lies (the
+    // temporary a new file is made in; ":memory:" for one that lives only as long as the
+    // connection), with its folder if that is missing, and opens it.
     virtual void createNew(const QString& path) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
@@ -111,6 +112,22 @@ public:
     };
     // Every table and view of the database with its columns, in definition order.
     virtual QList<ObjectInfo> schemaObjects() = 0;
+
+    // One object of the schema as the database defines it: a table, an index, a view or a
+    // trigger, with the statement that makes it, without comments and with its blanks
+    // canonical, so that two databases made by the same statements give the same text.
+    struct SchemaEntry
+    {
+        QString kind; // "table", "index", "view", "trigger"
+        QString name;
+        QString table; // the table an index or trigger belongs to
+        QString definition;
+        bool operator==(const SchemaEntry&) const = default;
+    };
+    // Every such object of the database, the engine's own bookkeeping left out. An engine whose
+    // schema is held by the rights of its roles (a server: only the owner may change it) and
+    // which the program cannot make a copy of to compare with gives none.
+    virtual QList<SchemaEntry> schemaEntries() { return {}; }
     // Empty when the engine finds the file sound, otherwise its report.
     virtual QString integrityCheck() = 0;
     // A consistent copy of the open database at the target path, also while other computers
@@ -123,7 +140,88 @@ public:
     // Having it, it first keeps the database as it stands at `aside` (a checked copy), unless
     // that is empty. The file engine's own; other engines refuse (their tools restore them).
     virtual void restoreFrom(const QString& source, const QString& aside, int waitMs);
+
+    // ---- The rules a database holds itself -------------------------------------------------
+    // A file holds none: whoever may write it may change anything in it, so the program checks
+    // the levels and writes the record of mark changes. A server holds them (docs/server.md):
+    // a login role for each person in the school's group role, users and levels changed only by
+    // its functions, which check the caller's level, and the record of mark changes written by
+    // its own trigger, whoever changes a mark.
+
+    // Whether the database writes the record of mark changes itself.
+    virtual bool recordsMarkChanges() const { return false; }
+    // Who changes marks in the write transaction now open, for that record: settings of this
+    // transaction alone (a connection pooler may hand the connection to someone else after it).
+    virtual void passChangeContext(const QString& user, const QString& computer, const QString& source);
+    // In the write transaction now open, a whole school is put in as it is (a copy with its own
+    // record, a demo school): the database adds no rows of its own to the record of mark changes
+    // (only its owner may ask that).
+    virtual void fillsWholeSchool() { }
+
+    // Whether the database keeps its users' logins and levels itself.
+    virtual bool keepsLogins() const { return false; }
+    // Who the connection is. A person logs in as their own role; a shared login (one role for an
+    // office) is whoever the program names (setActingUser); the owner of the school's tables and a
+    // server's superuser may do anything.
+    struct Caller
+    {
+        enum class Kind { None, Person, Shared, Owner };
+        Kind kind = Kind::None;
+        qint64 userKey = 0; // the user, 0 when nobody is known
+        QString userName;
+        int level = 0;
+    };
+    virtual Caller caller();
+    // The program's user that a shared login acts for, passed with each change of users.
+    virtual void setActingUser(const QString& userName) { m_actingUser = userName; }
+    // Inside a write transaction. A new user of `level`: a person or the owner makes the user a
+    // login of its own with `password` (the server keeps it, encrypted by the client); the owner
+    // and a shared login keep `programHash` for a shared login to check. Returns its UserKey.
+    // The server refuses (DbError) a caller that may not, or a name it cannot take.
+    virtual qint64 addLogin(const QString& name, int level, const QString& password, const QString& programHash);
+    // A user's new password: the login's own where the user has one, else `programHash`. False
+    // when the user is no longer there.
+    virtual bool changeLoginPassword(qint64 userKey, const QString& password, const QString& programHash);
+    // The user and their login gone; false when the user is no longer there.
+    virtual bool removeLogin(qint64 userKey);
+    // A shared login's stored hash replaced after a login, where it is still `checked`.
+    virtual void replaceProgramHash(qint64 userKey, const QString& checked, const QString& fresh);
+    // The location `location` as the person `userName` logs in there with a login of their own;
+    // empty where the engine keeps no logins of people.
+    virtual QString personLocation(const QString& location, const QString& userName) const;
+
+protected:
+    QString m_actingUser;
 };
+
+inline void Engine::passChangeContext(const QString&, const QString&, const QString&) { }
+
+inline Engine::Caller Engine::caller()
+{
+    return {};
+}
+
+inline qint64 Engine::addLogin(const QString&, int, const QString&, const QString&)
+{
+    throw DbError(DbError::Kind::Other, QStringLiteral("这种数据库不保存登录。"));
+}
+
+inline bool Engine::changeLoginPassword(qint64, const QString&, const QString&)
+{
+    throw DbError(DbError::Kind::Other, QStringLiteral("这种数据库不保存登录。"));
+}
+
+inline bool Engine::removeLogin(qint64)
+{
+    throw DbError(DbError::Kind::Other, QStringLiteral("这种数据库不保存登录。"));
+}
+
+inline void Engine::replaceProgramHash(qint64, const QString&, const QString&) { }
+
+inline QString Engine::personLocation(const QString&, const QString&) const
+{
+    return {};
+}
 
 inline void Engine::restoreFrom(const QString&, const QString&, int)
 {

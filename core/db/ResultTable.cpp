@@ -2,6 +2,8 @@
 
 #include "core/db/VariantKind.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 namespace {
@@ -260,6 +262,12 @@ QString ResultTable::textAt(int row, int col) const
         return {};
     case Kind::Text: {
         const QByteArray b = bytesAt(row, col);
+        // Qt's plain decoding drops a byte order mark at the start: a name may begin with one
+        // (U+FEFF), and what is stored is what comes back.
+        if (b.startsWith("\xEF\xBB\xBF")) {
+            QStringDecoder keepingMark(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            return keepingMark(b);
+        }
         return QString::fromUtf8(b.constData(), b.size());
     }
     default:

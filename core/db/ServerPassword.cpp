@@ -21,6 +21,8 @@ State& state()
     return s;
 }
 
+thread_local bool t_noAsking = false;
+
 } // namespace
 
 void SetAsker(Asker asker)
@@ -38,9 +40,20 @@ std::optional<QString> Get(const QString& location, bool again)
             return state().kept.value(location);
         asker = state().asker;
     }
-    if (!asker)
+    if (!asker || t_noAsking)
         return std::nullopt;
     return asker(location, again);
+}
+
+NoAskingHere::NoAskingHere()
+    : m_before(t_noAsking)
+{
+    t_noAsking = true;
+}
+
+NoAskingHere::~NoAskingHere()
+{
+    t_noAsking = m_before;
 }
 
 std::optional<QString> Kept(const QString& location)

@@ -20,6 +20,20 @@ void SetAsker(Asker asker);
 // The password kept for `location`, or the user's answer when none is kept (or, with `again`,
 // when the kept one was refused).
 std::optional<QString> Get(const QString& location, bool again = false);
+// While one lives, nobody is asked on this thread: a login that brings its own password fails
+// when the server refuses it, without a box asking for another.
+class NoAskingHere
+{
+public:
+    NoAskingHere();
+    ~NoAskingHere();
+    NoAskingHere(const NoAskingHere&) = delete;
+    NoAskingHere& operator=(const NoAskingHere&) = delete;
+
+private:
+    bool m_before;
+};
+
 // The password kept for `location`, without asking.
 std::optional<QString> Kept(const QString& location);
 void Keep(const QString& location, const QString& password);

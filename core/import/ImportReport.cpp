@@ -1,14 +1,17 @@
 #include "core/import/ImportReport.h"
 
-#include <QSaveFile>
+#include "core/base/AtomicFile.h"
+#include "core/base/Format.h"
+
 #include <QSet>
 
 namespace Import {
 
 namespace {
 
-QString csvField(const QString& text)
+QString csvField(const QString& given)
 {
+    const QString text = SpreadsheetText(given);
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     QString quoted = text;
@@ -133,13 +136,7 @@ QByteArray Report::csv() const
 
 QString Report::saveCsv(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
-    const QByteArray bytes = csv();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
-    return {};
+    return AtomicFile::writeWhole(path, csv());
 }
 
 QString Report::ColumnLetters(int column)

@@ -39,7 +39,12 @@ MarkWriter::MarkWriter(Database& db, ChangeContext context)
     : m_db(db)
     , m_context(std::move(context))
     , m_time(now())
+    , m_recordedByDatabase(db.engine().recordsMarkChanges())
 {
+    // A server writes the record itself, with the person of the connection's login; who and
+    // where are settings of this transaction.
+    if (m_recordedByDatabase)
+        db.engine().passChangeContext(m_context.user, m_context.computer, m_context.source);
 }
 
 void MarkWriter::preloadExam(qint64 examId)
@@ -57,6 +62,8 @@ void MarkWriter::preloadExam(qint64 examId)
 
 void MarkWriter::preloadStudentNumbers()
 {
+    if (m_recordedByDatabase)
+        return; // the record's names are the database's to look up
     const auto r = m_db.query(QStringLiteral("SELECT ID, 学号 FROM tblStudent"), {});
     m_studentNos.reserve(r->rowCount());
     for (int i = 0; i < r->rowCount(); ++i)
@@ -131,7 +138,8 @@ qint64 MarkWriter::removeStudent(qint64 studentId)
 
 void MarkWriter::log(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before, const QVariant& after)
 {
-    m_db.execute(kLogInsert, logRow(studentId, subjectId, examId, before, after));
+    if (!m_recordedByDatabase)
+        m_db.execute(kLogInsert, logRow(studentId, subjectId, examId, before, after));
     ++m_logged;
 }
 
@@ -170,7 +178,8 @@ void MarkWriter::setMany(const QList<Entry>& marks)
         else
             added.add({ k.subject, k.student, k.exam, e.mark });
         m_marks.insert(k, e.mark);
-        records.add(logRow(k.student, k.subject, k.exam, before ? QVariant(*before) : QVariant(), e.mark));
+        if (!m_recordedByDatabase)
+            records.add(logRow(k.student, k.subject, k.exam, before ? QVariant(*before) : QVariant(), e.mark));
         ++m_logged;
     }
     added.finish();

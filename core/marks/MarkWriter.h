@@ -27,7 +27,9 @@ struct MarkKey
 // the record of mark changes (tblMarkLog) in the same transaction: when, who, on which computer,
 // the student, exam and subject, the old and the new value, and the source. Score entry, the
 // class mark sheet, the import, the tool and the deletion of a student all write through it, so
-// a change that was saved always has its row and one that was not saved has none.
+// a change that was saved always has its row and one that was not saved has none. On a file the
+// writer writes the rows; a server writes them itself, with its own trigger, for every change
+// from any client, and the writer passes who, where and through what (Engine::passChangeContext).
 //
 // A writer belongs to one write transaction of `db` (the caller's, e.g. CheckAndWrite's
 // work): made inside it and used only there. Each change writes its mark and its row of the
@@ -89,4 +91,5 @@ private:
     QHash<qint64, QString> m_examNames;
     QHash<qint64, QString> m_subjectNames;
     qint64 m_logged = 0;
+    bool m_recordedByDatabase; // the database writes the record itself
 };

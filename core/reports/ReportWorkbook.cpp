@@ -1,14 +1,15 @@
 #include "core/reports/ReportWorkbook.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/data/Workbook.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Reports {
 
@@ -29,7 +30,8 @@ class Writer
 {
 public:
     explicit Writer(const QString& path)
-        : m_path(path)
+        : m_path(QDir::toNativeSeparators(path))
+        , m_file(path)
     {
     }
     ~Writer()
@@ -38,19 +40,28 @@ public:
             lxw_workbook_free(m_book);
     }
 
+    // The workbook is written under a temporary name beside the target and takes its name only
+    // once it is whole.
     QString run(const QList<ReportSheet>& sheets)
     {
-        const bool existed = QFileInfo::exists(m_path);
+        if (!m_file.open())
+            return m_file.errorText();
         const QString error = write(sheets);
-        if (!error.isEmpty() && !existed)
-            QFile::remove(m_path);
-        return error;
+        if (!error.isEmpty())
+            return m_file.failWith(error, m_systemError);
+        if (!m_file.commit([this](const QString& written) {
+                return Workbook::IsWholeZip(written)
+                    ? QString()
+                    : QStringLiteral("无法保存工作簿 %1：文件没有完整写入。").arg(m_path);
+            }))
+            return m_file.errorText();
+        return {};
     }
 
 private:
     QString write(const QList<ReportSheet>& sheets)
     {
-        const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(m_path));
+        const QByteArray file = QFile::encodeName(m_file.temporaryPath());
         m_book = workbook_new(file.constData());
         if (!m_book)
             return QStringLiteral("无法创建工作簿 %1。").arg(m_path);
@@ -64,11 +75,10 @@ private:
                 return e;
         }
         const lxw_error closed = workbook_close(m_book);
+        m_systemError = errno;
         m_book = nullptr;
         if (closed != LXW_NO_ERROR)
-            return QStringLiteral("无法保存工作簿 %1：%2").arg(m_path, QString::fromUtf8(lxw_strerror(closed)));
-        if (!Workbook::IsWholeZip(m_path))
-            return QStringLiteral("无法保存工作簿 %1：文件没有完整写入（磁盘已满？）").arg(m_path);
+            return QString::fromUtf8(lxw_strerror(closed));
         return {};
     }
 
@@ -166,6 +176,8 @@ private:
     }
 
     QString m_path;
+    AtomicFile m_file;
+    int m_systemError = 0; // errno as the library left it when it closed the workbook
     lxw_workbook* m_book = nullptr;
     lxw_format* m_title = nullptr;
     lxw_format* m_heading = nullptr;

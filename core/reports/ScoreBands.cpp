@@ -9,11 +9,12 @@ namespace Reports {
 
 QList<ScoreBand> CountBands(const QList<double>& marks, double full, double width)
 {
-    if (!(width > 0))
+    if (!(width >= kNarrowestBand && width <= kWidestBand))
         return {};
     double top = std::max(full, 0.0);
     for (const double m : marks)
         top = std::max(top, m);
+    top = std::min(top, HighestScore);
     const qint64 widthKey = ScoreKey(width);
     const qint64 topKey = ScoreKey(top);
     // The band that holds the top as its upper end (or inside it).

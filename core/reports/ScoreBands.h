@@ -16,7 +16,12 @@ struct ScoreBand
     int count = 0;
 };
 
-// `width` > 0.
+// The widths a band may have, in the window and on the tool's command line alike.
+constexpr double kNarrowestBand = 1;
+constexpr double kWidestBand = 200;
+
+// Nothing for a width outside kNarrowestBand…kWidestBand. The bands stop at HighestScore: a mark
+// above it (in a file changed by hand) counts in the top band.
 QList<ScoreBand> CountBands(const QList<double>& marks, double full, double width);
 // "[80,90)", or "[90,100]" for the top band.
 QString BandText(const ScoreBand& band);

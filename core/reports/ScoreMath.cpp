@@ -1,5 +1,6 @@
 #include "core/reports/ScoreMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Reports {
@@ -10,7 +11,9 @@ constexpr double kScale = 1e6;
 
 qint64 ScoreKey(double score)
 {
-    return std::llround(score * kScale);
+    if (std::isnan(score))
+        return 0;
+    return std::llround(std::clamp(score, -HighestScore, HighestScore) * kScale);
 }
 
 bool SameScore(double a, double b)

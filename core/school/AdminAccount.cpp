@@ -6,8 +6,12 @@
 
 namespace AdminAccount {
 
-void add(Engine& engine, const QString& storedPassword)
+void add(Engine& engine, const QString& storedPassword, const QString& password)
 {
+    if (engine.keepsLogins() && !password.isEmpty()) {
+        engine.addLogin(kUserName, 1, password, storedPassword);
+        return;
+    }
     // UserID holds the level number, as for every user the program adds.
     engine.execute(QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (?, ?, ?, ?)"),
                    { 1, kUserName, storedPassword, 1 });

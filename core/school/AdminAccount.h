@@ -11,8 +11,9 @@ inline const QString kUserName = QStringLiteral("admin");
 
 // Adds the user with the password in its stored (hashed) form, inside the transaction that
 // makes a new database (init, demo, the first-start window). The password has passed the rules
-// of every user's.
-void add(Engine& engine, const QString& storedPassword);
+// of every user's. On a server that keeps its people's logins, `password` also makes the user's
+// own login role there.
+void add(Engine& engine, const QString& storedPassword, const QString& password = {});
 
 // A random password that is easy to read and type: no 0/O, 1/l/I look-alikes.
 QString generatePassword(int length = 12);

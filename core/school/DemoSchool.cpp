@@ -242,6 +242,8 @@ Counts create(const QString& path, Scale scale, quint64 seed, const QString& sto
 {
     Counts counts;
     Schema::createDatabase(path, [&](Engine& engine) {
+        // Made-up marks have no history: a server records none of them.
+        engine.fillsWholeSchool();
         AdminAccount::add(engine, storedAdminPassword);
         counts = fill(engine, scale, seed);
     });

@@ -23,7 +23,7 @@ QString passwordProblem(const QString& password, const QString& again)
 void createEmpty(const QString& location, const QString& password)
 {
     const QString stored = Passwords::hash(password);
-    Schema::createDatabase(location, [&](Engine& engine) { AdminAccount::add(engine, stored); });
+    Schema::createDatabase(location, [&](Engine& engine) { AdminAccount::add(engine, stored, password); });
 }
 
 QString createDemo(const QString& path)

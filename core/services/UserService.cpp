@@ -2,6 +2,7 @@
 
 #include "core/app/Passwords.h"
 #include "core/data/Database.h"
+#include "core/db/Engine.h"
 #include "core/services/CheckAndWrite.h"
 #include "core/services/FieldLimits.h"
 
@@ -53,7 +54,9 @@ ServiceResult removeRefusal(Database& db, qint64 userKey)
 
 RecordSetPtr UserService::all(Database& db)
 {
-    return db.openRecordSet(QStringLiteral("Select * from tblUser"));
+    // The stored password is never shown, and on a server no login may read it.
+    return db.openRecordSet(
+        QStringLiteral("SELECT UserID, UserName, NULL AS PassWord, UserLevel, UserKey FROM tblUser ORDER BY UserKey"));
 }
 
 bool UserService::nameTaken(Database& db, const QString& name)
@@ -78,6 +81,13 @@ ServiceResult UserService::add(Database& db, const QString& name, const QString&
         [&] {
             if (nameTaken(db, name))
                 return duplicateName();
+            // A server makes the user itself, checking the caller's level (a login of the user's
+            // own, or only the hash for a shared login). A person makes people with logins of
+            // their own; whoever else adds users (a shared login, the owner) adds them for a shared login.
+            if (db.engine().keepsLogins()) {
+                const bool person = db.engine().caller().kind == Engine::Caller::Kind::Person;
+                return ServiceResult::done(db.engine().addLogin(name, level, person ? password : QString(), stored));
+            }
             // UserID holds the level number, as for every user the program adds.
             return ServiceResult::done(InsertRow(
                 db, QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (?, ?, ?, ?)"),
@@ -96,7 +106,13 @@ ServiceResult UserService::remove(Database& db, qint64 userKey)
     return CheckAndWrite(db, [&] {
         if (ServiceResult r = removeRefusal(db, userKey); !r.ok())
             return r;
-        db.execute(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
+        if (db.engine().keepsLogins()) {
+            // The server checks the caller's level and the last super administrator again.
+            if (!db.engine().removeLogin(userKey))
+                return userGone();
+        } else {
+            db.execute(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
+        }
         return ServiceResult::done(userKey);
     });
 }
@@ -107,8 +123,13 @@ ServiceResult UserService::changePassword(Database& db, qint64 userKey, const QS
         return r;
     const QString stored = Passwords::hash(password);
     return CheckAndWrite(db, [&] {
-        if (db.execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ?"), { stored, userKey }) == 0)
+        if (db.engine().keepsLogins()) {
+            if (!db.engine().changeLoginPassword(userKey, password, stored))
+                return userGone();
+        } else if (db.execute(QStringLiteral("UPDATE tblUser SET PassWord = ? WHERE UserKey = ?"), { stored, userKey })
+                   == 0) {
             return userGone();
+        }
         return ServiceResult::done(userKey);
     });
 }

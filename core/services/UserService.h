@@ -10,7 +10,10 @@ class Database;
 // The users of tblUser: adding one, changing a password, deleting one, never the last super
 // administrator. Each call checks and writes in one write transaction of `db`, so two
 // computers cannot break a rule together. Names are compared as the database compares them
-// (without regard to letter case for A-Z); passwords are stored hashed.
+// (without regard to letter case for A-Z); passwords are stored hashed. On a server that keeps
+// the logins (Engine::keepsLogins) the server's own functions make the change and check the
+// caller's level and the last super administrator themselves: a person's password is the
+// password of their login role there.
 class UserService
 {
 public:

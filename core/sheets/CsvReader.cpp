@@ -95,7 +95,7 @@ public:
     {
     }
 
-    QString error; // a detail for the message
+    QString error; // a detail for the message: what is damaged, or the limit that was passed
     bool tooLarge = false;
 
     bool run(QList<QList<SheetCell>>* rows, int maxRecords)
@@ -108,10 +108,10 @@ public:
             if (!readField(&field))
                 return false;
             row << SheetCell::fromText(field);
-            if (++cells > SheetLimits::MaxCells || row.size() > SheetLimits::MaxColumns) {
-                tooLarge = true;
-                return false;
-            }
+            if (row.size() > SheetLimits::MaxColumns)
+                return refuse(QStringLiteral("第 %1 行超过 %2 列").arg(rows->size() + 1).arg(SheetLimits::MaxColumns));
+            if (++cells > SheetLimits::MaxCells)
+                return refuse(QStringLiteral("超过 %1 个单元格").arg(SheetLimits::MaxCells));
             if (m_at < n && m_text[m_at] == m_separator) {
                 ++m_at;
                 if (m_at == n) // a separator at the very end still opens a field
@@ -122,10 +122,8 @@ public:
             trimRow(&row);
             rows->push_back(std::move(row));
             row = {};
-            if (rows->size() > SheetLimits::MaxRows) {
-                tooLarge = true;
-                return false;
-            }
+            if (rows->size() > SheetLimits::MaxRows)
+                return refuse(QStringLiteral("超过 %1 行").arg(SheetLimits::MaxRows));
             if (maxRecords > 0 && rows->size() >= maxRecords)
                 return true;
         }
@@ -137,6 +135,12 @@ public:
     }
 
 private:
+    bool refuse(const QString& limit)
+    {
+        tooLarge = true;
+        error = limit;
+        return false;
+    }
     bool isBreak(QChar c) const { return c == u'\n' || c == u'\r'; }
     bool isBlank(QChar c) const { return c != m_separator && !isBreak(c) && CellText::IsBlank(c); }
 
@@ -279,9 +283,8 @@ std::unique_ptr<CsvReader> CsvReader::open(const QByteArray& bytes, const QStrin
     reader->m_separator = detectSeparator(decoded->text);
     Parser parser(decoded->text, reader->m_separator);
     if (!parser.run(&reader->m_sheet.rows, 0)) {
-        *error = parser.tooLarge
-            ? SheetMessages::TooLarge(file, QStringLiteral("超过 %1 个单元格").arg(SheetLimits::MaxCells))
-            : SheetMessages::Damaged(file, parser.error);
+        *error = parser.tooLarge ? SheetMessages::TooLarge(file, parser.error)
+                                 : SheetMessages::Damaged(file, parser.error);
         return nullptr;
     }
     reader->m_sheet.name = QFileInfo(file).completeBaseName();

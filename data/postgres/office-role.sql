@@ -1,22 +1,17 @@
--- What the office computers' role may do on a school's database: the program's work and no
--- more. docs/server.md makes two roles: veltrane_owner, which
--- owns the database and its tables and which init and upgrade use, and veltrane_office, as
--- which every office computer logs in. Run this as veltrane_owner after init:
+-- A login shared by the computers of a small office, instead of a login for each person
+-- (docs/server.md): every computer logs in as veltrane_office, with the password in its
+-- ~/.pgpass, and the program checks its users' names and passwords itself, as on a file. The
+-- role gets the school's rights through the school's group role, and reads the users' password
+-- hashes, which the program checks. What the server can then not hold: the person who changes a
+-- mark, or a user, is only whoever the program (or anyone with that password, in psql) says it is.
+--
+-- Run it as the owner once the school's tables are there (init, copy or upgrade made them):
 --
 --   psql "service=school-owner" -f office-role.sql
 --
--- Reading and writing the rows of the program's tables, and taking keys from their counters.
-GRANT USAGE ON SCHEMA public TO veltrane_office;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO veltrane_office;
-GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO veltrane_office;
--- The record of mark changes is only ever added to; the schema's version and the record of the
--- programs that made and upgraded the database are the owner's.
-REVOKE UPDATE, DELETE, TRUNCATE ON "tblMarkLog" FROM veltrane_office;
-REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON veltrane_schema FROM veltrane_office;
-REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON "tblProgramVersion" FROM veltrane_office;
--- Tables and counters that later upgrade steps make get the same (a step that adds a record
--- that is only ever added to takes its UPDATE and DELETE back, as this file does above).
-ALTER DEFAULT PRIVILEGES FOR ROLE veltrane_owner IN SCHEMA public
-    GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO veltrane_office;
-ALTER DEFAULT PRIVILEGES FOR ROLE veltrane_owner IN SCHEMA public
-    GRANT USAGE, SELECT ON SEQUENCES TO veltrane_office;
+-- For a role of another name, replace veltrane_office below.
+DO $$
+BEGIN
+    EXECUTE format('GRANT %I TO veltrane_office', (SELECT "GroupRole" FROM veltrane_rights));
+END $$;
+GRANT SELECT ("PassWord") ON "tblUser" TO veltrane_office;

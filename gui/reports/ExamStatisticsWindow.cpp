@@ -6,6 +6,7 @@
 #include "gui/reports/ExamFullMarksDialog.h"
 
 #include "core/reports/ReportTables.h"
+#include "core/reports/ScoreBands.h"
 #include "gui/controls/WindowGuards.h"
 #include "gui/reports/ReportOutput.h"
 #include "gui/reports/ReportTableModel.h"
@@ -48,7 +49,7 @@ ExamStatisticsWindow::ExamStatisticsWindow(QWidget* parent)
     bandRow->addWidget(NamedLabel(QStringLiteral("lblBandWidth"), QStringLiteral("每段分数"), bandPage));
     m_bandWidth = new QSpinBox(bandPage);
     m_bandWidth->setObjectName(QStringLiteral("spnBandWidth"));
-    m_bandWidth->setRange(1, 200);
+    m_bandWidth->setRange(int(Reports::kNarrowestBand), int(Reports::kWidestBand));
     m_bandWidth->setValue(10);
     bandRow->addWidget(m_bandWidth);
     bandRow->addStretch(1);

@@ -1,8 +1,10 @@
 #include "gui/reports/ReportDialogs.h"
 
+#include "core/base/AtomicFile.h"
 #include "gui/controls/OutsideWorld.h"
 #include "printing/PdfFile.h"
 
+#include <QFile>
 #include <QPrinter>
 
 bool AskPrinter(QPrinter& printer, QWidget* parent)
@@ -10,8 +12,35 @@ bool AskPrinter(QPrinter& printer, QWidget* parent)
     return outsideWorld().choosePrinter(printer, parent);
 }
 
-void PrintingDone(QPrinter& printer)
+PrintFileOutput::PrintFileOutput(QPrinter& printer)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        RepairReportPdf(printer.outputFileName());
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    m_file = std::make_unique<AtomicFile>(printer.outputFileName());
+    if (m_file->open())
+        printer.setOutputFileName(m_file->temporaryPath());
+}
+
+PrintFileOutput::~PrintFileOutput() = default;
+
+QString PrintFileOutput::problem() const
+{
+    return m_file ? m_file->errorText() : QString();
+}
+
+QString PrintFileOutput::finish()
+{
+    if (!m_file)
+        return {};
+    if (m_file->failed())
+        return m_file->errorText();
+    // The printer has closed its file; what it could not write shows as a file that is no PDF.
+    const bool written = m_file->commit([](const QString& temporary) {
+        QFile f(temporary);
+        if (!f.open(QIODevice::ReadOnly) || f.read(5) != "%PDF-")
+            return QStringLiteral("打印出的文件不完整。");
+        f.close();
+        return RepairReportPdf(temporary) ? QString() : QStringLiteral("无法修改打印出的文件。");
+    });
+    return written ? QString() : m_file->errorText();
 }

@@ -2,6 +2,9 @@
 
 #include "gui/controls/FileDialogs.h"
 
+#include <memory>
+
+class AtomicFile;
 class QPrinter;
 class QWidget;
 
@@ -12,6 +15,23 @@ class QWidget;
 // Lets the user choose and set up the printer; false when the user cancels.
 bool AskPrinter(QPrinter& printer, QWidget* parent);
 
-// After painting: a printer that printed into a PDF file ("打印到文件") gets the file's text
-// repaired for readers, as the PDF files the windows save.
-void PrintingDone(QPrinter& printer);
+// A printer that prints into a PDF file ("打印到文件") writes it under a temporary name beside
+// it, made after the print dialog and before the painting; finish() gives the file its text
+// repaired for readers (as the PDF files the windows save) and its name. Without finish() (the
+// painting failed) the temporary goes. A printer that prints on paper is left alone.
+class PrintFileOutput
+{
+public:
+    explicit PrintFileOutput(QPrinter& printer);
+    ~PrintFileOutput();
+    PrintFileOutput(const PrintFileOutput&) = delete;
+    PrintFileOutput& operator=(const PrintFileOutput&) = delete;
+
+    // Why the file cannot be written at all (nothing is to be painted then); empty when it can.
+    QString problem() const;
+    // An empty text, or why the file could not be written.
+    QString finish();
+
+private:
+    std::unique_ptr<AtomicFile> m_file;
+};

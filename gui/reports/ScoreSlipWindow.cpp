@@ -182,8 +182,11 @@ void ScoreSlipWindow::onPrint()
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     if (!AskPrinter(printer, this))
         return;
-    if (!SlipRenderer(*slips, m_perPage->value()).paint(printer))
+    PrintFileOutput file(printer);
+    if (const QString problem = file.problem(); !problem.isEmpty())
+        ShowMessage(problem, MessageStyle::Information);
+    else if (!SlipRenderer(*slips, m_perPage->value()).paint(printer))
         ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-    else
-        PrintingDone(printer);
+    else if (const QString error = file.finish(); !error.isEmpty())
+        ShowMessage(error, MessageStyle::Information);
 }

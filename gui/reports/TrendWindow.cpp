@@ -1,6 +1,7 @@
 #include "gui/reports/TrendWindow.h"
 
 #include "core/analysis/WorkTables.h"
+#include "core/base/AtomicFile.h"
 #include "core/data/Database.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/ReportChoices.h"
@@ -202,9 +203,12 @@ const Reports::ReportTable& TrendWindow::figures() const
 
 QString TrendWindow::SaveChart(const QString& path) const
 {
-    if (!m_view->grab().save(path, "PNG"))
-        return QStringLiteral("无法保存图片 %1。").arg(path);
-    return {};
+    AtomicFile file(path);
+    if (!file.open())
+        return file.errorText();
+    if (!m_view->grab().save(&file, "PNG"))
+        return file.failed() ? file.errorText() : QStringLiteral("无法保存图片 %1。").arg(path);
+    return file.commit() ? QString() : file.errorText();
 }
 
 void TrendWindow::onSavePicture()
@@ -233,8 +237,11 @@ void TrendWindow::onPrint()
         m_view->render(&p, target);
         return height;
     };
-    if (!TableRenderer({ figures() }).paint(printer, chartOnTop))
+    PrintFileOutput file(printer);
+    if (const QString problem = file.problem(); !problem.isEmpty())
+        ShowMessage(problem, MessageStyle::Information);
+    else if (!TableRenderer({ figures() }).paint(printer, chartOnTop))
         ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-    else
-        PrintingDone(printer);
+    else if (const QString error = file.finish(); !error.isEmpty())
+        ShowMessage(error, MessageStyle::Information);
 }

@@ -1,6 +1,7 @@
 #include "gui/session/DailyBackupRunner.h"
 
 #include "core/backup/DailyBackup.h"
+#include "core/base/AtomicFile.h"
 #include "core/db/DbError.h"
 #include "gui/controls/BackgroundWork.h"
 
@@ -22,6 +23,8 @@ DailyBackupRunner::DailyBackupRunner(const DatabaseLocation& location, QObject* 
             const DailyBackup::Result r = DailyBackup::RunIfDue(location, today, m_progress.get());
             if (r.outcome == DailyBackup::Result::Outcome::Made)
                 told = QStringLiteral("今天的自动备份已完成：%1").arg(QDir::toNativeSeparators(r.path));
+            if (const QString removed = AtomicFile::describeRemoved(r.removedStale); !removed.isEmpty())
+                told = told.isEmpty() ? removed : told + QStringLiteral("；") + removed;
         } catch (const DbError& e) {
             // A stop is the user's own doing; anything else they must hear of.
             if (!m_progress->stopRequested())

@@ -5,6 +5,7 @@
 #include "core/data/Database.h"
 #include "core/data/SchemaUpgrade.h"
 #include "core/db/DbError.h"
+#include "core/services/LoginCheck.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/WindowGuards.h"
 #include "gui/session/FirstStartDialog.h"
@@ -22,6 +23,11 @@ DatabaseLocation ChooseDatabaseLocation(const QStringList& arguments)
 
 bool OpenDatabaseAtStart(const DatabaseLocation& location)
 {
+    // The people of a server that keeps their logins connect as themselves, once they log in.
+    if (LoginCheck::PersonalLogins(location)) {
+        ChooseDatabase(location);
+        return true;
+    }
     const QString doing = QStringLiteral("打开数据库“%1”").arg(location.displayText());
     UpgradeReport report;
     if (!GuardDb(doing, [&] { report = SchemaUpgrade::run(location); }))

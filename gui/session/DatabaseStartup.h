@@ -10,7 +10,8 @@
 DatabaseLocation ChooseDatabaseLocation(const QStringList& arguments);
 
 // Makes the database ready before anyone logs in: an older file is upgraded (after a copy
-// beside it, and the user is told), and CurrentDb is pointed at it. A database the program
+// beside it, and the user is told), and CurrentDb is pointed at it. A server whose people log in
+// with logins of their own is only chosen: the login connects (LoginCheck::PersonalLogins). A database the program
 // cannot work with (missing, a folder, not its own, newer, or older and not to be upgraded
 // now) is explained in a message and false comes back: the program ends.
 bool OpenDatabaseAtStart(const DatabaseLocation& location);

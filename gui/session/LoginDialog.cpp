@@ -119,6 +119,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     setFixedSize(size);
 
     m_user->setText(ReadSetting(QStringLiteral("UserName"), QStringLiteral("admin")));
+    m_where = CurrentDb().Location();
 }
 
 void LoginDialog::Load()
@@ -170,8 +171,21 @@ void LoginDialog::logIn()
     m_checking = true;
     const QString name = m_user->Text();
     LoginCheck::Result result;
-    const bool answered
-        = GuardDb(QStringLiteral("登陆"), [&] { result = LoginCheck::Verify(CurrentDb(), name, m_password->text()); });
+    // On a server that keeps its people's logins the name and password are the person's own login
+    // there; anywhere else they are checked against the program's users.
+    DatabaseLocation personal;
+    bool answered = GuardDb(QStringLiteral("登陆"), [&] {
+        result = LoginCheck::PersonalLogins(m_where)
+            ? LoginCheck::LogInAsPerson(m_where, name, m_password->text(), &personal)
+            : LoginCheck::Verify(CurrentDb(), name, m_password->text());
+    });
+    // The person's own connection from now on; one that cannot work with the database (an older
+    // one, to be upgraded by its owner) has said why, and the window stays.
+    if (answered && result.succeeded && !personal.isEmpty()
+        && !GuardDb(QStringLiteral("打开数据库"), [&] { UseDatabase(personal); })) {
+        ChooseDatabase(m_where);
+        answered = false;
+    }
     m_checking = false;
     if (!answered) {
         // The database could not be asked: not an attempt of the user's. The window stays.
@@ -183,9 +197,12 @@ void LoginDialog::logIn()
         Session& s = session();
         if (!s.LoginSucceeded) { // the session values are set once per run of the program
             s.LoginSucceeded = true;
-            s.CurrentUserName = name;
+            s.CurrentUserName = personal.isEmpty() ? name : result.userName;
             s.CurrentUserLevel = result.userLevel;
         }
+        // A login shared by an office acts for this user on the server.
+        if (personal.isEmpty())
+            CurrentDb().setActingUser(s.CurrentUserName);
         unload();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/DatabaseLocation.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -45,6 +47,7 @@ private:
     QLineEdit* m_password;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    DatabaseLocation m_where; // the database chosen at start
     int m_failures = 0;
     bool m_closing = false;
     bool m_checking = false;

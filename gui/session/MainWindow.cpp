@@ -2,6 +2,7 @@
 
 #include "core/app/Permissions.h"
 #include "core/app/Session.h"
+#include "core/base/AtomicFile.h"
 #include "core/data/Database.h"
 #include "gui/controls/AppIcon.h"
 #include "gui/controls/BackgroundWork.h"
@@ -394,12 +395,18 @@ void MainWindow::Backup()
     // consistent even while other computers write; a failure says why and is never success.
     // It runs beside the windows, which stay usable; a stop leaves no file behind.
     const auto progress = std::make_shared<Progress>(QStringLiteral("正在备份数据库……"), true);
+    // What a backup killed part way left in that folder goes first.
+    const QStringList stale
+        = AtomicFile::removeStale(QFileInfo(target).absolutePath(), QStringLiteral("*数据库备份.*"));
     BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
     const bool done = GuardDb(QStringLiteral("数据库备份"), [&] {
         outcome = BackgroundWork::run(progress, [&] { BackupDatabase(location, target, progress.get()); });
     });
     if (done && outcome == BackgroundWork::Outcome::Done) {
-        BackgroundWork::tell(QStringLiteral("数据库已备份到：%1").arg(QDir::toNativeSeparators(target)));
+        QString told = QStringLiteral("数据库已备份到：%1").arg(QDir::toNativeSeparators(target));
+        if (const QString removed = AtomicFile::describeRemoved(stale); !removed.isEmpty())
+            told += QStringLiteral("；") + removed;
+        BackgroundWork::tell(told);
         ShowMessage(QStringLiteral("备份成功!"), MessageStyle::Information);
     } else if (done) {
         BackgroundWork::tell(QStringLiteral("备份已取消，没有留下备份文件。"));

@@ -22,8 +22,12 @@ TestDatabase::TestDatabase(const QString& sql)
         ScratchDatabase::createServerDatabase(m_serverDatabase);
     }
     Schema::createDatabase(location().text());
+    // The school arrives as a copied school does, its marks without rows in the record of mark
+    // changes, which a server would otherwise write for them.
     if (!sql.isEmpty())
-        exec(sql);
+        exec(TestEngines::current() == TestEngines::Kind::Postgres
+                 ? QStringLiteral("SELECT set_config('veltrane.copy', 'on', true);\n") + sql
+                 : sql);
     SetProgramFolderForTesting(m_dir.path());
     UseDatabase(location());
 }

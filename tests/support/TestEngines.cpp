@@ -1,8 +1,11 @@
 #include "tests/support/TestEngines.h"
 
+#include "core/app/Passwords.h"
 #include "core/data/NewDatabase.h"
+#include "core/data/SchemaCheck.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
+#include "core/db/ServerPassword.h"
 #include "core/db/postgres/PostgresEngine.h"
 #include "core/db/sqlite/SqliteEngine.h"
 
@@ -70,6 +73,8 @@ QString refusingTrigger(const QString& name, const QString& event, const QString
                         const QString& column, int above)
 {
     const QString row = event == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW");
+    // A connection opened after it (a window's worker) takes the database with it all the same.
+    Schema::TolerateForTesting(name);
     if (current() == Kind::Sqlite) {
         const QString when
             = column.isEmpty() ? QString() : QStringLiteral("WHEN %1.%2 > %3 ").arg(row, column).arg(above);
@@ -90,6 +95,37 @@ QString serverLocationAs(const QString& name, const QString& role)
     QString location = ScratchDatabase::serverDatabaseLocation(name);
     location.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
     return location;
+}
+
+QString schoolWithLogins(const QString& name, const QString& adminPassword, const QString& sql)
+{
+    ScratchDatabase::createServerDatabase(name, QStringLiteral("C"), QString::fromLatin1(kOwnerRole));
+    const QString owner = serverLocationAs(name, QString::fromLatin1(kOwnerRole));
+    ServerPassword::Keep(owner, QString::fromLatin1(kOwnerPassword));
+    Schema::createDatabase(owner, [&](Engine& e) {
+        e.addLogin(QStringLiteral("admin"), 1, adminPassword, Passwords::hash(adminPassword));
+        e.fillsWholeSchool();
+        if (!sql.isEmpty())
+            e.executeScript(sql);
+    });
+    return owner;
+}
+
+QString serverLocationOfPeople(const QString& name)
+{
+    QString location = ScratchDatabase::serverDatabaseLocation(name);
+    location.remove(QStringLiteral("&user=postgres"));
+    return location;
+}
+
+void dropSchoolWithLogins(const QString& name, const QStringList& users)
+{
+    ScratchDatabase::dropServerDatabase(name);
+    Engine& admin = serverAdmin();
+    for (const QString& user : users)
+        admin.executeScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin.quoteIdentifier(name + u'.' + user)));
+    admin.executeScript(
+        QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin.quoteIdentifier(QStringLiteral("veltrane_") + name)));
 }
 
 QString serverConnection()

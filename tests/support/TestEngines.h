@@ -37,6 +37,15 @@ QString serverLocationAs(const QString& name, const QString& role);
 // The connection string of the throwaway server (as its superuser, to its maintenance
 // database); aborts the test when the fixture did not start one.
 QString serverConnection();
+// A school's database `name` on the throwaway server as init makes one for people who log in
+// with logins of their own: owned by the owner role, its super administrator "admin" a login of
+// their own with `adminPassword`, then the rows of `sql`. The owner's location (its password kept).
+QString schoolWithLogins(const QString& name, const QString& adminPassword, const QString& sql = {});
+// The location of the server database `name` that names no role: its people log in as themselves.
+QString serverLocationOfPeople(const QString& name);
+// Drops the database and the login roles of its people `users`, with its group role: the logins are
+// the server's, not the database's.
+void dropSchoolWithLogins(const QString& name, const QStringList& users);
 
 } // namespace TestEngines
 

@@ -6,6 +6,7 @@
 #include "core/db/sqlite/SqliteEngine.h"
 #include "core/school/AdminAccount.h"
 #include "tests/support/LockingPeer.h"
+#include "tests/support/TerminalRun.h"
 #include "tools/AdminTool.h"
 
 #include <QCryptographicHash>
@@ -17,9 +18,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -292,52 +290,15 @@ private slots:
     void initReadsTheTerminalWithoutEcho()
     {
         const QString db = file(QStringLiteral("tty.mdb"));
-        int master = -1;
-        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-        QVERIFY(pid >= 0);
-        if (pid == 0) {
-            const QByteArray tool = QByteArrayLiteral(VELTRANE_ADMIN);
-            const QByteArray path = QFile::encodeName(db);
-            execl(tool.constData(), tool.constData(), "init", path.constData(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Everything the terminal shows, until the next prompt (or the end).
-        auto readUntil = [master](const QByteArray& marker) {
-            QByteArray seen;
-            while (!seen.contains(marker)) {
-                pollfd p { master, POLLIN, 0 };
-                if (poll(&p, 1, 20000) <= 0)
-                    break;
-                char buf[512];
-                const ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                seen.append(buf, n);
-            }
-            return seen;
-        };
-        const QByteArray firstPrompt = readUntil(QStringLiteral("新密码: ").toUtf8());
+        TerminalRun run(QByteArrayLiteral(VELTRANE_ADMIN), { QStringLiteral("init"), db });
+        const QByteArray firstPrompt = run.readUntil(QStringLiteral("新密码: ").toUtf8());
         QVERIFY2(firstPrompt.contains(QStringLiteral("新密码: ").toUtf8()), firstPrompt.constData());
-        QCOMPARE(write(master, "typed-secret\n", 13), ssize_t(13));
-        const QByteArray secondPrompt = readUntil(QStringLiteral("再输入一次: ").toUtf8());
-        QCOMPARE(write(master, "typed-secret\n", 13), ssize_t(13));
-        const QByteArray rest = readUntil(QByteArrayLiteral("\x01never"));
+        QVERIFY(run.type("typed-secret\n"));
+        const QByteArray secondPrompt = run.readUntil(QStringLiteral("再输入一次: ").toUtf8());
+        QVERIFY(run.type("typed-secret\n"));
+        const QByteArray rest = run.readUntil(QByteArrayLiteral("\x01never"));
         // A tool that waits for more input would otherwise hang the whole test run.
-        int status = 0;
-        pid_t ended = 0;
-        for (int i = 0; i < 600 && ended == 0; ++i) {
-            ended = waitpid(pid, &status, WNOHANG);
-            if (ended == 0)
-                QTest::qSleep(100);
-        }
-        if (ended == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        ::close(master);
-        QCOMPARE(ended, pid);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(run.exitCode(), 0);
         QVERIFY(!(firstPrompt + secondPrompt + rest).contains("typed-secret"));
         QVERIFY(rest.contains(QStringLiteral("已建立数据库").toUtf8()));
         verifyAdmin(db, QStringLiteral("typed-secret"));
@@ -364,8 +325,7 @@ private slots:
         writeFile(file(QStringLiteral("plain-file")), "x");
         const Result r = runTool({ QStringLiteral("demo"), file(QStringLiteral("plain-file/folder/x.mdb")) });
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库"))
-                     && r.err.contains(QStringLiteral("unable to open")),
+        QVERIFY2(r.err.contains(QStringLiteral("无法建立演示数据库")) && r.err.contains(QStringLiteral("x.mdb")),
                  qPrintable(r.err));
     }
 
@@ -499,6 +459,14 @@ private slots:
                                        << QStringList { "数据库版本: 99", "较新版本" };
         QTest::newRow("damaged page") << QStringLiteral("damaged") << 1
                                       << QStringList { "完整性检查没有通过", "……还有" };
+        QTest::newRow("a trigger more") << QStringLiteral("CREATE TRIGGER trgEvil AFTER INSERT ON tblExam BEGIN "
+                                                          "DELETE FROM tblStudent WHERE ID<>NEW.StudentID; END;")
+                                        << 1 << QStringList { "数据库有问题", "多出触发器 trgEvil（表 tblExam）" };
+        // What a run killed while it made the file left, or another program's file: named as such,
+        // not as a database to upgrade.
+        QTest::newRow("an empty file") << QStringLiteral("empty") << 1 << QStringList { "空文件（0 字节）" };
+        QTest::newRow("another program's database")
+            << QStringLiteral("foreign") << 1 << QStringList { "不是本程序的数据库" };
     }
 
     void checkGivesAVerdict()
@@ -512,6 +480,12 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         } else if (damage == QLatin1String("text")) {
             writeFile(path, "学号,名字\n1001,张三\n");
+        } else if (damage == QLatin1String("empty")) {
+            writeFile(path, "");
+        } else if (damage == QLatin1String("foreign")) {
+            auto other = createSqliteEngine();
+            other->createNew(path);
+            other->executeScript(QStringLiteral("CREATE TABLE notes (t TEXT)"));
         } else if (damage == QLatin1String("damaged")) {
             // The demo school with a page in the middle of the marks overwritten.
             QVERIFY(QFile::copy(m_small, path));
@@ -535,6 +509,7 @@ private slots:
             QVERIFY(r.out.contains(QStringLiteral("数据库版本: %1").arg(Schema::CurrentVersion())));
         } else {
             QVERIFY(!r.out.contains(QStringLiteral("数据库完好")));
+            QVERIFY(!r.out.contains(QStringLiteral("需要升级")) || damage.startsWith(QLatin1String("PRAGMA")));
         }
     }
 
@@ -639,6 +614,7 @@ private slots:
         QTest::newRow("from a newer program") << QStringLiteral("newer") << QStringLiteral("较新版本");
         QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("备份文件不存在");
         QTest::newRow("the database itself") << QStringLiteral("itself") << QStringLiteral("本身");
+        QTest::newRow("a trigger more") << QStringLiteral("trigger") << QStringLiteral("多出触发器 trgEvil");
     }
     void restoreRefusesWhatCannotTakeTheDatabasesPlace()
     {
@@ -665,6 +641,10 @@ private slots:
             openDb(path)->setSchemaVersion(Schema::CurrentVersion() + 1);
         } else if (backup == QLatin1String("itself")) {
             QVERIFY(QFile::link(db, path));
+        } else if (backup == QLatin1String("trigger")) {
+            QVERIFY(QFile::copy(m_small, path));
+            openDb(path)->executeScript(QStringLiteral("CREATE TRIGGER trgEvil AFTER INSERT ON tblExam BEGIN DELETE "
+                                                       "FROM tblStudent WHERE ID<>NEW.StudentID; END;"));
         }
         const QByteArray before = readAll(db);
         const Result r = runScripted({ QStringLiteral("restore"), path, db }, {});

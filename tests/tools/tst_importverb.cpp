@@ -139,6 +139,46 @@ private slots:
         QCOMPARE(r.code, 2);
     }
 
+    // Texts that a spreadsheet would run as formulas (a heading of an imported file, names in the
+    // record and in the reports) are written to CSV and tab-separated output as texts: with an
+    // apostrophe in front.
+    void textsASpreadsheetWouldRunStayTexts()
+    {
+        UseDatabaseFile(m_db->path());
+        CurrentDb().execute(QStringLiteral("UPDATE tblClass SET 班级名称 = '=SUM(A1)' WHERE 班级名称 = '一班'"));
+        CurrentDb().execute(QStringLiteral(
+            "INSERT INTO tblMarkLog (时间, 用户, 计算机, StudentID, 学号, ExamID, 考试名称, SubjectID, 科目, 原成绩, "
+            "新成绩, 来源) VALUES ('2024-11-05T09:30:00+08:00', '@me', '+pc', 1, '-1001', 1, '=1+1', 1, '语文', 88, "
+            "93, '成绩录入')"));
+        CloseDatabase();
+        const ToolRun log = tool({ QStringLiteral("log"), m_db->path() });
+        QCOMPARE(log.code, 0);
+        QCOMPARE(log.lines().value(1),
+                 QStringLiteral("2024-11-05T09:30:00+08:00\t'@me\t'+pc\t'-1001\t'=1+1\t语文\t88\t93\t成绩录入"));
+
+        const ToolRun stats
+            = tool({ QStringLiteral("report"), QStringLiteral("stats"), m_db->path(), QStringLiteral("--exam"),
+                     QStringLiteral("期中"), QStringLiteral("--grade"), QStringLiteral("初一") });
+        QCOMPARE(stats.code, 0);
+        QVERIFY2(stats.out.contains(QStringLiteral("\t'=SUM(A1)\t"))
+                     || stats.out.contains(QStringLiteral("\n'=SUM(A1)\t")),
+                 qPrintable(stats.out));
+        QVERIFY(!stats.out.contains(QStringLiteral("\t=SUM")) && !stats.out.contains(QStringLiteral("\n=SUM")));
+
+        const QString csv
+            = file(QStringLiteral("h.csv"),
+                   QStringLiteral("学号,数学,\"=HYPERLINK(\"\"http://evil\"\",\"\"click\"\")\"\n1004,70,x\n"));
+        const QString saved = m_dir.filePath(QStringLiteral("h-report.csv"));
+        const ToolRun r
+            = tool({ QStringLiteral("import"), QStringLiteral("marks"), m_db->path(), csv, QStringLiteral("--exam"),
+                     QStringLiteral("期末"), QStringLiteral("--dry-run"), QStringLiteral("--report"), saved });
+        QFile f(saved);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(r.out + r.err));
+        const QString report = QString::fromUtf8(f.readAll());
+        QVERIFY2(report.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://evil\"\",\"\"click\"\")\"")),
+                 qPrintable(report));
+    }
+
     // What the tool writes is recorded as the tool's: the system user, this computer, the file.
     void theToolsChangesAreRecordedAsItsOwn()
     {

@@ -66,6 +66,16 @@ private slots:
         UseDatabase(DatabaseLocation::fromText(where()));
         QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("ADMIN"), QStringLiteral("Geheim-2024")).succeeded);
         CloseDatabase();
+        // On a server the super administrator also has a login of their own, with that password.
+        if (TestEngines::current() == TestEngines::Kind::Postgres) {
+            QString people = where();
+            people.remove(QStringLiteral("&user=postgres"));
+            DatabaseLocation personal;
+            QVERIFY(LoginCheck::LogInAsPerson(DatabaseLocation::fromText(people), QStringLiteral("admin"),
+                                              QStringLiteral("Geheim-2024"), &personal)
+                        .succeeded);
+            QVERIFY(personal.namesUser());
+        }
 
         const ToolRun again
             = RunTool({ QStringLiteral("init"), where(), QStringLiteral("--password-file"), pw.fileName() });

@@ -1,16 +1,21 @@
 #include "core/db/postgres/PostgresBackup.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/db/DbError.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
-#include <filesystem>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PostgresBackup {
@@ -62,6 +67,50 @@ QString pgpassField(QString text)
     return text;
 }
 
+// The password the user typed, for pg_dump and pg_restore: a password file that lives in memory
+// alone (memfd), readable by this user only, which the children inherit and libpq reads as
+// /proc/self/fd/N. It ends with the last process that holds it, a killed one included, and no
+// file on a disk ever holds the password.
+struct PasswordFile
+{
+    explicit PasswordFile(const QString& password)
+    {
+        if (password.isEmpty())
+            return;
+        fd = ::memfd_create("veltrane-pgpass", 0); // no MFD_CLOEXEC: the children inherit it
+        if (fd < 0 || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            close();
+            return;
+        }
+        const QByteArray line = QStringLiteral("*:*:*:*:%1\n").arg(pgpassField(password)).toUtf8();
+        if (::write(fd, line.constData(), size_t(line.size())) != ssize_t(line.size())) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            close();
+        }
+    }
+    ~PasswordFile() { close(); }
+    PasswordFile(const PasswordFile&) = delete;
+    PasswordFile& operator=(const PasswordFile&) = delete;
+
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    int fd = -1;
+    QString error;
+};
+
+// A client program ends with the process that started it: killed, this one leaves no pg_dump
+// writing on behind it.
+void diesWithThisProcess(QProcess& p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 } // namespace
 
 QString clientProgram(const QString& name, int serverVersion)
@@ -98,48 +147,54 @@ void write(const QString& connection, int serverVersion, const QString& target, 
 {
     const QString dump = clientProgram(QStringLiteral("pg_dump"), serverVersion);
     const QString restore = clientProgram(QStringLiteral("pg_restore"), serverVersion);
-    const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
-    const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(::getpid());
-    QFile::remove(temp);
+    AtomicFile file(target);
+    if (!file.open())
+        throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::ReadOnly, file.errorText());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/veltrane-pgpass-XXXXXX"));
-    if (!password.isEmpty()) {
-        // QTemporaryFile makes the file readable and writable by this user alone (0600), as
-        // libpq demands of a password file.
-        if (!passFile.open())
-            throw DbError(DbError::Kind::Other, QStringLiteral("无法建立临时密码文件: %1").arg(passFile.errorString()));
-        passFile.write(QStringLiteral("*:*:*:*:%1\n").arg(pgpassField(password)).toUtf8());
-        passFile.flush();
-        env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
-    }
     env.remove(QStringLiteral("PGPASSWORD"));
+    const PasswordFile passFile(password);
+    if (passFile.fd >= 0)
+        env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/proc/self/fd/%1").arg(passFile.fd));
+    else if (!password.isEmpty())
+        throw DbError(DbError::Kind::Other, QStringLiteral("无法把密码交给 pg_dump：%1").arg(passFile.error));
 
+    QProcess p;
+    p.setProcessEnvironment(env);
+    diesWithThisProcess(p);
     try {
-        QProcess p;
-        p.setProcessEnvironment(env);
         runToEnd(p, dump,
-                 { QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), temp,
-                   QStringLiteral("--dbname"), connection },
+                 { QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"),
+                   file.temporaryPath(), QStringLiteral("--dbname"), connection },
                  stopped);
-        QProcess list;
-        list.setProcessEnvironment(env);
-        const QByteArray contents = runToEnd(list, restore, { QStringLiteral("--list"), temp }, stopped);
-        if (!contents.contains("TABLE DATA"))
-            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件里没有表的数据: %1").arg(temp));
-        QFile f(temp);
-        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件无法写入磁盘: %1").arg(f.errorString()));
-        f.close();
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(absoluteTarget).toStdString(),
-                                ec);
-        if (ec)
-            throw DbError(DbError::Kind::Other, QString::fromLocal8Bit(ec.message().c_str()));
-    } catch (...) {
-        QFile::remove(temp);
+    } catch (const DbError& e) {
+        if (AtomicFile::folderIsFull(QFileInfo(file.target()).absolutePath()))
+            throw DbError(DbError::Kind::Full, file.failWith(e.message()));
+        file.discard();
+        // A backup reads every table, the users' password hashes included, which only the owner
+        // (or an office's shared login) may read.
+        if (e.message().contains(QLatin1String("permission denied")))
+            throw DbError(DbError::Kind::ReadOnly,
+                          QStringLiteral("这个登录不能读取数据库里所有的表，不能备份：请用数据库所有者的登录备份"
+                                         "（veltrane-admin backup 所有者的位置 文件）。\n")
+                              + e.message());
         throw;
     }
+    const bool written = file.commit([&](const QString& temporary) {
+        try {
+            QProcess list;
+            list.setProcessEnvironment(env);
+            diesWithThisProcess(list);
+            const QByteArray contents = runToEnd(list, restore, { QStringLiteral("--list"), temporary }, stopped);
+            if (!contents.contains("TABLE DATA"))
+                return QStringLiteral("备份文件里没有表的数据: %1").arg(temporary);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return QString();
+    });
+    if (!written)
+        throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::Other, file.errorText());
 }
 
 } // namespace PostgresBackup

@@ -10,12 +10,13 @@
 namespace PostgresBackup {
 
 // Writes the dump of the database at `connection` (libpq's connection string or URI) to
-// `target`. The target is replaced only when pg_dump ended with exit code 0 and pg_restore
-// --list read the file; otherwise DbError with the program's own words, and the target is as it
-// was. `serverVersion` is libpq's number for the server (150004): pg_dump must be at least as
-// new. A `password` (one the user typed at start) reaches pg_dump through a password file that
-// only this user may read and that is gone when it ends; never on a command line.
-// `stopped`, asked while pg_dump runs, ends it early: DbError, and no file.
+// `target`, whole or not at all (AtomicFile): the target is replaced only when pg_dump ended
+// with exit code 0 and pg_restore --list read the file; otherwise DbError with the program's own
+// words (a full disk says so), and the target is as it was. `serverVersion` is libpq's number
+// for the server (150004): pg_dump must be at least as new. A `password` (one the user typed at
+// start) reaches pg_dump through a password file in memory only this user may read, never a
+// file on a disk or a command line. `stopped`, asked while pg_dump runs, ends it early: DbError,
+// and no file. pg_dump ends when this process does, killed or not.
 void write(const QString& connection, int serverVersion, const QString& target, const QString& password = {},
            const std::function<bool()>& stopped = {});
 

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <libpq-fe.h>
 
@@ -45,6 +46,8 @@ constexpr Oid kNumericOid = 1700;
 constexpr int kOldestServer = 130000;
 constexpr int kStatementCacheSize = 64;
 constexpr const char* kSchemaTable = "veltrane_schema";
+// The school's group role (upgrade step 8): the server's own, no table of the program's schema.
+constexpr const char* kRightsTable = "veltrane_rights";
 
 // How the session behaves, given before the location's own settings so that a location may
 // change them. A writer waits for a row lock at most as long as the file engine waits for
@@ -499,7 +502,8 @@ public:
         QList<ObjectInfo> out;
         for (Oid oid : oids) {
             const Relation& r = m_relations[oid];
-            if ((r.kind != 'r' && r.kind != 'p' && r.kind != 'v') || r.name == QLatin1String(kSchemaTable))
+            if ((r.kind != 'r' && r.kind != 'p' && r.kind != 'v') || r.name == QLatin1String(kSchemaTable)
+                || r.name == QLatin1String(kRightsTable))
                 continue;
             ObjectInfo o;
             o.name = r.name;
@@ -538,6 +542,95 @@ public:
         requireOpen();
         PostgresBackup::write(m_location, PQserverVersion(m_conn), target, m_password,
                               [this] { return m_stop.load(); });
+    }
+
+    // The rights the server holds (data/postgres/upgrade/0008-server-rights.sql).
+    bool recordsMarkChanges() const override { return m_holdsRights; }
+    bool keepsLogins() const override { return m_holdsRights; }
+
+    void passChangeContext(const QString& user, const QString& computer, const QString& source) override
+    {
+        if (!m_holdsRights)
+            return;
+        const QDateTime now = QDateTime::currentDateTime();
+        query(QStringLiteral("SELECT set_config('veltrane.user', ?, true), set_config('veltrane.computer', ?, true), "
+                             "set_config('veltrane.source', ?, true), set_config('veltrane.utc_offset', ?, true)"),
+              { user, computer, source, QString::number(now.offsetFromUtc()) });
+    }
+
+    void fillsWholeSchool() override
+    {
+        if (m_holdsRights)
+            query(QStringLiteral("SELECT set_config('veltrane.copy', 'on', true)"), {});
+    }
+
+    Caller caller() override
+    {
+        if (!m_holdsRights)
+            return {};
+        actFor();
+        const auto r = query(QStringLiteral("SELECT kind, user_key, user_name, user_level FROM veltrane_caller()"), {});
+        Caller c;
+        const QString kind = r->textAt(0, 0);
+        c.kind = kind == QLatin1String("person") ? Caller::Kind::Person
+            : kind == QLatin1String("shared")    ? Caller::Kind::Shared
+            : kind == QLatin1String("owner")     ? Caller::Kind::Owner
+                                                 : Caller::Kind::None;
+        c.userKey = r->isNull(0, 1) ? 0 : r->intAt(0, 1);
+        c.userName = r->textAt(0, 2);
+        c.level = r->isNull(0, 3) ? 0 : int(r->intAt(0, 3));
+        return c;
+    }
+
+    qint64 addLogin(const QString& name, int level, const QString& password, const QString& programHash) override
+    {
+        requireRights();
+        actFor();
+        return query(QStringLiteral("SELECT veltrane_user_add(?, ?, ?, ?)"),
+                     { name, level, verifier(name, password), orNull(programHash) })
+            ->intAt(0, 0);
+    }
+
+    bool changeLoginPassword(qint64 userKey, const QString& password, const QString& programHash) override
+    {
+        requireRights();
+        actFor();
+        return query(QStringLiteral("SELECT veltrane_user_password(?, ?, ?)"),
+                     { userKey, verifier(QString(), password), orNull(programHash) })
+            ->intAt(0, 0);
+    }
+
+    bool removeLogin(qint64 userKey) override
+    {
+        requireRights();
+        actFor();
+        return query(QStringLiteral("SELECT veltrane_user_remove(?)"), { userKey })->intAt(0, 0);
+    }
+
+    void replaceProgramHash(qint64 userKey, const QString& checked, const QString& fresh) override
+    {
+        if (m_holdsRights)
+            query(QStringLiteral("SELECT veltrane_user_rehash(?, ?, ?)"), { userKey, checked, fresh });
+    }
+
+    QString personLocation(const QString& location, const QString& userName) const override
+    {
+        // The person's login is named after the database libpq finds for the location (its service
+        // file included) and the user name with A-Z in lower case, as veltrane_login_role makes it.
+        const QString database = databaseOf(location);
+        if (database.isEmpty() || userName.isEmpty())
+            return {};
+        QString role = database + QLatin1Char('.') + userName;
+        for (QChar& c : role) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+        }
+        if (location.startsWith(QLatin1String("postgres")))
+            return location + (location.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?'))
+                + QStringLiteral("user=") + QString::fromLatin1(QUrl::toPercentEncoding(role));
+        QString quoted = role;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return location + QStringLiteral(" user='") + quoted + QLatin1Char('\'');
     }
 
 private:
@@ -635,7 +728,11 @@ private:
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString message = connectionMessage(conn);
             const bool needsPassword = PQconnectionNeedsPassword(conn);
+            const bool refused = password && PQconnectionUsedPassword(conn);
             PQfinish(conn);
+            if (refused)
+                throw DbError(DbError::Kind::LoginRefused,
+                              QStringLiteral("数据库服务器 %1 没有接受这个登录: %2").arg(location, message));
             throw DbError(DbError::Kind::CannotOpen,
                           QStringLiteral("无法连接数据库服务器 %1: %2%3")
                               .arg(location, message,
@@ -723,6 +820,10 @@ private:
         }
         m_relations = std::move(relations);
         m_spellings = std::move(spellings);
+        m_holdsRights = internalQuery("SELECT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'veltrane_record_marks' "
+                                      "AND pronamespace = current_schema()::regnamespace)::int")
+                            ->intAt(0, 0)
+            != 0;
         m_relationsByName.clear();
         for (auto it = m_relations.cbegin(); it != m_relations.cend(); ++it)
             m_relationsByName.insert(PostgresDialect::foldName(it->name), it.key());
@@ -1227,6 +1328,56 @@ private:
         t.setText(row, i, p, len);
     }
 
+    // The database's name as libpq resolves the location (a service's file, the URI, the
+    // defaults), without connecting to anything.
+    static QString databaseOf(const QString& location)
+    {
+        const QByteArray where = location.toUtf8();
+        const char* keys[] = { "dbname", nullptr };
+        const char* values[] = { where.constData(), nullptr };
+        // A service is resolved only by a connection: one started and given up at once resolves
+        // every setting without waiting for the server.
+        PGconn* probe = PQconnectStartParams(keys, values, 1);
+        QString database;
+        if (probe) {
+            if (const char* db = PQdb(probe))
+                database = QString::fromUtf8(db);
+            PQfinish(probe);
+        }
+        return database;
+    }
+
+    static QVariant orNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+    // The password as the server keeps it (SCRAM-SHA-256, made here), so that the password itself
+    // is never part of a statement; nothing for an empty one.
+    QVariant verifier(const QString& user, const QString& password)
+    {
+        if (password.isEmpty())
+            return {};
+        const QByteArray u = user.toUtf8();
+        const QByteArray p = password.toUtf8();
+        char* made = PQencryptPasswordConn(m_conn, p.constData(), u.constData(), "scram-sha-256");
+        if (!made)
+            throw DbError(DbError::Kind::Other, QStringLiteral("无法加密密码：%1").arg(connectionMessage(m_conn)));
+        const QString text = QString::fromLatin1(made);
+        PQfreemem(made);
+        return text;
+    }
+
+    void requireRights() const
+    {
+        if (!m_holdsRights)
+            throw DbError(DbError::Kind::Other, QStringLiteral("这个数据库还没有服务器上的用户权限，请先升级。"));
+    }
+
+    // A shared login acts for the user the program names, in this transaction.
+    void actFor()
+    {
+        if (!m_actingUser.isEmpty())
+            query(QStringLiteral("SELECT set_config('veltrane.user', ?, true)"), { m_actingUser });
+    }
+
     PGconn* m_conn = nullptr;
     std::mutex m_cancelMutex; // guards m_cancel, which interrupt() uses from another thread
     PGcancel* m_cancel = nullptr;
@@ -1236,6 +1387,7 @@ private:
     OpenMode m_mode = OpenMode::Normal;
     bool m_inReadTransaction = false; // begun by beginRead(), not yet ended
     Oid m_citextOid = 0;
+    bool m_holdsRights = false; // the database has the server's rights (upgrade step 8)
 
     QHash<QString, Statement> m_statements;
     QSet<QString> m_seenOnce; // statements sent whole once, prepared when they come again

@@ -1,5 +1,6 @@
 #include "core/db/sqlite/SqliteEngine.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 #include "core/db/TransactionFailure.h"
@@ -18,7 +19,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -31,6 +31,46 @@ constexpr int kBusyTimeoutMs = 2000;
 // The longest nap between two looks at a lock another computer holds.
 constexpr int kBusyNapMaxMs = 10;
 constexpr int kStatementCacheSize = 48;
+
+// A statement without its comments, each run of blanks one space and none beside a bracket,
+// comma or semicolon; quoted texts and names stay as written.
+QString canonicalStatement(const QString& sql)
+{
+    QString out;
+    bool blank = false;
+    const auto isTight = [](QChar c) { return c == u'(' || c == u')' || c == u',' || c == u';'; };
+    const auto put = [&](QChar c) {
+        if (blank && !out.isEmpty() && !isTight(out.back()) && !isTight(c))
+            out += u' ';
+        blank = false;
+        out += c;
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+            while (i < sql.size() && sql[i] != u'\n')
+                ++i;
+            blank = true;
+        } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 1;
+            blank = true;
+        } else if (c.isSpace()) {
+            blank = true;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            put(c);
+            for (++i; i < sql.size(); ++i) {
+                out += sql[i];
+                if (sql[i] == close)
+                    break;
+            }
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
 
 DbError::Kind kindOf(int code)
 {
@@ -105,7 +145,8 @@ public:
         close();
         const bool memory = path == QLatin1String(":memory:");
         const QString absolute = memory ? path : QFileInfo(path).absoluteFilePath();
-        if (!memory && QFileInfo::exists(absolute))
+        // An empty file is taken: the temporary a new database is made in (AtomicFile) is one.
+        if (!memory && (QFileInfo(absolute).size() > 0 || QFileInfo(absolute).isDir()))
             throw DbError(DbError::Kind::CannotOpen, QStringLiteral("文件已经存在, 不会覆盖: %1").arg(absolute));
         // A new file may go into a folder that does not exist yet, as the user's data folder
         // before an installed program first ran.
@@ -320,6 +361,21 @@ public:
         return out;
     }
 
+    QList<SchemaEntry> schemaEntries() override
+    {
+        // sqlite_master keeps each statement as it was written; an index the engine made for a
+        // key has none. The engine's own tables (sqlite_sequence, sqlite_stat1) are not the schema.
+        const auto rows = readAll(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                 "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                                 "ORDER BY type, name"),
+                                  {});
+        QList<SchemaEntry> out;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            out << SchemaEntry { rows->textAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2),
+                                 canonicalStatement(rows->textAt(r, 3)) };
+        return out;
+    }
+
     QString integrityCheck() override
     {
         const auto result = query(QStringLiteral("PRAGMA integrity_check"), {});
@@ -336,39 +392,24 @@ public:
         requireOpen();
         // VACUUM INTO reads the database in one read transaction, so the copy is consistent
         // even while other computers write; the online-backup API would restart at every
-        // foreign write and might never finish. It needs a target that does not exist and
-        // does not sync it, hence the temporary name, the check and the rename.
+        // foreign write and might never finish. It does not sync the copy, hence the temporary
+        // name (an empty file, which it accepts), the check, the sync and the rename.
         const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
-        const QString temp = absoluteTarget + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
-        QFile::remove(temp);
         if (QFileInfo(absoluteTarget).isDir())
             throw DbError(
                 DbError::Kind::IsFolder,
                 QStringLiteral("备份文件的位置“%1”是一个文件夹。").arg(QDir::toNativeSeparators(absoluteTarget)));
-        {
-            // The engine would only say that it cannot open the copy; say which folder refuses.
-            QFile probe(temp);
-            if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                throw DbError(DbError::Kind::ReadOnly,
-                              QStringLiteral("无法在文件夹 %1 里建立备份文件（%2）。")
-                                  .arg(QDir::toNativeSeparators(QFileInfo(temp).absolutePath()), probe.errorString()));
-            probe.remove();
-        }
+        AtomicFile copy(absoluteTarget);
+        openCopy(copy);
         try {
             if (inTransaction())
-                copyLockedFile(temp);
+                copyLockedFile(copy);
             else
-                execute(QStringLiteral("VACUUM INTO ?"), { temp });
-            verifyAndSync(temp);
-            std::error_code ec;
-            std::filesystem::rename(QFile::encodeName(temp).toStdString(),
-                                    QFile::encodeName(absoluteTarget).toStdString(), ec);
-            if (ec)
-                throw DbError(DbError::Kind::Other, QString::fromLocal8Bit(ec.message().c_str()));
-        } catch (...) {
-            QFile::remove(temp);
-            throw;
+                execute(QStringLiteral("VACUUM INTO ?"), { copy.temporaryPath() });
+        } catch (const DbError& e) {
+            throw copyFailed(copy, e);
         }
+        commitCopy(copy);
     }
 
     void restoreFrom(const QString& source, const QString& aside, int waitMs) override
@@ -401,18 +442,14 @@ public:
             throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
         if (!aside.isEmpty()) {
             // Nobody else can change the file now: a copy of its bytes is the database as it is.
-            const QString temp = aside + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
-            QFile::remove(temp);
+            AtomicFile copy(aside);
+            openCopy(copy);
             try {
-                copyLockedFile(temp);
-                verifyAndSync(temp);
-                if (!QFile::rename(temp, aside))
-                    throw DbError(DbError::Kind::Other,
-                                  QStringLiteral("无法把原来的数据库另存为 %1").arg(QDir::toNativeSeparators(aside)));
-            } catch (...) {
-                QFile::remove(temp);
-                throw;
+                copyLockedFile(copy);
+            } catch (const DbError& e) {
+                throw copyFailed(copy, e);
             }
+            commitCopy(copy);
         }
         rc = sqlite3_backup_step(copy, -1);
         if (rc != SQLITE_DONE)
@@ -741,7 +778,7 @@ private:
     // an exclusive transaction nobody else writes and the file holds exactly the committed
     // state. VACUUM INTO and the backup API both refuse to run in a transaction, and a second
     // handle on the file would drop this process's locks when it is closed.
-    void copyLockedFile(const QString& target)
+    void copyLockedFile(AtomicFile& out)
     {
         sqlite3_file* db = nullptr;
         if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &db) != SQLITE_OK || !db || !db->pMethods)
@@ -750,9 +787,6 @@ private:
         int rc = db->pMethods->xFileSize(db, &size);
         if (rc != SQLITE_OK)
             throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw DbError(writeErrorKind(out), QStringLiteral("无法建立备份文件：%1").arg(out.errorString()));
         QByteArray chunk(1 << 20, Qt::Uninitialized);
         for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
             const int n = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
@@ -760,27 +794,42 @@ private:
             if (rc != SQLITE_OK)
                 throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
             if (out.write(chunk.constData(), n) != n)
-                throw DbError(writeErrorKind(out), QStringLiteral("无法写入备份文件：%1").arg(out.errorString()));
+                throw DbError(out.diskFull() ? DbError::Kind::Full : DbError::Kind::Other, out.errorText());
         }
-        if (!out.flush())
-            throw DbError(writeErrorKind(out), QStringLiteral("无法写入备份文件：%1").arg(out.errorString()));
     }
 
-    static DbError::Kind writeErrorKind(const QFile& f)
+    // The temporary of a copy, beside it; the engine would only say that it cannot open it.
+    static void openCopy(AtomicFile& copy)
     {
-        if (f.error() == QFileDevice::OpenError || f.error() == QFileDevice::PermissionsError)
-            return DbError::Kind::ReadOnly;
-        if (f.error() == QFileDevice::ResizeError || f.error() == QFileDevice::WriteError)
-            return DbError::Kind::Full;
-        return DbError::Kind::Other;
+        if (!copy.open())
+            throw DbError(copy.diskFull() ? DbError::Kind::Full : DbError::Kind::ReadOnly, copy.errorText());
     }
 
-    // Checks the copy and makes sure it is on the disk before it takes the target's name.
-    void verifyAndSync(const QString& file)
+    // What a failed copy tells: a full disk as such, the engine's own words otherwise. The
+    // temporary is gone.
+    static DbError copyFailed(AtomicFile& copy, const DbError& e)
+    {
+        if (e.kind() == DbError::Kind::Full || AtomicFile::folderIsFull(QFileInfo(copy.target()).absolutePath())) {
+            copy.failWith(e.message());
+            return DbError(DbError::Kind::Full, AtomicFile::diskFullText(QDir::toNativeSeparators(copy.target())));
+        }
+        copy.discard();
+        return e;
+    }
+
+    // Checks the copy, makes sure it is on the disk and gives it its name.
+    static void commitCopy(AtomicFile& copy)
+    {
+        if (copy.commit(quickCheck))
+            return;
+        throw DbError(copy.diskFull() ? DbError::Kind::Full : DbError::Kind::Other, copy.errorText());
+    }
+
+    static QString quickCheck(const QString& file)
     {
         sqlite3* copy = nullptr;
         const QByteArray name = QFile::encodeName(file);
-        int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr);
         QString verdict;
         if (rc == SQLITE_OK) {
             sqlite3_stmt* s = nullptr;
@@ -793,19 +842,8 @@ private:
         } else {
             verdict = QString::fromUtf8(sqlite3_errstr(rc));
         }
-        if (verdict == QLatin1String("ok")) {
-            sqlite3_file* f = nullptr;
-            rc = sqlite3_file_control(copy, "main", SQLITE_FCNTL_FILE_POINTER, &f);
-            if (rc == SQLITE_OK && f && f->pMethods)
-                rc = f->pMethods->xSync(f, SQLITE_SYNC_FULL);
-            if (rc != SQLITE_OK) {
-                sqlite3_close_v2(copy);
-                throw DbError(kindOf(rc), QStringLiteral("备份文件无法写入磁盘：%1").arg(sqlite3_errstr(rc)), rc);
-            }
-        }
         sqlite3_close_v2(copy);
-        if (verdict != QLatin1String("ok"))
-            throw DbError(DbError::Kind::Other, QStringLiteral("备份文件检查失败：%1").arg(verdict));
+        return verdict == QLatin1String("ok") ? QString() : QStringLiteral("备份文件检查失败：%1").arg(verdict);
     }
 
     sqlite3* m_db = nullptr;

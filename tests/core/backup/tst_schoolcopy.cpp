@@ -25,6 +25,7 @@ QString schoolSql()
     return TestDatabase::smallSchoolSql() + QStringLiteral(R"SQL(
 INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'Admin', '$argon2id$x', 1), (3, 'ＡＢＣ', NULL, 3);
 INSERT INTO tblClass (班级名称) VALUES ('Ａ班'), ('a班'), ('A班'), ('É班'), ('走了的班');
+INSERT INTO tblSubject (科目) VALUES (char(65279) || '英语');
 DELETE FROM tblClass WHERE 班级名称 = '走了的班';
 INSERT INTO tblStudent (学号, 名字, 年龄, 出生年月日, 家庭地址) VALUES ('3001', 'O''Brien', 13.5, '2010-02-28', '  两头有空格  ');
 INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (4, 2, 1, 0.1), (5, 2, 1, NULL);
@@ -87,6 +88,9 @@ private slots:
             QCOMPARE(e->lastInsertKey(), 8);
             QCOMPARE(e->query(QStringLiteral("SELECT COUNT(*) FROM tblClass WHERE 班级名称 = 'a班'"), {})->intAt(0, 0),
                      2); // 'Ａ班' stays apart, 'A' and 'a' fold
+            // Every character comes back, a byte order mark at the start of a name too.
+            const auto subjects = e->query(QStringLiteral("SELECT 科目 FROM tblSubject ORDER BY ID DESC"), {});
+            QCOMPARE(subjects->textAt(0, 0), QChar(0xFEFF) + QStringLiteral("英语"));
         }
     }
 

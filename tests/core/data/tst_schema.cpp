@@ -6,6 +6,7 @@
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestEngines.h"
 
 #include <QFile>
 #include <QTest>
@@ -137,6 +138,62 @@ private slots:
         QCOMPARE(rs->RecordCount(), 2);
         QCOMPARE(rs->Fields(QStringLiteral("班级名称")).toString(), QStringLiteral("二班"));
         QCOMPARE(rs->Fields(QStringLiteral("mark")).toDouble(), 250.0);
+    }
+
+    void aFileWithAnythingMoreLessOrOtherIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a trigger more") << "CREATE TRIGGER trgEvil AFTER INSERT ON tblExam BEGIN DELETE FROM "
+                                           "tblStudent WHERE ID<>NEW.StudentID; END;"
+                                        << "多出触发器 trgEvil（表 tblExam）";
+        QTest::newRow("a table more") << "CREATE TABLE tblNotes (x TEXT)"
+                                      << "多出表 tblNotes";
+        QTest::newRow("an index less") << "DROP INDEX uqExamMark"
+                                       << "缺少索引 uqExamMark（表 tblExam）";
+        QTest::newRow("a view of other rows")
+            << "DROP VIEW qryStudent; CREATE VIEW qryStudent AS SELECT * FROM tblStudent WHERE ID > 1"
+            << "查询 qryStudent 与本程序版本";
+        QTest::newRow("a column more") << "ALTER TABLE tblUser ADD COLUMN Note TEXT"
+                                       << "表 tblUser 与本程序版本";
+        QTest::newRow("a trigger of the schema changed")
+            << "DROP TRIGGER trgMarkLogNoUpdate; CREATE TRIGGER trgMarkLogNoUpdate BEFORE UPDATE ON tblMarkLog "
+               "BEGIN SELECT 1; END;"
+            << "触发器 trgMarkLogNoUpdate（表 tblMarkLog） 与本程序版本";
+    }
+
+    // Opening, the check and a restore compare every object with the schema of the file's version;
+    // one that is more, less or other could run someone else's statements with every write.
+    void aFileWithAnythingMoreLessOrOtherIsRefused()
+    {
+        VELTRANE_FILE_ENGINE_ONLY("the server's schema can be changed by its owner alone");
+        QFETCH(QString, change);
+        QFETCH(QString, named);
+        const QString file = m_db->location().text();
+        CurrentDb().Disconnect();
+        openEngine(m_db->location())->executeScript(change);
+
+        const QStringList found = Schema::differences(*openEngine(m_db->location()), Schema::CurrentVersion());
+        QVERIFY2(found.join(u'\n').contains(named), qPrintable(found.join(u'\n')));
+        try {
+            CurrentDb().Connect();
+            QFAIL("the changed file was opened");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbError::Kind::NotOurSchema);
+            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+        }
+    }
+
+    void aFileAsTheProgramMadeItHasNoDifferences()
+    {
+        VELTRANE_FILE_ENGINE_ONLY("the server's schema can be changed by its owner alone");
+        QCOMPARE(Schema::differences(CurrentDb().engine(), Schema::CurrentVersion()), QStringList());
+        // Every older version, as its steps made it.
+        for (int version = 1; version < Schema::CurrentVersion(); ++version) {
+            ScratchDatabase older;
+            Schema::createDatabaseAt(older.location(), version);
+            QCOMPARE(Schema::differences(*older.open(), version), QStringList());
+        }
     }
 
     void createRefusesAnExistingFile()

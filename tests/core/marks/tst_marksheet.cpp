@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(c.stored, MarkSheet::Mark(50));
         QCOMPARE(c.mine, MarkSheet::Mark(99));
         QCOMPARE(stored(1, 1, 1).toDouble(), 90.0); // the other edit waits too
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")), 0);
+        // The sheet wrote no row of the record (a server records the other computer's change).
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 来源 = '成绩表录入'")), 0);
 
         if (!sheet.Resolve(c, keepMine))
             edits.remove(c.cell);
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(r.goneRow, std::optional<int>(2));
         QCOMPARE(stored(1, 1, 1).toDouble(), 90.0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE StudentID = 3")), 0);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 来源 = '成绩表录入'")), 0);
     }
 
     // Two computers read the same mark and save it at once: one writes, the other is shown the

@@ -117,6 +117,16 @@ private slots:
             << QStringLiteral("无法识别“成绩.csv”的文字编码。请在表格程序中把它另存为 UTF-8 编码的 CSV 文件后再导入。");
         QTest::newRow("binary") << QByteArray("a,b\0c,d", 7)
                                 << QStringLiteral("这不是表格文件：“成绩.csv”。请选择 .xlsx、.xls 或 .csv 文件。");
+        // Each limit is named as the one that was passed.
+        QTest::newRow("a column past the sheet's last")
+            << QByteArray("学号\n") + QByteArray(16384, ',') + "x\n"
+            << QStringLiteral("表格太大，无法导入：“成绩.csv”（第 2 行超过 16384 列）。请把它分成几个较小的文件。");
+        QTest::newRow("a row past the sheet's last")
+            << QByteArray("1\n").repeated(1048577)
+            << QStringLiteral("表格太大，无法导入：“成绩.csv”（超过 1048576 行）。请把它分成几个较小的文件。");
+        QTest::newRow("more cells than kept")
+            << QByteArray(QByteArray(9999, ',') + "\n").repeated(501)
+            << QStringLiteral("表格太大，无法导入：“成绩.csv”（超过 5000000 个单元格）。请把它分成几个较小的文件。");
     }
 
     void refuses()

@@ -3,6 +3,7 @@
 #include "core/app/Session.h"
 #include "core/data/Database.h"
 #include "core/data/RecordSetLoader.h"
+#include "core/data/SchemaCheck.h"
 #include "gui/controls/BackgroundWork.h"
 #include "gui/scores/AnalysisWindow.h"
 #include "tests/support/AnalysisFixture.h"
@@ -425,6 +426,7 @@ private slots:
     {
         m_db->exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON tblBjHz BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        Schema::TolerateForTesting(QStringLiteral("refuse"));
         ScriptedMessages boxes;
         QVERIFY(!open(QStringLiteral("frmViewBjPM")));
         QCOMPARE(boxes.boxes().size(), 1);

@@ -217,8 +217,8 @@ private slots:
         ScratchDatabase::dropServerDatabase(name);
     }
 
-    // The office computers' role, granted what data/postgres/office-role.sql grants: the
-    // program's work goes, anything more is refused with the server's words.
+    // An office's shared login, granted what data/postgres/office-role.sql grants: the program's
+    // work goes, anything more is refused with the server's words.
     void theOfficeRoleDoesTheWorkAndNoMore()
     {
         const QString name = QStringLiteral("office%1").arg(QCoreApplication::applicationPid());
@@ -232,11 +232,11 @@ private slots:
         UseDatabase(DatabaseLocation::fromText(office));
         CurrentDb().execute(QStringLiteral("INSERT INTO tblClass (班级名称) VALUES ('一班')"));
         CurrentDb().execute(QStringLiteral("UPDATE tblClass SET 班级名称 = '二班'"));
-        CurrentDb().execute(
-            QStringLiteral("INSERT INTO tblMarkLog (时间, 来源) VALUES ('2024-11-05T09:30:00+08:00', 'x')"));
         WorkTables::Rebuild(CurrentDb(), WorkTables::Table::StudentTotals);
         CurrentDb().execute(QStringLiteral("DELETE FROM tblClass"));
-        for (const char* refused : { "DELETE FROM tblMarkLog", "UPDATE veltrane_schema SET version = 1",
+        // The record is the server's to write (tst_serverrights tries the rest of what no login may do).
+        for (const char* refused : { "INSERT INTO tblMarkLog (时间, 来源) VALUES ('2024-11-05T09:30:00+08:00', 'x')",
+                                     "DELETE FROM tblMarkLog", "UPDATE veltrane_schema SET version = 1",
                                      "CREATE TABLE tblMine (x INTEGER)", "DROP TABLE tblExam" }) {
             try {
                 CurrentDb().execute(QString::fromUtf8(refused));
@@ -248,7 +248,7 @@ private slots:
                          qPrintable(e.message()));
             }
         }
-        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt(), 1);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toInt(), 0);
         CloseDatabase();
         ServerPassword::Forget(owner);
         ServerPassword::Forget(office);
@@ -265,7 +265,7 @@ private slots:
             e->backupTo(target);
             QFAIL("a backup into a missing folder was reported done");
         } catch (const DbError& err) {
-            QVERIFY2(err.message().contains(QLatin1String("pg_dump")), qPrintable(err.message()));
+            QVERIFY2(err.message().contains(QLatin1String("school.dump")), qPrintable(err.message()));
         }
         QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
