@@ -258,6 +258,11 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 refuseCell(QStringLiteral("这个成绩在第 %1 行已经有了。").arg(*other));
                 return;
             }
+            if (*exam > 0 && writer.byQuestions(student->id, subject, *exam)) {
+                refuseCell(QStringLiteral("这名学生这门科目有小题成绩，科目成绩是小题成绩之和，不能直接导入；"
+                                          "请导入小题成绩。"));
+                return;
+            }
             seen.insert(key, row.number());
             const std::optional<double> stored = *exam > 0 ? writer.stored(student->id, subject, *exam) : std::nullopt;
             if (stored && *stored == mark.value) {
