@@ -103,8 +103,9 @@ public:
         double mark = 0;
         QString answer;
     };
-    // Every stored mark per question of the paper, by student and question.
-    QHash<qint64, QHash<qint64, StoredItem>> storedItems(const ItemPaper& paper);
+    using PaperItems = QHash<qint64, QHash<qint64, StoredItem>>; // by student, then question
+    // Every stored mark per question of the paper (read once; this writer's writes included).
+    const PaperItems& storedItems(const ItemPaper& paper);
     // Stores each student's marks for the questions of the paper and, as their sum (to a
     // millionth), the subject's mark; each question mark added or changed gets its row in the
     // record with its 题号, as the subject's mark does. New rows go many to a statement.
@@ -135,6 +136,7 @@ private:
     QHash<qint64, bool> m_preloaded; // exams whose marks m_marks holds in full
     QHash<MarkKey, double> m_marks; // known stored marks (of preloaded exams: all of them)
     QSet<MarkKey> m_byQuestions; // of preloaded exams: every place with marks per question
+    QHash<qint64, PaperItems> m_items; // by paper
     QHash<qint64, QString> m_studentNos;
     QHash<qint64, QString> m_examNames;
     QHash<qint64, QString> m_subjectNames;

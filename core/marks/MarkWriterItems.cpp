@@ -54,9 +54,11 @@ void MarkWriter::refuseByQuestions(qint64 studentId, qint64 subjectId, qint64 ex
                           .arg(studentNo(studentId)));
 }
 
-QHash<qint64, QHash<qint64, MarkWriter::StoredItem>> MarkWriter::storedItems(const ItemPaper& paper)
+const MarkWriter::PaperItems& MarkWriter::storedItems(const ItemPaper& paper)
 {
-    QHash<qint64, QHash<qint64, StoredItem>> out;
+    if (const auto known = m_items.constFind(paper.paperId); known != m_items.cend())
+        return *known;
+    PaperItems& out = m_items[paper.paperId];
     const auto r = m_db.query(QStringLiteral("SELECT StudentID, ItemID, Mark, 作答 FROM tblItemMark WHERE PaperID = ?"),
                               { paper.paperId });
     for (int i = 0; i < r->rowCount(); ++i)
@@ -67,7 +69,8 @@ QHash<qint64, QHash<qint64, MarkWriter::StoredItem>> MarkWriter::storedItems(con
 
 void MarkWriter::setItemsMany(const ItemPaper& paper, const QList<StudentItems>& students)
 {
-    const QHash<qint64, QHash<qint64, StoredItem>> stored = storedItems(paper);
+    storedItems(paper);
+    PaperItems& stored = m_items[paper.paperId];
     QStringList itemLogColumns = logColumns();
     itemLogColumns << QStringLiteral("题号");
     BatchInsert added(m_db.engine(), QStringLiteral("tblItemMark"),
@@ -77,7 +80,8 @@ void MarkWriter::setItemsMany(const ItemPaper& paper, const QList<StudentItems>&
     QList<Entry> sums;
     sums.reserve(students.size());
     for (const StudentItems& s : students) {
-        const QHash<qint64, StoredItem> before = stored.value(s.studentId);
+        QHash<qint64, StoredItem>& now = stored[s.studentId];
+        const QHash<qint64, StoredItem> before = now;
         bool same = before.size() == s.items.size();
         for (const ItemEntry& e : s.items) {
             const auto it = before.constFind(e.itemId);
@@ -100,6 +104,9 @@ void MarkWriter::setItemsMany(const ItemPaper& paper, const QList<StudentItems>&
             records.add(row);
             ++m_logged;
         }
+        now.clear();
+        for (const ItemEntry& e : s.items)
+            now.insert(e.itemId, StoredItem { e.mark, e.answer });
         sums << Entry { { s.studentId, paper.subjectId, paper.examId }, sumOf(s.items) };
         m_byQuestions.insert({ s.studentId, paper.subjectId, paper.examId });
     }

@@ -14,9 +14,9 @@ namespace Papers {
 std::optional<ItemKind> KindFromText(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t == QLatin1String("客观题") || t == QLatin1String("客观") || t == QLatin1String("选择题"))
+    if (t == QStringLiteral("客观题") || t == QStringLiteral("客观") || t == QStringLiteral("选择题"))
         return ItemKind::Objective;
-    if (t == QLatin1String("主观题") || t == QLatin1String("主观"))
+    if (t == QStringLiteral("主观题") || t == QStringLiteral("主观"))
         return ItemKind::Subjective;
     return std::nullopt;
 }

@@ -79,49 +79,87 @@ qint64 StudentsWithMarks(Database& db, qint64 paperId)
         .toLongLong();
 }
 
+namespace {
+
+// What a save of `paper` finds before it writes.
+struct Plan
+{
+    QString problem; // why it may not be stored
+    std::optional<Papers::Paper> stored;
+    bool sameQuestions = false;
+    std::optional<MarkLines> examLines; // the exam's own full mark and lines to write
+};
+
+Plan planOf(Database& db, const Papers::Paper& paper)
+{
+    Plan plan;
+    if (plan.problem = paper.problem(); !plan.problem.isEmpty())
+        return plan;
+    plan.stored = Load(db, paper.examId, paper.subjectId);
+    if (plan.stored && plan.stored->sameQuestions(paper)) {
+        plan.sameQuestions = true;
+        return plan;
+    }
+    if (plan.stored) {
+        if (const qint64 students = StudentsWithMarks(db, plan.stored->id); students > 0) {
+            plan.problem
+                = QStringLiteral("库中的试卷已有 %1 名学生的小题成绩，题目、满分和答案不能再改（知识点可以改）。")
+                      .arg(students);
+            return plan;
+        }
+    }
+    // The full mark the exam's subject goes by, and the marks stored under it.
+    const double full = paper.full();
+    const std::optional<MarkLines> own = FullMarks::OfExamSubject(db, paper.examId, paper.subjectId);
+    const bool ownWasPapers = own && plan.stored && sameMark(own->full, plan.stored->full());
+    if (own && !sameMark(own->full, full) && !ownWasPapers) {
+        plan.problem = QStringLiteral("本次考试这门科目的满分是 %1，试卷各题满分之和是 %2，两者应相同。请改正试卷，"
+                                      "或先在“满分设置”中把本次考试的满分改为 %2。")
+                           .arg(NumberText(own->full), NumberText(full));
+        return plan;
+    }
+    const QVariant highest
+        = db.queryValue(QStringLiteral("SELECT MAX(Mark) FROM tblExam WHERE ExamID = ? AND SubjectID = ?"),
+                        { paper.examId, paper.subjectId });
+    if (!highest.isNull() && highest.toDouble() > full + 1e-9) {
+        plan.problem = QStringLiteral("本次考试这门科目已有成绩高达 %1 分，高于试卷的满分 %2。")
+                           .arg(NumberText(highest.toDouble()), NumberText(full));
+        return plan;
+    }
+    if (!own)
+        plan.examLines = scaled(FullMarks::OfSubject(db, paper.subjectId), full);
+    else if (!sameMark(own->full, full))
+        plan.examLines = scaled(*own, full);
+    return plan;
+}
+
+} // namespace
+
+QString Check(Database& db, const Papers::Paper& paper)
+{
+    return planOf(db, paper).problem;
+}
+
 QString Save(Database& db, Papers::Paper& paper)
 {
-    if (const QString problem = paper.problem(); !problem.isEmpty())
-        return problem;
-    const std::optional<Papers::Paper> stored = Load(db, paper.examId, paper.subjectId);
-    if (stored && stored->sameQuestions(paper)) {
-        paper.id = stored->id;
+    const Plan plan = planOf(db, paper);
+    if (!plan.problem.isEmpty())
+        return plan.problem;
+    if (plan.sameQuestions) {
+        paper.id = plan.stored->id;
         for (int i = 0; i < paper.items.size(); ++i) {
-            paper.items[i].id = stored->items[i].id;
-            if (paper.items[i].point != stored->items[i].point)
+            paper.items[i].id = plan.stored->items[i].id;
+            if (paper.items[i].point != plan.stored->items[i].point)
                 db.execute(QStringLiteral("UPDATE tblPaperItem SET 知识点 = ? WHERE ID = ?"),
                            { paper.items[i].point.isEmpty() ? QVariant() : QVariant(paper.items[i].point),
                              paper.items[i].id });
         }
         return {};
     }
-    if (stored) {
-        if (const qint64 students = StudentsWithMarks(db, stored->id); students > 0)
-            return QStringLiteral("库中的试卷已有 %1 名学生的小题成绩，题目、满分和答案不能再改（知识点可以改）。")
-                .arg(students);
-    }
-
-    // The full mark the exam's subject goes by, and the marks stored under it.
-    const double full = paper.full();
-    const std::optional<MarkLines> own = FullMarks::OfExamSubject(db, paper.examId, paper.subjectId);
-    const bool ownWasPapers = own && stored && sameMark(own->full, stored->full());
-    if (own && !sameMark(own->full, full) && !ownWasPapers)
-        return QStringLiteral("本次考试这门科目的满分是 %1，试卷各题满分之和是 %2，两者应相同。请改正试卷，"
-                              "或先在“满分设置”中把本次考试的满分改为 %2。")
-            .arg(NumberText(own->full), NumberText(full));
-    const QVariant highest
-        = db.queryValue(QStringLiteral("SELECT MAX(Mark) FROM tblExam WHERE ExamID = ? AND SubjectID = ?"),
-                        { paper.examId, paper.subjectId });
-    if (!highest.isNull() && highest.toDouble() > full + 1e-9)
-        return QStringLiteral("本次考试这门科目已有成绩高达 %1 分，高于试卷的满分 %2。")
-            .arg(NumberText(highest.toDouble()), NumberText(full));
-
-    // Every check done: the writes.
-    if (!own || (ownWasPapers && !sameMark(own->full, full)))
-        writeExamLines(db, paper.examId, paper.subjectId,
-                       scaled(own ? *own : FullMarks::OfSubject(db, paper.subjectId), full));
-    if (stored) {
-        paper.id = stored->id;
+    if (plan.examLines)
+        writeExamLines(db, paper.examId, paper.subjectId, *plan.examLines);
+    if (plan.stored) {
+        paper.id = plan.stored->id;
         db.execute(QStringLiteral("DELETE FROM tblPaperItem WHERE PaperID = ?"), { paper.id });
     } else {
         db.execute(QStringLiteral("INSERT INTO tblPaper (ExamID, SubjectID) VALUES (?, ?)"),

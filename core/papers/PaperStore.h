@@ -28,5 +28,7 @@ qint64 StudentsWithMarks(Database& db, qint64 paperId);
 // another paper whose students have marks, a full mark of the exam's own that differs, a mark
 // stored above the paper's full mark.
 QString Save(Database& db, Papers::Paper& paper);
+// What Save would refuse, without writing anything (for a dry run).
+QString Check(Database& db, const Papers::Paper& paper);
 
 } // namespace PaperStore
