@@ -115,7 +115,8 @@ int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels)
                                    a.value(QStringLiteral("class")),
                                    a.value(QStringLiteral("compare")),
                                    levels,
-                                   {} };
+                                   {},
+                                   a.isSet(QStringLiteral("lost-items")) };
     if (a.has(QStringLiteral("shares"))) {
         request.shares.percents.clear();
         for (const QString& p : a.value(QStringLiteral("shares")).split(QLatin1Char(','))) {
@@ -210,7 +211,7 @@ int runReport(ToolIo& io, const QStringList& given)
                           { QStringLiteral("exam"), QStringLiteral("grade"), QStringLiteral("class"),
                             QStringLiteral("subject"), QStringLiteral("compare"), QStringLiteral("output"),
                             QStringLiteral("band-width"), QStringLiteral("shares"), QStringLiteral("per-page") },
-                          { QStringLiteral("levels") });
+                          { QStringLiteral("levels"), QStringLiteral("lost-items") });
     const bool levels = a.isSet(QStringLiteral("levels"));
     if (!a.ok())
         return ToolMessages::usageError(io, a.error());
@@ -236,8 +237,11 @@ int runReport(ToolIo& io, const QStringList& given)
         if (a.has(o) && !allowed.contains(o))
             return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --%2。").arg(kind, o));
     }
-    if (levels && kind != QLatin1String("slips"))
-        return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --levels。").arg(kind));
+    for (const char* name : { "levels", "lost-items" }) {
+        if (a.isSet(QString::fromLatin1(name)) && kind != QLatin1String("slips"))
+            return ToolMessages::usageError(io,
+                                            QStringLiteral("report %1 没有选项 --%2。").arg(kind, QLatin1String(name)));
+    }
 
     const auto opened = ToolMessages::openDatabase(io, a.positional().at(1));
     if (!opened)
@@ -265,12 +269,13 @@ int runReport(ToolIo& io, const QStringList& given)
 AdminVerb reportVerb()
 {
     return { kVerb,
-             QStringLiteral("report stats 路径 --exam 考试 --grade 年级 [-o 文件.xlsx] [--band-width 分数]\n"
-                            "  veltrane-admin report segments 路径 --exam 考试 --grade 年级 [--subject 科目]\n"
-                            "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
-                            "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--per-page 张数] -o 文件.pdf\n"
-                            "  veltrane-admin report items 路径 --exam 考试 --subject 科目 --grade 年级 [--class 班级] "
-                            "[-o 文件.xlsx|文件.pdf]"),
+             QStringLiteral(
+                 "report stats 路径 --exam 考试 --grade 年级 [-o 文件.xlsx] [--band-width 分数]\n"
+                 "  veltrane-admin report segments 路径 --exam 考试 --grade 年级 [--subject 科目]\n"
+                 "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
+                 "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--lost-items] [--per-page 张数] -o 文件.pdf\n"
+                 "  veltrane-admin report items 路径 --exam 考试 --subject 科目 --grade 年级 [--class 班级] "
+                 "[-o 文件.xlsx|文件.pdf]"),
              QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）、试卷分析（items："
                             "每道题的难度、区分度等，不带 -o 时印出以制表符分隔的各行和信度α）"),
              runReport, true };
