@@ -3,6 +3,7 @@
 
 #include "core/import/CellValues.h"
 #include "core/papers/AnswerKey.h"
+#include "core/papers/QuestionNumber.h"
 
 #include <QHash>
 
@@ -170,7 +171,9 @@ std::optional<Papers::Paper> PaperFromSheet(const Sheet& sheet, const SheetMappi
     const QList<MappedColumn> questions = mapping.questionColumns();
     Papers::Paper paper;
     for (const MappedColumn& c : questions)
-        paper.items << Papers::PaperItem { 0, c.question, 0, Papers::ItemKind::Subjective, {}, {}, 0, {} };
+        paper.items << Papers::PaperItem {
+            0, QuestionNumber::Printed(c.question), 0, Papers::ItemKind::Subjective, {}, {}, 0, {}
+        };
     QList<bool> kindGiven(questions.size(), false);
     bool described = false;
     for (int r = mapping.headingRow() + 1; r < sheet.rowCount(); ++r) {

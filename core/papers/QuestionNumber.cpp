@@ -129,6 +129,17 @@ QString Key(const QString& text)
     return parts.join(u'.');
 }
 
+QString Printed(const QString& text)
+{
+    const QStringList parts = Key(text).split(u'.', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return text.trimmed();
+    QString printed = parts.front();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        printed += u'(' + parts[i] + u')';
+    return printed;
+}
+
 QString MatchKey(const QString& text)
 {
     const QString key = Key(text);

@@ -12,6 +12,10 @@ namespace QuestionNumber {
 // text that is no question number ("学号", "总分", "一").
 QString Key(const QString& text);
 
+// The number as a paper prints it, from a heading in any spelling: "第13(2)题" → "13(2)",
+// "T1" → "1", "一、1" → "一(1)"; a text that is no question number stays as it is.
+QString Printed(const QString& text);
+
 // What a question's number is matched by: its key, or for a number that has none ("作文") the
 // text itself without blanks, A-Z folded.
 QString MatchKey(const QString& text);

@@ -170,8 +170,8 @@ ReportTable ClassRateTable(const PaperAnalysis& a)
     t.title = QStringLiteral("%1 %2 %3 各班得分率").arg(a.marks().exam, a.marks().subject, a.marks().grade);
     t.columns = { { QStringLiteral("班级"), Kind::Text }, { QStringLiteral("人数"), Kind::Whole } };
     for (const Papers::PaperItem& item : a.marks().paper.items)
-        t.columns << ReportColumn { item.number, Kind::Measure };
-    t.columns << ReportColumn { QStringLiteral("全卷"), Kind::Measure };
+        t.columns << ReportColumn { item.number, Kind::Figure };
+    t.columns << ReportColumn { QStringLiteral("全卷"), Kind::Figure };
     for (const Papers::ClassRates& r : a.classes()) {
         QVariantList row { r.klass, r.sat };
         for (const auto& rate : r.rates)

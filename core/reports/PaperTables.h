@@ -24,7 +24,8 @@ ReportTable ScopeAgainstGradeTable(const Papers::PaperAnalysis& analysis);
 // The questions on which the scope's 得分率 lies furthest below the grade's, at most `count`,
 // as "7（−0.15）"; empty for the grade itself.
 QStringList WeakestQuestions(const Papers::PaperAnalysis& analysis, int count);
-// 班级, 人数, each question's 得分率 and the paper's, a row per class and one for the grade.
+// 班级, 人数, each question's 得分率 and the paper's (two decimals, to fit a line), a row per class
+// and one for the grade.
 ReportTable ClassRateTable(const Papers::PaperAnalysis& analysis);
 // The same, each class's 得分率 minus the grade's (the grade's row left out).
 ReportTable ClassDifferenceTable(const Papers::PaperAnalysis& analysis);

@@ -43,6 +43,10 @@ struct OutsideWorld
         openFileName;
     // Lets the user choose and set up `printer`; false when the user cancels.
     std::function<bool(QPrinter& printer, QWidget* parent)> choosePrinter;
+    // Shows the pages `paint` paints onto `printer` before they are printed, where the user may
+    // choose the printer and print; false when the user closes it without printing.
+    std::function<bool(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter* printer)>& paint)>
+        previewPrint;
 
     // Hands a written workbook to the desktop's spreadsheet program; false when none took it.
     std::function<bool(const QString& path)> openWorkbook;

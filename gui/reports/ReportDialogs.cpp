@@ -10,6 +10,11 @@ bool AskPrinter(QPrinter& printer, QWidget* parent)
     return outsideWorld().choosePrinter(printer, parent);
 }
 
+bool PreviewAndPrint(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter* printer)>& paint)
+{
+    return outsideWorld().previewPrint(printer, parent, paint);
+}
+
 void PrintingDone(QPrinter& printer)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())

@@ -101,6 +101,26 @@ private slots:
         QCOMPARE(QuestionNumber::Key(heading), key);
     }
 
+    void numbersAsPrinted_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("第13(2)题") << "第13(2)题"
+                                   << "13(2)";
+        QTest::newRow("T1") << "T1"
+                            << "1";
+        QTest::newRow("一、1") << "一、1"
+                               << "一(1)";
+        QTest::newRow("作文") << " 作文 "
+                              << "作文";
+    }
+    void numbersAsPrinted()
+    {
+        QFETCH(QString, heading);
+        QFETCH(QString, printed);
+        QCOMPARE(QuestionNumber::Printed(heading), printed);
+    }
+
     void answerLetters_data()
     {
         QTest::addColumn<QString>("text");
