@@ -6,6 +6,7 @@
 #include "tests/support/ToolRun.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +84,57 @@ private slots:
         QCOMPARE(r.code, code);
         QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
         QCOMPARE(marks(), marksAfter);
+    }
+
+    void itemsCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("questionMarks"); // stored afterwards
+        QTest::addColumn<QString>("said");
+        QTest::newRow("with its paper") << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "P" } << 0
+                                        << 3 << "小题成绩 3 个";
+        QTest::newRow("a dry run") << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "P", "--dry-run" }
+                                   << 0 << 0 << "没有写入数据库";
+        QTest::newRow("no paper anywhere")
+            << QStringList { "--exam", "期末", "--subject", "数学" } << 1 << 0 << "没有这次考试这门科目的试卷";
+        QTest::newRow("no subject") << QStringList { "--exam", "期末", "--paper", "P" } << 2 << 0 << "--subject";
+        QTest::newRow("a paper option for marks")
+            << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "P", "--kind-marks" } << 2 << 0
+            << "--paper";
+        QTest::newRow("a paper sheet with a wrong cell")
+            << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "BAD" } << 1 << 0 << "第 3 行，第 B 列";
+    }
+    // import items with a paper sheet of its own: 1004's three questions, the subject mark their sum.
+    void itemsCommandLines()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(int, questionMarks);
+        QFETCH(QString, said);
+        const QString paper
+            = file(QStringLiteral("试卷.csv"),
+                   QStringLiteral("题号,满分,题型,答案,知识点\n1,2,客观题,B,函数\n2,3,,,函数\n3,5,主观题,,几何\n"));
+        const QString bad = file(QStringLiteral("坏.csv"), QStringLiteral("题号,满分\n1,2\n2,多\n"));
+        const QString csv
+            = file(QStringLiteral("i.csv"), QStringLiteral("学号,第1题,第2题,第3题,总分\n1004,B,2,4,8\n"));
+        QString kind = QStringLiteral("items");
+        if (options.removeAll(QStringLiteral("--kind-marks")))
+            kind = QStringLiteral("marks");
+        options.replaceInStrings(QRegularExpression(QStringLiteral("^P$")), paper);
+        options.replaceInStrings(QRegularExpression(QStringLiteral("^BAD$")), bad);
+        const ToolRun r = tool(QStringList { QStringLiteral("import"), kind, m_db->path(), csv } + options);
+        QCOMPARE(r.code, code);
+        QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
+        UseDatabaseFile(m_db->path());
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblItemMark")).toInt(), questionMarks);
+        if (questionMarks)
+            QCOMPARE(CurrentDb()
+                         .queryValue(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = 4 AND ExamID = 2 "
+                                                    "AND SubjectID = 2"))
+                         .toDouble(),
+                     8.0);
+        CloseDatabase();
     }
 
     // A file that cannot be read, and the report saved as CSV.

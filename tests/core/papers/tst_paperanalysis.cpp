@@ -6,6 +6,7 @@
 #include "core/data/Database.h"
 #include "core/papers/PaperAnalysis.h"
 #include "core/reports/PaperTables.h"
+#include "core/reports/ScoreSlips.h"
 #include "tests/support/PaperFixture.h"
 
 #include <QTest>
@@ -272,6 +273,24 @@ private slots:
         same(lost[0].gradeMean, 6 / 9.0, QStringLiteral("全年级 题 1"));
         QCOMPARE(lost[3].item, 4);
         QCOMPARE(lost[3].mark, 8.0);
+    }
+
+    // 失分题 on the score slips: each lost question with the class's and the grade's average.
+    void slipsListTheQuestionsLost()
+    {
+        Reports::SlipRequest request;
+        request.grade = QStringLiteral("初一");
+        request.exam = QStringLiteral("期中");
+        request.klass = QStringLiteral("一班");
+        request.lostItems = true;
+        const Reports::ScoreSlips slips = Reports::ScoreSlips::Load(CurrentDb(), request);
+        QCOMPARE(slips.slips.size(), 4);
+        QCOMPARE(slips.slips[1].number, QStringLiteral("1002"));
+        QCOMPARE(slips.slips[1].lost,
+                 QStringList {
+                     QStringLiteral("数学：1 0/1（0.5/0.7）、2 1.5/3（1.5/1.8）、4 0/5（0/0）、5 8/10（5.5/4.7）") });
+        request.lostItems = false;
+        QVERIFY(Reports::ScoreSlips::Load(CurrentDb(), request).slips[1].lost.isEmpty());
     }
 
     // A class nobody of which sat, and an exam without a paper: nothing to compute, no crash.
