@@ -164,23 +164,23 @@ private slots:
         CurrentDb().execute(QStringLiteral(
             "INSERT INTO tblMarkLog (时间, 用户, 计算机, StudentID, 学号, ExamID, 考试名称, SubjectID, 科目, 原成绩, "
             "新成绩, "
-            "来源) VALUES "
-            "('2024-11-04T23:59:59+08:00', '王老师', 'pc1', 1, '1001', 2, '期末', 1, '语文', 88, 93, '成绩录入'),"
+            "来源, 题号) VALUES "
+            "('2024-11-04T23:59:59+08:00', '王老师', 'pc1', 1, '1001', 2, '期末', 1, '语文', 88, 93, '成绩录入', NULL),"
             "('2024-11-05T00:00:00+08:00', '王老师', 'pc1', 2, '1002', 1, '期中', 2, '数学', 95.5, NULL, "
-            "'学员信息录入'),"
-            "('2024-11-06T08:00:00+08:00', 'root', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 66, "
-            "'veltrane-admin 导入 a\tb.xlsx')"));
+            "'学员信息录入', NULL),"
+            "('2024-11-06T08:00:00+08:00', 'root', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 6, "
+            "'veltrane-admin 导入 a\tb.xlsx', '13(2)')"));
         CloseDatabase();
-        const QString heading = QStringLiteral("时间\t用户\t计算机\t学号\t考试\t科目\t原成绩\t新成绩\t来源");
+        const QString heading = QStringLiteral("时间\t用户\t计算机\t学号\t考试\t科目\t原成绩\t新成绩\t来源\t题号");
         ToolRun r = tool({ QStringLiteral("log"), m_db->path() });
         QCOMPARE(r.code, 0);
         QCOMPARE(r.lines(),
                  (QStringList {
                      heading,
-                     QStringLiteral("2024-11-06T08:00:00+08:00\troot\tpc2\t1004\t期中\t数学\t\t66\t"
-                                    "veltrane-admin 导入 a b.xlsx"),
-                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学员信息录入"),
-                     QStringLiteral("2024-11-04T23:59:59+08:00\t王老师\tpc1\t1001\t期末\t语文\t88\t93\t成绩录入") }));
+                     QStringLiteral("2024-11-06T08:00:00+08:00\troot\tpc2\t1004\t期中\t数学\t\t6\t"
+                                    "veltrane-admin 导入 a b.xlsx\t13(2)"),
+                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学员信息录入\t"),
+                     QStringLiteral("2024-11-04T23:59:59+08:00\t王老师\tpc1\t1001\t期末\t语文\t88\t93\t成绩录入\t") }));
         r = tool({ QStringLiteral("log"), m_db->path(), QStringLiteral("--since"), QStringLiteral("2024-11-05") });
         QCOMPARE(r.lines().size(), 3);
         r = tool({ QStringLiteral("log"), m_db->path(), QStringLiteral("--student"), QStringLiteral("1001") });
@@ -202,10 +202,10 @@ private slots:
         const ToolRun r = tool({ QStringLiteral("log"), m_db->path() });
         QCOMPARE(r.lines().size(), 2);
         const QStringList cells = r.lines()[1].split(u'\t');
-        QCOMPARE(cells.size(), 9);
+        QCOMPARE(cells.size(), 10);
         QVERIFY(!cells[1].isEmpty());
         QCOMPARE(cells[2], QSysInfo::machineHostName());
-        QCOMPARE(cells.mid(3), (QStringList { "1004", "期末", "数学", "", "70", "veltrane-admin 导入 期末.csv" }));
+        QCOMPARE(cells.mid(3), (QStringList { "1004", "期末", "数学", "", "70", "veltrane-admin 导入 期末.csv", "" }));
         QVERIFY(qAbs(QDateTime::fromString(cells[0], Qt::ISODate).secsTo(QDateTime::currentDateTime())) < 60);
     }
 };
