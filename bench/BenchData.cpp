@@ -6,6 +6,7 @@
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
 #include "core/school/AdminAccount.h"
+#include "core/school/DemoPapers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -84,6 +85,39 @@ QString School(DemoSchool::Scale scale, quint64 seed)
         CloseDatabase();
         std::fprintf(stderr, "  %lld students, %lld marks in %.1f s\n", static_cast<long long>(counts.students),
                      static_cast<long long>(counts.marks), double(t.elapsed()) / 1000.0);
+    } catch (...) {
+        CloseDatabase();
+        QFile::remove(part);
+        throw;
+    }
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        throw DbError(DbError::Kind::Other, QStringLiteral("cannot rename %1 to %2").arg(part, path));
+    }
+    return path;
+}
+
+QString PaperSchool(quint64 seed)
+{
+    const QString large = School(DemoSchool::Scale::Large, seed);
+    const QString path = QString(large).replace(QStringLiteral("/large-"), QStringLiteral("/large-papers-"));
+    if (QFileInfo(path).isFile())
+        return path;
+    std::fprintf(stderr, "Adding papers of questions to the large school into %s ...\n", qPrintable(path));
+    QElapsedTimer t;
+    t.start();
+    const QString part = path + QStringLiteral(".part%1").arg(::getpid());
+    QFile::remove(part);
+    if (!QFile::copy(large, part))
+        throw DbError(DbError::Kind::CannotOpen, QStringLiteral("cannot copy %1 to %2").arg(large, part));
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        UseDatabaseFile(part);
+        qint64 written = 0;
+        CurrentDb().transaction([&] { written = DemoSchool::addPapers(CurrentDb().engine(), 4, seed); });
+        CloseDatabase();
+        std::fprintf(stderr, "  %lld marks per question in %.1f s\n", static_cast<long long>(written),
+                     double(t.elapsed()) / 1000.0);
     } catch (...) {
         CloseDatabase();
         QFile::remove(part);
