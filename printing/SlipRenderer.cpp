@@ -161,8 +161,8 @@ void SlipRenderer::paintSlip(QPainter& p, const QRectF& area, const Reports::Sco
     if (!slip.lost.isEmpty()) {
         p.setFont(ReportFont(7.5));
         const QRectF box(r.left(), line.bottom() + 1 * mm, r.width(), r.bottom() - line.bottom() - 1 * mm);
-        const QString text
-            = QStringLiteral("失分题　题号 得分/满分（班级平均分/年级平均分）：") + slip.lost.join(QStringLiteral("；"));
+        const QString text = QStringLiteral("失分题　题号 得分/满分（班级平均分/年级平均分）：")
+            + slip.lost.join(QStringLiteral("；"));
         const QFontMetricsF fm(p.font(), p.device());
         const auto fits
             = [&](const QString& t) { return fm.boundingRect(box, Qt::TextWordWrap, t).height() <= box.height(); };

@@ -111,9 +111,8 @@ QString ScoreSlips::LostText(const Papers::PaperAnalysis& analysis, int student)
     const Papers::Paper& paper = analysis.marks().paper;
     QStringList parts;
     for (const Papers::LostItem& l : analysis.lostItems(student)) {
-        const auto mean = [](const std::optional<double>& m) {
-            return m ? NumberText(std::round(*m * 10) / 10) : NoMark();
-        };
+        const auto mean
+            = [](const std::optional<double>& m) { return m ? NumberText(std::round(*m * 10) / 10) : NoMark(); };
         parts << QStringLiteral("%1 %2/%3（%4/%5）")
                      .arg(paper.items[l.item].number, NumberText(l.mark), NumberText(paper.items[l.item].full),
                           mean(l.classMean), mean(l.gradeMean));

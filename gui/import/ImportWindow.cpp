@@ -287,7 +287,7 @@ void ImportWindow::readFile(const QString& sheetName)
         m_sheet = std::move(read.sheet);
         SetNameChoices(m_sheetBox, read.sheetNames);
         m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
-        m_mapping = kind() == Import::Kind::Items ? Import::ProposeItems(m_sheet, m_paper ? m_paper : proposedPaper())
+        m_mapping = kind() == Import::Kind::Items ? Import::ProposeItems(m_sheet, m_paper ? m_paper : storedPaper())
                                                   : Import::Propose(CurrentDb(), m_sheet, m_kind);
         m_report.reset();
         if (m_mapping.examNoOffered()
@@ -423,9 +423,8 @@ void ImportWindow::propose()
         const bool examNoRead = m_mapping.has(Field::StudentNo) && !m_mapping.has(Field::ExamNo)
             && Import::SheetMapping::Detect(m_sheet, kind(), {}).examNoOffered();
         GuardDb(QStringLiteral("读取文件"), [&] {
-            m_mapping = kind() == Import::Kind::Items
-                ? Import::ProposeItems(m_sheet, m_paper ? m_paper : proposedPaper())
-                : Import::Propose(CurrentDb(), m_sheet, m_kind);
+            m_mapping = kind() == Import::Kind::Items ? Import::ProposeItems(m_sheet, m_paper ? m_paper : storedPaper())
+                                                      : Import::Propose(CurrentDb(), m_sheet, m_kind);
         });
         if (examNoRead)
             m_mapping.useExamNoAsStudentNo(); // as the user said when the file was read
@@ -434,6 +433,14 @@ void ImportWindow::propose()
         showReport();
     }
     showPaper();
+}
+
+std::optional<Papers::Paper> ImportWindow::storedPaper() const
+{
+    std::optional<Papers::Paper> stored;
+    GuardDb(QStringLiteral("读取试卷"),
+            [&] { stored = Import::StoredPaper(CurrentDb(), ChosenName(m_exam), ChosenName(m_subject)); });
+    return stored;
 }
 
 std::optional<Papers::Paper> ImportWindow::proposedPaper(QString* source) const
@@ -446,9 +453,7 @@ std::optional<Papers::Paper> ImportWindow::proposedPaper(QString* source) const
             return described;
         }
     }
-    std::optional<Papers::Paper> stored;
-    GuardDb(QStringLiteral("读取试卷"),
-            [&] { stored = Import::StoredPaper(CurrentDb(), ChosenName(m_exam), ChosenName(m_subject)); });
+    const std::optional<Papers::Paper> stored = storedPaper();
     if (stored && source)
         *source = QStringLiteral("库中的试卷");
     return stored;

@@ -50,6 +50,8 @@ private:
     bool fillInPaper();
     // The paper the import would go by before the user gave one: the sheet's rows, else the stored one.
     std::optional<Papers::Paper> proposedPaper(QString* source = nullptr) const;
+    // The paper stored for the exam and subject chosen.
+    std::optional<Papers::Paper> storedPaper() const;
     void browse();
     void showMapping();
     void mappingChosen(int column, int choice);
