@@ -181,6 +181,8 @@ private slots:
                                              << "在第 2 行已经出现过";
         QTest::newRow("a name too long") << QStringLiteral("3001|%1|初一|一班").arg(QString(51, u'名')) << "3 B"
                                          << "最多 50 个字符";
+        QTest::newRow("a 学号 too long") << QStringLiteral("%1|钱十|初一|一班").arg(QString(21, u'1')) << "3 A"
+                                         << "学号最多 20 个字符";
     }
     void studentRowsAreRefusedByRowAndColumn()
     {
