@@ -12,6 +12,7 @@
 #include "core/marks/MarkWriter.h"
 #include "core/services/FullMarkService.h"
 #include "core/services/StudentService.h"
+#include "tests/support/ImportChecks.h"
 #include "tests/support/ServiceRace.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestSheets.h"
@@ -78,28 +79,12 @@ int count(const QString& table, const QString& where = QStringLiteral("1 = 1"))
 // Every row a refused import must leave as it was.
 QStringList everything()
 {
-    QStringList rows;
-    for (const char* table : { "tblExam", "tblItemMark", "tblPaper", "tblPaperItem", "tblExamSubject", "tblMarkLog" }) {
-        const RecordSetPtr rs
-            = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
-        for (int r = 0; r < rs->RecordCount(); ++r) {
-            QStringList cells { QLatin1String(table) };
-            for (int c = 0; c < rs->FieldCount(); ++c)
-                cells << rs->textAt(r, c);
-            rows << cells.join(u'|');
-        }
-    }
-    return rows;
+    return TableRows({ "tblExam", "tblItemMark", "tblPaper", "tblPaperItem", "tblExamSubject", "tblMarkLog" });
 }
 
 QStringList refusedAt(const Report& r)
 {
-    QStringList out;
-    for (const Problem& p : r.problems) {
-        if (p.severity == Problem::Severity::Refused)
-            out << QStringLiteral("%1 %2").arg(p.row).arg(Report::ColumnLetters(p.column));
-    }
-    return out;
+    return ProblemPositions(r, Problem::Severity::Refused);
 }
 
 void checkImported(const Report& r)
