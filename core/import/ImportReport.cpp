@@ -97,9 +97,13 @@ QString Report::summary() const
                      .arg(marksKept)
                      .arg(marksUnchanged)
                      .arg(marksBlank);
+    if (questionMarks)
+        parts << QStringLiteral("小题成绩 %1 个（科目成绩为各题之和）").arg(questionMarks);
     QString text = (dryRun ? QStringLiteral("检查完毕，可以导入（这次只是检查，没有写入数据库）。将会：")
                            : QStringLiteral("导入完成："))
         + parts.join(QStringLiteral("；")) + QStringLiteral("。");
+    if (!paper.isEmpty())
+        text += QStringLiteral("\n试卷：") + paper + QStringLiteral("。");
     if (!namesCreated.isEmpty())
         text += (dryRun ? QStringLiteral("\n将新建：") : QStringLiteral("\n新建了："))
             + namesCreated.join(QStringLiteral("、")) + QStringLiteral("。");

@@ -39,6 +39,8 @@ struct Report
     int marksKept = 0; // a stored mark left as it was (on-existing "keep")
     int marksUnchanged = 0; // the file's mark is the one stored
     int marksBlank = 0; // blank, 缺考…: no mark
+    int questionMarks = 0; // marks per question written (or, for a dry run, to write)
+    QString paper; // marks per question: which paper they went by ("库中的试卷（25 道题，满分 150）")
     QStringList namesCreated; // "年级“初三”"…
 
     QList<Problem> problems;

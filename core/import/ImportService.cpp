@@ -6,6 +6,9 @@
 #include "core/import/CellValues.h"
 #include "core/import/Importers.h"
 #include "core/import/MappedRow.h"
+#include "core/import/NameIndex.h"
+#include "core/papers/AnswerKey.h"
+#include "core/papers/PaperStore.h"
 #include "core/sheets/CellText.h"
 #include "core/sheets/SheetFile.h"
 
@@ -22,6 +25,8 @@ QString notReadReason(const MappedColumn& c, Kind kind)
         return QStringLiteral("不是科目，没有读取。");
     if (kind == Kind::Marks)
         return QStringLiteral("不是本校的科目，也不是认识的列，没有读取。");
+    if (kind == Kind::Items)
+        return QStringLiteral("不是题号，也不是认识的列，没有读取。");
     return QStringLiteral("不是认识的列，没有读取。");
 }
 
@@ -41,9 +46,17 @@ QString mappingFailure(const SheetMapping& m, const Options& o)
     }
     if (!m.has(Field::StudentNo) && !m.has(Field::Name))
         return QStringLiteral("表中没有“学号”列，也没有“姓名”列。") + examNoHint;
+    if (o.kind == Kind::Items) {
+        if (o.exam.isEmpty() || o.subject.isEmpty())
+            return QStringLiteral("请选择考试和科目。");
+        if (!m.has(Field::Question))
+            return QStringLiteral("表中没有一列是小题（列名是题号，如 1、第1题、T1、13(2)）。");
+    }
     if (!m.has(Field::StudentNo) && (o.grade.isEmpty() || o.className.isEmpty())
         && !(m.has(Field::Grade) && m.has(Field::Class)))
         return QStringLiteral("表中没有学号，要按姓名找学生，需要选择年级和班级，或在表中写明年级和班级。");
+    if (o.kind == Kind::Items)
+        return {};
     if (o.exam.isEmpty() && !m.has(Field::Exam))
         return QStringLiteral("请选择考试，或在表中加一列“考试”。");
     if (m.has(Field::Subject) != m.has(Field::Mark))
@@ -71,6 +84,15 @@ QString previewText(const MappedColumn& c, const SheetCell& cell)
             return {};
         return d->isValid() ? d->toString(Qt::ISODate) : QStringLiteral("（不是日期：%1）").arg(TextOf(cell));
     }
+    case Field::Question: {
+        const MarkValue m = MarkOf(cell);
+        if (m.kind == MarkValue::Kind::Number)
+            return CellText::FromNumber(m.value);
+        if (m.kind == MarkValue::Kind::Bad)
+            return AnswerKey::Letters(m.text).value_or(QStringLiteral("（不是成绩：%1）").arg(m.text));
+        return m.text.isEmpty() ? QString() : QStringLiteral("（%1：无成绩）").arg(m.text);
+    }
+    case Field::Total:
     case Field::Mark:
     case Field::SubjectMark: {
         const MarkValue m = MarkOf(cell);
@@ -120,6 +142,25 @@ SheetMapping Propose(Database& db, const Sheet& sheet, Kind kind)
     return SheetMapping::Detect(sheet, kind, kind == Kind::Marks ? SchoolSubjects(db) : QStringList());
 }
 
+SheetMapping ProposeItems(const Sheet& sheet, const std::optional<Papers::Paper>& paper)
+{
+    QStringList numbers;
+    if (paper) {
+        for (const Papers::PaperItem& i : paper->items)
+            numbers << i.number;
+    }
+    return SheetMapping::Detect(sheet, Kind::Items, numbers);
+}
+
+std::optional<Papers::Paper> StoredPaper(Database& db, const QString& exam, const QString& subject)
+{
+    const std::optional<qint64> examId = NameIndex(db, NameListService::List::ExamInfo).find(exam);
+    const std::optional<qint64> subjectId = NameIndex(db, NameListService::List::Subject).find(subject);
+    if (!examId || !subjectId)
+        return std::nullopt;
+    return PaperStore::Load(db, *examId, *subjectId);
+}
+
 QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int rows)
 {
     QList<QStringList> out;
@@ -155,6 +196,8 @@ Report Run(Database& db, const Sheet& sheet, const SheetMapping& mapping, const 
         report = notes;
         if (options.kind == Kind::Students)
             ImportStudents(db, sheet, mapping, options, report, progress);
+        else if (options.kind == Kind::Items)
+            ImportItems(db, sheet, mapping, options, context, report, progress);
         else
             ImportMarks(db, sheet, mapping, options, context, report, progress);
         StopWhenAsked(progress); // the last look before the commit

@@ -13,10 +13,10 @@
 
 class Database;
 
-// Students and marks from a spreadsheet. The rows come from a reader (core/sheets/SheetFile): nothing
-// here knows a file format. Every row is checked before anything is written, and everything is
-// written in one transaction: one refused row, any failure, a crash or a full disk leaves the
-// database as it was. The import windows and `veltrane-admin import` call these and nothing else.
+// Students, marks and marks per question from a spreadsheet. The rows come from a reader (core/sheets/SheetFile):
+// nothing here knows a file format. Every row is checked before anything is written, and everything is written in one
+// transaction: one refused row, any failure, a crash or a full disk leaves the database as it was. The import windows
+// and `veltrane-admin import` call these and nothing else.
 namespace Import {
 
 // A sheet of a file, read for an import.
@@ -34,6 +34,12 @@ ReadSheet ReadFile(const QString& path, const QString& sheetName = {});
 QStringList SchoolSubjects(Database& db);
 // The mapping proposed for the sheet (SheetMapping::Detect with the school's subjects).
 SheetMapping Propose(Database& db, const Sheet& sheet, Kind kind);
+
+// The mapping proposed for a sheet of marks per question: its question columns by the numbers of
+// `paper` where one is known, else by the spellings of question numbers.
+SheetMapping ProposeItems(const Sheet& sheet, const std::optional<Papers::Paper>& paper);
+// The stored paper of the exam and subject (by name); nothing when there is none. Throws DbError.
+std::optional<Papers::Paper> StoredPaper(Database& db, const QString& exam, const QString& subject);
 
 // The first `rows` rows below the heading row, one text per column, as the import will read
 // them: a 学号 with its zeros, a mark as a number, "缺考" and blanks as nothing, a date as

@@ -6,10 +6,12 @@
 #include "core/import/SheetMapping.h"
 #include "core/sheets/Sheet.h"
 
+#include <functional>
+
 class Database;
 class Progress;
 
-// The two imports behind Import::Run, each checking every row and then writing inside the
+// The imports behind Import::Run, each checking every row and then writing inside the
 // transaction Run holds. `report` starts empty; it gets the counts and the problems by row.
 namespace Import {
 
@@ -17,5 +19,14 @@ void ImportStudents(Database& db, const Sheet& sheet, const SheetMapping& mappin
                     Report& report, Progress* progress);
 void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
                  const ChangeContext& context, Report& report, Progress* progress);
+// Marks per question (ItemImport.cpp).
+void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
+                 const ChangeContext& context, Report& report, Progress* progress);
+
+// A mark (or a student's marks per question) that the sheet would change, as the user chose to
+// treat one: counted as replaced (true: to be written), as kept, or refused through `refuse` with
+// `what` and the choices the user has.
+bool TakeExisting(Report& report, OnExisting onExisting, const QString& what,
+                  const std::function<void(const QString&)>& refuse);
 
 } // namespace Import

@@ -16,6 +16,7 @@ struct MappedColumn
     QString heading; // as the heading row shows it
     Field field = Field::None;
     QString subject; // for Field::SubjectMark: the school's name of the subject
+    QString question; // for Field::Question: the question's number as the heading gives it
 };
 
 // How the rows of a sheet are read: which row holds the headings (the rows above it, titles
@@ -30,7 +31,10 @@ public:
     // The heading row is the one of the first rows whose cells name the most known columns,
     // among them one that identifies a student (学号, 考号 or 姓名). `subjects` are the school's
     // subject names: in a sheet of marks a column headed by one of them (or "语文成绩") is that
-    // subject's marks. No such row: ok() is false.
+    // subject's marks. In a sheet of marks per question they are the numbers of the paper's
+    // questions, where a paper is known: a column headed by a question number in one of its
+    // spellings (1, 第1题, T1, 一(1), 13(2), 选择1…) or by one of these is that question's. No such
+    // row: ok() is false.
     static SheetMapping Detect(const Sheet& sheet, Kind kind, const QStringList& subjects);
     // What a heading means in a sheet of this kind; `subject` gets the subject's name for
     // Field::SubjectMark.
@@ -50,6 +54,8 @@ public:
     bool has(Field field) const { return columnOf(field) >= 0; }
     // A column is read as this subject's marks.
     bool hasSubject(const QString& subject) const;
+    // A column is read as this question's (by its number's key).
+    bool hasQuestion(const QString& number) const;
     // Marks one per row (a 科目 and a 成绩 column) rather than one column per subject.
     bool isLong() const { return has(Field::Subject) && has(Field::Mark); }
     // There is a 考号 column and no 学号 column: the 考号 may be read as the 学号 if the user
@@ -57,9 +63,12 @@ public:
     bool examNoOffered() const { return has(Field::ExamNo) && !has(Field::StudentNo); }
     void useExamNoAsStudentNo();
 
-    // Reads column `index` as `field` (and `subject`); a field that is read once only (all but
-    // None, NotASubject and SubjectMark) is taken from the column that had it.
+    // Reads column `index` as `field` (and `subject`, or for a question its number, by default
+    // the heading); a field that is read once only (all but None, NotASubject, SubjectMark and
+    // Question) is taken from the column that had it.
     void set(int index, Field field, const QString& subject = {});
+    // The question columns, in the sheet's order.
+    QList<MappedColumn> questionColumns() const;
 
 private:
     Kind m_kind = Kind::Students;

@@ -76,7 +76,7 @@ QHash<QString, Stored> storedStudents(Database& db)
 // Field of the StudentService's refusal (a column name of tblStudent).
 Field fieldOfColumn(const QString& column)
 {
-    if (column == QLatin1String("学号"))
+    if (column == QStringLiteral("学号"))
         return Field::StudentNo;
     for (const StoredColumn& c : kColumns) {
         if (column == QString::fromUtf16(c.column))

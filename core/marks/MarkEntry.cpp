@@ -70,15 +70,20 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     // The range again in the write: another computer may have lowered the full mark meanwhile.
     bool studentThere = false;
     bool inRange = false;
+    bool byQuestions = false;
     MarkWriter::Change change = MarkWriter::Change::Absent;
     db.transaction([&] {
         studentThere = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
         inRange = MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
-        if (studentThere && inRange)
-            change = MarkWriter(db, context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
+        MarkWriter writer(db, context);
+        byQuestions = writer.byQuestions(studentId, subjectId.toLongLong(), examId.toLongLong());
+        if (studentThere && inRange && !byQuestions)
+            change = writer.set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
     });
     if (!studentThere)
         return Outcome::NoStudent;
+    if (byQuestions)
+        return Outcome::ByQuestions;
     if (!inRange)
         return Outcome::OutOfRange;
     if (written)

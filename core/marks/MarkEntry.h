@@ -25,6 +25,7 @@ enum class Outcome {
     NoSubject, // no row of tblSubject has this name (an empty name included)
     NoExam, // no row of tblExamInfo has this name
     NoStudent, // the student is no longer in tblStudent (deleted on another computer)
+    ByQuestions, // the student has marks per question for the subject: its mark is their sum
 };
 
 // The mark as the number it is stored as; nothing when the text is not a plain decimal

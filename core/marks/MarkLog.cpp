@@ -8,7 +8,8 @@ QStringList Headings()
 {
     return { QStringLiteral("时间"), QStringLiteral("用户"),   QStringLiteral("计算机"), QStringLiteral("学号"),
              QStringLiteral("名字"), QStringLiteral("年级"),   QStringLiteral("班级"),   QStringLiteral("考试"),
-             QStringLiteral("科目"), QStringLiteral("原成绩"), QStringLiteral("新成绩"), QStringLiteral("来源") };
+             QStringLiteral("科目"), QStringLiteral("原成绩"), QStringLiteral("新成绩"), QStringLiteral("来源"),
+             QStringLiteral("题号") };
 }
 
 RecordSetPtr Read(Database& db, const Filter& f)
@@ -39,7 +40,7 @@ RecordSetPtr Read(Database& db, const Filter& f)
     const QString sql
         = QStringLiteral("SELECT l.时间 AS 时间, l.用户 AS 用户, l.计算机 AS 计算机, l.学号 AS 学号, s.名字 AS 名字, "
                          "y.年级名称 AS 年级, c.班级名称 AS 班级, l.考试名称 AS 考试, l.科目 AS 科目, "
-                         "l.原成绩 AS 原成绩, l.新成绩 AS 新成绩, l.来源 AS 来源 "
+                         "l.原成绩 AS 原成绩, l.新成绩 AS 新成绩, l.来源 AS 来源, l.题号 AS 题号 "
                          "FROM tblMarkLog AS l "
                          "LEFT JOIN tblStudent AS s ON s.ID = l.StudentID "
                          "LEFT JOIN tblYear AS y ON y.ID = s.YearID "

@@ -29,8 +29,9 @@ struct Filter
 // The columns of Read(), in order.
 QStringList Headings();
 // The changes that pass the filter, newest first: 时间 (ISO 8601, local time with offset), 用户,
-// 计算机, 学号, 名字, 年级, 班级, 考试, 科目, 原成绩, 新成绩, 来源. 名字, 年级 and 班级 are the
-// student's now (empty for a student who is gone). Read-only. Throws DbError.
+// 计算机, 学号, 名字, 年级, 班级, 考试, 科目, 原成绩, 新成绩, 来源, 题号 (of a question's mark; empty
+// for a subject's, and last, where it came later). 名字, 年级 and 班级 are the student's now (empty
+// for a student who is gone). Read-only. Throws DbError.
 RecordSetPtr Read(Database& db, const Filter& filter);
 
 // The users who have changed marks, for a filter's list.

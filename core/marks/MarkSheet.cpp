@@ -90,6 +90,10 @@ MarkSheet::SaveResult MarkSheet::Save(Database& db, const QHash<Cell, Mark>& edi
                 result.outOfRange = it.key();
                 return;
             }
+            if (writer.byQuestions(student.id, subject.id, m_examId)) {
+                result.byQuestions = it.key();
+                return;
+            }
             const Mark stored = writer.stored(student.id, subject.id, m_examId);
             if (stored != loaded(it.key()))
                 result.conflicts << Conflict { it.key(), loaded(it.key()), stored, it.value() };

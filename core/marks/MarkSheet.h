@@ -72,7 +72,10 @@ public:
         int added = 0;
         int changed = 0;
         int deleted = 0;
-        bool saved() const { return conflicts.isEmpty() && !outOfRange && !goneRow; }
+        // A mark of a student who has marks per question for the subject (its mark is their sum):
+        // nothing was written.
+        std::optional<Cell> byQuestions;
+        bool saved() const { return conflicts.isEmpty() && !outOfRange && !goneRow && !byQuestions; }
     };
     // Writes the edited cells (a mark, or nothing to delete the stored one) in one transaction
     // through the marks path, each change recorded with `context`; a cell whose stored mark is

@@ -57,6 +57,7 @@ void MarkWriter::preloadExam(qint64 examId)
         if (!r->isNull(i, 2))
             m_marks.insert({ r->intAt(i, 0), r->intAt(i, 1), examId }, r->numberAt(i, 2));
     }
+    preloadItemStudents(examId);
     m_preloaded.insert(examId, true);
 }
 
@@ -89,6 +90,12 @@ std::optional<double> MarkWriter::stored(qint64 studentId, qint64 subjectId, qin
 
 MarkWriter::Change MarkWriter::set(qint64 studentId, qint64 subjectId, qint64 examId, double mark)
 {
+    refuseByQuestions(studentId, subjectId, examId);
+    return store(studentId, subjectId, examId, mark);
+}
+
+MarkWriter::Change MarkWriter::store(qint64 studentId, qint64 subjectId, qint64 examId, double mark)
+{
     const std::optional<double> before = stored(studentId, subjectId, examId);
     if (before && *before == mark)
         return Change::Unchanged;
@@ -109,6 +116,7 @@ MarkWriter::Change MarkWriter::set(qint64 studentId, qint64 subjectId, qint64 ex
 
 MarkWriter::Change MarkWriter::remove(qint64 studentId, qint64 subjectId, qint64 examId)
 {
+    refuseByQuestions(studentId, subjectId, examId);
     const std::optional<double> before = stored(studentId, subjectId, examId);
     const qint64 gone
         = m_db.execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
@@ -133,6 +141,7 @@ qint64 MarkWriter::removeStudent(qint64 studentId)
         m_marks.remove({ studentId, subjectId, examId });
     }
     m_db.execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ?"), { studentId });
+    removeStudentItems(studentId);
     return r->rowCount();
 }
 
@@ -162,6 +171,13 @@ QVariantList MarkWriter::logRow(qint64 studentId, qint64 subjectId, qint64 examI
 
 void MarkWriter::setMany(const QList<Entry>& marks)
 {
+    for (const Entry& e : marks)
+        refuseByQuestions(e.key.student, e.key.subject, e.key.exam);
+    storeMany(marks);
+}
+
+void MarkWriter::storeMany(const QList<Entry>& marks)
+{
     BatchInsert added(
         m_db.engine(), QStringLiteral("tblExam"),
         { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
@@ -184,6 +200,11 @@ void MarkWriter::setMany(const QList<Entry>& marks)
     }
     added.finish();
     records.finish();
+}
+
+const QStringList& MarkWriter::logColumns()
+{
+    return kLogColumns;
 }
 
 QString MarkWriter::studentNo(qint64 studentId)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +31,10 @@ struct MarkKey
 // a change that was saved always has its row and one that was not saved has none. On a file the
 // writer writes the rows; a server writes them itself, with its own trigger, for every change
 // from any client, and the writer passes who, where and through what (Engine::passChangeContext).
+//
+// A student who has marks per question for an exam's subject (tblItemMark, a paper's) has the
+// sum of them as the subject's mark: setItems() writes both, and set(), setMany() and remove()
+// refuse such a place (DbError) — the callers ask byQuestions() first and tell the user why.
 //
 // A writer belongs to one write transaction of `db` (the caller's, e.g. CheckAndWrite's
 // work): made inside it and used only there. Each change writes its mark and its row of the
@@ -67,17 +72,62 @@ public:
     void setMany(const QList<Entry>& marks);
     // Deletes the mark: Deleted, or Absent when there was none.
     Change remove(qint64 studentId, qint64 subjectId, qint64 examId);
-    // Deletes every mark of the student, each with its row in the record; returns how many.
+    // Deletes every mark of the student (its marks per question too), each with its row in the
+    // record; returns how many subject marks.
     qint64 removeStudent(qint64 studentId);
+
+    // Marks per question (MarkWriterItems.cpp).
+    // Whether the student has marks per question for the exam's subject. Answered from what
+    // preloadExam() read for a preloaded exam, otherwise by a look-up.
+    bool byQuestions(qint64 studentId, qint64 subjectId, qint64 examId);
+    // The paper the marks per question belong to.
+    struct ItemPaper
+    {
+        qint64 paperId = 0;
+        qint64 examId = 0;
+        qint64 subjectId = 0;
+    };
+    struct ItemEntry
+    {
+        qint64 itemId = 0;
+        QString number; // 题号, for the record
+        double mark = 0;
+        QString answer; // the letters given to an objective question; empty otherwise
+    };
+    struct StudentItems
+    {
+        qint64 studentId = 0;
+        QList<ItemEntry> items; // one for every question of the paper
+    };
+    // A question's mark and answer as stored.
+    struct StoredItem
+    {
+        double mark = 0;
+        QString answer;
+    };
+    using PaperItems = QHash<qint64, QHash<qint64, StoredItem>>; // by student, then question
+    // Every stored mark per question of the paper (read once; this writer's writes included).
+    const PaperItems& storedItems(const ItemPaper& paper);
+    // Stores each student's marks for the questions of the paper and, as their sum (to a
+    // millionth), the subject's mark; each question mark added or changed gets its row in the
+    // record with its 题号, as the subject's mark does. New rows go many to a statement.
+    void setItemsMany(const ItemPaper& paper, const QList<StudentItems>& students);
 
     // How many rows of the record this writer has written.
     qint64 changes() const { return m_logged; }
 
 private:
+    Change store(qint64 studentId, qint64 subjectId, qint64 examId, double mark);
+    void storeMany(const QList<Entry>& marks);
+    // Throws when the place has marks per question.
+    void refuseByQuestions(qint64 studentId, qint64 subjectId, qint64 examId);
+    void preloadItemStudents(qint64 examId);
+    qint64 removeStudentItems(qint64 studentId);
     void log(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before, const QVariant& after);
     // A row of the record, in the order of kLogColumns.
     QVariantList logRow(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before,
                         const QVariant& after);
+    static const QStringList& logColumns();
     QString studentNo(qint64 studentId);
     QString examName(qint64 examId);
     QString subjectName(qint64 subjectId);
@@ -87,6 +137,8 @@ private:
     QString m_time;
     QHash<qint64, bool> m_preloaded; // exams whose marks m_marks holds in full
     QHash<MarkKey, double> m_marks; // known stored marks (of preloaded exams: all of them)
+    QSet<MarkKey> m_byQuestions; // of preloaded exams: every place with marks per question
+    QHash<qint64, PaperItems> m_items; // by paper
     QHash<qint64, QString> m_studentNos;
     QHash<qint64, QString> m_examNames;
     QHash<qint64, QString> m_subjectNames;

@@ -156,6 +156,8 @@ ReportTable SlipTable(const ScoreSlips& slips)
             t.columns << ReportColumn { QStringLiteral("班级名次变化"), Kind::Text }
                       << ReportColumn { QStringLiteral("年级名次变化"), Kind::Text };
     }
+    if (r.lostItems)
+        t.columns << ReportColumn { QStringLiteral("失分题"), Kind::Text };
     // Marks and ranks as numbers, so that they sort as numbers; "—" stays a text.
     const auto cell = [](const QString& text) {
         bool ok = false;
@@ -176,6 +178,8 @@ ReportTable SlipTable(const ScoreSlips& slips)
             if (compare)
                 row << s.classChange << s.gradeChange;
         }
+        if (r.lostItems)
+            row << s.lost.join(QStringLiteral("；"));
         t.rows << row;
     }
     return t;

@@ -43,6 +43,11 @@ struct OutsideWorld
         openFileName;
     // Lets the user choose and set up `printer`; false when the user cancels.
     std::function<bool(QPrinter& printer, QWidget* parent)> choosePrinter;
+    // Shows the pages `paint` paints onto `printer` before they are printed; true when the user
+    // asks to print them (the caller then asks for the printer and prints), false when the user
+    // closes it.
+    std::function<bool(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter* printer)>& paint)>
+        previewPrint;
 
     // Hands a written workbook to the desktop's spreadsheet program; false when none took it.
     std::function<bool(const QString& path)> openWorkbook;

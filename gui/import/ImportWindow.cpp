@@ -1,14 +1,18 @@
 #include "gui/import/ImportWindow.h"
 
 #include "core/data/Database.h"
+#include "core/import/PaperSheet.h"
+#include "core/papers/QuestionNumber.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/NameListService.h"
+#include "core/sheets/CellText.h"
 #include "gui/controls/BackgroundWork.h"
 #include "gui/controls/FileDialogs.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/NameChoices.h"
 #include "gui/controls/WindowGuards.h"
+#include "gui/import/PaperDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,6 +55,8 @@ QString choiceText(Field field, const QString& subject)
 {
     if (field == Field::SubjectMark)
         return QStringLiteral("科目：") + subject;
+    if (field == Field::Question)
+        return QStringLiteral("小题（按列名）");
     if (field == Field::None)
         return QStringLiteral("（不读取）");
     if (field == Field::NotASubject)
@@ -122,6 +128,10 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
     auto* choiceRow = new QHBoxLayout;
     layout->addLayout(choiceRow);
     if (marks) {
+        choiceRow->addWidget(label(QStringLiteral("成绩的形式"), this));
+        m_shape = NameChoice(QStringLiteral("cboShape"), this);
+        m_shape->addItems({ QStringLiteral("各科成绩（每科一列）"), QStringLiteral("小题成绩（每题一列）") });
+        choiceRow->addWidget(m_shape);
         choiceRow->addWidget(label(QStringLiteral("库中已有成绩时"), this));
         m_onExisting = NameChoice(QStringLiteral("cboOnExisting"), this);
         m_onExisting->addItems(
@@ -133,6 +143,24 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
     m_createMissing->setObjectName(QStringLiteral("chkCreateMissing"));
     choiceRow->addWidget(m_createMissing);
     choiceRow->addStretch(1);
+    if (marks) {
+        m_itemsRow = new QWidget(this);
+        auto* itemsRow = new QHBoxLayout(m_itemsRow);
+        itemsRow->setContentsMargins(0, 0, 0, 0);
+        itemsRow->addWidget(label(QStringLiteral("科目"), m_itemsRow));
+        m_subject = NameChoice(QStringLiteral("cboSubject"), m_itemsRow);
+        itemsRow->addWidget(m_subject);
+        m_paperLabel = label(QString(), m_itemsRow);
+        m_paperLabel->setObjectName(QStringLiteral("lblPaper"));
+        itemsRow->addWidget(m_paperLabel, 1);
+        m_paperFile = button(QStringLiteral("cmdPaperFile"), QStringLiteral("试卷文件…"), m_itemsRow);
+        m_paperFile->setToolTip(QStringLiteral("一张表：题号、满分、题型（客观题/主观题）、答案、知识点，每题一行"));
+        itemsRow->addWidget(m_paperFile);
+        m_paperFill = button(QStringLiteral("cmdPaper"), QStringLiteral("填写试卷…"), m_itemsRow);
+        itemsRow->addWidget(m_paperFill);
+        layout->addWidget(m_itemsRow);
+        m_itemsRow->hide();
+    }
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     layout->addWidget(splitter, 1);
@@ -186,6 +214,16 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
     connect(m_check, &QPushButton::clicked, this, [this] { run(true); });
     connect(m_import, &QPushButton::clicked, this, [this] { run(false); });
     connect(m_saveReport, &QPushButton::clicked, this, &ImportWindow::saveReport);
+    if (marks) {
+        connect(m_shape, &QComboBox::activated, this, &ImportWindow::shapeChosen);
+        connect(m_exam, &QComboBox::activated, this, &ImportWindow::showPaper);
+        connect(m_subject, &QComboBox::activated, this, [this] {
+            m_paper.reset();
+            showPaper();
+        });
+        connect(m_paperFile, &QPushButton::clicked, this, &ImportWindow::choosePaperFile);
+        connect(m_paperFill, &QPushButton::clicked, this, &ImportWindow::fillInPaper);
+    }
     showMapping();
     showReport();
 }
@@ -212,6 +250,8 @@ void ImportWindow::fillChoices()
 {
     if (m_exam)
         SetNameChoices(m_exam, NameListService::names(CurrentDb(), NameListService::List::ExamInfo), kFromExamColumn);
+    if (m_subject)
+        SetNameChoices(m_subject, NameListService::names(CurrentDb(), NameListService::List::Subject));
     SetNameChoices(m_grade, NameListService::names(CurrentDb(), NameListService::List::Year), kFromColumns);
     SetNameChoices(m_class, NameListService::names(CurrentDb(), NameListService::List::Class), kFromColumns);
 }
@@ -247,7 +287,8 @@ void ImportWindow::readFile(const QString& sheetName)
         m_sheet = std::move(read.sheet);
         SetNameChoices(m_sheetBox, read.sheetNames);
         m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
-        m_mapping = Import::Propose(CurrentDb(), m_sheet, m_kind);
+        m_mapping = kind() == Import::Kind::Items ? Import::ProposeItems(m_sheet, m_paper ? m_paper : storedPaper())
+                                                  : Import::Propose(CurrentDb(), m_sheet, m_kind);
         m_report.reset();
         if (m_mapping.examNoOffered()
             && ShowMessage(QStringLiteral("表中没有“学号”列，只有“考号”列。很多学校的考号和学号不一样。\n"
@@ -280,7 +321,12 @@ void ImportWindow::showMapping()
     m_choices.clear();
     for (Field f : Import::FieldChoices(m_kind))
         m_choices << qMakePair(f, QString());
-    if (m_kind == Import::Kind::Marks) {
+    if (kind() == Import::Kind::Items) {
+        m_choices.clear();
+        for (Field f : Import::FieldChoices(Import::Kind::Items))
+            m_choices << qMakePair(f, QString());
+        m_choices << qMakePair(Field::NotASubject, QString());
+    } else if (m_kind == Import::Kind::Marks) {
         QStringList subjects;
         GuardDb(QStringLiteral("读取科目"), [&] { subjects = Import::SchoolSubjects(CurrentDb()); });
         for (const QString& s : std::as_const(subjects))
@@ -304,7 +350,7 @@ void ImportWindow::showMapping()
         SetNameChoices(box, texts);
         int at = 0;
         for (int i = 0; i < m_choices.size(); ++i) {
-            if (m_choices[i].first == c.field && m_choices[i].second == c.subject)
+            if (m_choices[i].first == c.field && (c.field == Field::Question || m_choices[i].second == c.subject))
                 at = i;
         }
         box->setCurrentIndex(at);
@@ -335,7 +381,9 @@ void ImportWindow::showMapping()
     }
     m_preview->resizeRowToContents(0);
     QString shape;
-    if (m_kind == Import::Kind::Marks)
+    if (kind() == Import::Kind::Items)
+        shape = QStringLiteral("每行一名学生，每道题一列（%1 道题）。").arg(m_mapping.questionColumns().size());
+    else if (m_kind == Import::Kind::Marks)
         shape = m_mapping.isLong() ? QStringLiteral("每行一个成绩（学号、考试、科目、成绩）。")
                                    : QStringLiteral("每行一名学生，每个科目一列。");
     const QString above = m_mapping.headingRow() > 0 ? QStringLiteral("，上面的行不读取") : QString();
@@ -357,10 +405,128 @@ void ImportWindow::mappingChosen(int column, int choice)
     showReport();
 }
 
+Import::Kind ImportWindow::kind() const
+{
+    return m_shape && m_shape->currentIndex() == 1 ? Import::Kind::Items : m_kind;
+}
+
+void ImportWindow::shapeChosen()
+{
+    m_itemsRow->setVisible(kind() == Import::Kind::Items);
+    propose();
+}
+
+// The mapping again for what is chosen now (the shape, the exam and subject of a stored paper).
+void ImportWindow::propose()
+{
+    if (!m_sheet.rows.isEmpty()) {
+        const bool examNoRead = m_mapping.has(Field::StudentNo) && !m_mapping.has(Field::ExamNo)
+            && Import::SheetMapping::Detect(m_sheet, kind(), {}).examNoOffered();
+        GuardDb(QStringLiteral("读取文件"), [&] {
+            m_mapping = kind() == Import::Kind::Items ? Import::ProposeItems(m_sheet, m_paper ? m_paper : storedPaper())
+                                                      : Import::Propose(CurrentDb(), m_sheet, m_kind);
+        });
+        if (examNoRead)
+            m_mapping.useExamNoAsStudentNo(); // as the user said when the file was read
+        m_report.reset();
+        showMapping();
+        showReport();
+    }
+    showPaper();
+}
+
+std::optional<Papers::Paper> ImportWindow::storedPaper() const
+{
+    std::optional<Papers::Paper> stored;
+    GuardDb(QStringLiteral("读取试卷"),
+            [&] { stored = Import::StoredPaper(CurrentDb(), ChosenName(m_exam), ChosenName(m_subject)); });
+    return stored;
+}
+
+std::optional<Papers::Paper> ImportWindow::proposedPaper(QString* source) const
+{
+    if (m_mapping.ok() && m_mapping.kind() == Import::Kind::Items) {
+        Import::Report ignored;
+        if (std::optional<Papers::Paper> described = Import::PaperFromSheet(m_sheet, m_mapping, ignored)) {
+            if (source)
+                *source = QStringLiteral("表中“满分”等行给出的试卷");
+            return described;
+        }
+    }
+    const std::optional<Papers::Paper> stored = storedPaper();
+    if (stored && source)
+        *source = QStringLiteral("库中的试卷");
+    return stored;
+}
+
+void ImportWindow::showPaper()
+{
+    if (!m_paperLabel || kind() != Import::Kind::Items)
+        return;
+    QString source = QStringLiteral("导入时给出的试卷");
+    const std::optional<Papers::Paper> paper = m_paper ? m_paper : proposedPaper(&source);
+    m_paperLabel->setText(
+        paper ? QStringLiteral("试卷：%1（%2 道题，满分 %3）")
+                    .arg(source)
+                    .arg(paper->items.size())
+                    .arg(CellText::FromNumber(paper->full()))
+              : QStringLiteral("还没有试卷：请选择试卷文件，或按“填写试卷…”逐题填写满分和题型（导入时也会问）。"));
+}
+
+void ImportWindow::choosePaperFile()
+{
+    const QString path = AskOpenFileName(this, QStringLiteral("选择试卷表"),
+                                         QStringLiteral("电子表格 (*.xlsx *.xls *.csv *.txt);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    const Import::ReadSheet read = Import::ReadFile(path);
+    if (!read.ok()) {
+        ShowMessage(read.error, MessageStyle::Information);
+        return;
+    }
+    Import::Report problems;
+    const Papers::Paper paper = Import::ReadPaperSheet(read.sheet, problems);
+    if (!problems.ok()) {
+        QStringList lines { problems.failure };
+        lines += problems.problemLines().mid(0, 10);
+        ShowMessage(QStringLiteral("试卷表 %1 不能使用：\n").arg(QFileInfo(path).fileName())
+                        + lines.join(u'\n').trimmed(),
+                    MessageStyle::Information);
+        return;
+    }
+    m_paper = paper;
+    propose();
+}
+
+bool ImportWindow::fillInPaper()
+{
+    std::optional<Papers::Paper> paper = m_paper ? m_paper : proposedPaper();
+    if (!paper) {
+        if (!m_mapping.ok() || m_mapping.questionColumns().isEmpty()) {
+            ShowMessage(QStringLiteral("请先读取一张每道题一列的成绩表。"), MessageStyle::Information);
+            return false;
+        }
+        paper = Papers::Paper();
+        for (const Import::MappedColumn& c : m_mapping.questionColumns())
+            paper->items << Papers::PaperItem {
+                0, QuestionNumber::Printed(c.question), 0, Papers::ItemKind::Subjective, {}, {}, 0, {}
+            };
+    }
+    PaperDialog dialog(*paper, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_paper = dialog.paper();
+    propose();
+    return true;
+}
+
 Import::Options ImportWindow::options(bool dryRun) const
 {
     Import::Options o;
-    o.kind = m_kind;
+    o.kind = kind();
+    if (m_subject)
+        o.subject = ChosenName(m_subject);
+    o.paper = m_paper;
     if (m_exam)
         o.exam = ChosenName(m_exam);
     o.grade = ChosenName(m_grade);
@@ -377,6 +543,9 @@ Import::Options ImportWindow::options(bool dryRun) const
 void ImportWindow::run(bool dryRun)
 {
     if (!m_mapping.ok())
+        return;
+    // Marks per question need a paper: without one anywhere, the user fills it in first.
+    if (kind() == Import::Kind::Items && !m_paper && !proposedPaper() && !fillInPaper())
         return;
     const QString file = QFileInfo(m_path).fileName();
     const Import::Options chosen = options(dryRun);

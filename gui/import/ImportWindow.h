@@ -16,7 +16,9 @@ class QTableWidget;
 // 导入学生信息 and 导入成绩: a spreadsheet (.xlsx, .xls, .csv) read, its columns shown as they will
 // be read (the user may correct what each column is), every row checked, then everything
 // imported in one go or nothing; the summary and the report of every problem by row and column,
-// which can be saved as CSV. One class for both, told apart by what it imports.
+// which can be saved as CSV. One class for both, told apart by what it imports. 导入成绩 takes
+// either a column per subject or, as 小题成绩, a column per question of one subject's paper: the
+// paper from a paper sheet, the sheet's own 满分 rows, the stored one, or filled in by the user.
 class ImportWindow : public MdiChild
 {
     Q_OBJECT
@@ -35,8 +37,21 @@ public:
     const Import::SheetMapping& mapping() const { return m_mapping; }
     const std::optional<Import::Report>& report() const { return m_report; }
 
+    // The kind of the rows read: students, subject marks, or marks per question.
+    Import::Kind kind() const;
+    const std::optional<Papers::Paper>& chosenPaper() const { return m_paper; }
+
 private:
     void fillChoices();
+    void shapeChosen();
+    void propose();
+    void showPaper();
+    void choosePaperFile();
+    bool fillInPaper();
+    // The paper the import would go by before the user gave one: the sheet's rows, else the stored one.
+    std::optional<Papers::Paper> proposedPaper(QString* source = nullptr) const;
+    // The paper stored for the exam and subject chosen.
+    std::optional<Papers::Paper> storedPaper() const;
     void browse();
     void showMapping();
     void mappingChosen(int column, int choice);
@@ -54,6 +69,13 @@ private:
     QComboBox* m_grade;
     QComboBox* m_class;
     QComboBox* m_onExisting = nullptr;
+    QComboBox* m_shape = nullptr; // cboShape: 各科成绩 or 小题成绩
+    QComboBox* m_subject = nullptr;
+    QLabel* m_paperLabel = nullptr;
+    QPushButton* m_paperFile = nullptr;
+    QPushButton* m_paperFill = nullptr;
+    QWidget* m_itemsRow = nullptr;
+    std::optional<Papers::Paper> m_paper; // given by a paper sheet or filled in
     QCheckBox* m_createMissing;
     QLabel* m_heading;
     QTableWidget* m_preview;

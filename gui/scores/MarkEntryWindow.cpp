@@ -307,6 +307,9 @@ void MarkEntryWindow::onRecord()
             ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"),
                         MessageStyle::Information);
             break;
+        case MarkEntry::Outcome::ByQuestions:
+            ShowMessage(ByQuestionsText(m_subject->Text()), MessageStyle::Information);
+            break;
         }
     });
     if (wasReading && !written)

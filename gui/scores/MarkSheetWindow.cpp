@@ -219,6 +219,12 @@ void MarkSheetWindow::save()
                 ShowMessage(why, MessageStyle::Information);
                 return;
             }
+            if (r.byQuestions) {
+                const QString why = ByQuestionsText(m_sheet->subjects()[r.byQuestions->column].name);
+                m_model->markInvalid(*r.byQuestions, why);
+                ShowMessage(why + QStringLiteral("什么都没有保存。"), MessageStyle::Information);
+                return;
+            }
             MarkConflictDialog dialog(*m_sheet, r.conflicts, this);
             if (dialog.exec() != QDialog::Accepted) {
                 ShowMessage(QStringLiteral("没有保存。您的修改还在表中。"), MessageStyle::Information);

@@ -95,6 +95,7 @@ const QList<Menu>& menuTree()
               { "mnuStudentTrend", "学生成绩走势", "frmStudentTrend" },
               { "mnuClassTrend", "班级成绩走势", "frmClassTrend" },
               { "mnuScoreSlips", "成绩单", "frmScoreSlips" },
+              { "mnuPaperAnalysis", "试卷分析", "frmPaperAnalysis" },
               { "mnuMarkLog", "成绩修改记录", "frmMarkLog" },
           } },
     };

@@ -4,7 +4,7 @@
 // BARRIER.R appears, R = i (+ K with --from K): the test makes that file once every worker of
 // round R waits, so that their calls really meet, one round after the other. One line per call
 // on stdout:
-//   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|refused |
+//   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|by-questions|refused |
 //   imported ADDED REPLACED | import refused ROWS | sheet saved|conflict|refused LOADED |
 //   backup made|not-due|other-computer | error MESSAGE
 // Exit code 0 when every call ran (done or refused), 4 after an engine failure, 2 for misuse.
@@ -13,7 +13,8 @@
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
 //          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
 //          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
-//          import-marks FILE EXAM stop|keep|replace | sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
+//          import-marks FILE EXAM stop|keep|replace | import-items FILE EXAM SUBJECT stop|replace |
+//          sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
 //          daily-backup YYYY-MM-DD
 //          (LIST: class, subject, year, exam; SUBJECT by name)
 
@@ -86,12 +87,28 @@ std::optional<QString> call(const QStringList& a)
             { MarkEntry::Outcome::Overwritten, QStringLiteral("overwritten") },
             { MarkEntry::Outcome::NoStudent, QStringLiteral("no-student") },
             { MarkEntry::Outcome::OutOfRange, QStringLiteral("out-of-range") },
+            { MarkEntry::Outcome::ByQuestions, QStringLiteral("by-questions") },
         };
         return QStringLiteral("mark ") + names.value(outcome, QStringLiteral("refused"));
     }
     if (verb == QLatin1String("set-subject-full") && need(2)) {
         const auto id = NameLists::keyOf(CurrentDb(), NameLists::List::Subject, a[1]);
         return describe(FullMarkService::setSubject(CurrentDb(), id.value_or(0), MarkLines::Defaults(a[2].toDouble())));
+    }
+    if (verb == QLatin1String("import-items") && need(4)) {
+        const Import::ReadSheet read = Import::ReadFile(a[1]);
+        if (!read.ok())
+            return QStringLiteral("error ") + read.error;
+        Import::Options o;
+        o.kind = Import::Kind::Items;
+        o.exam = a[2];
+        o.subject = a[3];
+        o.onExisting = a[4] == QLatin1String("replace") ? Import::OnExisting::Replace : Import::OnExisting::Stop;
+        const Import::Report r = Import::Run(CurrentDb(), read.sheet, Import::ProposeItems(read.sheet, std::nullopt), o,
+                                             ChangeContext::Tool());
+        if (!r.ok())
+            return QStringLiteral("import refused %1 %2").arg(r.refusedRows()).arg(r.failure);
+        return QStringLiteral("imported %1 %2").arg(r.marksAdded).arg(r.marksReplaced);
     }
     if (verb == QLatin1String("import-marks") && need(3)) {
         const Import::ReadSheet read = Import::ReadFile(a[1]);

@@ -4,6 +4,7 @@
 #include "core/db/DbError.h"
 #include "core/import/ImportService.h"
 #include "tests/support/FailingVfs.h"
+#include "tests/support/ImportChecks.h"
 #include "tests/support/ServiceRace.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEngines.h"
@@ -74,29 +75,12 @@ QVariant markOf(const QString& number, const QString& subject, const QString& ex
 // Every row of every table a failed import must leave as it was.
 QStringList everything()
 {
-    QStringList rows;
-    for (const char* table : { "tblStudent", "tblExam", "tblYear", "tblClass", "tblExamInfo", "tblMarkLog" }) {
-        const RecordSetPtr rs
-            = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
-        for (int r = 0; r < rs->RecordCount(); ++r) {
-            QStringList cells { QLatin1String(table) };
-            for (int c = 0; c < rs->FieldCount(); ++c)
-                cells << rs->textAt(r, c);
-            rows << cells.join(u'|');
-        }
-    }
-    return rows;
+    return TableRows({ "tblStudent", "tblExam", "tblYear", "tblClass", "tblExamInfo", "tblMarkLog" });
 }
 
-// "行 列 类别：说明" of each problem, for comparing the report's positions.
 QStringList positions(const Report& r, Problem::Severity severity)
 {
-    QStringList out;
-    for (const Problem& p : r.problems) {
-        if (p.severity == severity)
-            out << QStringLiteral("%1 %2").arg(p.row).arg(Report::ColumnLetters(p.column));
-    }
-    return out;
+    return ProblemPositions(r, severity);
 }
 
 } // namespace
@@ -181,6 +165,8 @@ private slots:
                                              << "在第 2 行已经出现过";
         QTest::newRow("a name too long") << QStringLiteral("3001|%1|初一|一班").arg(QString(51, u'名')) << "3 B"
                                          << "最多 50 个字符";
+        QTest::newRow("a 学号 too long") << QStringLiteral("%1|钱十|初一|一班").arg(QString(21, u'1')) << "3 A"
+                                         << "学号最多 20 个字符";
     }
     void studentRowsAreRefusedByRowAndColumn()
     {

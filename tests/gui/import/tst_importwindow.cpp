@@ -12,8 +12,10 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestSheets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -163,6 +166,47 @@ private slots:
         for (int r = 0; r < report->rowCount(); ++r)
             notRead << text(report, r, 1) + u' ' + text(report, r, 3);
         QCOMPARE(notRead, (QStringList { "A 未读取", "F 未读取" }));
+    }
+
+    // 小题成绩: a sheet whose heading gives the questions and nothing else of the paper. The
+    // import asks for each question's 满分 and kind first (the dialog filled in as a user would),
+    // then stores the paper and every mark per question, each student's 数学 their sum.
+    void marksPerQuestionWithThePaperFilledIn()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        choose(w, QStringLiteral("cboShape"), QStringLiteral("小题成绩（每题一列）"));
+        read(w,
+             write(QStringLiteral("小题.csv"),
+                   QStringLiteral("学号,姓名,第1题,第2题,13(2)\n1001,张三,b,3,4.5\n1004,赵六,A,1,0\n").toUtf8()));
+        QCOMPARE(w->kind(), Import::Kind::Items);
+        QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn3"))->currentText(),
+                 QStringLiteral("小题（按列名）"));
+        choose(w, QStringLiteral("cboExam"), QStringLiteral("期末"));
+        choose(w, QStringLiteral("cboSubject"), QStringLiteral("数学"));
+        QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblPaper"))->text().contains(QStringLiteral("还没有试卷")));
+
+        bool filled = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog && dialog->objectName() == QLatin1String("dlgPaper"));
+            auto* table = RequiredChild<QTableWidget>(dialog, QStringLiteral("grdPaper"));
+            QCOMPARE(table->item(2, 0)->text(), QStringLiteral("13(2)"));
+            const QStringList fulls { QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5") };
+            for (int r = 0; r < 3; ++r)
+                table->item(r, 1)->setText(fulls[r]);
+            RequiredChild<QComboBox>(dialog, QStringLiteral("cboKind1"))->setCurrentIndex(1); // 客观题
+            table->item(0, 3)->setText(QStringLiteral("B"));
+            dialog->accept();
+            filled = true;
+        });
+        press(w, "cmdImport");
+        QVERIFY(filled);
+        QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("小题成绩 6 个")), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(markOf(1, 2, 2).toDouble(), 2 + 3 + 4.5);
+        QCOMPARE(markOf(4, 2, 2).toDouble(), 0 + 1 + 0.0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPaperItem WHERE 题号 = '13(2)' AND 满分 = 5")), 1);
+        QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblPaper"))->text().contains(QStringLiteral("满分 10")));
     }
 
     // Without the user's word the 考号 is not read: by name, then, in the class chosen.

@@ -15,6 +15,7 @@
 #include "tests/support/OutsideWorldScope.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ReportFixture.h"
+#include "tests/support/ReportWindowHelpers.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScoreWindowDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -43,15 +44,12 @@ namespace {
 
 ReportTableModel* modelOf(QWidget* w, const char* grid)
 {
-    return qobject_cast<ReportTableModel*>(RequiredChild<QTableView>(w, QString::fromLatin1(grid))->model());
+    return ReportModelOf(w, grid);
 }
 
 void choose(QWidget* w, const char* box, const QString& text)
 {
-    auto* c = RequiredChild<QComboBox>(w, QString::fromLatin1(box));
-    const int at = c->findText(text);
-    QVERIFY2(at >= 0, qPrintable(text));
-    c->setCurrentIndex(at);
+    ChooseInReport(w, box, text);
 }
 
 QStringList row(const ReportTableModel* m, int r)
