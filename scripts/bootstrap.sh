@@ -27,6 +27,8 @@ veltrane_packages=(
     python3                                # the package's changelog from CHANGELOG.md; tests and scripts
     python3-xlwt                           # tests: .xls workbooks written by another program's library
     libminizip-dev                         # reading .xlsx workbooks (zip archives)
+    libboost1.81-dev                       # veltrane-web: the HTTP layer (Boost.Beast and Asio, headers)
+    chromium chromium-driver python3-selenium  # tests: veltrane-web's pages in a headless browser
     clang libclang-rt-14-dev               # fuzz/run: the readers' fuzz targets
     sqlite3                                # bench/run: the sqlite3 shell is the rebuilds' floor
     clang-format                           # the format check among the tests

@@ -10,8 +10,8 @@ bool Allowed(Gate gate, int level)
     case Gate::MarkLog:
         return level == 1;
     case Gate::RecordWindows:
-        // Only ordinary users are turned away; the load step reads the level as a number.
-        return level != 3;
+        // Ordinary users and teachers are turned away; the load step reads the level as a number.
+        return level != 3 && level != 4;
     }
     return false;
 }
@@ -43,6 +43,8 @@ QString LevelName(int level)
         return QStringLiteral("管理员");
     case 3:
         return QStringLiteral("普通用户");
+    case 4:
+        return QStringLiteral("任课教师");
     default:
         return {};
     }

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Every permission gate of the program, in one place. Levels: 1 super administrator,
-// 2 administrator, 3 ordinary user.
+// 2 administrator, 3 ordinary user, 4 teacher (任课教师: the web service only, veltrane-web).
 enum class Gate {
     UserManagement, // the "用户管理" menu item
     ToolbarDelete, // the delete button of the record toolbar
@@ -17,5 +17,5 @@ bool Allowed(Gate gate);
 // The text shown when the gate refuses.
 QString RefusalText(Gate gate);
 
-// A level by its name: 超级管理员, 管理员, 普通用户; empty for any other number.
+// A level by its name: 超级管理员, 管理员, 普通用户, 任课教师; empty for any other number.
 QString LevelName(int level);

@@ -9,7 +9,7 @@
 #include <QSet>
 
 MarkSheet MarkSheet::Load(Database& db, const QString& grade, const QString& className, const QString& exam,
-                          QString* error)
+                          QString* error, const std::optional<QList<qint64>>& onlySubjects)
 {
     MarkSheet sheet;
     const auto gradeId = NameLists::keyOf(db, NameLists::List::Year, grade);
@@ -24,11 +24,18 @@ MarkSheet MarkSheet::Load(Database& db, const QString& grade, const QString& cla
                                 : QStringLiteral("没有名为“%1”的%2，请从列表中选择。").arg(name, what);
         return sheet;
     }
-    sheet.m_examId = *examId;
-    sheet.m_examName = exam;
+    return LoadByKeys(db, *gradeId, *classId, *examId, exam, onlySubjects);
+}
+
+MarkSheet MarkSheet::LoadByKeys(Database& db, qint64 gradeId, qint64 classId, qint64 examId, const QString& examName,
+                                const std::optional<QList<qint64>>& onlySubjects)
+{
+    MarkSheet sheet;
+    sheet.m_examId = examId;
+    sheet.m_examName = examName;
     const RecordSetPtr students = db.openRecordSet(
         QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent WHERE YearID = ? AND ClassID = ? ORDER BY 学号, ID"),
-        { *gradeId, *classId }, Database::Access::ReadOnly);
+        { gradeId, classId }, Database::Access::ReadOnly);
     QHash<qint64, int> rowOf;
     for (int i = 0; i < students->RecordCount(); ++i) {
         const qint64 id = students->valueAt(i, 0).toLongLong();
@@ -41,13 +48,15 @@ MarkSheet MarkSheet::Load(Database& db, const QString& grade, const QString& cla
     QHash<qint64, int> columnOf;
     for (int i = 0; i < subjects->RecordCount(); ++i) {
         const qint64 id = subjects->valueAt(i, 0).toLongLong();
-        columnOf.insert(id, i);
+        if (onlySubjects && !onlySubjects->contains(id))
+            continue;
+        columnOf.insert(id, int(sheet.m_subjects.size()));
         sheet.m_subjects << Subject { id, subjects->textAt(i, 1), ranges.of(id, sheet.m_examId) };
     }
     const RecordSetPtr marks = db.openRecordSet(
         QStringLiteral("SELECT e.StudentID, e.SubjectID, e.Mark FROM tblExam AS e JOIN tblStudent AS s ON s.ID = "
                        "e.StudentID WHERE e.ExamID = ? AND s.YearID = ? AND s.ClassID = ? AND e.Mark IS NOT NULL"),
-        { *examId, *gradeId, *classId }, Database::Access::ReadOnly);
+        { examId, gradeId, classId }, Database::Access::ReadOnly);
     for (int i = 0; i < marks->RecordCount(); ++i) {
         const auto row = rowOf.constFind(marks->valueAt(i, 0).toLongLong());
         const auto column = columnOf.constFind(marks->valueAt(i, 1).toLongLong());

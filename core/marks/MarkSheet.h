@@ -41,9 +41,13 @@ public:
     using Mark = std::optional<double>; // nothing: no mark
 
     // The students of the grade and class with every mark of the exam. `error` tells why there
-    // is no sheet (a name that has no row). Throws DbError.
+    // is no sheet (a name that has no row). `onlySubjects`: the columns of these subjects alone
+    // (a teacher's), still in the subjects' list order. Throws DbError.
     static MarkSheet Load(Database& db, const QString& grade, const QString& className, const QString& exam,
-                          QString* error);
+                          QString* error, const std::optional<QList<qint64>>& onlySubjects = std::nullopt);
+    // The same by the keys of the grade, the class and the exam (the exam named `examName`).
+    static MarkSheet LoadByKeys(Database& db, qint64 gradeId, qint64 classId, qint64 examId, const QString& examName,
+                                const std::optional<QList<qint64>>& onlySubjects = std::nullopt);
 
     qint64 examId() const { return m_examId; }
     const QString& examName() const { return m_examName; }
@@ -85,6 +89,9 @@ public:
     // mark now stored, unless that changes again), or take the stored mark (their edit goes).
     // Returns whether the edit stays.
     bool Resolve(const Conflict& conflict, bool keepMine);
+    // The mark as the user saw it when it was read earlier, elsewhere (a page of the web service
+    // that came back with what it showed): the save compares the stored mark with this one.
+    void remember(const Cell& cell, const Mark& seen) { m_loaded.insert(cell, seen); }
 
 private:
     qint64 m_examId = 0;

@@ -163,6 +163,7 @@ ServiceResult StudentService::remove(Database& db, qint64 id, const ChangeContex
             return studentGone();
         const qint64 marks = MarkWriter(db, context).removeStudent(id);
         db.execute(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
+        db.execute(QStringLiteral("DELETE FROM tblParentCode WHERE StudentID = ?"), { id });
         return ServiceResult::done(id, marks);
     });
 }

@@ -72,7 +72,7 @@ ServiceResult UserService::add(Database& db, const QString& name, const QString&
         return r;
     if (ServiceResult r = checkPassword(password); !r.ok())
         return r;
-    if (level < SuperAdministrator || level > OrdinaryUser)
+    if (level < SuperAdministrator || level > Teacher)
         return ServiceResult::refused(Refusal::InvalidLevel, QStringLiteral("请选择合法的职位!"));
     // Hashing takes a good part of a second: done before the write lock is taken.
     const QString stored = Passwords::hash(password);
@@ -85,7 +85,7 @@ ServiceResult UserService::add(Database& db, const QString& name, const QString&
             // own, or only the hash for a shared login). A person makes people with logins of
             // their own; whoever else adds users (a shared login, the owner) adds them for a shared login.
             if (db.engine().keepsLogins()) {
-                const bool person = db.engine().caller().kind == Engine::Caller::Kind::Person;
+                const bool person = db.engine().caller().kind == Engine::Caller::Kind::Person && level != Teacher;
                 return ServiceResult::done(db.engine().addLogin(name, level, person ? password : QString(), stored));
             }
             // UserID holds the level number, as for every user the program adds.
@@ -113,6 +113,7 @@ ServiceResult UserService::remove(Database& db, qint64 userKey)
         } else {
             db.execute(QStringLiteral("DELETE FROM tblUser WHERE UserKey = ?"), { userKey });
         }
+        db.execute(QStringLiteral("DELETE FROM tblTeacherClass WHERE UserKey = ?"), { userKey });
         return ServiceResult::done(userKey);
     });
 }

@@ -17,7 +17,9 @@ class Database;
 class UserService
 {
 public:
-    enum Level { SuperAdministrator = 1, Administrator = 2, OrdinaryUser = 3 };
+    // A teacher (任课教师) logs in to the web service only, and enters marks there for the
+    // classes and subjects given to them (TeacherService).
+    enum Level { SuperAdministrator = 1, Administrator = 2, OrdinaryUser = 3, Teacher = 4 };
 
     // Every row of tblUser, for the user grid.
     static RecordSetPtr all(Database& db);
@@ -25,13 +27,16 @@ public:
     static bool nameTaken(Database& db, const QString& name);
 
     // A new user; done() carries its UserKey. Refused: empty or too long name or password, a
-    // level other than 1-3, a name already taken.
+    // level other than 1-4, a name already taken. A teacher never gets a login of a server's own
+    // (its group's rights would let them change any mark there): their password is the
+    // program's hash, which the web service checks.
     static ServiceResult add(Database& db, const QString& name, const QString& password, int level);
 
     // What remove() would refuse now, without deleting: for asking only about a user that
     // may be deleted.
     static ServiceResult checkRemove(Database& db, qint64 userKey);
-    // Refused: the last super administrator, a user no longer in the database.
+    // Refused: the last super administrator, a user no longer in the database. A teacher's
+    // classes go with them.
     static ServiceResult remove(Database& db, qint64 userKey);
 
     // Refused: an empty or too long password, a user no longer in the database.

@@ -6,6 +6,7 @@
 #include "core/data/NewDatabase.h"
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
+#include "core/db/ServerPassword.h"
 #include "tests/support/TestEngines.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,21 @@ QString TestDatabase::path() const
     if (!m_serverDatabase.isEmpty())
         return location().text();
     return filePath();
+}
+
+QString TestDatabase::webServiceLocation() const
+{
+    if (m_serverDatabase.isEmpty())
+        return filePath();
+    // What data/postgres/web-role.sql does on a school's server.
+    exec(
+        QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT %I TO %I', (SELECT \"WebRole\" FROM veltrane_rights), '%1'); "
+                       "END $$;")
+            .arg(QString::fromLatin1(TestEngines::kWebRole)));
+    const QString location
+        = TestEngines::serverLocationAs(m_serverDatabase, QString::fromLatin1(TestEngines::kWebRole));
+    ServerPassword::Keep(location, QString::fromLatin1(TestEngines::kWebPassword));
+    return location;
 }
 
 QString TestDatabase::filePath() const

@@ -23,6 +23,10 @@ public:
     // Where the database is: the file, or the server database.
     DatabaseLocation location() const;
     QString settingsPath() const;
+    // Where the web service finds the database: the file, or on the server engine the database as
+    // the service's own login (tests/support/pg-server's veltrane_web, given the school's web
+    // rights as data/postgres/web-role.sql gives them; its password kept in memory).
+    QString webServiceLocation() const;
     // Runs statements on the database, outside CurrentDb.
     void exec(const QString& sql) const;
 

@@ -126,6 +126,8 @@ void dropSchoolWithLogins(const QString& name, const QStringList& users)
         admin.executeScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin.quoteIdentifier(name + u'.' + user)));
     admin.executeScript(
         QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin.quoteIdentifier(QStringLiteral("veltrane_") + name)));
+    admin.executeScript(QStringLiteral("DROP ROLE IF EXISTS %1")
+                            .arg(admin.quoteIdentifier(QStringLiteral("veltrane_") + name + QStringLiteral("_web"))));
 }
 
 QString serverConnection()

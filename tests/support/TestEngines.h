@@ -32,6 +32,9 @@ inline const char* const kOwnerRole = "veltrane_owner";
 inline const char* const kOwnerPassword = "owner-secret";
 inline const char* const kOfficeRole = "veltrane_office";
 inline const char* const kOfficePassword = "office-secret";
+// The web service's login (veltrane-web), a member of no school until given its web rights.
+inline const char* const kWebRole = "veltrane_web";
+inline const char* const kWebPassword = "web-secret";
 // The location of the server database `name` as `role`.
 QString serverLocationAs(const QString& name, const QString& role);
 // The connection string of the throwaway server (as its superuser, to its maintenance

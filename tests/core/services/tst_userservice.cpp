@@ -76,8 +76,8 @@ private slots:
         QTest::newRow("level 0") << "new"
                                  << "x" << 0 << Refusal::InvalidLevel << ""
                                  << "请选择合法的职位!";
-        QTest::newRow("level 4") << "new"
-                                 << "x" << 4 << Refusal::InvalidLevel << ""
+        QTest::newRow("level 5") << "new"
+                                 << "x" << 5 << Refusal::InvalidLevel << ""
                                  << "请选择合法的职位!";
     }
 

@@ -66,6 +66,7 @@ class TestServerRights : public QObject
     QString m_name; // the school's database
     QString m_owner; // its location as the owner
     QString m_office; // as the shared office login
+    QString m_web; // as the web service's login
 
     QString withUser(const QString& role) const { return TestEngines::serverLocationAs(m_name, role); }
     QString role(const QString& userName) const { return m_name + QLatin1Char('.') + userName; }
@@ -113,6 +114,16 @@ private slots:
         asOwner()->executeScript(QString::fromUtf8(grants.readAll()));
         m_office = withUser(QString::fromLatin1(TestEngines::kOfficeRole));
         ServerPassword::Keep(m_office, QString::fromLatin1(TestEngines::kOfficePassword));
+        QFile webGrants(QStringLiteral(VELTRANE_SOURCE_DIR "/data/postgres/web-role.sql"));
+        QVERIFY(webGrants.open(QIODevice::ReadOnly));
+        asOwner()->executeScript(QString::fromUtf8(webGrants.readAll()));
+        m_web = withUser(QString::fromLatin1(TestEngines::kWebRole));
+        // 韩老师 teaches 数学 in 初一一班 (students 1 to 3).
+        asOwner()->executeScript(
+            QStringLiteral("INSERT INTO \"tblUser\" (\"UserID\", \"UserName\", \"PassWord\", \"UserLevel\") VALUES (4, "
+                           "'韩老师', 'x', 4); "
+                           "INSERT INTO \"tblTeacherClass\" (\"UserKey\", \"YearID\", \"ClassID\", \"SubjectID\") "
+                           "SELECT \"UserKey\", 1, 1, 2 FROM \"tblUser\" WHERE \"UserName\" = '韩老师'"));
 
         // The super administrator adds a teacher in the user window's way: a login of their own.
         const DatabaseLocation admin = logIn(QStringLiteral("Admin"), kAdminPassword);
@@ -247,6 +258,81 @@ private slots:
         QVERIFY(!logIn(QStringLiteral("admin"), kAdminPassword).isEmpty());
         QVERIFY(!logIn(QStringLiteral("王老师"), kTeacherPassword).isEmpty());
         QVERIFY(asOffice()->isOpen());
+    }
+
+    // The web service's login writes marks only where the user it names may enter them (a teacher:
+    // the classes and subjects given), and nothing but marks and the record of logins.
+    void theWebServiceWritesOnlyWhereItsUserMay_data()
+    {
+        QTest::addColumn<QString>("user"); // what the service names in veltrane.user
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("changes"); // the marks
+        const char* own = R"(UPDATE "tblExam" SET "Mark" = 59 WHERE "StudentID" = 1 AND "SubjectID" = 2)";
+        QTest::newRow("a teacher: own class and subject") << "韩老师" << own << false << true;
+        QTest::newRow("a teacher: another subject of the class")
+            << "韩老师"
+            << R"(UPDATE "tblExam" SET "Mark" = 59 WHERE "StudentID" = 1 AND "SubjectID" = 1)" << false << false;
+        QTest::newRow("a teacher: another class") << "韩老师"
+                                                  << R"(DELETE FROM "tblExam" WHERE "StudentID" = 4)" << false << false;
+        QTest::newRow("a teacher: a mark added in another grade")
+            << "韩老师"
+            << R"(INSERT INTO "tblExam" ("StudentID", "SubjectID", "ExamID", "Mark") VALUES (5, 2, 1, 50))" << true
+            << false;
+        QTest::newRow("a teacher: a mark moved out of the class")
+            << "韩老师"
+            << R"(UPDATE "tblExam" SET "StudentID" = 4 WHERE "StudentID" = 1 AND "SubjectID" = 2)" << true << false;
+        QTest::newRow("nobody named") << "" << own << false << false;
+        QTest::newRow("an ordinary user named") << "王老师" << own << false << false;
+        QTest::newRow("the super administrator anywhere")
+            << "admin"
+            << R"(DELETE FROM "tblExam" WHERE "StudentID" = 5)" << false << true;
+        const QList<std::pair<const char*, const char*>> never {
+            { "a student renamed", R"(UPDATE "tblStudent" SET "名字" = 'x')" },
+            { "a user made up", R"(INSERT INTO "tblUser" ("UserName", "UserLevel") VALUES ('mallory', 1))" },
+            { "the record read", R"(SELECT * FROM "tblMarkLog")" },
+            { "the record of logins emptied", R"(DELETE FROM "tblLoginLog")" },
+            { "a code replaced", R"(UPDATE "tblParentCode" SET "CodeHash" = 'x')" },
+            { "a class given",
+              R"(INSERT INTO "tblTeacherClass" ("UserKey", "YearID", "ClassID", "SubjectID") VALUES (1, 1, 1, 1))" },
+            { "an exam published",
+              R"(INSERT INTO "tblPublishedExam" ("ExamID", "PublishFrom") VALUES (1, '2000-01-01T00:00:00'))" },
+            { "a user added by the functions", "SELECT veltrane_user_add('mallory', 1, NULL, 'x')" },
+        };
+        for (const auto& [what, sql] : never)
+            QTest::addRow("the super administrator: %s", what) << "admin" << QString::fromUtf8(sql) << true << false;
+    }
+    void theWebServiceWritesOnlyWhereItsUserMay()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        QFETCH(bool, changes);
+        const auto owner = asOwner();
+        const QString marksSql = QStringLiteral(
+            "SELECT md5(string_agg(\"StudentID\" || ':' || \"SubjectID\" || ':' || \"ExamID\" || ':' || \"Mark\", ',' "
+            "ORDER BY \"ID\")) FROM \"tblExam\"");
+        const QString before = owner->query(marksSql, {})->textAt(0, 0);
+        const qint64 records = count(*owner, QStringLiteral("SELECT COUNT(*) FROM tblMarkLog"));
+        const Psql r = psql(
+            m_web, QString::fromLatin1(TestEngines::kWebPassword),
+            QStringLiteral("BEGIN; SELECT set_config('veltrane.user', '%1', true); %2; ROLLBACK;")
+                .arg(user, sql)
+                .replace(QStringLiteral("ROLLBACK"), changes ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")));
+        QVERIFY2((r.code != 0) == refused, qPrintable(r.err));
+        if (refused) {
+            static const QRegularExpression refusal(QStringLiteral("permission denied|row-level security"));
+            QVERIFY2(refusal.match(r.err).hasMatch(), qPrintable(r.err));
+        }
+        const QString after = owner->query(marksSql, {})->textAt(0, 0);
+        QCOMPARE(after != before, changes);
+        if (changes) {
+            // Recorded by the server with the user the service named.
+            QVERIFY(count(*owner, QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")) > records);
+            QCOMPARE(
+                owner->query(QStringLiteral("SELECT 用户 FROM tblMarkLog ORDER BY ID DESC LIMIT 1"), {})->textAt(0, 0),
+                user);
+        }
     }
 
     // A mark changed by any client, psql included, has its row in the record, written by the
