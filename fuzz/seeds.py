@@ -12,7 +12,7 @@ data = os.path.join(repo, "tests", "data", "sheets")
 generated = os.path.join(out, "generated")
 subprocess.run([sys.executable, os.path.join(data, "generate.py"), generated], check=True)
 
-seeds = {t: os.path.join(out, "seeds", t) for t in ("csv", "xlsx", "xlsx_parts", "xls")}
+seeds = {t: os.path.join(out, "seeds", t) for t in ("csv", "xlsx", "xlsx_parts", "xls", "http")}
 for folder in seeds.values():
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -54,8 +54,13 @@ for f in workbooks:
     with open(os.path.join(seeds["xlsx_parts"], os.path.basename(f) + ".parts"), "wb") as out_file:
         out_file.write(b"\x06" + b"\0".join(parts))
 
+# The web service's requests: the first byte says where each comes from.
+http = os.path.join(repo, "tests", "data", "http")
+for f in files(os.path.join(http, "requests"), ".http"):
+    shutil.copy(f, os.path.join(seeds["http"], os.path.basename(f)))
+
 for target, folder in seeds.items():
-    crashes = os.path.join(data, "crashes", target)
+    crashes = os.path.join(http if target == "http" else data, "crashes", target if target != "http" else "")
     for f in files(crashes, ""):
         if not f.endswith(".md"):
             shutil.copy(f, os.path.join(folder, "crash-" + os.path.basename(f)))

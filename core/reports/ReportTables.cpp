@@ -95,6 +95,39 @@ ReportTable SegmentTable(const QString& grade, const QString& exam, const QStrin
     return t;
 }
 
+ReportTable ClassStatisticsTable(const ExamStatistics& statistics, const QString& klass)
+{
+    ReportTable t = StatisticsTable(statistics);
+    t.title = QStringLiteral("%1 %2 %3 成绩统计").arg(statistics.marks().exam, statistics.marks().grade, klass);
+    QList<QVariantList> rows;
+    for (int i = 0; i < statistics.rows().size(); ++i) {
+        const ExamStatistics::Row& r = statistics.rows()[i];
+        if (r.wholeGrade() || r.klass == klass)
+            rows << t.rows[i];
+    }
+    t.rows = rows;
+    return t;
+}
+
+ReportTable ClassSegmentTable(const ExamStatistics& statistics, int subjectIndex, int classIndex)
+{
+    const GradeExamMarks& marks = statistics.marks();
+    const QString subject = subjectIndex < 0 ? ExamStatistics::TotalName() : marks.subjects.value(subjectIndex).name;
+    const QString klass = classIndex < 0 ? ExamStatistics::WholeGradeName() : marks.classes.value(classIndex);
+    return SegmentTable(marks.grade, marks.exam, klass + u' ' + subject,
+                        CountSegments(marks.marksOf(subjectIndex, classIndex)));
+}
+
+QList<ReportSheet> ClassSheets(const ExamStatistics& statistics, const QString& klass)
+{
+    const int classIndex = int(statistics.marks().classes.indexOf(klass));
+    ReportSheet segments { QStringLiteral("一分一段表"), {} };
+    for (int j = 0; j < statistics.marks().subjects.size(); ++j)
+        segments.tables << ClassSegmentTable(statistics, j, classIndex);
+    segments.tables << ClassSegmentTable(statistics, -1, classIndex);
+    return { ReportSheet { QStringLiteral("成绩统计"), { ClassStatisticsTable(statistics, klass) } }, segments };
+}
+
 QList<ReportSheet> StatisticsSheets(const ExamStatistics& statistics, double width)
 {
     ReportSheet bands { QStringLiteral("分数段"), {} };

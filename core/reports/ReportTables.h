@@ -18,6 +18,12 @@ namespace Reports {
 // one row per row of the statistics, in their order.
 ReportTable StatisticsTable(const ExamStatistics& statistics);
 
+// StatisticsTable's rows of one class and of the whole grade: a teacher's view of their class.
+ReportTable ClassStatisticsTable(const ExamStatistics& statistics, const QString& klass);
+// 一分一段表 of one class (or, for -1, the grade) in one subject (or, for -1, the total).
+ReportTable ClassSegmentTable(const ExamStatistics& statistics, int subjectIndex, int classIndex);
+// A class's workbook: its statistics, and 一分一段表 of every subject and of the total.
+QList<ReportSheet> ClassSheets(const ExamStatistics& statistics, const QString& klass);
 // The counts in score bands of one subject (-1: the total): one row per band, highest first;
 // a column per class, then 全年级.
 ReportTable BandTable(const ExamStatistics& statistics, int subjectIndex, double width);

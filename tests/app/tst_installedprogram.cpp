@@ -99,7 +99,11 @@ private slots:
 
         // Nothing a developer needs goes with the program.
         const QStringList bin = QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files);
-        QCOMPARE(bin, QStringList({ QStringLiteral("veltrane"), QStringLiteral("veltrane-admin") }));
+        QCOMPARE(bin,
+                 QStringList(
+                     { QStringLiteral("veltrane"), QStringLiteral("veltrane-admin"), QStringLiteral("veltrane-web") }));
+        QVERIFY(readAll(m_prefix + QStringLiteral("/lib/systemd/system/veltrane-web.service"))
+                    .contains("ExecStart=/usr/bin/veltrane-web --settings /etc/veltrane/web.ini\n"));
     }
 
     // cpack -G DEB: the same files under /usr, and a package that names what they need.
@@ -146,6 +150,8 @@ private slots:
         files.sort();
         QStringList expected { QStringLiteral("./usr/bin/veltrane"),
                                QStringLiteral("./usr/bin/veltrane-admin"),
+                               QStringLiteral("./usr/bin/veltrane-web"),
+                               QStringLiteral("./usr/lib/systemd/system/veltrane-web.service"),
                                QStringLiteral("./usr/share/applications/veltrane.desktop"),
                                QStringLiteral("./usr/share/bash-completion/completions/veltrane-admin"),
                                QStringLiteral("./usr/share/doc/veltrane/README.md"),
@@ -156,6 +162,7 @@ private slots:
                                QStringLiteral("./usr/share/doc/veltrane/docs/user.md"),
                                QStringLiteral("./usr/share/icons/hicolor/scalable/apps/veltrane.svg"),
                                QStringLiteral("./usr/share/man/man1/veltrane-admin.1.gz"),
+                               QStringLiteral("./usr/share/man/man1/veltrane-web.1.gz"),
                                QStringLiteral("./usr/share/man/man1/veltrane.1.gz"),
                                QStringLiteral("./usr/share/metainfo/") + QStringLiteral(VELTRANE_METAINFO_NAME),
                                QStringLiteral("./usr/share/veltrane/installed") };
@@ -269,6 +276,17 @@ private slots:
                   .replace(QStringLiteral("\\-"), QStringLiteral("-"));
         for (const char* option : { "--database", "-d", "--version", "--help" })
             QVERIFY2(program.contains(QLatin1String(option)), option);
+        // The web service's page names every option its help does.
+        const QString web
+            = QString::fromUtf8(readAll(QStringLiteral(VELTRANE_SOURCE_DIR "/packaging/man/veltrane-web.1")))
+                  .replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        const QString webHelp
+            = run(m_prefix + QStringLiteral("/bin/veltrane-web"), { QStringLiteral("--help") }, environment(), &ok);
+        QVERIFY2(ok, qPrintable(webHelp));
+        for (auto o = QRegularExpression(QStringLiteral("--[a-z]+")).globalMatch(webHelp); o.hasNext();) {
+            const QString option = o.next().captured(0);
+            QVERIFY2(web.contains(option), qPrintable(option));
+        }
     }
 
     void programKeepsItsFilesInTheUsersDataFolder()
@@ -292,7 +310,7 @@ private slots:
                      .hasMatch(),
                  qPrintable(out));
         QVERIFY(readAll(userFolder() + QStringLiteral("UserDefault.ini")).contains("UserName=admin"));
-        QCOMPARE(QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files).size(), 3);
     }
 
     void toolSaysWhereTheFilesLive()

@@ -111,14 +111,15 @@ private slots:
             QCOMPARE(here.out, there.out);
             QVERIFY(here.out.count(QLatin1Char('\n')) > 5);
         }
-        // Every table alike, but the users (each demo gets a password of its own), the counters
+        // Every table alike, but the users (each demo gets a password of its own), the salt of the
+        // parents' codes (each school's own), the counters
         // of the data stamp, which the server moves once per statement and the file per row, and
         // the record of the program that made each (at a time of its own).
         const auto dataOf = [](const QString& location) {
             QList<SchoolCopy::TableFigures> out;
             for (const auto& t : SchoolCopy::Figures(*openEngine(DatabaseLocation::fromText(location)))) {
-                if (t.table != QLatin1String("tblUser") && !t.table.endsWith(QLatin1String("Stamp"))
-                    && t.table != QLatin1String("tblProgramVersion"))
+                if (t.table != QLatin1String("tblUser") && t.table != QLatin1String("tblParentSetting")
+                    && !t.table.endsWith(QLatin1String("Stamp")) && t.table != QLatin1String("tblProgramVersion"))
                     out << t;
             }
             return out;
