@@ -133,7 +133,9 @@ Response ToMessage(const WebResponse& response, unsigned version, bool keepAlive
           "frame-ancestors 'none'; base-uri 'none'");
     m.set("X-Content-Type-Options", "nosniff");
     m.set("X-Frame-Options", "DENY");
-    m.set("Referrer-Policy", "no-referrer");
+    // No address of this site goes to another; its own forms still carry their Origin (with
+    // no-referrer a browser sends "Origin: null", which the site refuses).
+    m.set("Referrer-Policy", "same-origin");
     m.set(http::field::cache_control, response.cacheable ? "public, max-age=3600" : "no-store");
     if (overTls)
         m.set("Strict-Transport-Security", "max-age=31536000");
