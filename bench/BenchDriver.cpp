@@ -279,6 +279,9 @@ private:
                 { QStringLiteral("--way"), QLatin1String(way) }, large,
                 qstrcmp(way, "single") == 0 ? std::max(1, n - 2) : n, false);
 
+        // veltrane-web on the large school's file.
+        job(QStringLiteral("web"), QStringLiteral("web-service"), {}, large, std::max(1, n - 2), false);
+
         // On a database server: the copy first, as the others work on the school it leaves; the
         // marks recorded last, as they make one exam's working rows out of date.
         job(QStringLiteral("server-copy"), QStringLiteral("copy-to-server"), {}, large, std::max(1, n - 2), false);
@@ -450,6 +453,22 @@ private:
             QStringLiteral("shown"), QStringLiteral("< 100 ms"), below(100));
         row(QStringLiteral("   score slips of every grade in turn (3,240 students) to PDF"),
             QStringLiteral("report-slips"), total, QStringLiteral("< 10 s"), below(10000));
+
+        row(QStringLiteral("9b. veltrane-web: 200 parents' pages at once over loopback (4 exams published, ranks "
+                           "shown): p95"),
+            QStringLiteral("web"), QStringLiteral("parents-p95"), QStringLiteral("< 100 ms, < 200 MB"),
+            [](double v, double mb) { return v < 100 && mb > 0 && mb < 200; });
+        row(QStringLiteral("    … the slowest of them"), QStringLiteral("web"), QStringLiteral("parents-max"));
+        row(QStringLiteral("    … pages failed (of 3 × 200)"), QStringLiteral("web"), QStringLiteral("parents-failed"),
+            QStringLiteral("0"), [](double v, double) { return v == 0; });
+        row(QStringLiteral("    … p95 of the first 200, the grades' results loaded"), QStringLiteral("web"),
+            QStringLiteral("parents-cold-p95"));
+        row(QStringLiteral("    200 parents typing their codes at once: the last one in (a 19 MiB hash each)"),
+            QStringLiteral("web"), QStringLiteral("codes-last"));
+        row(QStringLiteral("    a teacher's sheet of a class (45 students × 9 subjects) shown"), QStringLiteral("web"),
+            QStringLiteral("sheet-shown"), QStringLiteral("< 200 ms"), below(200));
+        row(QStringLiteral("    … all 405 marks changed and saved"), QStringLiteral("web"),
+            QStringLiteral("sheet-saved"), QStringLiteral("< 300 ms"), below(300));
 
         row(QStringLiteral("10. On a database server: `copy` of the large school file → server"),
             QStringLiteral("server-copy"), QStringLiteral("copy"), QStringLiteral("< 30 s"), below(30000));

@@ -18,8 +18,8 @@ int Args::number(const QString& name, int fallback) const
 
 const QList<Figure>& all()
 {
-    static const QList<Figure> list
-        = coreFigures() + windowFigures() + sheetFigures() + importFigures() + reportFigures() + serverFigures();
+    static const QList<Figure> list = coreFigures() + windowFigures() + sheetFigures() + importFigures()
+        + reportFigures() + serverFigures() + webFigures();
     return list;
 }
 

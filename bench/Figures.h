@@ -86,5 +86,6 @@ QList<Figure> sheetFigures();
 QList<Figure> importFigures();
 QList<Figure> reportFigures();
 QList<Figure> serverFigures();
+QList<Figure> webFigures();
 
 } // namespace Figures
