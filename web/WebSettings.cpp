@@ -76,7 +76,7 @@ WebSettings WebSettings::FromArguments(const QStringList& arguments, QString* pr
             *problem = QStringLiteral("不认识的参数：%1").arg(a);
             return w;
         }
-        if (i + 1 >= arguments.size()) {
+        if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--"))) {
             *problem = QStringLiteral("%1 后面缺少值。").arg(a);
             return w;
         }
@@ -119,8 +119,11 @@ WebSettings WebSettings::FromArguments(const QStringList& arguments, QString* pr
     const QVariant proxies = s.value(QStringLiteral("trusted_proxies"));
     if (proxies.isValid()) {
         w.server.trust.proxies.clear();
-        const QStringList list = proxies.toString().split(u',', Qt::SkipEmptyParts) + proxies.toStringList().mid(1);
-        for (const QString& p : list) {
+        // QSettings reads "a,b" as a list already, and "a" as a text.
+        QStringList list;
+        for (const QString& part : proxies.toStringList())
+            list << part.split(u',', Qt::SkipEmptyParts);
+        for (const QString& p : std::as_const(list)) {
             const QHostAddress a(p.trimmed());
             if (a.isNull()) {
                 if (problem->isEmpty())

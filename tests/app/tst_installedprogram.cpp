@@ -160,6 +160,7 @@ private slots:
                                QStringLiteral("./usr/share/doc/veltrane/docs/licences.md"),
                                QStringLiteral("./usr/share/doc/veltrane/docs/server.md"),
                                QStringLiteral("./usr/share/doc/veltrane/docs/user.md"),
+                               QStringLiteral("./usr/share/doc/veltrane/web-role.sql"),
                                QStringLiteral("./usr/share/icons/hicolor/scalable/apps/veltrane.svg"),
                                QStringLiteral("./usr/share/man/man1/veltrane-admin.1.gz"),
                                QStringLiteral("./usr/share/man/man1/veltrane-web.1.gz"),
