@@ -15,6 +15,9 @@ QString change(const std::optional<TotalRanks::Rank>& before, int now, int Total
 {
     if (!before)
         return ScoreSlips::NoMark();
+    // A parent reads "前进0名" as a fault; the analysis windows keep that form.
+    if ((*before).*scope == now)
+        return QStringLiteral("名次不变");
     return Analysis::PlacesMoved((*before).*scope, now);
 }
 

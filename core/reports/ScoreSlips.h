@@ -34,8 +34,8 @@ struct ScoreSlip
     QString klass;
     QStringList marks; // one per subject of the sheet; NoMark() where the student has none
     QString total;
-    // With ranks: the positions, and with a comparison "前进3名" / "后退5名", or NoMark() for a
-    // student who did not sit the earlier exam.
+    // With ranks: the ranks (equal totals share one), and with a comparison "前进3名",
+    // "后退5名" or "名次不变", or NoMark() for a student who did not sit the earlier exam.
     QString classRank;
     QString gradeRank;
     QString classChange;

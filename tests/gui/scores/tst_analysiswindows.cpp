@@ -261,9 +261,9 @@ private slots:
         d.click(QStringLiteral("isButton1"));
         const RecordSetPtr rs = d.grid(QStringLiteral("DgCj"))->recordSet();
         QCOMPARE(rs->RecordCount(), 3);
-        QCOMPARE(rs->textAt(0, 1), QStringLiteral("二班"));
-        QCOMPARE(rs->textAt(1, 1), QStringLiteral("一班"));
-        QCOMPARE(rs->textAt(2, 1), QStringLiteral("三班"));
+        QCOMPARE(rs->textAt(0, 2), QStringLiteral("二班"));
+        QCOMPARE(rs->textAt(1, 2), QStringLiteral("一班"));
+        QCOMPARE(rs->textAt(2, 2), QStringLiteral("三班"));
         // Empty combos: no rows, an empty note.
         d.type(QStringLiteral("usrSubject"), QString());
         d.click(QStringLiteral("isButton1"));
