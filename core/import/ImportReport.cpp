@@ -87,13 +87,14 @@ QString Report::summary() const
                      .arg(studentsChanged)
                      .arg(studentsUnchanged);
     if (marksAdded || marksReplaced || marksKept || marksUnchanged || marksBlank || parts.isEmpty())
-        parts << QStringLiteral("新增成绩 %1 条，替换成绩 %2 条，保留原有成绩 %3 条，与库中相同 %4 条，"
-                                "空白或缺考 %5 个")
+        parts << QStringLiteral("新增成绩 %1 条，替换成绩 %2 条，保留原有成绩 %3 条，与库中相同 %4 条，空白 %5 个")
                      .arg(marksAdded)
                      .arg(marksReplaced)
                      .arg(marksKept)
                      .arg(marksUnchanged)
                      .arg(marksBlank);
+    if (marksAbsent || marksExempt)
+        parts << QStringLiteral("表中记为缺考的 %1 个、免考的 %2 个").arg(marksAbsent).arg(marksExempt);
     QString text = (dryRun ? QStringLiteral("检查完毕，可以导入（这次只是检查，没有写入数据库）。将会：")
                            : QStringLiteral("导入完成："))
         + parts.join(QStringLiteral("；")) + QStringLiteral("。");

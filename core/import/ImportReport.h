@@ -38,7 +38,9 @@ struct Report
     int marksReplaced = 0;
     int marksKept = 0; // a stored mark left as it was (on-existing "keep")
     int marksUnchanged = 0; // the file's mark is the one stored
-    int marksBlank = 0; // blank, 缺考…: no mark
+    int marksBlank = 0; // blank, —…: no mark
+    int marksAbsent = 0; // 缺考 (also in the counts above: added, replaced…)
+    int marksExempt = 0; // 免考
     QStringList namesCreated; // "年级“初三”"…
 
     QList<Problem> problems;

@@ -78,6 +78,10 @@ QString previewText(const MappedColumn& c, const SheetCell& cell)
             return CellText::FromNumber(m.value);
         if (m.kind == MarkValue::Kind::Bad)
             return QStringLiteral("（不是数字：%1）").arg(m.text);
+        if (m.kind == MarkValue::Kind::State)
+            return MarkStateText(m.state);
+        if (m.kind == MarkValue::Kind::Uncomputed)
+            return QStringLiteral("（公式，没有保存结果：%1）").arg(m.text);
         return m.text.isEmpty() ? QString() : QStringLiteral("（%1：无成绩）").arg(m.text);
     }
     default:

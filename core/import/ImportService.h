@@ -36,7 +36,7 @@ QStringList SchoolSubjects(Database& db);
 SheetMapping Propose(Database& db, const Sheet& sheet, Kind kind);
 
 // The first `rows` rows below the heading row, one text per column, as the import will read
-// them: a 学号 with its zeros, a mark as a number, "缺考" and blanks as nothing, a date as
+// them: a 学号 with its zeros, a mark as a number, "缺考" and "免考" as states, blanks as nothing, a date as
 // 2012-05-03, and "（不是数字：…）" where a cell cannot be read as its column says.
 QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int rows);
 

@@ -46,8 +46,9 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
                const QString& exam, const QString& markText, const std::function<bool()>& confirmOverwrite,
                Written* written)
 {
-    const std::optional<double> mark = ParseMark(markText);
-    if (!mark)
+    const std::optional<MarkState> state = MarkStateOfText(markText);
+    const std::optional<double> mark = state ? std::nullopt : ParseMark(markText);
+    if (!mark && !state)
         return Outcome::NotANumber;
     const QVariant subjectId = subjectKey(db, subject);
     if (subjectId.isNull())
@@ -55,12 +56,18 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     const QVariant examId = examKey(db, exam);
     if (examId.isNull())
         return Outcome::NoExam;
-    if (!MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark))
+    const qint64 subjectKey = subjectId.toLongLong();
+    const qint64 examKey = examId.toLongLong();
+    if (mark && !MarkRanges::Load(db).of(subjectKey, examKey).contains(*mark))
         return Outcome::OutOfRange;
     const auto existing = db.openRecordSet(
         QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
         { studentId, subjectId, examId }, Database::Access::ReadOnly);
-    const bool exists = existing->RecordCount() > 0;
+    const auto existingState = db.queryValue(
+        QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+        { studentId, subjectId, examId });
+    const bool hasMark = existing->RecordCount() > 0;
+    const bool exists = hasMark || !existingState.isNull();
     if (exists && !confirmOverwrite())
         return Outcome::Declined;
     // The student is looked for in the write itself: a student deleted on another computer
@@ -73,17 +80,29 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     MarkWriter::Change change = MarkWriter::Change::Absent;
     db.transaction([&] {
         studentThere = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
-        inRange = MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
-        if (studentThere && inRange)
-            change = MarkWriter(db, context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
+        inRange = !mark || MarkRanges::Load(db).of(subjectKey, examKey).contains(*mark);
+        if (studentThere && inRange) {
+            MarkWriter writer(db, context);
+            change = state ? writer.setState(studentId, subjectKey, examKey, *state)
+                           : writer.set(studentId, subjectKey, examKey, *mark);
+        }
     });
     if (!studentThere)
         return Outcome::NoStudent;
     if (!inRange)
         return Outcome::OutOfRange;
-    if (written)
-        *written = { subjectId.toLongLong(), examId.toLongLong(), exists, exists ? existing->valueAt(0, 0) : QVariant(),
-                     change == MarkWriter::Change::Unchanged };
+    if (written) {
+        *written = {};
+        written->subjectId = subjectKey;
+        written->examId = examKey;
+        written->overwrote = exists;
+        if (hasMark)
+            written->previousMark = existing->valueAt(0, 0);
+        else if (!existingState.isNull())
+            written->previousState = MarkStateOfText(existingState.toString());
+        written->state = state;
+        written->unchanged = change == MarkWriter::Change::Unchanged;
+    }
     return exists ? Outcome::Overwritten : Outcome::Inserted;
 }
 

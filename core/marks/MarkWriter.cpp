@@ -9,11 +9,14 @@ namespace {
 const QStringList kLogColumns { QStringLiteral("时间"),      QStringLiteral("用户"),      QStringLiteral("计算机"),
                                 QStringLiteral("StudentID"), QStringLiteral("学号"),      QStringLiteral("ExamID"),
                                 QStringLiteral("考试名称"),  QStringLiteral("SubjectID"), QStringLiteral("科目"),
-                                QStringLiteral("原成绩"),    QStringLiteral("新成绩"),    QStringLiteral("来源") };
+                                QStringLiteral("原成绩"),    QStringLiteral("新成绩"),    QStringLiteral("来源"),
+                                QStringLiteral("原状态"),    QStringLiteral("新状态") };
 
 const QString kLogInsert = QStringLiteral("INSERT INTO tblMarkLog (%1) VALUES (%2)")
                                .arg(kLogColumns.join(QStringLiteral(", ")),
                                     QStringList(kLogColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+
+const QString kPlace = QStringLiteral(" WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?");
 
 // Local time with its offset, to the second: "2024-11-05T09:30:00+08:00".
 QString now()
@@ -31,6 +34,21 @@ QString nameOf(Database& db, QHash<qint64, QString>& cache, qint64 key, const QS
     const QString name = r->rowCount() > 0 ? r->textAt(0, 0) : QString();
     cache.insert(key, name);
     return name;
+}
+
+QVariantList placeOf(const MarkKey& k)
+{
+    return { k.student, k.subject, k.exam };
+}
+
+QVariant markOf(const MarkOrState& v)
+{
+    return v.mark ? QVariant(*v.mark) : QVariant();
+}
+
+QVariant stateOf(const MarkOrState& v)
+{
+    return v.state ? QVariant(MarkStateText(*v.state)) : QVariant();
 }
 
 } // namespace
@@ -52,6 +70,12 @@ void MarkWriter::preloadExam(qint64 examId)
         if (!r->isNull(i, 2))
             m_marks.insert({ r->intAt(i, 0), r->intAt(i, 1), examId }, r->numberAt(i, 2));
     }
+    const auto s = m_db.query(QStringLiteral("SELECT StudentID, SubjectID, State FROM tblMarkState WHERE ExamID = ?"),
+                              { examId });
+    for (int i = 0; i < s->rowCount(); ++i) {
+        if (const auto state = MarkStateOfText(s->textAt(i, 2)))
+            m_states.insert({ s->intAt(i, 0), s->intAt(i, 1), examId }, *state);
+    }
     m_preloaded.insert(examId, true);
 }
 
@@ -71,23 +95,46 @@ std::optional<double> MarkWriter::stored(qint64 studentId, qint64 subjectId, qin
         return *it;
     if (m_preloaded.contains(examId))
         return std::nullopt;
-    const auto r
-        = m_db.query(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                     { studentId, subjectId, examId });
+    const auto r = m_db.query(QStringLiteral("SELECT Mark FROM tblExam") + kPlace, placeOf(key));
     if (r->rowCount() == 0 || r->isNull(0, 0))
         return std::nullopt;
     m_marks.insert(key, r->numberAt(0, 0));
     return r->numberAt(0, 0);
 }
 
+MarkOrState MarkWriter::storedValue(qint64 studentId, qint64 subjectId, qint64 examId)
+{
+    const MarkKey key { studentId, subjectId, examId };
+    if (const std::optional<double> mark = stored(studentId, subjectId, examId))
+        return MarkOrState::of(*mark);
+    if (!m_preloaded.contains(examId) && !m_stateKnown.contains(key)) {
+        const auto r = m_db.query(QStringLiteral("SELECT State FROM tblMarkState") + kPlace, placeOf(key));
+        if (r->rowCount() > 0) {
+            if (const auto state = MarkStateOfText(r->textAt(0, 0)))
+                m_states.insert(key, *state);
+        }
+        m_stateKnown.insert(key, true);
+    }
+    const auto it = m_states.constFind(key);
+    return it == m_states.cend() ? MarkOrState {} : MarkOrState::of(*it);
+}
+
+void MarkWriter::dropState(const MarkKey& key)
+{
+    m_db.execute(QStringLiteral("DELETE FROM tblMarkState") + kPlace, placeOf(key));
+    m_states.remove(key);
+}
+
 MarkWriter::Change MarkWriter::set(qint64 studentId, qint64 subjectId, qint64 examId, double mark)
 {
-    const std::optional<double> before = stored(studentId, subjectId, examId);
-    if (before && *before == mark)
+    const MarkKey key { studentId, subjectId, examId };
+    const MarkOrState before = storedValue(studentId, subjectId, examId);
+    if (before.mark && *before.mark == mark)
         return Change::Unchanged;
-    if (before) {
-        m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                     { mark, studentId, subjectId, examId });
+    if (before.state)
+        dropState(key);
+    if (before.mark) {
+        m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ?") + kPlace, QVariantList { mark } + placeOf(key));
     } else {
         // The unique key holds one mark per place even where this writer's reading is out of date
         // (the server then fails the whole transaction as serialisation demands, and it runs again).
@@ -95,22 +142,51 @@ MarkWriter::Change MarkWriter::set(qint64 studentId, qint64 subjectId, qint64 ex
                                     "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET Mark = excluded.Mark"),
                      { subjectId, studentId, examId, mark });
     }
-    m_marks.insert({ studentId, subjectId, examId }, mark);
-    log(studentId, subjectId, examId, before ? QVariant(*before) : QVariant(), mark);
-    return before ? Change::Changed : Change::Added;
+    m_marks.insert(key, mark);
+    log(key, before, MarkOrState::of(mark));
+    return before.empty() ? Change::Added : Change::Changed;
+}
+
+MarkWriter::Change MarkWriter::setState(qint64 studentId, qint64 subjectId, qint64 examId, MarkState state)
+{
+    const MarkKey key { studentId, subjectId, examId };
+    const MarkOrState before = storedValue(studentId, subjectId, examId);
+    if (before.state == state)
+        return Change::Unchanged;
+    if (before.mark) {
+        m_db.execute(QStringLiteral("DELETE FROM tblExam") + kPlace, placeOf(key));
+        m_marks.remove(key);
+    }
+    m_db.execute(QStringLiteral("INSERT INTO tblMarkState (StudentID, SubjectID, ExamID, State) VALUES (?, ?, ?, ?) "
+                                "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET State = excluded.State"),
+                 { studentId, subjectId, examId, MarkStateText(state) });
+    m_states.insert(key, state);
+    m_stateKnown.insert(key, true);
+    log(key, before, MarkOrState::of(state));
+    return before.empty() ? Change::Added : Change::Changed;
+}
+
+MarkWriter::Change MarkWriter::put(qint64 studentId, qint64 subjectId, qint64 examId, const MarkOrState& value)
+{
+    if (value.state)
+        return setState(studentId, subjectId, examId, *value.state);
+    if (value.mark)
+        return set(studentId, subjectId, examId, *value.mark);
+    return remove(studentId, subjectId, examId);
 }
 
 MarkWriter::Change MarkWriter::remove(qint64 studentId, qint64 subjectId, qint64 examId)
 {
-    const std::optional<double> before = stored(studentId, subjectId, examId);
-    const qint64 gone
-        = m_db.execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                       { studentId, subjectId, examId });
-    m_marks.remove({ studentId, subjectId, examId });
+    const MarkKey key { studentId, subjectId, examId };
+    const MarkOrState before = storedValue(studentId, subjectId, examId);
+    const qint64 gone = m_db.execute(QStringLiteral("DELETE FROM tblExam") + kPlace, placeOf(key))
+        + (before.state ? m_db.execute(QStringLiteral("DELETE FROM tblMarkState") + kPlace, placeOf(key)) : 0);
+    m_marks.remove(key);
+    m_states.remove(key);
     if (gone == 0)
         return Change::Absent;
     // A row without a value (none of the program's paths writes one) is deleted all the same.
-    log(studentId, subjectId, examId, before ? QVariant(*before) : QVariant(), QVariant());
+    log(key, before, {});
     return Change::Deleted;
 }
 
@@ -120,36 +196,47 @@ qint64 MarkWriter::removeStudent(qint64 studentId)
         QStringLiteral("SELECT SubjectID, ExamID, Mark FROM tblExam WHERE StudentID = ? ORDER BY ExamID, SubjectID"),
         { studentId });
     for (int i = 0; i < r->rowCount(); ++i) {
-        const qint64 subjectId = r->intAt(i, 0);
-        const qint64 examId = r->intAt(i, 1);
-        log(studentId, subjectId, examId, r->value(i, 2), QVariant());
-        m_marks.remove({ studentId, subjectId, examId });
+        const MarkKey key { studentId, r->intAt(i, 0), r->intAt(i, 1) };
+        log(key, r->isNull(i, 2) ? MarkOrState {} : MarkOrState::of(r->numberAt(i, 2)), {});
+        m_marks.remove(key);
     }
     m_db.execute(QStringLiteral("DELETE FROM tblExam WHERE StudentID = ?"), { studentId });
+    const auto s = m_db.query(QStringLiteral("SELECT SubjectID, ExamID, State FROM tblMarkState WHERE StudentID = ? "
+                                             "ORDER BY ExamID, SubjectID"),
+                              { studentId });
+    for (int i = 0; i < s->rowCount(); ++i) {
+        const MarkKey key { studentId, s->intAt(i, 0), s->intAt(i, 1) };
+        const auto state = MarkStateOfText(s->textAt(i, 2));
+        log(key, state ? MarkOrState::of(*state) : MarkOrState {}, {});
+        m_states.remove(key);
+    }
+    if (s->rowCount() > 0)
+        m_db.execute(QStringLiteral("DELETE FROM tblMarkState WHERE StudentID = ?"), { studentId });
     return r->rowCount();
 }
 
-void MarkWriter::log(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before, const QVariant& after)
+void MarkWriter::log(const MarkKey& key, const MarkOrState& before, const MarkOrState& after)
 {
-    m_db.execute(kLogInsert, logRow(studentId, subjectId, examId, before, after));
+    m_db.execute(kLogInsert, logRow(key, before, after));
     ++m_logged;
 }
 
-QVariantList MarkWriter::logRow(qint64 studentId, qint64 subjectId, qint64 examId, const QVariant& before,
-                                const QVariant& after)
+QVariantList MarkWriter::logRow(const MarkKey& key, const MarkOrState& before, const MarkOrState& after)
 {
     return { m_time,
              m_context.user,
              m_context.computer,
-             studentId,
-             studentNo(studentId),
-             examId,
-             examName(examId),
-             subjectId,
-             subjectName(subjectId),
-             before,
-             after,
-             m_context.source };
+             key.student,
+             studentNo(key.student),
+             key.exam,
+             examName(key.exam),
+             key.subject,
+             subjectName(key.subject),
+             markOf(before),
+             markOf(after),
+             m_context.source,
+             stateOf(before),
+             stateOf(after) };
 }
 
 void MarkWriter::setMany(const QList<Entry>& marks)
@@ -160,17 +247,22 @@ void MarkWriter::setMany(const QList<Entry>& marks)
     BatchInsert records(m_db.engine(), QStringLiteral("tblMarkLog"), kLogColumns);
     for (const Entry& e : marks) {
         const MarkKey& k = e.key;
-        const std::optional<double> before = stored(k.student, k.subject, k.exam);
-        if (before && *before == e.mark)
+        // States are few (the absent of an exam): each is written as setState() writes it.
+        if (e.state) {
+            setState(k.student, k.subject, k.exam, *e.state);
             continue;
-        if (before)
-            m_db.execute(
-                QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                { e.mark, k.student, k.subject, k.exam });
+        }
+        const MarkOrState before = storedValue(k.student, k.subject, k.exam);
+        if (before.mark && *before.mark == e.mark)
+            continue;
+        if (before.state)
+            dropState(k);
+        if (before.mark)
+            m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ?") + kPlace, QVariantList { e.mark } + placeOf(k));
         else
             added.add({ k.subject, k.student, k.exam, e.mark });
         m_marks.insert(k, e.mark);
-        records.add(logRow(k.student, k.subject, k.exam, before ? QVariant(*before) : QVariant(), e.mark));
+        records.add(logRow(k, before, MarkOrState::of(e.mark)));
         ++m_logged;
     }
     added.finish();

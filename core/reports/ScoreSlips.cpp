@@ -66,9 +66,11 @@ ScoreSlips ScoreSlips::Build(const SlipRequest& request, const GradeExamMarks& m
         slip.total = NumberText(total);
         for (int j = 0; j < s->marks.size(); ++j) {
             const std::optional<double>& m = s->marks[j];
-            slip.marks << (m ? NumberText(*m) : NoMark());
+            const std::optional<MarkState>& state = s->states.value(j);
+            const QString none = state ? MarkStateText(*state) : NoMark();
+            slip.marks << (m ? NumberText(*m) : none);
             if (request.levels)
-                slip.levels << (m ? levels[j].levelOf(*m) : NoMark());
+                slip.levels << (m ? levels[j].levelOf(*m) : none);
         }
         if (request.levels) {
             slip.totalLevel = totalLevels.levelOf(total);

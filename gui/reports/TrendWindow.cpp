@@ -137,7 +137,10 @@ bool TrendWindow::ShowStudent(qint64 studentId)
     };
     int row = rowOf();
     if (row < 0) {
-        // Not among the students the grid lists now: list them all.
+        // Not among the students the grid lists now: list them all, if the student is there at
+        // all (a new list would choose its first student).
+        if (!StudentSearch::exists(CurrentDb(), studentId))
+            return false;
         m_panel->ShowAll();
         row = rowOf();
     }

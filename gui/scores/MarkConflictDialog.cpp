@@ -15,7 +15,7 @@ constexpr int kChoiceColumn = 6;
 
 QString shown(const MarkSheet::Mark& mark)
 {
-    return mark ? MarkSheetModel::MarkText(mark) : QStringLiteral("（无）");
+    return mark.empty() ? QStringLiteral("（无）") : MarkSheetModel::MarkText(mark);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     : MdiChild(parent)
 {
     setObjectName(QStringLiteral("frmExam"));
-    setWindowTitle(QStringLiteral("考试信息管理"));
+    setWindowTitle(QStringLiteral("成绩录入"));
     auto* layout = new QVBoxLayout(this);
 
     m_panel = new StudentFilterPanel(QStringLiteral("Dg"), this);
@@ -91,6 +91,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
 
     m_marks = new DataGrid(this);
     m_marks->setObjectName(QStringLiteral("DgCj"));
+    m_marks->recordSetModel()->setHeading(QStringLiteral("Mark"), QStringLiteral("成绩"));
     m_marks->setFilterFields({ QStringLiteral("名字"), QStringLiteral("年级名称"), QStringLiteral("班级名称"),
                                QStringLiteral("考试名称"), QStringLiteral("科目") });
     m_marksFilter = new GridFilterBox(m_marks, QStringLiteral("名字、年级、班级、考试或科目"), this);
@@ -129,7 +130,7 @@ bool MarkEntryWindow::Load()
     if (!CheckPermission(Gate::RecordWindows))
         return false;
     bool loaded = false;
-    GuardDb(QStringLiteral("打开考试信息管理"), [this, &loaded] {
+    GuardDb(QStringLiteral("打开成绩录入"), [this, &loaded] {
         FillMdiClient(this);
         m_panel->ShowAll();
         showMarks();

@@ -185,7 +185,7 @@ void MarkSheetWindow::save()
     }
     int deletions = 0;
     for (auto it = edits.cbegin(); it != edits.cend(); ++it)
-        deletions += it.value() ? 0 : 1;
+        deletions += it.value().empty() ? 1 : 0;
     if (deletions > 0
         && ShowMessage(QStringLiteral("将删除 %1 个已录入的成绩（清空的格子）。确定吗？").arg(deletions),
                        MessageStyle::QuestionYesNo)

@@ -11,8 +11,8 @@
 //
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
-//          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
-//          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
+//          remove-name LIST ID | add-student NUMBER CLASS (of 初一) | remove-student ID |
+//          record-mark STUDENT SUBJECT EXAM MARK (a number, 缺考 or 免考) | set-subject-full SUBJECT FULL |
 //          import-marks FILE EXAM stop|keep|replace | sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
 //          daily-backup YYYY-MM-DD
 //          (LIST: class, subject, year, exam; SUBJECT by name)
@@ -73,6 +73,7 @@ std::optional<QString> call(const QStringList& a)
         StudentRecord s;
         s.number = a[1];
         s.name = QStringLiteral("学生") + a[1];
+        s.gradeName = QStringLiteral("初一");
         s.className = a[2];
         return describe(StudentService::add(CurrentDb(), s));
     }
@@ -129,12 +130,13 @@ std::optional<QString> call(const QStringList& a)
             return QStringLiteral("error ") + error;
         const MarkSheet::Cell cell { a[4].toInt(), a[5].toInt() };
         const MarkSheet::Mark loaded = sheet.loaded(cell);
-        const MarkSheet::SaveResult r = sheet.Save(CurrentDb(), { { cell, a[6].toDouble() } }, ChangeContext::Tool());
+        const MarkSheet::SaveResult r
+            = sheet.Save(CurrentDb(), { { cell, MarkOrState::of(a[6].toDouble()) } }, ChangeContext::Tool());
         return QStringLiteral("sheet %1 %2")
             .arg(r.saved()                   ? QStringLiteral("saved")
                      : r.conflicts.isEmpty() ? QStringLiteral("refused")
                                              : QStringLiteral("conflict"),
-                 loaded ? QString::number(*loaded) : QStringLiteral("none"));
+                 loaded.mark ? QString::number(*loaded.mark) : QStringLiteral("none"));
     }
     const std::optional<NameListService::List> list = listOf(a.value(1));
     if (!list)

@@ -115,7 +115,7 @@ private slots:
             "来源) VALUES "
             "('2024-11-04T23:59:59+08:00', '王老师', 'pc1', 1, '1001', 2, '期末', 1, '语文', 88, 93, '成绩录入'),"
             "('2024-11-05T00:00:00+08:00', '王老师', 'pc1', 2, '1002', 1, '期中', 2, '数学', 95.5, NULL, "
-            "'学员信息录入'),"
+            "'学生信息录入'),"
             "('2024-11-06T08:00:00+08:00', 'root', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 66, "
             "'veltrane-admin 导入 a\tb.xlsx')"));
         CloseDatabase();
@@ -127,7 +127,7 @@ private slots:
                      heading,
                      QStringLiteral("2024-11-06T08:00:00+08:00\troot\tpc2\t1004\t期中\t数学\t\t66\t"
                                     "veltrane-admin 导入 a b.xlsx"),
-                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学员信息录入"),
+                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学生信息录入"),
                      QStringLiteral("2024-11-04T23:59:59+08:00\t王老师\tpc1\t1001\t期末\t语文\t88\t93\t成绩录入") }));
         r = tool({ QStringLiteral("log"), m_db->path(), QStringLiteral("--since"), QStringLiteral("2024-11-05") });
         QCOMPARE(r.lines().size(), 3);

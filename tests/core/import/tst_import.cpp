@@ -71,11 +71,21 @@ QVariant markOf(const QString& number, const QString& subject, const QString& ex
                  { number, subject, exam });
 }
 
+// The stored state (缺考, 免考), or null.
+QVariant stateOf(const QString& number, const QString& subject, const QString& exam)
+{
+    return value(QStringLiteral("SELECT m.State FROM tblMarkState m JOIN tblStudent s ON s.ID = m.StudentID "
+                                "JOIN tblSubject j ON j.ID = m.SubjectID JOIN tblExamInfo i ON i.ID = m.ExamID "
+                                "WHERE s.学号 = ? AND j.科目 = ? AND i.考试名称 = ?"),
+                 { number, subject, exam });
+}
+
 // Every row of every table a failed import must leave as it was.
 QStringList everything()
 {
     QStringList rows;
-    for (const char* table : { "tblStudent", "tblExam", "tblYear", "tblClass", "tblExamInfo", "tblMarkLog" }) {
+    for (const char* table :
+         { "tblStudent", "tblExam", "tblMarkState", "tblYear", "tblClass", "tblExamInfo", "tblMarkLog" }) {
         const RecordSetPtr rs
             = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
         for (int r = 0; r < rs->RecordCount(); ++r) {
@@ -169,10 +179,13 @@ private slots:
                                  << "没有学号";
         QTest::newRow("a new student without a name") << "3001||初一|一班"
                                                       << "3 B"
-                                                      << "没有名字";
+                                                      << "没有姓名";
         QTest::newRow("a new student without a class") << "3001|钱十|初一|"
                                                        << "3 D"
                                                        << "没有班级";
+        QTest::newRow("without a name, a grade and a class: one message") << "3001|||"
+                                                                          << "3 B"
+                                                                          << "新学生 3001 没有姓名、年级、班级。";
         QTest::newRow("an unknown class") << "3001|钱十|初一|九班"
                                           << "3 D"
                                           << "没有名为“九班”的班级";
@@ -214,14 +227,14 @@ private slots:
     }
 
     // One row per student, a column per subject, the exam chosen for every row. Columns that
-    // are no subject of the school are listed as not read; blank and 缺考 are no mark and leave a
-    // stored mark alone; a name that disagrees with the stored one is a warning.
+    // are no subject of the school are listed as not read; a blank and a dash are no mark and
+    // leave a stored mark alone; a name that disagrees with the stored one is a warning.
     void marksOfAWideSheet()
     {
         const Report r = run(
             { QStringLiteral("初一年级 期末考试成绩"), QString(),
               QStringLiteral("序号|学号|姓名|语文|数学|总分|级名|体育"), QStringLiteral("1|1001|张三||７５|75|3|优"),
-              QStringLiteral("2|1002|李小四|缺考|88.5|88.5|1|良"), QStringLiteral("3|0012|孙八|66|—|66|9|") },
+              QStringLiteral("2|1002|李小四||88.5|88.5|1|良"), QStringLiteral("3|0012|孙八|66|—|66|9|") },
             marksFor(QStringLiteral("期末")));
         QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
         QCOMPARE(r.marksAdded, 3);
@@ -329,6 +342,44 @@ private slots:
         QCOMPARE(everything(), before);
     }
 
+    // 缺考 (also 缺, 缺席) and 免考 are states of their own beside the marks, recorded as changes;
+    // a state over a stored mark is the file's against the database's as a mark would be; a
+    // formula whose result the file lacks is refused at its cell, never read as blank.
+    void absentAndExemptAreStates()
+    {
+        Sheet sheet
+            = TestSheets::FromLines({ QStringLiteral("学号|姓名|语文|数学"), QStringLiteral("1001|张三|缺|免考"),
+                                      QStringLiteral("1002|李四|缺席|90"), QStringLiteral("1003|王五|79|") });
+        sheet.rows[3].resize(4);
+        sheet.rows[3][3] = SheetCell::fromUncomputed(QStringLiteral("C4+10"));
+        Report r = run(sheet, marksFor(QStringLiteral("期末")));
+        QCOMPARE(positions(r, Problem::Severity::Refused), (QStringList { "2 C", "3 C", "4 D" }));
+        QVERIFY(r.problems.last().message.contains(QStringLiteral("用电子表格程序打开这个文件并保存")));
+
+        sheet.rows[3][3] = SheetCell();
+        r = run(sheet, marksFor(QStringLiteral("期末"), OnExisting::Replace));
+        QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
+        QCOMPARE(QList<int>({ r.marksAdded, r.marksReplaced, r.marksUnchanged, r.marksAbsent, r.marksExempt }),
+                 QList<int>({ 2, 2, 1, 2, 1 }));
+        QCOMPARE(stateOf(QStringLiteral("1001"), QStringLiteral("语文"), QStringLiteral("期末")).toString(),
+                 QStringLiteral("缺考"));
+        QCOMPARE(stateOf(QStringLiteral("1001"), QStringLiteral("数学"), QStringLiteral("期末")).toString(),
+                 QStringLiteral("免考"));
+        QVERIFY(markOf(QStringLiteral("1002"), QStringLiteral("语文"), QStringLiteral("期末")).isNull());
+        QCOMPARE(markOf(QStringLiteral("1002"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 90.0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 学号 = '1002' AND 科目 = '语文' "
+                                      "AND 原成绩 = 92 AND 新成绩 IS NULL AND 原状态 IS NULL AND 新状态 = '缺考'"))
+                     .toInt(),
+                 1);
+        // The absent are no marks: of the class only 王五's 79 counts in 语文.
+        QCOMPARE(
+            value(QStringLiteral("SELECT COUNT(*) FROM qryExam WHERE 考试名称 = '期末' AND 科目 = '语文'")).toInt(), 1);
+        // The same file again changes nothing.
+        r = run(sheet, marksFor(QStringLiteral("期末")));
+        QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
+        QCOMPARE(r.marksUnchanged, 5);
+    }
+
     // One mark per row, each row's exam from its 考试 cell; a new exam name is created when asked,
     // a subject never.
     void marksOneToARowWithTheirExams()
@@ -342,8 +393,11 @@ private slots:
         r = run(sheet, o);
         QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
         QCOMPARE(r.namesCreated, QStringList { QStringLiteral("考试“月考”") });
-        QCOMPARE(r.marksAdded, 2);
-        QCOMPARE(r.marksBlank, 1);
+        QCOMPARE(r.marksAdded, 3);
+        QCOMPARE(r.marksAbsent, 1);
+        QCOMPARE(r.marksBlank, 0);
+        QCOMPARE(stateOf(QStringLiteral("2001"), QStringLiteral("数学"), QStringLiteral("期中")).toString(),
+                 QStringLiteral("缺考"));
         QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("数学"), QStringLiteral("月考")).toDouble(), 72.0);
         QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).toDouble(), 81.0);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 考试名称 = '月考'")).toInt(), 1);
@@ -549,11 +603,13 @@ private slots:
         QVERIFY2(read.ok(), qPrintable(read.error));
         const Report r = run(read.sheet, marksFor(QStringLiteral("期末")));
         QVERIFY2(r.ok(), qPrintable(r.summary() + r.problemLines().join(u'\n')));
-        QCOMPARE(r.marksAdded, 3);
+        QCOMPARE(r.marksAdded, 4);
         QCOMPARE(markOf(QStringLiteral("0012"), QStringLiteral("语文"), QStringLiteral("期末")).toDouble(), 78.0);
         QCOMPARE(markOf(QStringLiteral("0012"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 66.0);
         QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 81.5);
         QVERIFY(markOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).isNull());
+        QCOMPARE(stateOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).toString(),
+                 QStringLiteral("缺考"));
     }
 
     // Workbooks saved by a spreadsheet program (LibreOffice Calc): a students' list and a sheet of

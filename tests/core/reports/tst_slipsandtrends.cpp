@@ -146,6 +146,28 @@ private slots:
             0);
     }
 
+    // A slip shows 缺考 and 免考 where the student has them; they count in no rank.
+    void statesOnTheSlips()
+    {
+        const ScoreSlips before
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("一班"), {}, false, {} });
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblMarkState (StudentID, SubjectID, ExamID, State) VALUES "
+                                           "(3, 2, 1, '缺考'), (7, 1, 1, '免考')"));
+        const ScoreSlips slips
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("一班"), {}, false, {} });
+        QCOMPARE(slips.slips.size(), before.slips.size());
+        for (int i = 0; i < slips.slips.size(); ++i) {
+            const auto& slip = slips.slips[i];
+            const QStringList expected
+                = slip.name == QStringLiteral("王五") ? QStringList { "60", "缺考" } : before.slips[i].marks;
+            QCOMPARE(slip.marks, expected);
+            QCOMPARE(slip.gradeRank, before.slips[i].gradeRank);
+        }
+        const ScoreSlips levels
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("一班"), {}, true, {} });
+        QCOMPARE(levels.slips[2].levels.value(1), QStringLiteral("缺考"));
+    }
+
     // 等级 by the share of the grade above: each subject's and the total's against a plain count.
     void levelsInsteadOfRanks()
     {

@@ -114,10 +114,10 @@ private slots:
         QWidget later;
         later.setWindowTitle(AppBanner() + QStringLiteral(" 已有"));
         QWidget later2;
-        later2.setWindowTitle(QStringLiteral("学员信息查找"));
+        later2.setWindowTitle(QStringLiteral("学生信息查找"));
         ApplyTitleBanner();
         QCOMPARE(later.windowTitle(), AppBanner() + QStringLiteral(" 已有"));
-        QCOMPARE(later2.windowTitle(), QStringLiteral("学员信息查找") + suffix);
+        QCOMPARE(later2.windowTitle(), QStringLiteral("学生信息查找") + suffix);
     }
 
     void fillMdiClient()

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn5"))->currentText(),
                  QStringLiteral("（不读取）"));
         QCOMPARE(text(grid, 1, 1), QStringLiteral("1004"));
-        QCOMPARE(text(grid, 1, 3), QStringLiteral("（缺考：无成绩）"));
+        QCOMPARE(text(grid, 1, 3), QStringLiteral("缺考"));
         QVERIFY(
             RequiredChild<QLabel>(w, QStringLiteral("lblHeading"))->text().contains(QStringLiteral("标题在第 2 行")));
         choose(w, QStringLiteral("cboColumn5"), QStringLiteral("科目：数学"));
@@ -151,12 +151,15 @@ private slots:
         QCOMPARE(boxes.prompts().size(), 1); // a check says its result in the window only
 
         press(w, "cmdImport");
-        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("导入完成：新增成绩 1 条")));
+        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("导入完成：新增成绩 2 条")));
         QCOMPARE(markOf(4, 2, 2).toDouble(), 91.0);
         QVERIFY(markOf(4, 1, 2).isNull());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkState WHERE StudentID = 4 AND SubjectID = 1 "
+                                      "AND ExamID = 2 AND State = '缺考'")),
+                 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 用户 = '王老师' AND "
                                       "来源 = '导入 初一二班.csv'")),
-                 1);
+                 2);
         // The report lists the columns that were not read.
         auto* report = RequiredChild<QTableWidget>(w, QStringLiteral("grdReport"));
         QStringList notRead;

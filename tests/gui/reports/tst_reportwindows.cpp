@@ -124,18 +124,18 @@ private slots:
         ReportTableModel* m = modelOf(w, "dgStatistics");
         QCOMPARE(m->rowCount(), 4 * 3); // 3 classes and the grade; 语文, 数学, 总分
         QCOMPARE(row(m, 0).join(QLatin1Char('|')),
-                 QStringLiteral("一班|语文|4|67.50|85.50|39.50|72.50|19.17|75.00%|50.00%|25.00%|-4.06%|2"));
+                 QStringLiteral("一班|语文|4|0|67.50|85.50|39.50|72.50|19.17|75.00%|50.00%|25.00%|-4.06%|2"));
         QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblHelp"))->text().contains(QStringLiteral("总体标准差")));
 
         // Sorted by 平均分, highest first.
-        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(3, Qt::DescendingOrder);
+        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(4, Qt::DescendingOrder);
         for (int r = 1; r < m->rowCount(); ++r)
-            QVERIFY(m->data(m->index(r - 1, 3), Qt::UserRole).toDouble()
-                    >= m->data(m->index(r, 3), Qt::UserRole).toDouble());
+            QVERIFY(m->data(m->index(r - 1, 4), Qt::UserRole).toDouble()
+                    >= m->data(m->index(r, 4), Qt::UserRole).toDouble());
         // 名次 ascending: the grade's rows (no place) come last.
-        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(12, Qt::AscendingOrder);
+        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(13, Qt::AscendingOrder);
         QCOMPARE(row(m, m->rowCount() - 1)[0], QStringLiteral("全年级"));
-        QCOMPARE(row(m, 0)[12], QStringLiteral("1"));
+        QCOMPARE(row(m, 0)[13], QStringLiteral("1"));
 
         // The second page: 数学 in bands of 20, the full mark in the top band.
         choose(w, "cboBandSubject", QStringLiteral("数学"));

@@ -97,7 +97,7 @@ private slots:
         const auto probe
             = [](const QString& caption) { return [caption](QWidget*) { return new ProbeWindow(caption); }; };
         MainWindow::registerWindow(QStringLiteral("frmUser"), probe(QStringLiteral("系统用户设置")));
-        MainWindow::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学员信息查找")));
+        MainWindow::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学生信息查找")));
         MainWindow::registerWindow(QStringLiteral("frmViewExam"), probe(QStringLiteral("成绩查询")));
         for (const char* name : { "frmStudent", "frmExamInfo", "frmYear", "frmSubject", "frmExam", "frmViewBjZf",
                                   "frmViewBjPM", "frmViewBjhz", "frmStatistics", "frmScoreSegments", "frmStudentTrend",
@@ -286,7 +286,7 @@ private slots:
         session().CurrentUserName = QStringLiteral("bob");
         session().CurrentUserLevel = QStringLiteral("3");
         MainWindow::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) {
-            return new StandInWindow(QStringLiteral("学员信息录入"), Gate::RecordWindows, p);
+            return new StandInWindow(QStringLiteral("学生信息录入"), Gate::RecordWindows, p);
         });
         m_main = std::make_unique<MainWindow>();
         m_main->show();
