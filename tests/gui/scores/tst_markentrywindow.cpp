@@ -245,6 +245,42 @@ private slots:
         QCOMPARE(d.text(QStringLiteral("lblStudent")), QStringLiteral("孙八"));
     }
 
+    // 缺考 chosen beside the mark box: the mark box takes nothing, an existing mark is replaced
+    // after the question and leaves DgCj, the state is stored; a mark then replaces the state.
+    void absentIsRecordedInPlaceOfAMark()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        QTRY_VERIFY(marksShown(d));
+        auto* kind = d.child<QComboBox>(QStringLiteral("cboMarkKind"));
+        kind->setCurrentIndex(kind->findText(QStringLiteral("缺考")));
+        QVERIFY(!d.child<TextField>(QStringLiteral("UsrText1"))->isEnabled());
+        boxes.answer(MessageAnswer::Yes);
+        d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1001")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("语文"));
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(boxes.prompts(),
+                 (QStringList { QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"),
+                                QStringLiteral("更新成功：已记为缺考") }));
+        QVERIFY(markOf(1, 1, 1).isNull());
+        QCOMPARE(
+            CurrentDb().queryValue(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 1")).toString(),
+            QStringLiteral("缺考"));
+        QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), 23);
+        QVERIFY(shownMark(d, 1, QStringLiteral("期中"), QStringLiteral("语文")).isNull());
+
+        kind->setCurrentIndex(0);
+        d.type(QStringLiteral("UsrText1"), QStringLiteral("66"));
+        boxes.clear();
+        boxes.answer(MessageAnswer::Yes);
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("更新成功"));
+        QCOMPARE(markOf(1, 1, 1).toDouble(), 66.0);
+        QVERIFY(CurrentDb().queryValue(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 1")).isNull());
+        QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), 24);
+    }
+
     void overwriteAsksFirst()
     {
         ScriptedMessages boxes;
