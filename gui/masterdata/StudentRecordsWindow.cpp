@@ -83,6 +83,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
 
     PlaceLabelBeside(m_baseFrame, QStringLiteral("学号"), labelL, rows[0]);
     m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, FieldLimits::StudentNo, inputL, rows[0], inputW);
+    m_number->setFieldName(QStringLiteral("学号"));
     PlaceLabelBeside(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0]);
     m_class = addCombo(m_baseFrame, QStringLiteral("ComClass"), FieldLimits::Name, inputR, rows[0], inputW);
 
@@ -98,6 +99,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
 
     PlaceLabelBeside(m_baseFrame, QStringLiteral("年 龄"), labelL, rows[2]);
     m_age = addText(m_baseFrame, QStringLiteral("UsrText2"), true, FieldLimits::Short, inputL, rows[2], inputW);
+    m_age->setFieldName(QStringLiteral("年龄"));
     PlaceLabelBeside(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2]);
     m_sex = addCombo(m_baseFrame, QStringLiteral("usrCombo4"), FieldLimits::Short, inputR, rows[2], inputW);
     m_sex->addItems({ QStringLiteral("男"), QStringLiteral("女") });
@@ -107,6 +109,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     m_nation = addText(m_baseFrame, QStringLiteral("UsrText7"), false, FieldLimits::Name, inputL, rows[3], inputW);
     PlaceLabelBeside(m_baseFrame, QStringLiteral("联系电话"), labelR, rows[3]);
     m_phone = addText(m_baseFrame, QStringLiteral("UsrText3"), true, FieldLimits::Phone, inputR, rows[3], inputW);
+    m_phone->setFieldName(QStringLiteral("联系电话"));
 
     m_otherFrame = new QGroupBox(QStringLiteral("其  它"), this);
     m_otherFrame->setObjectName(QStringLiteral("fracomInfo"));

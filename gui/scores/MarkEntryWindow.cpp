@@ -83,6 +83,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_mark = new TextField(this);
     m_mark->setObjectName(QStringLiteral("UsrText1"));
     m_mark->setIsNumber(true);
+    m_mark->setFieldName(QStringLiteral("成绩"));
     m_required.add(m_mark);
     m_mark->setText(QString());
     m_mark->setMinimumWidth(TwipsToPixelsX(1200, this));

@@ -1,7 +1,9 @@
 #include "gui/session/MainWindow.h"
 
+#include "core/app/Banner.h"
 #include "core/app/Permissions.h"
 #include "core/app/Session.h"
+#include "core/base/AppPaths.h"
 #include "core/data/Database.h"
 #include "gui/controls/AppIcon.h"
 #include "gui/controls/BackgroundWork.h"
@@ -65,7 +67,7 @@ const QList<Menu>& menuTree()
               { "mnu_UserSetting", "用户管理(&U)", "frmUser", Command::UserManagement },
               { "mnuCopyData", "系统数据备份", nullptr, Command::Backup },
               { "mnuBackupFolder", "打开备份文件夹", nullptr, Command::BackupFolder },
-              { "mnu_LoginAgain", "重新登陆(&R)", nullptr, Command::LoginAgain },
+              { "mnu_LoginAgain", "重新登录(&R)", nullptr, Command::LoginAgain },
               { "mnu_Exit", "退出系统(&X)", nullptr, Command::Exit },
           } },
         { "mnuAdd",
@@ -151,7 +153,8 @@ MainWindow::MainWindow(QWidget* parent)
     , m_area(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("mdiFrm"));
-    setWindowTitle(QStringLiteral("Veltrane"));
+    // The banner is the program's whole name: a child's opening adds nothing to it.
+    setWindowTitle(AppBanner());
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setBackground(QColor(239, 239, 239));
     setCentralWidget(m_area);
@@ -302,7 +305,6 @@ void MainWindow::buildMenus()
                 break;
             case Command::BackupFolder:
                 connect(a, &QAction::triggered, this, &MainWindow::OpenBackupFolder);
-                a->setEnabled(CurrentDb().Location().isFile());
                 break;
             case Command::LoginAgain:
                 connect(a, &QAction::triggered, this, &MainWindow::LoginAgain);
@@ -412,12 +414,24 @@ void MainWindow::Backup()
 void MainWindow::OpenBackupFolder()
 {
     const DatabaseLocation location = CurrentDb().Location();
-    if (!location.isFile())
-        return;
-    const QString folder = QFileInfo(location.filePath()).absolutePath();
-    if (!outsideWorld().openFolder(folder))
-        ShowMessage(QStringLiteral("无法打开备份所在的文件夹：%1").arg(QDir::toNativeSeparators(folder)),
+    if (location.isServer()) {
+        // The server's own backups are its administrator's; 系统数据备份 leaves its copies in the
+        // data folder.
+        ShowMessage(QStringLiteral("数据库在服务器上（%1），由服务器的管理员备份和恢复（见 docs/server.md）。\n"
+                                   "用“系统数据备份”做的备份在这个文件夹：\n%2")
+                        .arg(location.displayText(), QDir::toNativeSeparators(DataFolder())),
                     MessageStyle::Information);
+        return;
+    }
+    const QString folder = QFileInfo(location.filePath()).absolutePath();
+    // A desktop without a file manager may report the folder opened when nothing opened: the
+    // path is always said, where it can be copied from.
+    const bool opened = outsideWorld().openFolder(folder);
+    ShowMessage(QStringLiteral("%1\n%2\n自动备份在其中的 backups 文件夹里。")
+                    .arg(opened ? QStringLiteral("备份文件夹（已在文件管理器中打开）：")
+                                : QStringLiteral("无法在文件管理器中打开备份文件夹，它在这里："),
+                         QDir::toNativeSeparators(folder)),
+                MessageStyle::Information);
 }
 
 void MainWindow::LoginAgain()

@@ -59,7 +59,8 @@ public:
     void LoginAgain();
     void ExitProgram();
     void ShowAbout();
-    // Opens the folder the backups go to (the database's) in the desktop's file manager.
+    // Opens the folder the backups go to (the database's) in the desktop's file manager and says
+    // where it is; on a server, where the backups are.
     void OpenBackupFolder();
 
     // The backup's file: the database path itself followed by the 14-digit local time stamp

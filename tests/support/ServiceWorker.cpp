@@ -66,7 +66,7 @@ std::optional<QString> call(const QStringList& a)
     const QString verb = a.value(0);
     const auto need = [&](int n) { return a.size() == n + 1; };
     if (verb == QLatin1String("add-user") && need(2))
-        return describe(UserService::add(CurrentDb(), a[1], QStringLiteral("pw"), a[2].toInt()));
+        return describe(UserService::add(CurrentDb(), a[1], QStringLiteral("password"), a[2].toInt()));
     if (verb == QLatin1String("remove-user") && need(1))
         return describe(UserService::remove(CurrentDb(), a[1].toLongLong()));
     if (verb == QLatin1String("add-student") && need(2)) {

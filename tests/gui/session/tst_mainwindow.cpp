@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -238,7 +239,8 @@ private slots:
         QCOMPARE(frame->geometry(), QRect(QPoint(0, 0), m_main->mdiArea()->viewport()->size()));
         const QString suffix = QStringLiteral("-") + AppBanner();
         QCOMPARE(frame->windowTitle(), QStringLiteral("成绩查询") + suffix);
-        QCOMPARE(m_main->windowTitle(), QStringLiteral("Veltrane") + suffix);
+        // The main window's title is the banner, once.
+        QCOMPARE(m_main->windowTitle(), AppBanner());
     }
 
     void ctrlHFromAnywhere()
@@ -365,6 +367,13 @@ private slots:
         action(QStringLiteral("mnuBackupFolder"))->trigger();
         QCOMPARE(opened, QStringList { QFileInfo(m_db->path()).absolutePath() });
         QVERIFY(QFileInfo(opened.front() + QStringLiteral("/") + QFileInfo(target).fileName()).isFile());
+        // The folder is said, where it can be copied from, also when no file manager opened it.
+        const QString folder = QDir::toNativeSeparators(opened.front());
+        QVERIFY(messages.lastPrompt().contains(folder));
+        outsideWorld().openFolder = [](const QString&) { return false; };
+        action(QStringLiteral("mnuBackupFolder"))->trigger();
+        QVERIFY(messages.lastPrompt().startsWith(QStringLiteral("无法在文件管理器中打开备份文件夹")));
+        QVERIFY(messages.lastPrompt().contains(folder));
     }
 
     // Today's automatic backup is made beside the start, and the status bar says where it is.
@@ -514,9 +523,18 @@ private slots:
         QCOMPARE(caption, QStringLiteral("关于 ") + AppTitle());
         QCOMPARE(title, AppTitle());
         QCOMPARE(version, QStringLiteral("版本 ") + AppVersion());
-        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("此时系统信息不可用") });
+        // What a helper asks for: the version, the database and its engine, Qt and the data folder.
+        const QStringList info = messages.lastPrompt().split(u'\n');
+        QCOMPARE(info.value(0), AppTitle() + QStringLiteral(" 版本 ") + AppVersion());
+        QCOMPARE(info.value(1), QStringLiteral("数据库：") + CurrentDb().Location().displayText());
+        QVERIFY2(QRegularExpression(QStringLiteral("^数据库程序：(SQLite|PostgreSQL) \\d+\\.\\d+"))
+                     .match(info.value(2))
+                     .hasMatch(),
+                 qPrintable(info.value(2)));
+        QCOMPARE(info.value(3), QStringLiteral("Qt 版本：") + QString::fromLatin1(qVersion()));
+        QVERIFY(info.value(4).startsWith(QStringLiteral("数据文件夹：")));
         QCOMPARE(messages.lastStyle(), MessageStyle::Plain);
-        QCOMPARE(messages.boxes().last().title, AppTitle());
+        QCOMPARE(messages.boxes().last().title, QStringLiteral("系统信息"));
 
         bool closedByEscape = false;
         QTimer::singleShot(0, this, [&] {
