@@ -16,6 +16,12 @@ namespace {
 // What a column that is not read is said to be in the report.
 QString notReadReason(const MappedColumn& c, Kind kind)
 {
+    if (c.sameAs >= 0)
+        return QStringLiteral("已经从第 %1 列读取（同一%2出现了两次，或一个标题合并在几列上），这一列没有读取。")
+            .arg(Report::ColumnLetters(c.sameAs + 1),
+                 kind == Kind::Marks ? QStringLiteral("科目") : QStringLiteral("列"));
+    if (c.heading.isEmpty())
+        return QStringLiteral("这一列没有标题，没有读取。");
     if (c.field == Field::ExamNo)
         return QStringLiteral("考号没有当作学号读取。");
     if (c.field == Field::NotASubject)
@@ -29,8 +35,9 @@ QString notReadReason(const MappedColumn& c, Kind kind)
 QString mappingFailure(const SheetMapping& m, const Options& o)
 {
     if (!m.ok())
-        return QStringLiteral("在表的前 %1 行里找不到标题行（要有“学号”或“姓名”等列名）。")
-            .arg(SheetMapping::kHeadingSearchRows);
+        return m.rowsLookedAt() == 0
+            ? QStringLiteral("表中没有内容。")
+            : QStringLiteral("看过表的第 1 至 %1 行，找不到标题行（要有“学号”或“姓名”等列名）。").arg(m.rowsLookedAt());
     const QString examNoHint = m.examNoOffered()
         ? QStringLiteral("表中有“考号”列；如果本校的考号就是学号，请把它当作学号读取。")
         : QString();
@@ -50,7 +57,10 @@ QString mappingFailure(const SheetMapping& m, const Options& o)
         return m.has(Field::Subject) ? QStringLiteral("表中有“科目”列，却没有“成绩”列。")
                                      : QStringLiteral("表中有“成绩”列，却没有“科目”列。");
     if (!m.isLong() && !m.has(Field::SubjectMark))
-        return QStringLiteral("表中没有一列是本校的科目（也没有“科目”和“成绩”两列）。");
+        return QStringLiteral(
+                   "看过表的第 1 至 %1 行，标题取第 %2 行：其中没有一列是本校的科目（也没有“科目”和“成绩”两列）。")
+            .arg(m.rowsLookedAt())
+            .arg(m.headingRow() + 1);
     return {};
 }
 
@@ -146,10 +156,23 @@ Report Run(Database& db, const Sheet& sheet, const SheetMapping& mapping, const 
     notes.failure = mappingFailure(mapping, options);
     if (!notes.failure.isEmpty())
         return notes;
+    // Every column that is not read is listed: one with a heading, and one without that holds
+    // something below the heading row.
+    const auto holdsSomething = [&](int column) {
+        for (int r = mapping.headingRow() + 1; r < sheet.rowCount(); ++r) {
+            if (!sheet.cell(r, column).isEmpty())
+                return true;
+        }
+        return false;
+    };
     for (const MappedColumn& c : mapping.columns()) {
         const bool read = c.field != Field::None && c.field != Field::NotASubject && c.field != Field::ExamNo;
-        if (!read && !c.heading.isEmpty())
+        if (!read && (!c.heading.isEmpty() || holdsSomething(c.index)))
             notes.notRead(c.index + 1, c.heading, notReadReason(c, options.kind));
+    }
+    for (int c = int(mapping.columns().size()); c < sheet.columnCount(); ++c) {
+        if (holdsSomething(c))
+            notes.notRead(c + 1, QString(), QStringLiteral("这一列没有标题，没有读取。"));
     }
     Report report;
     // The checks read inside the write transaction, so that nobody writes between them and the

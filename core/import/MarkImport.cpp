@@ -23,6 +23,8 @@ struct Student
     qint64 id = 0;
     QString number;
     QString name;
+    qint64 grade = 0;
+    qint64 klass = 0;
 };
 
 // Every student, by 学号 and by grade, class and name.
@@ -35,7 +37,8 @@ public:
             = db.query(QStringLiteral("SELECT ID, 学号, 名字, YearID, ClassID FROM tblStudent ORDER BY ID"), {});
         m_byNumber.reserve(rows->rowCount());
         for (int r = 0; r < rows->rowCount(); ++r) {
-            const Student s { rows->intAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2) };
+            const Student s { rows->intAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2), rows->intAt(r, 3),
+                              rows->intAt(r, 4) };
             m_byNumber.insert(FoldName(s.number), s);
             m_byName[placeKey(rows->intAt(r, 3), rows->intAt(r, 4), s.name)] << s;
         }
@@ -134,6 +137,8 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     }
 
     const Students students(db);
+    const QHash<qint64, QString> gradeNames = NameListService::namesById(db, NameListService::List::Year);
+    const QHash<qint64, QString> classNames = NameListService::namesById(db, NameListService::List::Class);
     const MarkRanges ranges = MarkRanges::Load(db);
     MarkWriter writer(db, context);
     QHash<MarkKey, int> seen; // each mark's first row
@@ -161,6 +166,25 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 report.warn(row.number(), row.columnNumber(Field::Name), row.heading(Field::Name),
                             QStringLiteral("学号 %1 在库中是“%2”，表中写的是“%3”。成绩按学号导入。")
                                 .arg(number, student->name, name));
+            // A grade or class the row names is checked as a name is: one that does not exist
+            // is refused, one that is not the student's is a warning.
+            for (const auto& [field, index, names, own] :
+                 { std::tuple(Field::Grade, &grades, &gradeNames, student->grade),
+                   std::tuple(Field::Class, &classes, &classNames, student->klass) }) {
+                const QString given = TextOf(row.cell(field));
+                if (given.isEmpty())
+                    continue;
+                if (!index->find(given)) {
+                    refuse(field,
+                           QStringLiteral("没有名为“%1”的%2。请先在%2信息中添加。").arg(given, FieldName(field)));
+                    return;
+                }
+                const QString stored = names->value(own);
+                if (FoldName(stored) != FoldName(given))
+                    report.warn(row.number(), row.columnNumber(field), row.heading(field),
+                                QStringLiteral("学号 %1 在库中是%2“%3”的学生，表中写的是“%4”。成绩按学号导入。")
+                                    .arg(number, FieldName(field), stored, given));
+            }
         } else {
             const QString name = TextOf(row.cell(Field::Name));
             if (name.isEmpty()) {

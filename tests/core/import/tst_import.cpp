@@ -18,6 +18,7 @@
 using namespace Import;
 
 Q_DECLARE_METATYPE(Import::OnExisting)
+Q_DECLARE_METATYPE(MergeRange)
 
 namespace {
 
@@ -380,6 +381,78 @@ private slots:
         QCOMPARE(r.marksUnchanged, 5);
     }
 
+    // A 班级 (or 年级) column beside the 学号 is read as a 名字 is: a class the student is not in
+    // is a warning by row, a class that does not exist is refused.
+    void aClassColumnBesideTheNumberIsChecked()
+    {
+        Report r = run({ QStringLiteral("学号|姓名|班级|语文"), QStringLiteral("1001|张三|二班|80"),
+                         QStringLiteral("1002|李四|一班|70") },
+                       marksFor(QStringLiteral("期末"), OnExisting::Replace));
+        QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
+        QCOMPARE(positions(r, Problem::Severity::Warning), QStringList { "2 C" });
+        QVERIFY(r.problems.last().message.contains(QStringLiteral("在库中是班级“一班”的学生，表中写的是“二班”")));
+        r = run({ QStringLiteral("学号|姓名|年级|班级|语文"), QStringLiteral("1001|张三|初一|九班|80") },
+                marksFor(QStringLiteral("期末"), OnExisting::Replace));
+        QCOMPARE(positions(r, Problem::Severity::Refused), QStringList { "2 D" });
+        QVERIFY(r.problems.last().message.contains(QStringLiteral("没有名为“九班”的班级")));
+    }
+
+    // Headings as schools write them: a subject's heading merged over its mark and its rank,
+    // in one row or over a second row of 分数 and 名次; a subject twice; no heading at all. The
+    // marks read are the subjects'; every column not read is listed, and why; a failure names
+    // the rows looked at.
+    void headingsAsSchoolsWriteThem_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<MergeRange>>("merges");
+        QTest::addColumn<QStringList>("notRead"); // "row column: part of the message"
+        QTest::addColumn<QString>("failure"); // empty: imported, 语文 88 and 数学 75 for 1004
+        const QList<MergeRange> subjectsMerged { { 0, 2, 0, 3 }, { 0, 4, 0, 5 } };
+        QTest::newRow("a subject merged over its mark and its rank")
+            << QStringList { "学号|姓名|语文||数学|", "1004|赵六|88|3|75|9" } << subjectsMerged
+            << QStringList { "0 D: 已经从第 C 列读取", "0 F: 已经从第 E 列读取" } << QString();
+        QTest::newRow("a two-row heading repeating 学号 and 姓名")
+            << QStringList { "学号|姓名|语文||数学|", "学号|姓名|分数|名次|分数|名次", "1004|赵六|88|3|75|9" }
+            << subjectsMerged << QStringList { "0 D: 不是科目", "0 F: 不是科目" } << QString();
+        QTest::newRow("语文 and 语文成绩")
+            << QStringList { "学号|姓名|语文|语文成绩|数学", "1004|赵六|88|88|75" } << QList<MergeRange>()
+            << QStringList { "0 D: 同一科目出现了两次" } << QString();
+        QTest::newRow("no heading in the rows looked at")
+            << QStringList { "期末成绩", "1004|88" } << QList<MergeRange>() << QStringList()
+            << QStringLiteral("看过表的第 1 至 2 行，找不到标题行");
+        QTest::newRow("a heading without a subject")
+            << QStringList { "学号|姓名|体育", "1004|赵六|88" } << QList<MergeRange>() << QStringList()
+            << QStringLiteral("看过表的第 1 至 2 行，标题取第 1 行：其中没有一列是本校的科目");
+    }
+    void headingsAsSchoolsWriteThem()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QList<MergeRange>, merges);
+        QFETCH(QStringList, notRead);
+        QFETCH(QString, failure);
+        Sheet sheet = TestSheets::FromLines(lines);
+        sheet.merges = merges;
+        const Report r = run(sheet, marksFor(QStringLiteral("期末")));
+        if (!failure.isEmpty()) {
+            QVERIFY2(r.failure.startsWith(failure), qPrintable(r.failure));
+            return;
+        }
+        QVERIFY2(r.ok(), qPrintable(r.failure + r.problemLines().join(u'\n')));
+        QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).toDouble(), 88.0);
+        QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 75.0);
+        QStringList got;
+        for (const Problem& p : r.problems) {
+            if (p.severity == Problem::Severity::NotRead)
+                got << QStringLiteral("%1 %2: %3").arg(p.row).arg(Report::ColumnLetters(p.column), p.message);
+        }
+        QCOMPARE(got.size(), notRead.size());
+        for (int i = 0; i < notRead.size(); ++i) {
+            const qsizetype at = notRead[i].indexOf(QStringLiteral(": "));
+            QVERIFY2(got[i].startsWith(notRead[i].left(at)) && got[i].contains(notRead[i].mid(at + 2)),
+                     qPrintable(got[i]));
+        }
+    }
+
     // One mark per row, each row's exam from its 考试 cell; a new exam name is created when asked,
     // a subject never.
     void marksOneToARowWithTheirExams()
@@ -648,7 +721,8 @@ private slots:
         QCOMPARE(markOf(QStringLiteral("00123"), QStringLiteral("语文"), QStringLiteral("期中")).toDouble(), 85.5);
         QCOMPARE(markOf(QStringLiteral("20240102"), QStringLiteral("数学"), QStringLiteral("期中")).toDouble(), 0.0);
         QVERIFY(markOf(QStringLiteral("20240104"), QStringLiteral("语文"), QStringLiteral("期中")).isNull());
-        QCOMPARE(positions(r, Problem::Severity::NotRead), (QStringList { "0 E" }));
+        // The average, and a note typed beside the table without a heading: every column not read.
+        QCOMPARE(positions(r, Problem::Severity::NotRead), (QStringList { "0 E", "0 G" }));
     }
 
     // Two computers import at once. With "stop", the one that comes second finds the other's
