@@ -3,6 +3,7 @@
 #include "core/import/ImportField.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Import {
 
@@ -21,6 +22,9 @@ struct Options
     bool createMissing = false;
     // Everything is checked and counted, nothing written.
     bool dryRun = false;
+    // For the report: the file's name and its sheets that are not read.
+    QString fileName;
+    QStringList otherSheets;
 };
 
 } // namespace Import

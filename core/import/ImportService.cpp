@@ -1,6 +1,7 @@
 #include "core/import/ImportService.h"
 
 #include "core/data/Database.h"
+#include "core/data/Workbook.h"
 #include "core/data/WriteSeeingOthers.h"
 #include "core/db/DbError.h"
 #include "core/import/CellValues.h"
@@ -99,6 +100,28 @@ QString previewText(const MappedColumn& c, const SheetCell& cell)
     }
 }
 
+// Every column that is not read is listed: one with a heading, and one without that holds
+// something below the heading row.
+void listColumnsNotRead(const Sheet& sheet, const SheetMapping& mapping, Kind kind, Report& report)
+{
+    const auto holdsSomething = [&](int column) {
+        for (int r = mapping.headingRow() + 1; r < sheet.rowCount(); ++r) {
+            if (!sheet.cell(r, column).isEmpty())
+                return true;
+        }
+        return false;
+    };
+    for (const MappedColumn& c : mapping.columns()) {
+        const bool read = c.field != Field::None && c.field != Field::NotASubject && c.field != Field::ExamNo;
+        if (!read && (!c.heading.isEmpty() || holdsSomething(c.index)))
+            report.notRead(c.index + 1, c.heading, notReadReason(c, kind));
+    }
+    for (int c = int(mapping.columns().size()); c < sheet.columnCount(); ++c) {
+        if (holdsSomething(c))
+            report.notRead(c + 1, QString(), QStringLiteral("这一列没有标题，没有读取。"));
+    }
+}
+
 } // namespace
 
 ReadSheet ReadFile(const QString& path, const QString& sheetName)
@@ -151,42 +174,116 @@ QList<QStringList> Preview(const Sheet& sheet, const SheetMapping& mapping, int 
 Report Run(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
            const ChangeContext& context, Progress* progress)
 {
+    return Run(db, QList<SheetToRead> { { sheet, mapping } }, options, context, progress);
+}
+
+Report Run(Database& db, const QList<SheetToRead>& sheets, const Options& options, const ChangeContext& context,
+           Progress* progress)
+{
     Report notes;
     notes.dryRun = options.dryRun;
-    notes.failure = mappingFailure(mapping, options);
-    if (!notes.failure.isEmpty())
-        return notes;
-    // Every column that is not read is listed: one with a heading, and one without that holds
-    // something below the heading row.
-    const auto holdsSomething = [&](int column) {
-        for (int r = mapping.headingRow() + 1; r < sheet.rowCount(); ++r) {
-            if (!sheet.cell(r, column).isEmpty())
-                return true;
+    notes.file = options.fileName;
+    notes.sheetsLeft = options.otherSheets;
+    for (const SheetToRead& s : sheets)
+        notes.sheetsRead << s.sheet.name;
+    for (const SheetToRead& s : sheets) {
+        notes.failure = mappingFailure(s.mapping, options);
+        if (!notes.failure.isEmpty()) {
+            if (sheets.size() > 1)
+                notes.failure = QStringLiteral("工作表“%1”：").arg(s.sheet.name) + notes.failure;
+            return notes;
         }
-        return false;
-    };
-    for (const MappedColumn& c : mapping.columns()) {
-        const bool read = c.field != Field::None && c.field != Field::NotASubject && c.field != Field::ExamNo;
-        if (!read && (!c.heading.isEmpty() || holdsSomething(c.index)))
-            notes.notRead(c.index + 1, c.heading, notReadReason(c, options.kind));
     }
-    for (int c = int(mapping.columns().size()); c < sheet.columnCount(); ++c) {
-        if (holdsSomething(c))
-            notes.notRead(c + 1, QString(), QStringLiteral("这一列没有标题，没有读取。"));
+    for (const SheetToRead& s : sheets) {
+        notes.currentSheet = s.sheet.name;
+        listColumnsNotRead(s.sheet, s.mapping, options.kind, notes);
     }
+    notes.currentSheet.clear();
     Report report;
     // The checks read inside the write transaction, so that nobody writes between them and the
     // writes; when the transaction runs again (a busy file, or another computer's marks written
     // meanwhile on a server), the report starts again with it.
     WriteSeeingOthers(db, [&] {
         report = notes;
-        if (options.kind == Kind::Students)
-            ImportStudents(db, sheet, mapping, options, report, progress);
-        else
-            ImportMarks(db, sheet, mapping, options, context, report, progress);
+        for (const SheetToRead& s : sheets) {
+            report.currentSheet = s.sheet.name;
+            if (options.kind == Kind::Students)
+                ImportStudents(db, s.sheet, s.mapping, options, report, progress);
+            else
+                ImportMarks(db, s.sheet, s.mapping, options, context, report, progress);
+        }
+        report.currentSheet.clear();
         StopWhenAsked(progress); // the last look before the commit
     });
     return report;
+}
+
+QList<SheetToRead> SheetsAlike(Database& db, const QString& path, const Sheet& sheet, const SheetMapping& mapping)
+{
+    QList<SheetToRead> alike;
+    SheetFile::Opened opened = SheetFile::open(path);
+    if (!opened.ok())
+        return alike;
+    // The columns as their headings name them, wherever the heading row is.
+    const auto shape = [](const SheetMapping& m) {
+        QStringList columns;
+        for (const MappedColumn& c : m.columns())
+            columns << SheetMapping::NormaliseHeading(c.heading);
+        while (!columns.isEmpty() && columns.last().isEmpty())
+            columns.removeLast();
+        return columns;
+    };
+    const QStringList own = shape(Propose(db, sheet, mapping.kind()));
+    const QStringList names = opened.reader->sheetNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i] == sheet.name)
+            continue;
+        SheetReader::Result r = opened.reader->read(i);
+        if (!r.ok())
+            continue;
+        const SheetMapping proposed = Propose(db, r.sheet, mapping.kind());
+        if (proposed.ok() && shape(proposed) == own)
+            alike << SheetToRead { std::move(r.sheet), mapping.withHeadingRow(proposed.headingRow()) };
+    }
+    return alike;
+}
+
+bool SameCells(const Sheet& a, const Sheet& b)
+{
+    if (a.rowCount() != b.rowCount() || a.merges != b.merges)
+        return false;
+    for (int r = 0; r < a.rowCount(); ++r) {
+        if (a.rows[r].size() != b.rows[r].size())
+            return false;
+        for (int c = 0; c < a.rows[r].size(); ++c) {
+            const SheetCell& x = a.rows[r][c];
+            const SheetCell& y = b.rows[r][c];
+            if (x.kind != y.kind || x.text != y.text || x.number != y.number)
+                return false;
+        }
+    }
+    return true;
+}
+
+QStringList TemplateHeadings(Database& db, Kind kind)
+{
+    if (kind == Kind::Students)
+        return { QStringLiteral("学号"), QStringLiteral("姓名"),     QStringLiteral("性别"),
+                 QStringLiteral("年龄"), QStringLiteral("联系电话"), QStringLiteral("家庭地址"),
+                 QStringLiteral("民族"), QStringLiteral("籍贯"),     QStringLiteral("出生年月日"),
+                 QStringLiteral("年级"), QStringLiteral("班级") };
+    return QStringList { QStringLiteral("学号"), QStringLiteral("姓名") } + SchoolSubjects(db);
+}
+
+QString WriteTemplate(Database& db, Kind kind, const QString& path)
+{
+    const QStringList headings = TemplateHeadings(db, kind);
+    QVector<ResultTable::Column> columns;
+    for (const QString& h : headings)
+        columns << ResultTable::Column { h, {}, {}, {} };
+    const RecordSetPtr empty = RecordSet::ReadOnly(std::make_unique<ResultTable>(columns));
+    const Workbook::Report written = Workbook::write(*empty, path, headings);
+    return written.ok() ? QString() : QStringLiteral("无法保存模板：%1").arg(written.error);
 }
 
 } // namespace Import

@@ -50,6 +50,28 @@ private slots:
     }
     void cleanup() { m_db.reset(); }
 
+    // --all-sheets reads the other sheets of the same columns with the one named, in one import;
+    // the summary names the file and the sheets read and left.
+    void everySheetOfTheSameColumns()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("期末.xlsx"));
+        const TestSheets::Row heading { QStringLiteral("学号"), QStringLiteral("语文") };
+        QVERIFY(TestSheets::WriteXlsx(path,
+                                      { { QStringLiteral("一班"), { heading, { QStringLiteral("1003"), 61 } } },
+                                        { QStringLiteral("二班"), { heading, { QStringLiteral("1004"), 62 } } },
+                                        { QStringLiteral("备注"), { { QStringLiteral("今年无") } } } }));
+        ToolRun r = tool({ QStringLiteral("import"), QStringLiteral("marks"), m_db->path(), path,
+                           QStringLiteral("--exam"), QStringLiteral("期末"), QStringLiteral("--dry-run") });
+        QVERIFY2(r.out.contains(QStringLiteral("文件“期末.xlsx”，读取的工作表：一班；没有读取的工作表：二班、备注")),
+                 qPrintable(r.out));
+        r = tool({ QStringLiteral("import"), QStringLiteral("marks"), m_db->path(), path, QStringLiteral("--exam"),
+                   QStringLiteral("期末"), QStringLiteral("--all-sheets"), QStringLiteral("--on-existing"),
+                   QStringLiteral("replace") });
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("读取的工作表：一班、二班；没有读取的工作表：备注")), qPrintable(r.out));
+        QCOMPARE(marks(), 12); // 1003's 79 replaced, 1004's added
+    }
+
     void importCommandLines_data()
     {
         QTest::addColumn<QStringList>("options");
