@@ -156,7 +156,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     model->setDisplayOverride(QStringLiteral("YearID"),
                               [names = m_gradeNames](const QVariant& id) { return names->value(id.toLongLong()); });
     model->setHeading(QStringLiteral("YearID"), QStringLiteral("年级"));
-    m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、名字、班级、年级、电话、地址等"), this);
+    m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、姓名、班级、年级、电话、地址等"), this);
     // The filter box takes the top of the grid's designed place, the grid the rest of it.
     PlaceTwips(m_filterBox, kGridLeft, 2400);
     m_filterBox->adjustSize();

@@ -101,7 +101,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_marks->recordSetModel()->setHeading(QStringLiteral("Mark"), QStringLiteral("成绩"));
     m_marks->setFilterFields({ QStringLiteral("名字"), QStringLiteral("年级名称"), QStringLiteral("班级名称"),
                                QStringLiteral("考试名称"), QStringLiteral("科目") });
-    m_marksFilter = new GridFilterBox(m_marks, QStringLiteral("名字、年级、班级、考试或科目"), this);
+    m_marksFilter = new GridFilterBox(m_marks, QStringLiteral("姓名、年级、班级、考试或科目"), this);
     layout->addWidget(m_marksFilter);
     layout->addWidget(m_marks, 1);
     m_marksLoader = new RecordSetLoader(this);

@@ -120,7 +120,7 @@ QVariant MarkSheetModel::headerData(int section, Qt::Orientation orientation, in
     if (section == 0)
         return QStringLiteral("学号");
     if (section == 1)
-        return QStringLiteral("名字");
+        return QStringLiteral("姓名");
     if (const int subject = subjectOfColumn(section); subject >= 0)
         return m_sheet->subjects()[subject].name;
     return section == kFixedColumns + m_sheet->subjects().size() ? QStringLiteral("总分") : QStringLiteral("未录入");

@@ -138,7 +138,7 @@ private slots:
                 cells << c.text;
             rows << cells.join(u'|');
         }
-        QCOMPARE(rows.mid(0, 3), (QStringList { "学号|名字|年龄|班级", "2001|钱七|14|一班", "1004|赵六|13|二班" }));
+        QCOMPARE(rows.mid(0, 3), (QStringList { "学号|姓名|年龄|班级", "2001|钱七|14|一班", "1004|赵六|13|二班" }));
         QCOMPARE(sheet.rows[1][2].kind, SheetCell::Kind::Number);
         QVERIFY(boxes.boxes().isEmpty());
     }

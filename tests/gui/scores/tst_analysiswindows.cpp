@@ -409,7 +409,7 @@ private slots:
             (QStringList { "名次|年级名称|班级名称|考试名称|科目|平均分|总分", "1|初一|二班|期中|数学|88.5|177" }));
         d.click(QStringLiteral("isButton4"));
         QCOMPARE(m_exported.size(), 2);
-        QVERIFY(firstRows(m_exported[1]).value(0).startsWith(QStringLiteral("年级名称|班级名称|学号|名字")));
+        QVERIFY(firstRows(m_exported[1]).value(0).startsWith(QStringLiteral("年级名称|班级名称|学号|姓名")));
         // An analysis without rows leaves nothing to export.
         d.type(QStringLiteral("usrExam"), QStringLiteral("期终"));
         d.click(QStringLiteral("isButton1"));

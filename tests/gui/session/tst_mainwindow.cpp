@@ -7,6 +7,7 @@
 #include "core/app/Permissions.h"
 #include "core/app/Session.h"
 #include "core/backup/DailyBackup.h"
+#include "core/backup/DatabaseRestore.h"
 #include "core/data/Database.h"
 #include "core/db/Engine.h"
 #include "core/db/sqlite/SqliteEngine.h"
@@ -20,6 +21,7 @@
 #include "gui/session/MainWindow.h"
 #include "gui/session/VeltraneApplication.h"
 #include "tests/gui/session/StandInWindow.h"
+#include "tests/support/LockingPeer.h"
 #include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
@@ -243,6 +245,34 @@ private slots:
         QCOMPARE(m_main->windowTitle(), AppBanner());
     }
 
+    // 窗口 lists the open windows (the active one ticked) and brings one to the front; 层叠 and
+    // 平铺 arrange them, 关闭全部 closes them.
+    void theWindowMenu()
+    {
+        auto* menu = RequiredChild<QMenu>(m_main.get(), QStringLiteral("mnuWindow"));
+        const auto listed = [&] {
+            emit menu->aboutToShow();
+            QStringList texts;
+            for (QAction* a : menu->actions()) {
+                if (a->objectName().startsWith(QLatin1String("mnuWindow")))
+                    texts << (a->isChecked() ? QStringLiteral("*") : QString()) + a->text();
+            }
+            return texts;
+        };
+        QCOMPARE(listed(), QStringList());
+        QVERIFY(!action(QStringLiteral("mnuTile"))->isEnabled());
+        action(QStringLiteral("mnu_AddSound"))->trigger();
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QCOMPARE(listed(), (QStringList { "&1 学生信息查找", "*&2 成绩查询" }));
+        RequiredChild<QAction>(menu, QStringLiteral("mnuWindow1"))->trigger();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow(), frames().front());
+        action(QStringLiteral("mnuTile"))->trigger();
+        QVERIFY(frames()[0]->geometry() != frames()[1]->geometry());
+        QVERIFY(!frames()[0]->geometry().intersects(frames()[1]->geometry()));
+        action(QStringLiteral("mnuCloseAll"))->trigger();
+        QTRY_VERIFY(frames().isEmpty());
+    }
+
     void ctrlHFromAnywhere()
     {
         action(QStringLiteral("mnuFindClass"))->trigger();
@@ -374,6 +404,41 @@ private slots:
         action(QStringLiteral("mnuBackupFolder"))->trigger();
         QVERIFY(messages.lastPrompt().startsWith(QStringLiteral("无法在文件管理器中打开备份文件夹")));
         QVERIFY(messages.lastPrompt().contains(folder));
+    }
+
+    // 恢复数据备份: a super administrator's, after the question; the backup's rows replace the
+    // database's, the database as it stood is kept aside, the windows close. Refused whole while
+    // another computer uses the file; on a server it says how the server's backups are restored.
+    void aBackupIsRestored()
+    {
+        ScriptedMessages messages;
+        const QDateTime when(QDate(2027, 1, 2), QTime(9, 0, 0));
+        outsideWorld().now = [&] { return when; };
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        const QString backup = MainWindow::BackupFileName(m_db->path(), when);
+        QVERIFY(QFileInfo::exists(backup));
+        m_db->exec(QStringLiteral("DELETE FROM tblExam; DELETE FROM tblStudent WHERE 学号 = '1001'"));
+        outsideWorld().openFileName = [&](QWidget*, const QString&, const QString&, const QString&) { return backup; };
+        action(QStringLiteral("mnu_AddSound"))->trigger();
+        {
+            LockingPeer other(m_db->path());
+            QVERIFY2(other.holds(), qPrintable(other.error()));
+            messages.answer(MessageAnswer::Yes);
+            action(QStringLiteral("mnuRestore"))->trigger();
+            QVERIFY2(messages.lastPrompt().contains(QStringLiteral("另一台电脑")), qPrintable(messages.lastPrompt()));
+        }
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
+        messages.answer(MessageAnswer::Yes);
+        action(QStringLiteral("mnu_AddSound"))->trigger();
+        action(QStringLiteral("mnuRestore"))->trigger();
+        QVERIFY(frames().isEmpty());
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 11);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 5);
+        QVERIFY(QFileInfo::exists(DatabaseRestore::AsideName(m_db->path(), when)));
+
+        session().CurrentUserLevel = QStringLiteral("2");
+        action(QStringLiteral("mnuRestore"))->trigger();
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("权限不足,无法完成此动作!"));
     }
 
     // Today's automatic backup is made beside the start, and the status bar says where it is.
