@@ -10,7 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <optional>
@@ -123,11 +123,18 @@ QString RealOpenFileDialog(QWidget* parent, const QString& title, const QString&
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
-bool RealPrintDialog(QPrinter& printer, QWidget* parent)
+bool RealPrintPreview(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter&)>& paint)
 {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    return dialog.exec() == QDialog::Accepted;
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("dlgPrintPreview"));
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    dialog.resize(TwipsToPixelsX(12000, &dialog), TwipsToPixelsY(9000, &dialog));
+    bool painted = true;
+    // The preview paints onto pictures of the pages; its print button (which asks for the printer)
+    // onto the printer, and then closes the preview as accepted.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter* target) { painted = paint(*target); });
+    return dialog.exec() == QDialog::Accepted && painted;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "gui/controls/MessageStyle.h"
 
 #include <QString>
@@ -19,7 +21,7 @@ MessageAnswer RealMessageBox(const QString& prompt, MessageStyle style, const QS
 std::optional<QString> RealInputBox(const QString& prompt, const QString& title, const QString& text);
 QString RealSaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedPath, const QString& filter);
 QString RealOpenFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
-bool RealPrintDialog(QPrinter& printer, QWidget* parent);
+bool RealPrintPreview(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter&)>& paint);
 
 // Gives the core the box that asks for a database server's password, typed unseen
 // (ServerPassword::SetAsker); the program installs it at start, tests never do.

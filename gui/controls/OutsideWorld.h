@@ -41,8 +41,11 @@ struct OutsideWorld
     // Which file to open, starting in `folder`; an empty text when the user cancels.
     std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>
         openFileName;
-    // Lets the user choose and set up `printer`; false when the user cancels.
-    std::function<bool(QPrinter& printer, QWidget* parent)> choosePrinter;
+    // Shows the pages `paint` puts on `printer` in a preview, from which the user prints them
+    // (choosing and setting up the printer there); true when they were printed. `paint` says
+    // whether it could paint.
+    std::function<bool(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter&)>& paint)>
+        previewAndPrint;
 
     // Hands a written workbook to the desktop's spreadsheet program; false when none took it.
     std::function<bool(const QString& path)> openWorkbook;

@@ -77,12 +77,5 @@ bool PrintReport(QWidget* parent, const QList<Reports::ReportTable>& tables)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    if (!AskPrinter(printer, parent))
-        return false;
-    if (!TableRenderer(tables).paint(printer)) {
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-        return false;
-    }
-    PrintingDone(printer);
-    return true;
+    return PrintWithPreview(printer, parent, [&](QPrinter& target) { return TableRenderer(tables).paint(target); });
 }

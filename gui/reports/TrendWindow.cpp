@@ -226,8 +226,6 @@ void TrendWindow::onPrint()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    if (!AskPrinter(printer, this))
-        return;
     // The chart fills the top of the first page, as wide as the page, then its figures follow.
     const auto chartOnTop = [this](QPainter& p, const QRectF& page) {
         const QSizeF shown = m_view->size();
@@ -236,8 +234,6 @@ void TrendWindow::onPrint()
         m_view->render(&p, target);
         return height;
     };
-    if (!TableRenderer({ figures() }).paint(printer, chartOnTop))
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-    else
-        PrintingDone(printer);
+    PrintWithPreview(printer, this,
+                     [&](QPrinter& target) { return TableRenderer({ figures() }).paint(target, chartOnTop); });
 }

@@ -27,7 +27,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTableView>
@@ -98,11 +98,11 @@ private slots:
             m_asked << suggested;
             return m_saveTo;
         };
-        // The printer becomes a PDF file of the test's.
-        (*m_world)->choosePrinter = [this](QPrinter& printer, QWidget*) {
+        // The preview is seen and printed: the printer becomes a PDF file of the test's.
+        (*m_world)->previewAndPrint = [this](QPrinter& printer, QWidget*, const std::function<bool(QPrinter&)>& paint) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_dir.filePath(QStringLiteral("printed-%1.pdf").arg(++m_printed)));
-            return true;
+            return paint(printer);
         };
     }
     void cleanup()
@@ -385,24 +385,25 @@ private slots:
         QCOMPARE(messages.lastPrompt(), QStringLiteral("找不到学号为 9999 的学生。"));
     }
 
-    // The system's print dialog, answered as a user would: the slips printed into a file.
-    void printDialog()
+    // Every print shows its pages first: the preview, painted as they will be printed; closed,
+    // nothing is printed.
+    void printShowsAPreviewFirst()
     {
-        outsideWorld().choosePrinter = OutsideWorld().choosePrinter;
+        outsideWorld().previewAndPrint = OutsideWorld().previewAndPrint;
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_dir.filePath(QStringLiteral("dialog.pdf")));
+        int painted = 0;
         bool seen = false;
         QTimer::singleShot(0, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QPrintDialog*>(top); dialog && dialog->isVisible()) {
-                    seen = true;
-                    dialog->accept();
+                if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(top); dialog && dialog->isVisible()) {
+                    seen = dialog->windowTitle() == QStringLiteral("打印预览");
+                    dialog->reject();
                 }
             }
         });
-        QVERIFY(AskPrinter(printer, nullptr));
+        QVERIFY(!PrintWithPreview(printer, nullptr, [&](QPrinter&) { return ++painted > 0; }));
         QVERIFY(seen);
+        QVERIFY(painted >= 1);
     }
 };
 
