@@ -21,6 +21,9 @@ bool meansNoMark(const QString& text)
 
 QString TextOf(const SheetCell& cell)
 {
+    // A formula without its result shows nothing known: it is no text to store.
+    if (cell.kind == SheetCell::Kind::Uncomputed)
+        return {};
     const QString& t = cell.text;
     qsizetype begin = 0;
     qsizetype end = t.size();
@@ -33,6 +36,8 @@ QString TextOf(const SheetCell& cell)
 
 QString NumberTextOf(const SheetCell& cell)
 {
+    if (cell.kind == SheetCell::Kind::Uncomputed)
+        return {};
     return CellText::NormaliseNumberText(cell.text);
 }
 

@@ -276,7 +276,8 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
             }
             if (mark.kind == MarkValue::Kind::Uncomputed) {
                 refuseCell(QStringLiteral("这一格是公式，文件里没有保存它算出的成绩（用程序写出的文件常常如此）。"
-                                          "请先用电子表格程序打开这个文件并保存一次，再导入。"));
+                                          "请先用电子表格程序打开这个文件并保存一次，再导入；这一格本该空着的，"
+                                          "请删掉公式。"));
                 return;
             }
             if (mark.kind == MarkValue::Kind::Bad) {

@@ -18,8 +18,8 @@ struct SheetCell
         Time,
         Boolean,
         Error, // a formula's error value, "#DIV/0!", "#N/A" …
-        // A formula whose result the file does not hold: a script wrote it, and no spreadsheet
-        // program worked it out and saved it. What it would show is unknown.
+        // A formula whose result the file does not hold (or holds as empty, as programs that
+        // write formulas without working them out store them): what it shows is unknown.
         Uncomputed,
     };
 

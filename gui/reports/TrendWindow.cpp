@@ -68,6 +68,10 @@ TrendWindow::TrendWindow(const Kind& kind, QWidget* parent)
 
     auto* row = new QHBoxLayout;
     if (!kind.student) {
+        // A class is chosen through one of its students, which a user must be told.
+        row->addWidget(NamedLabel(QStringLiteral("lblHint"),
+                                  QStringLiteral("选年级和班级后按“筛选”，或在列表中点一名学生：显示这个班级的走势。"),
+                                  this));
         row->addWidget(NamedLabel(QStringLiteral("lblSubject"), QStringLiteral("科目"), this));
         m_subject = ReportChoice(QStringLiteral("cboSubject"), this);
         row->addWidget(m_subject);

@@ -156,7 +156,7 @@ private slots:
                               << "免考"
                               << "bad";
         QTest::newRow("formula without its result") << SheetCell::fromUncomputed(QStringLiteral("C2+D2")) << "formula"
-                                                    << "=C2+D2"
+                                                    << ""
                                                     << "bad";
         QTest::newRow("dash") << text("—") << "none"
                               << "—"

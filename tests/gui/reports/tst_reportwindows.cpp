@@ -294,6 +294,31 @@ private slots:
         choose(w, "cboSubject", QStringLiteral("总分"));
         QCOMPARE(pointsOf(w->chart(), QStringLiteral("一班平均分")),
                  (QList<QPointF> { { 0, (185.5 + 144.5 + 60 + 119.5) / 4 }, { 1, (245 + 180 + 150 + 130) / 4.0 } }));
+        // The window says how a class is chosen; a grade and a class filtered show it at once,
+        // and 返回 leaves no grade showing.
+        QVERIFY(d.text(QStringLiteral("lblHint")).contains(QStringLiteral("筛选")));
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
+        d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
+        d.click(QStringLiteral("Command1"));
+        QCOMPARE(pointsOf(w->chart(), QStringLiteral("二班平均分")).size(), 2);
+        d.click(QStringLiteral("Command2"));
+        QCOMPARE(d.text(QStringLiteral("usrYear")), QString());
+        QCOMPARE(d.text(QStringLiteral("usrClass")), QString());
+    }
+
+    // A student without marks: the chart says so, and its rank axis counts in whole ranks.
+    void aTrendWithoutMarks()
+    {
+        m_db->exec(QStringLiteral(
+            "INSERT INTO tblStudent (ID, 学号, 名字, YearID, ClassID) VALUES (20, '5001', '新生', 1, 1)"));
+        auto* w = m_host->open(TrendWindow::create(QStringLiteral("frmStudentTrend")));
+        QVERIFY(w->ShowStudent(20));
+        QVERIFY(w->chart()->title().endsWith(QStringLiteral("（还没有成绩）")));
+        const auto* ranks = qobject_cast<QValueAxis*>(w->chart()->axes(Qt::Vertical).last());
+        QCOMPARE(ranks->min(), 1.0);
+        QVERIFY(ranks->max() >= 2.0);
+        QCOMPARE(ranks->tickType(), QValueAxis::TicksDynamic);
+        QVERIFY(ranks->tickInterval() >= 1.0 && ranks->tickInterval() == std::floor(ranks->tickInterval()));
     }
 
     void slipWindow()
