@@ -30,7 +30,7 @@ enum Column { StudentKey, Number, Name, ClassKey, ClassName, SubjectKey, Subject
 
 // The states of the grade's students in the exam, in existing subjects.
 const QString kStates = QStringLiteral(R"SQL(
-SELECT m.StudentID, j.科目, m.State
+SELECT m.StudentID, j.科目, m.State, j.ID
 FROM tblMarkState AS m
 JOIN tblSubject AS j ON j.ID = m.SubjectID
 JOIN tblStudent AS s ON s.ID = m.StudentID
@@ -127,14 +127,21 @@ GradeExamMarks GradeExamMarks::Load(Database& db, const QString& grade, const QS
         stateRows.insert(states->valueAt(r, 0).toLongLong(), r);
     QHash<QString, qint64> classKeys;
     QHash<QString, qint64> subjectKeys;
+    QHash<qint64, QString> classOfStudent;
     const int n = rs->RecordCount();
     for (int r = 0; r < n; ++r) {
+        classOfStudent.insert(rs->valueAt(r, StudentKey).toLongLong(), rs->textAt(r, ClassName));
         const bool sat
             = !rs->valueAt(r, SubjectKey).isNull() || stateRows.contains(rs->valueAt(r, StudentKey).toLongLong());
         if (sat)
             keepFirstKey(classKeys, rs->textAt(r, ClassName), rs->valueAt(r, ClassKey).toLongLong());
         if (!rs->valueAt(r, SubjectKey).isNull())
             keepFirstKey(subjectKeys, rs->textAt(r, SubjectName), rs->valueAt(r, SubjectKey).toLongLong());
+    }
+    // A subject of the exam whose only entries are 缺考 or 免考 is one the grade sat too.
+    for (int r = 0; r < states->RecordCount(); ++r) {
+        if (classKeys.contains(classOfStudent.value(states->valueAt(r, 0).toLongLong())))
+            keepFirstKey(subjectKeys, states->textAt(r, 1), states->valueAt(r, 3).toLongLong());
     }
     out.classes = inKeyOrder(classKeys);
     const FullMarks fullMarks = FullMarks::Load(db, exam);

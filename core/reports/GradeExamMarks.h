@@ -41,7 +41,8 @@ struct GradeExamMarks
     // The classes of the grade whose students have a mark, 缺考 or 免考 in the exam, in their list
     // order (tblClass): a class that did not sit the exam is none of them.
     QStringList classes;
-    // The subjects somebody in the grade has a mark in, in their list order (tblSubject).
+    // The subjects somebody in the grade has a mark in (or 缺考 or 免考), in their list order
+    // (tblSubject).
     QList<Subject> subjects;
     // Every student of those classes, by class and then by key; also those without a mark.
     QList<Student> students;
