@@ -229,7 +229,7 @@ void ImportWindow::fillChoices()
         // A name typed that no exam has yet stays typed.
         const QString typed = m_exam->currentText();
         SetNameChoices(m_exam, NameListService::names(CurrentDb(), NameListService::List::ExamInfo), kFromExamColumn);
-        if (m_exam->findText(typed) < 0)
+        if (!typed.isEmpty() && m_exam->findText(typed) < 0)
             m_exam->setEditText(typed);
     }
     SetNameChoices(m_grade, NameListService::names(CurrentDb(), NameListService::List::Year), kFromColumns);
@@ -272,6 +272,18 @@ bool ImportWindow::readFile(const QString& sheetName)
         SetNameChoices(m_sheetBox, read.sheetNames);
         m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
         m_mapping = Import::Propose(CurrentDb(), m_sheet, m_kind);
+        // A first sheet without a heading row (a cover, notes): the first sheet that has one.
+        for (int i = 0; sheetName.isEmpty() && !m_mapping.ok() && i < m_sheetNames.size(); ++i) {
+            Import::ReadSheet other = Import::ReadFile(path, m_sheetNames[i]);
+            if (!other.ok())
+                continue;
+            const Import::SheetMapping proposed = Import::Propose(CurrentDb(), other.sheet, m_kind);
+            if (proposed.ok()) {
+                m_sheet = std::move(other.sheet);
+                m_mapping = proposed;
+            }
+        }
+        m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
         m_report.reset();
         if (m_mapping.examNoOffered()
             && ShowMessage(QStringLiteral("表中没有“学号”列，只有“考号”列。很多学校的考号和学号不一样。\n"
@@ -320,10 +332,13 @@ void ImportWindow::showMapping()
     if (!read) {
         m_preview->setRowCount(0);
         m_preview->setColumnCount(0);
-        m_heading->setText(m_path.isEmpty()
-                               ? QStringLiteral("选择文件后按“读取”，这里显示表中的前几行和每一列将被读作什么。")
-                               : QStringLiteral("看过表的第 1 至 %1 行，找不到标题行（要有“学号”或“姓名”等列名）。")
-                                     .arg(m_mapping.rowsLookedAt()));
+        m_heading->setText(
+            m_path.isEmpty()
+                ? QStringLiteral("选择文件后按“读取”，这里显示表中的前几行和每一列将被读作什么。")
+                : QStringLiteral("工作表“%1”：看过第 1 至 %2 行，找不到标题行（要有“学号”或“姓名”等列名）。"
+                                 "请在“工作表”中选择其他工作表。")
+                      .arg(m_sheet.name)
+                      .arg(m_mapping.rowsLookedAt()));
         return;
     }
     // The choices every column's list offers.
@@ -538,12 +553,22 @@ void ImportWindow::showReport()
         return;
     }
     m_summary->setText(m_report->summary());
+    // Problems of several sheets say which sheet each is in.
+    const bool sheets = m_report->sheetsRead.size() > 1;
+    QStringList headings { QStringLiteral("行"), QStringLiteral("列"), QStringLiteral("列名"), QStringLiteral("类别"),
+                           QStringLiteral("说明") };
+    if (sheets)
+        headings.prepend(QStringLiteral("工作表"));
+    m_problems->setColumnCount(int(headings.size()));
+    m_problems->setHorizontalHeaderLabels(headings);
     m_problems->setRowCount(int(m_report->problems.size()));
     for (int i = 0; i < m_report->problems.size(); ++i) {
         const Import::Problem& p = m_report->problems[i];
-        const QStringList cells { p.row > 0 ? QString::number(p.row) : QString(),
-                                  p.column > 0 ? Import::Report::ColumnLetters(p.column) : QString(), p.heading,
-                                  Import::Report::SeverityName(p.severity), p.message };
+        QStringList cells { p.row > 0 ? QString::number(p.row) : QString(),
+                            p.column > 0 ? Import::Report::ColumnLetters(p.column) : QString(), p.heading,
+                            Import::Report::SeverityName(p.severity), p.message };
+        if (sheets)
+            cells.prepend(p.sheet);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (p.severity == Import::Problem::Severity::Refused)
@@ -554,7 +579,7 @@ void ImportWindow::showReport()
         }
     }
     m_problems->resizeColumnsToContents();
-    m_problems->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_problems->horizontalHeader()->setSectionResizeMode(int(headings.size()) - 1, QHeaderView::Stretch);
 }
 
 void ImportWindow::saveTemplate()

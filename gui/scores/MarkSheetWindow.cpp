@@ -52,11 +52,12 @@ MarkSheetWindow::MarkSheetWindow(QWidget* parent)
     m_state = NamedLabel(QStringLiteral("lblState"), {}, this);
     row->addWidget(m_state, 1);
 
-    auto* hint
-        = NamedLabel(QStringLiteral("lblHint"),
-                     QStringLiteral("直接输入成绩：回车到下一行，Tab 到右边一格，方向键移动；可以从电子表格复制一块"
-                                    "成绩后按 Ctrl+V 粘贴。红色的格子有错，改正后才能保存。"),
-                     this);
+    auto* hint = NamedLabel(
+        QStringLiteral("lblHint"),
+        QStringLiteral(
+            "直接输入成绩（缺考、免考也可以填）：回车到下一行，Tab 到右边一格，方向键移动；可以从电子表格复制一块"
+            "成绩后按 Ctrl+V 粘贴。红色的格子有错，改正后才能保存。"),
+        this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
 

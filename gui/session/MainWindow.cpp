@@ -484,7 +484,7 @@ void MainWindow::OpenBackupFolder()
     // path is always said, where it can be copied from.
     const bool opened = outsideWorld().openFolder(folder);
     ShowMessage(QStringLiteral("%1\n%2\n自动备份在其中的 backups 文件夹里。")
-                    .arg(opened ? QStringLiteral("备份文件夹（已在文件管理器中打开）：")
+                    .arg(opened ? QStringLiteral("备份文件夹在这里（文件管理器没有打开它的话，可以复制这个路径）：")
                                 : QStringLiteral("无法在文件管理器中打开备份文件夹，它在这里："),
                          QDir::toNativeSeparators(folder)),
                 MessageStyle::Information);
@@ -501,8 +501,10 @@ void MainWindow::RestoreBackup()
                     MessageStyle::Information);
         return;
     }
+    // The backups lie beside the database, the automatic ones in its backups folder.
     const QString backup
-        = AskOpenFileName(this, QStringLiteral("选择要恢复的备份"), QStringLiteral("数据库备份 (*.mdb);;所有文件 (*)"));
+        = AskOpenFileName(this, QStringLiteral("选择要恢复的备份"), QStringLiteral("数据库备份 (*.mdb);;所有文件 (*)"),
+                          QFileInfo(location.filePath()).absolutePath());
     if (backup.isEmpty())
         return;
     const QString database = QDir::toNativeSeparators(location.filePath());
