@@ -60,14 +60,8 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     const qint64 examKey = examId.toLongLong();
     if (mark && !MarkRanges::Load(db).of(subjectKey, examKey).contains(*mark))
         return Outcome::OutOfRange;
-    const auto existing = db.openRecordSet(
-        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-        { studentId, subjectId, examId }, Database::Access::ReadOnly);
-    const auto existingState = db.queryValue(
-        QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-        { studentId, subjectId, examId });
-    const bool hasMark = existing->RecordCount() > 0;
-    const bool exists = hasMark || !existingState.isNull();
+    const StoredPlace existing = ReadPlace(db, { studentId, subjectKey, examKey });
+    const bool exists = existing.markRow || existing.state;
     if (exists && !confirmOverwrite())
         return Outcome::Declined;
     // The student is looked for in the write itself: a student deleted on another computer
@@ -96,10 +90,10 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
         written->subjectId = subjectKey;
         written->examId = examKey;
         written->overwrote = exists;
-        if (hasMark)
-            written->previousMark = existing->valueAt(0, 0);
-        else if (!existingState.isNull())
-            written->previousState = MarkStateOfText(existingState.toString());
+        if (existing.markRow)
+            written->previousMark = existing.mark;
+        else
+            written->previousState = existing.state;
         written->state = state;
         written->unchanged = change == MarkWriter::Change::Unchanged;
     }

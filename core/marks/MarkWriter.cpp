@@ -53,6 +53,23 @@ QVariant stateOf(const MarkOrState& v)
 
 } // namespace
 
+StoredPlace ReadPlace(Database& db, const MarkKey& key)
+{
+    const auto r = db.query(QStringLiteral("SELECT 0, Mark, NULL FROM tblExam") + kPlace
+                                + QStringLiteral(" UNION ALL SELECT 1, NULL, State FROM tblMarkState") + kPlace,
+                            placeOf(key) + placeOf(key));
+    StoredPlace place;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        if (r->intAt(i, 0) == 0) {
+            place.markRow = true;
+            place.mark = r->value(i, 1);
+        } else {
+            place.state = MarkStateOfText(r->textAt(i, 2));
+        }
+    }
+    return place;
+}
+
 MarkWriter::MarkWriter(Database& db, ChangeContext context)
     : m_db(db)
     , m_context(std::move(context))
@@ -87,34 +104,20 @@ void MarkWriter::preloadStudentNumbers()
         m_studentNos.insert(r->intAt(i, 0), r->textAt(i, 1));
 }
 
-std::optional<double> MarkWriter::stored(qint64 studentId, qint64 subjectId, qint64 examId)
-{
-    const MarkKey key { studentId, subjectId, examId };
-    const auto it = m_marks.constFind(key);
-    if (it != m_marks.cend())
-        return *it;
-    if (m_preloaded.contains(examId))
-        return std::nullopt;
-    const auto r = m_db.query(QStringLiteral("SELECT Mark FROM tblExam") + kPlace, placeOf(key));
-    if (r->rowCount() == 0 || r->isNull(0, 0))
-        return std::nullopt;
-    m_marks.insert(key, r->numberAt(0, 0));
-    return r->numberAt(0, 0);
-}
-
 MarkOrState MarkWriter::storedValue(qint64 studentId, qint64 subjectId, qint64 examId)
 {
     const MarkKey key { studentId, subjectId, examId };
-    if (const std::optional<double> mark = stored(studentId, subjectId, examId))
-        return MarkOrState::of(*mark);
-    if (!m_preloaded.contains(examId) && !m_stateKnown.contains(key)) {
-        const auto r = m_db.query(QStringLiteral("SELECT State FROM tblMarkState") + kPlace, placeOf(key));
-        if (r->rowCount() > 0) {
-            if (const auto state = MarkStateOfText(r->textAt(0, 0)))
-                m_states.insert(key, *state);
-        }
-        m_stateKnown.insert(key, true);
+    if (!m_preloaded.contains(examId) && !m_placeKnown.contains(key)) {
+        // One statement for the mark and the state: on a server each is a round trip.
+        const StoredPlace place = ReadPlace(m_db, key);
+        if (place.markRow && !place.mark.isNull())
+            m_marks.insert(key, place.mark.toDouble());
+        if (place.state)
+            m_states.insert(key, *place.state);
+        m_placeKnown.insert(key, true);
     }
+    if (const auto mark = m_marks.constFind(key); mark != m_marks.cend())
+        return MarkOrState::of(*mark);
     const auto it = m_states.constFind(key);
     return it == m_states.cend() ? MarkOrState {} : MarkOrState::of(*it);
 }
@@ -161,7 +164,7 @@ MarkWriter::Change MarkWriter::setState(qint64 studentId, qint64 subjectId, qint
                                 "ON CONFLICT (StudentID, SubjectID, ExamID) DO UPDATE SET State = excluded.State"),
                  { studentId, subjectId, examId, MarkStateText(state) });
     m_states.insert(key, state);
-    m_stateKnown.insert(key, true);
+    m_placeKnown.insert(key, true);
     log(key, before, MarkOrState::of(state));
     return before.empty() ? Change::Added : Change::Changed;
 }

@@ -11,9 +11,9 @@
 
 #include <optional>
 
-// One mark's place: a student, a subject, an exam.
 class Database;
 
+// One mark's place: a student, a subject, an exam.
 struct MarkKey
 {
     qint64 student = 0;
@@ -23,6 +23,16 @@ struct MarkKey
     bool operator==(const MarkKey&) const = default;
     friend size_t qHash(const MarkKey& k, size_t seed = 0) { return qHashMulti(seed, k.student, k.subject, k.exam); }
 };
+
+// What a place holds, read in one statement: whether tblExam has its row (`mark`, which a row
+// written outside the program may leave empty) and its state. Throws DbError.
+struct StoredPlace
+{
+    bool markRow = false;
+    QVariant mark;
+    std::optional<MarkState> state;
+};
+StoredPlace ReadPlace(Database& db, const MarkKey& key);
 
 // The one way marks and states (缺考, 免考) are written. Every mark or state added, changed or
 // deleted through it gets its row in the record of mark changes (tblMarkLog) in the same
@@ -44,15 +54,13 @@ public:
     MarkWriter(Database& db, const MarkWriter&) = delete;
     MarkWriter& operator=(const MarkWriter&) = delete;
 
-    // Reads every stored mark and state of the exam at once, so that stored(), set() and
-    // remove() for its places need no statement of their own: for work that writes many marks of
+    // Reads every stored mark and state of the exam at once, so that storedValue(), set()
+    // and remove() for its places need no statement of their own: for work that writes many marks of
     // one exam.
     void preloadExam(qint64 examId);
     // Reads every student's 学号 at once for the rows of the record: for work that writes the
     // marks of many students (an import), instead of one look-up per student.
     void preloadStudentNumbers();
-    // The stored mark; nothing when there is none (also where a state is stored).
-    std::optional<double> stored(qint64 studentId, qint64 subjectId, qint64 examId);
     // The stored mark or state.
     MarkOrState storedValue(qint64 studentId, qint64 subjectId, qint64 examId);
 
@@ -99,7 +107,8 @@ private:
     QHash<qint64, bool> m_preloaded; // exams whose marks m_marks holds in full
     QHash<MarkKey, double> m_marks; // known stored marks (of preloaded exams: all of them)
     QHash<MarkKey, MarkState> m_states; // known stored states (of preloaded exams: all of them)
-    QHash<MarkKey, bool> m_stateKnown; // places whose state was read (outside preloaded exams)
+    // Places read whole (outside preloaded exams): what m_marks and m_states lack there is not stored.
+    QHash<MarkKey, bool> m_placeKnown;
     QHash<qint64, QString> m_studentNos;
     QHash<qint64, QString> m_examNames;
     QHash<qint64, QString> m_subjectNames;
