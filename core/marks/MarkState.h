@@ -34,5 +34,10 @@ struct MarkOrState
     static MarkOrState of(double value) { return value; }
     static MarkOrState of(MarkState value) { return value; }
     bool empty() const { return !mark && !state; }
-    bool operator==(const MarkOrState&) const = default;
+    // Compared by what the state is, never by an optional's empty payload (which GCC's
+    // sanitizer build takes for a read of an uninitialised value).
+    bool operator==(const MarkOrState& o) const { return mark == o.mark && stateCode() == o.stateCode(); }
+
+private:
+    int stateCode() const { return state.has_value() ? 1 + int(state.value_or(MarkState {})) : 0; }
 };

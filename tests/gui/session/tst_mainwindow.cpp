@@ -21,7 +21,6 @@
 #include "gui/session/MainWindow.h"
 #include "gui/session/VeltraneApplication.h"
 #include "tests/gui/session/StandInWindow.h"
-#include "tests/support/LockingPeer.h"
 #include "tests/support/OutsideWorldScope.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScriptedMessages.h"
@@ -407,8 +406,9 @@ private slots:
     }
 
     // 恢复数据备份: a super administrator's, after the question; the backup's rows replace the
-    // database's, the database as it stood is kept aside, the windows close. Refused whole while
-    // another computer uses the file; on a server it says how the server's backups are restored.
+    // database's, the database as it stood is kept aside, the windows close. A refused restore
+    // changes nothing and the program goes on with its database (the refusal while another
+    // computer holds the file, after the wait, is veltrane-admin restore's test: the same checks).
     void aBackupIsRestored()
     {
         ScriptedMessages messages;
@@ -420,14 +420,20 @@ private slots:
         m_db->exec(QStringLiteral("DELETE FROM tblExam; DELETE FROM tblStudent WHERE 学号 = '1001'"));
         outsideWorld().openFileName = [&](QWidget*, const QString&, const QString&, const QString&) { return backup; };
         action(QStringLiteral("mnu_AddSound"))->trigger();
+        // A file that is no database is refused, and the program goes on with its own.
+        const QString notABackup = m_db->path() + QStringLiteral(".txt");
         {
-            LockingPeer other(m_db->path());
-            QVERIFY2(other.holds(), qPrintable(other.error()));
-            messages.answer(MessageAnswer::Yes);
-            action(QStringLiteral("mnuRestore"))->trigger();
-            QVERIFY2(messages.lastPrompt().contains(QStringLiteral("另一台电脑")), qPrintable(messages.lastPrompt()));
+            QFile text(notABackup);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(QByteArray(4096, 'x'));
         }
+        outsideWorld().openFileName
+            = [&](QWidget*, const QString&, const QString&, const QString&) { return notABackup; };
+        messages.answer(MessageAnswer::Yes);
+        action(QStringLiteral("mnuRestore"))->trigger();
+        QVERIFY2(messages.lastPrompt().contains(QStringLiteral("不是数据库文件")), qPrintable(messages.lastPrompt()));
         QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
+        outsideWorld().openFileName = [&](QWidget*, const QString&, const QString&, const QString&) { return backup; };
         messages.answer(MessageAnswer::Yes);
         action(QStringLiteral("mnu_AddSound"))->trigger();
         action(QStringLiteral("mnuRestore"))->trigger();
