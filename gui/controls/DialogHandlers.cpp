@@ -80,6 +80,8 @@ MessageAnswer RealMessageBox(const QString& prompt, MessageStyle style, const QS
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText); // prompts may carry names the user typed
     box.setText(prompt);
+    // A path, a name or an error the user may want to pass on can be copied from the box.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setIcon(iconOf(style));
 
     const QList<Choice> choices = choicesOf(style);
