@@ -553,6 +553,36 @@ private slots:
         QVERIFY(first >= 0);
         QCOMPARE(runs[1].lines.mid(first).filter(QStringLiteral("by-questions")).size(), runs[1].lines.size() - first);
     }
+
+    // A place holds marks per question, a typed mark or a state, never two of them, while one
+    // computer imports 王五's marks per question or his 缺考 in turns and two others type 免考 and
+    // a mark for him.
+    void twoComputersKeepAStateApartFromMarksPerQuestion()
+    {
+        for (int i = 0; i < 12; ++i) {
+            QStringList lines = baseSheet();
+            lines[5] = i % 3 == 2 ? QStringLiteral("1003|王五|缺考|||||")
+                                  : QStringLiteral("1003|王五|A|B|%1|1|1|").arg(i % 2);
+            QVERIFY(TestSheets::WriteFile(m_dir.filePath(QStringLiteral("states%1.csv").arg(i)),
+                                          TestSheets::Encoded(lines.join(u'\n').replace(u'|', u','), "UTF-8")));
+        }
+        QList<QStringList> calls;
+        calls << QStringList { "--times", "12",   "import-items", m_dir.filePath(QStringLiteral("states%1.csv")),
+                               "期末",    "数学", "replace" };
+        calls << QStringList { "--times", "12", "record-mark", "3", "数学", "期末", "免考" };
+        calls << QStringList { "--times", "12", "record-mark", "3", "数学", "期末", "1%1" };
+        const QList<WorkerRun> runs = RaceWorkers(m_db->path(), calls);
+        UseDatabase(m_db->location());
+        for (const WorkerRun& w : runs)
+            QVERIFY2(w.exitCode == 0, qPrintable(w.lines.join(u'\n')));
+        QVERIFY2(!runs[0].lines.filter(QStringLiteral("imported")).isEmpty(), qPrintable(runs[0].lines.join(u'\n')));
+        QCOMPARE(sumsThatDiffer(), QStringList());
+        QCOMPARE(count(QStringLiteral("tblMarkState t"),
+                       QStringLiteral("EXISTS (SELECT 1 FROM tblExam e WHERE e.StudentID = t.StudentID AND "
+                                      "e.SubjectID = t.SubjectID AND e.ExamID = t.ExamID) OR EXISTS (SELECT 1 FROM "
+                                      "tblItemMark m WHERE m.StudentID = t.StudentID)")),
+                 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestItemImport)
