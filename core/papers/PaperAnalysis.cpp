@@ -39,8 +39,8 @@ QString PaperAnalysis::WholeGrade()
 QStringList PaperAnalysis::Definitions()
 {
     return {
-        QStringLiteral("人数：所选班级或年级中有本试卷小题成绩的学生（参加了考试的学生）；缺考的学生没有小题成绩，"
-                       "不计入。"),
+        QStringLiteral("人数：所选班级或年级中有本试卷小题成绩的学生（参加了考试的学生）；记为缺考或免考的学生和"
+                       "没有小题成绩的学生不计入。"),
         QStringLiteral("平均分：这些学生一道题得分的平均；全卷为卷面总分（各题得分之和）的平均。"),
         QStringLiteral("得分率 = 平均分 ÷ 满分；难度 P 即得分率。P < 0.4 为难，0.4 ≤ P ≤ 0.7 为中，P > 0.7 为易。"),
         QStringLiteral("满分率、零分率：得满分、得 0 分的人数所占比例。标准差为总体标准差。"),
