@@ -181,7 +181,7 @@ void markLog(const Args& a)
                     QList<MarkWriter::Entry> entries;
                     for (int i = 0; i < marks; ++i)
                         entries << MarkWriter::Entry {
-                            { student(i), subjects->valueAt(i % perStudent, 0).toLongLong(), examId }, mark(i)
+                            { student(i), subjects->valueAt(i % perStudent, 0).toLongLong(), examId }, mark(i), {}
                         };
                     if (withLog) {
                         MarkWriter writer(CurrentDb(), context);

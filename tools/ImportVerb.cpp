@@ -14,11 +14,12 @@ const QString kVerb = QStringLiteral("import");
 
 int runImport(ToolIo& io, const QStringList& args)
 {
-    const VerbArguments a(
-        args,
-        { QStringLiteral("sheet"), QStringLiteral("exam"), QStringLiteral("grade"), QStringLiteral("class"),
-          QStringLiteral("on-existing"), QStringLiteral("report"), QStringLiteral("subject"), QStringLiteral("paper") },
-        { QStringLiteral("create-missing"), QStringLiteral("dry-run"), QStringLiteral("exam-no-as-student-no") });
+    const VerbArguments a(args,
+                          { QStringLiteral("sheet"), QStringLiteral("exam"), QStringLiteral("grade"),
+                            QStringLiteral("class"), QStringLiteral("on-existing"), QStringLiteral("report"),
+                            QStringLiteral("subject"), QStringLiteral("paper") },
+                          { QStringLiteral("create-missing"), QStringLiteral("dry-run"),
+                            QStringLiteral("exam-no-as-student-no"), QStringLiteral("all-sheets") });
     if (!a.ok())
         return ToolMessages::usageError(io, a.error());
     const QStringList& p = a.positional();
@@ -83,8 +84,15 @@ int runImport(ToolIo& io, const QStringList& args)
         : Import::Propose(db, read.sheet, options.kind);
     if (a.isSet(QStringLiteral("exam-no-as-student-no")))
         mapping.useExamNoAsStudentNo();
-    const Import::Report report = Import::Run(
-        db, read.sheet, mapping, options, ChangeContext::Tool(QStringLiteral("导入 ") + QFileInfo(file).fileName()));
+    QList<Import::SheetToRead> sheets { { read.sheet, mapping } };
+    if (a.isSet(QStringLiteral("all-sheets")) && mapping.ok())
+        sheets += Import::SheetsAlike(db, file, read.sheet, mapping);
+    options.fileName = QFileInfo(file).fileName();
+    options.otherSheets = read.sheetNames;
+    for (const Import::SheetToRead& s : std::as_const(sheets))
+        options.otherSheets.removeAll(s.sheet.name);
+    const Import::Report report
+        = Import::Run(db, sheets, options, ChangeContext::Tool(QStringLiteral("导入 ") + options.fileName));
 
     *io.out << report.summary() << Qt::endl;
     for (const QString& line : report.problemLines())
@@ -106,13 +114,14 @@ AdminVerb importVerb()
     return { kVerb,
              QStringLiteral("import students|marks 数据库 文件 [--sheet 工作表] [--exam 考试] [--grade 年级] "
                             "[--class 班级] [--on-existing keep|replace|stop] [--create-missing] [--dry-run] "
-                            "[--exam-no-as-student-no] [--report 报告.csv]\n"
+                            "[--exam-no-as-student-no] [--all-sheets] [--report 报告.csv]\n"
                             "  veltrane-admin import items 数据库 文件 --exam 考试 --subject 科目 [--paper 试卷表] "
                             "[--sheet 工作表] [--grade 年级] [--class 班级] [--on-existing keep|replace|stop] "
-                            "[--create-missing] [--dry-run] [--exam-no-as-student-no] [--report 报告.csv]"),
+                            "[--create-missing] [--dry-run] [--exam-no-as-student-no] [--all-sheets] "
+                            "[--report 报告.csv]"),
              QStringLiteral(
                  "从 .xlsx、.xls 或 .csv 导入学生、成绩或小题成绩（items：每题一列，试卷表有题号、满分、题型、"
                  "答案、知识点，不给时用库中的试卷）: 每一行先检查, 一行不能导入就什么都不写; "
-                 "打印结果和按行列的报告"),
+                 "--all-sheets 同时导入列相同的其他工作表; 打印结果(读了哪个文件、哪些工作表)和按行列的报告"),
              runImport };
 }

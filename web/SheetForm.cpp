@@ -21,13 +21,17 @@ QString SheetForm::choiceField(qint64 student, qint64 subject)
 
 QString SheetForm::text(const MarkSheet::Mark& mark)
 {
-    return mark ? NumberText(*mark) : QString();
+    if (mark.state)
+        return MarkStateText(*mark.state);
+    return mark.mark ? NumberText(*mark.mark) : QString();
 }
 
 SheetForm::Read SheetForm::read(const QString& typed, const MarkRange& range)
 {
+    if (const auto state = MarkStateOfText(typed))
+        return { true, *state, {} };
     const QString t = CellText::NormaliseNumberText(typed);
-    if (t.isEmpty() || t == QStringLiteral("缺考"))
+    if (t.isEmpty())
         return {};
     if (t.size() > 20)
         return { false, std::nullopt, QStringLiteral("不是成绩") };

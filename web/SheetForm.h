@@ -26,8 +26,7 @@ struct Read
     QString problem; // why not, for the cell
 };
 // What a typed text means, by the one range rule: a mark (full-width digits and blanks as the
-// desktop sheet reads them), or no mark: empty, or 缺考 (the student did not sit the paper and
-// the place keeps no mark).
+// desktop sheet reads them), 缺考 or 免考 (MarkStateOfText), or nothing for an empty cell.
 Read read(const QString& typed, const MarkRange& range);
 
 } // namespace SheetForm

@@ -686,7 +686,7 @@ QString Site::sheetHtml(Context& c, const MarkSheet& sheet, qint64 grade, qint64
         return html + Html::message(QStringLiteral("这个班级还没有学生。"), QStringLiteral("notice"));
     html
         += QStringLiteral("<p class=\"hint\">输入成绩后按回车或方向键换格；可以从电子表格复制一块成绩粘贴到第一个格子；"
-                          "没有参加考试的学生输入“缺考”；清空一个格子即删除它的成绩。</p>");
+                          "没有参加考试的学生输入“缺考”，免考的输入“免考”；清空一个格子即删除它的成绩。</p>");
     html += QStringLiteral("<form id=\"sheet\" method=\"post\" action=\"/sheet\">%1%2%3%4")
                 .arg(Html::hidden(QStringLiteral("csrf"), QString::fromLatin1(c.session->csrf)),
                      Html::hidden(QStringLiteral("grade"), QString::number(grade)),

@@ -12,7 +12,7 @@ QString FieldName(Field field)
     case Field::ExamNo:
         return QStringLiteral("考号");
     case Field::Name:
-        return QStringLiteral("名字");
+        return QStringLiteral("姓名");
     case Field::Sex:
         return QStringLiteral("性别");
     case Field::Age:

@@ -4,6 +4,7 @@
 #include "core/papers/Paper.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,6 +31,9 @@ struct Options
     // 知识点 below the heading, else it is the stored one.
     QString subject;
     std::optional<Papers::Paper> paper;
+    // For the report: the file's name and its sheets that are not read.
+    QString fileName;
+    QStringList otherSheets;
 };
 
 } // namespace Import

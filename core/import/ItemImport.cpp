@@ -4,6 +4,7 @@
 // may be letters, scored from the key. The paper is the one given, the one the sheet's own rows
 // describe, or the stored one; it is stored with the marks. Each student's subject mark becomes
 // the sum of the student's question marks, in the same transaction.
+#include "core/base/ScoreKey.h"
 #include "core/data/Database.h"
 #include "core/db/DbError.h"
 #include "core/import/CellValues.h"
@@ -19,16 +20,11 @@
 
 #include <QHash>
 
-#include <cmath>
+#include <algorithm>
 
 namespace Import {
 
 namespace {
-
-qint64 keyOf(double mark)
-{
-    return std::llround(mark * 1e6);
-}
 
 // A question's column and its place on the paper.
 struct QuestionColumn
@@ -109,13 +105,28 @@ struct Planned
     double sum = 0;
 };
 
+// A row of a student who did not sit the paper (缺考) or was excused from it (免考).
+struct PlannedState
+{
+    qint64 student = 0;
+    MarkState state = MarkState::Absent;
+};
+
+// A cell that says 缺考 or 免考.
+struct SaidState
+{
+    int column = 0; // from 0
+    QString heading;
+    MarkValue value;
+};
+
 bool sameAsStored(const Planned& p, const QHash<qint64, MarkWriter::StoredItem>& stored, const Papers::Paper& paper)
 {
     if (stored.size() != p.items.size())
         return false;
     for (int j = 0; j < p.items.size(); ++j) {
         const auto it = stored.constFind(paper.items[j].id);
-        if (it == stored.cend() || keyOf(it->mark) != keyOf(p.items[j].mark) || it->answer != p.items[j].answer)
+        if (it == stored.cend() || ScoreKey(it->mark) != ScoreKey(p.items[j].mark) || it->answer != p.items[j].answer)
             return false;
     }
     return true;
@@ -176,6 +187,7 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     const int totalColumn = mapping.columnOf(Field::Total);
     QHash<qint64, int> studentRows; // each student's row
     QList<Planned> planned;
+    QList<PlannedState> states;
 
     ForEachRow(sheet, mapping, progress, [&](const MappedRow& row) {
         if (PaperRowOf(sheet, mapping, row.number() - 1))
@@ -196,6 +208,7 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
         p.student = student->id;
         p.items = QList<MarkWriter::ItemEntry>(paper.items.size());
         QList<const QuestionColumn*> empty;
+        QList<SaidState> said; // cells that say 缺考 or 免考
         int filled = 0;
         bool refused = false;
         for (const QuestionColumn& q : std::as_const(chosen.columns)) {
@@ -212,9 +225,13 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 empty << &q;
                 continue;
             }
+            if (mark.kind == MarkValue::Kind::State) {
+                said << SaidState { q.column.index, q.column.heading, mark };
+                continue;
+            }
             ++filled;
             if (mark.kind == MarkValue::Kind::Number) {
-                if (mark.value < 0 || keyOf(mark.value) > keyOf(item.full))
+                if (mark.value < 0 || ScoreKey(mark.value) > ScoreKey(item.full))
                     refuseCell(QStringLiteral("小题成绩 %1 超出了范围：应在 0 到 %2 之间。")
                                    .arg(mark.text, CellText::FromNumber(item.full)));
                 e.mark = mark.value;
@@ -239,8 +256,54 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
         }
         const SheetCell& totalCell = row.cellAt(totalColumn);
         const MarkValue total = totalColumn >= 0 ? MarkOf(totalCell) : MarkValue {};
-        // A row without a mark for any question is a student who did not sit the paper (缺考):
-        // nothing is written for the student.
+        if (total.kind == MarkValue::Kind::State)
+            said << SaidState { totalColumn, row.heading(Field::Total), total };
+        // A row that says 缺考 or 免考 (in its total or in question cells) and gives no question a
+        // mark records that state for the subject, as the import of marks does.
+        if (!said.isEmpty()) {
+            const auto refuseSaid = [&](const QString& message) {
+                for (const SaidState& c : std::as_const(said))
+                    report.refuse(row.number(), c.column + 1, c.heading, message);
+            };
+            const MarkState state = said.front().value.state;
+            const QString text = MarkStateText(state);
+            if (std::any_of(said.cbegin(), said.cend(), [&](const SaidState& c) { return c.value.state != state; })) {
+                refuseSaid(QStringLiteral("这一行既写了缺考又写了免考。"));
+                return;
+            }
+            if (filled > 0 || total.kind == MarkValue::Kind::Number) {
+                refuseSaid(QStringLiteral("这名学生有小题成绩或总分，却写着“%1”；缺考或免考的学生一道题的成绩也不填。")
+                               .arg(said.front().value.text));
+                return;
+            }
+            const auto items = storedItems.constFind(student->id);
+            if (items != storedItems.cend() && !items->isEmpty()) {
+                refuseSaid(QStringLiteral("库中已有这名学生的小题成绩，不能记为%1。").arg(text));
+                return;
+            }
+            ++(state == MarkState::Absent ? report.marksAbsent : report.marksExempt);
+            MarkOrState stored;
+            if (*exam > 0)
+                stored = writer.storedValue(student->id, *subject, *exam);
+            if (stored == MarkOrState::of(state)) {
+                ++report.marksUnchanged;
+                return;
+            }
+            if (!stored.empty()) {
+                const QString shown = stored.state ? MarkStateText(stored.state.value_or(MarkState {}))
+                                                   : CellText::FromNumber(stored.mark.value_or(0));
+                if (!TakeExisting(report, options.onExisting,
+                                  QStringLiteral("库中已经有成绩 %1（表中是 %2）").arg(shown, text),
+                                  [&](const QString& message) { refuseSaid(message); }))
+                    return;
+            } else {
+                ++report.marksAdded;
+            }
+            states << PlannedState { student->id, state };
+            return;
+        }
+        // A row without a mark for any question or a state is a student whose marks are not
+        // entered: nothing is written for the student.
         if (filled == 0) {
             if (total.kind == MarkValue::Kind::Number)
                 report.refuse(row.number(), totalColumn + 1, row.heading(Field::Total),
@@ -262,9 +325,9 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
         double sum = 0;
         for (const MarkWriter::ItemEntry& e : std::as_const(p.items))
             sum += e.mark;
-        p.sum = std::round(sum * 1e6) / 1e6;
+        p.sum = RoundedScore(sum);
         if (total.kind == MarkValue::Kind::Bad
-            || (total.kind == MarkValue::Kind::Number && keyOf(total.value) != keyOf(p.sum))) {
+            || (total.kind == MarkValue::Kind::Number && ScoreKey(total.value) != ScoreKey(p.sum))) {
             report.refuse(
                 row.number(), totalColumn + 1, row.heading(Field::Total),
                 QStringLiteral("总分 %1 与各题得分之和 %2 不同。").arg(total.text, CellText::FromNumber(p.sum)));
@@ -274,7 +337,10 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
         // What is stored already: the student's marks per question, or a subject mark typed or
         // imported before.
         const auto items = storedItems.constFind(student->id);
-        const std::optional<double> storedMark = *exam > 0 ? writer.stored(student->id, *subject, *exam) : std::nullopt;
+        MarkOrState storedPlace;
+        if (*exam > 0)
+            storedPlace = writer.storedValue(student->id, *subject, *exam);
+        const std::optional<double> storedMark = storedPlace.mark;
         const double storedValue = storedMark.value_or(0);
         bool differs = false;
         QString what;
@@ -286,10 +352,14 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
             differs = true;
             what = QStringLiteral("库中已有这名学生的小题成绩（之和 %1），与表中的不同")
                        .arg(CellText::FromNumber(storedValue));
-        } else if (storedMark.has_value() && keyOf(storedValue) != keyOf(p.sum)) {
+        } else if (storedMark.has_value() && ScoreKey(storedValue) != ScoreKey(p.sum)) {
             differs = true;
             what = QStringLiteral("库中已有成绩 %1，表中各题之和是 %2")
                        .arg(CellText::FromNumber(storedValue), CellText::FromNumber(p.sum));
+        } else if (storedPlace.state) {
+            differs = true;
+            what = QStringLiteral("库中记为%1，表中各题之和是 %2")
+                       .arg(MarkStateText(storedPlace.state.value_or(MarkState {})), CellText::FromNumber(p.sum));
         }
         if (differs) {
             const auto refuse = [&](const QString& message) {
@@ -327,6 +397,10 @@ void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
         WriteStep(progress, i, entries.size());
         writer.setItemsMany({ paper.id, paper.examId, paper.subjectId }, entries.mid(i, kPart));
     }
+    QList<MarkWriter::Entry> stateEntries;
+    for (const PlannedState& p : std::as_const(states))
+        stateEntries << MarkWriter::Entry { { p.student, paper.subjectId, paper.examId }, 0, p.state };
+    writer.setMany(stateEntries);
 }
 
 } // namespace Import

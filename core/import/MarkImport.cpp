@@ -24,7 +24,13 @@ struct Planned
 {
     MarkKey key; // the exam's key is below 0 while it is a name still to create
     double value = 0;
+    std::optional<MarkState> state; // 缺考 or 免考 instead of the mark
 };
+
+QString shownValue(const MarkOrState& v)
+{
+    return v.state ? MarkStateText(*v.state) : CellText::FromNumber(v.mark.value_or(0));
+}
 
 } // namespace
 
@@ -119,12 +125,19 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 ++report.marksBlank;
                 return;
             }
+            if (mark.kind == MarkValue::Kind::Uncomputed) {
+                refuseCell(QStringLiteral("这一格是公式，文件里没有保存它算出的成绩（用程序写出的文件常常如此）。"
+                                          "请先用电子表格程序打开这个文件并保存一次，再导入；这一格本该空着的，"
+                                          "请删掉公式。"));
+                return;
+            }
             if (mark.kind == MarkValue::Kind::Bad) {
                 refuseCell(QStringLiteral("“%1”不是成绩。").arg(mark.text));
                 return;
             }
+            const bool isState = mark.kind == MarkValue::Kind::State;
             const MarkRange range = ranges.of(subject, *exam);
-            if (!range.contains(mark.value)) {
+            if (!isState && !range.contains(mark.value)) {
                 refuseCell(QStringLiteral("成绩 %1 超出了范围：%2。").arg(mark.text, range.describe()));
                 return;
             }
@@ -139,21 +152,25 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 return;
             }
             seen.insert(key, row.number());
-            const std::optional<double> stored = *exam > 0 ? writer.stored(student->id, subject, *exam) : std::nullopt;
-            if (stored && *stored == mark.value) {
+            const MarkOrState value = isState ? MarkOrState::of(mark.state) : MarkOrState::of(mark.value);
+            MarkOrState stored;
+            if (*exam > 0)
+                stored = writer.storedValue(student->id, subject, *exam);
+            if (isState)
+                ++(mark.state == MarkState::Absent ? report.marksAbsent : report.marksExempt);
+            if (stored == value) {
                 ++report.marksUnchanged;
                 return;
             }
-            if (stored) {
-                if (!TakeExisting(
-                        report, options.onExisting,
-                        QStringLiteral("库中已经有成绩 %1（表中是 %2）").arg(CellText::FromNumber(*stored), mark.text),
-                        refuseCell))
+            if (!stored.empty()) {
+                if (!TakeExisting(report, options.onExisting,
+                                  QStringLiteral("库中已经有成绩 %1（表中是 %2）").arg(shownValue(stored), mark.text),
+                                  refuseCell))
                     return;
             } else {
                 ++report.marksAdded;
             }
-            planned << Planned { key, mark.value };
+            planned << Planned { key, mark.value, isState ? std::optional<MarkState>(mark.state) : std::nullopt };
         };
         if (mapping.isLong()) {
             const QString name = TextOf(row.cell(Field::Subject));
@@ -182,7 +199,7 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     for (Planned p : std::as_const(planned)) {
         if (p.key.exam < 0)
             p.key.exam = examKeys.value(p.key.exam);
-        entries << MarkWriter::Entry { p.key, p.value };
+        entries << MarkWriter::Entry { p.key, p.value, p.state };
     }
     // In parts, so that the progress moves and a stop is heard while thousands are written.
     constexpr qsizetype kPart = 2048;

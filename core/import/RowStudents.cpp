@@ -3,6 +3,9 @@
 
 #include "core/data/Database.h"
 #include "core/import/CellValues.h"
+#include "core/services/NameListService.h"
+
+#include <tuple>
 
 namespace Import {
 
@@ -22,11 +25,16 @@ RowStudents::RowStudents(Database& db, const SheetMapping& mapping, const Option
                             .arg(m_chosenGrade ? QStringLiteral("班级") : QStringLiteral("年级"),
                                  m_chosenGrade ? options.className : options.grade);
     }
+    if (m_byNumber) {
+        m_gradeNames = NameListService::namesById(db, NameListService::List::Year);
+        m_classNames = NameListService::namesById(db, NameListService::List::Class);
+    }
     const auto rows
         = db.query(QStringLiteral("SELECT ID, 学号, 名字, YearID, ClassID FROM tblStudent ORDER BY ID"), {});
     m_byNumberIndex.reserve(rows->rowCount());
     for (int r = 0; r < rows->rowCount(); ++r) {
-        const Student s { rows->intAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2) };
+        const Student s { rows->intAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2), rows->intAt(r, 3),
+                          rows->intAt(r, 4) };
         m_byNumberIndex.insert(FoldName(s.number), s);
         m_byName[placeKey(rows->intAt(r, 3), rows->intAt(r, 4), s.name)] << s;
     }
@@ -56,6 +64,24 @@ std::optional<RowStudents::Student> RowStudents::find(const MappedRow& row, Repo
             report.warn(
                 row.number(), row.columnNumber(Field::Name), row.heading(Field::Name),
                 QStringLiteral("学号 %1 在库中是“%2”，表中写的是“%3”。成绩按学号导入。").arg(number, it->name, name));
+        // A grade or class the row names is checked as a name is: one that does not exist is
+        // refused, one that is not the student's is a warning.
+        for (const auto& [field, index, names, own] :
+             { std::tuple(Field::Grade, &m_grades, &m_gradeNames, it->grade),
+               std::tuple(Field::Class, &m_classes, &m_classNames, it->klass) }) {
+            const QString given = TextOf(row.cell(field));
+            if (given.isEmpty())
+                continue;
+            if (!index->find(given)) {
+                refuse(field, QStringLiteral("没有名为“%1”的%2。请先在%2信息中添加。").arg(given, FieldName(field)));
+                return std::nullopt;
+            }
+            const QString stored = names->value(own);
+            if (FoldName(stored) != FoldName(given))
+                report.warn(row.number(), row.columnNumber(field), row.heading(field),
+                            QStringLiteral("学号 %1 在库中是%2“%3”的学生，表中写的是“%4”。成绩按学号导入。")
+                                .arg(number, FieldName(field), stored, given));
+        }
         return *it;
     }
     const QString name = TextOf(row.cell(Field::Name));

@@ -26,6 +26,8 @@ public:
         qint64 id = 0;
         QString number;
         QString name;
+        qint64 grade = 0;
+        qint64 klass = 0;
     };
 
     // Reads every student once; `grades` and `classes` find the names the rows give.
@@ -33,8 +35,9 @@ public:
                 const NameIndex& classes);
     // Why no row can be read (the grade or class chosen is not there); empty otherwise.
     const QString& failure() const { return m_failure; }
-    // The row's student; nothing when the row is refused (the reason is in `report`). A 名字 that
-    // differs from the stored one beside a 学号 is a warning.
+    // The row's student; nothing when the row is refused (the reason is in `report`). A 名字, 年级
+    // or 班级 that differs from the stored one beside a 学号 is a warning; a 年级 or 班级 that does
+    // not exist is refused.
     std::optional<Student> find(const MappedRow& row, Report& report) const;
     bool byNumber() const { return m_byNumber; }
 
@@ -48,6 +51,8 @@ private:
     std::optional<qint64> m_chosenGrade;
     std::optional<qint64> m_chosenClass;
     QString m_failure;
+    QHash<qint64, QString> m_gradeNames;
+    QHash<qint64, QString> m_classNames;
     QHash<QString, Student> m_byNumberIndex;
     QHash<QString, QList<Student>> m_byName;
 };

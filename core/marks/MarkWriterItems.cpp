@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks per question of MarkWriter: a paper's question marks of a student and, as their sum,
 // the subject's mark, written together with their rows in the record of mark changes.
+#include "core/base/ScoreKey.h"
 #include "core/data/Database.h"
 #include "core/db/BatchInsert.h"
 #include "core/db/DbError.h"
@@ -19,7 +20,7 @@ double sumOf(const QList<MarkWriter::ItemEntry>& items)
     double sum = 0;
     for (const MarkWriter::ItemEntry& i : items)
         sum += i.mark;
-    return std::round(sum * 1e6) / 1e6;
+    return RoundedScore(sum);
 }
 
 QVariant answerValue(const QString& answer)
@@ -106,8 +107,9 @@ void MarkWriter::setItemsMany(const ItemPaper& paper, const QList<StudentItems>&
             if (it != before.cend() && it->mark == e.mark)
                 continue;
             if (!m_recordedByDatabase) {
-                QVariantList row = logRow(s.studentId, paper.subjectId, paper.examId,
-                                          it != before.cend() ? QVariant(it->mark) : QVariant(), e.mark);
+                QVariantList row
+                    = logRow({ s.studentId, paper.subjectId, paper.examId },
+                             it != before.cend() ? MarkOrState::of(it->mark) : MarkOrState {}, MarkOrState::of(e.mark));
                 row << e.number;
                 records.add(row);
             }
@@ -122,7 +124,7 @@ void MarkWriter::setItemsMany(const ItemPaper& paper, const QList<StudentItems>&
         now.clear();
         for (const ItemEntry& e : s.items)
             now.insert(e.itemId, StoredItem { e.mark, e.answer });
-        sums << Entry { { s.studentId, paper.subjectId, paper.examId }, sumOf(s.items) };
+        sums << Entry { { s.studentId, paper.subjectId, paper.examId }, sumOf(s.items), std::nullopt };
         m_byQuestions.insert({ s.studentId, paper.subjectId, paper.examId });
     }
     added.finish();
@@ -145,7 +147,8 @@ qint64 MarkWriter::removeStudentItems(qint64 studentId)
     BatchInsert records(m_db.engine(), QStringLiteral("tblMarkLog"), itemLogColumns);
     for (int i = 0; i < r->rowCount(); ++i) {
         if (!m_recordedByDatabase) {
-            QVariantList row = logRow(studentId, r->intAt(i, 1), r->intAt(i, 0), r->numberAt(i, 3), QVariant());
+            QVariantList row
+                = logRow({ studentId, r->intAt(i, 1), r->intAt(i, 0) }, MarkOrState::of(r->numberAt(i, 3)), {});
             row << r->textAt(i, 2);
             records.add(row);
         }

@@ -2,6 +2,7 @@
 #include "core/papers/Paper.h"
 
 #include "core/base/Format.h"
+#include "core/base/ScoreKey.h"
 #include "core/papers/AnswerKey.h"
 #include "core/papers/QuestionNumber.h"
 
@@ -48,7 +49,7 @@ double Paper::full() const
     double sum = 0;
     for (const PaperItem& i : items)
         sum += i.full;
-    return std::round(sum * 1e6) / 1e6;
+    return RoundedScore(sum);
 }
 
 int Paper::indexOf(const QString& number) const

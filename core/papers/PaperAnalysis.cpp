@@ -1,26 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/papers/PaperAnalysis.h"
 
+#include "core/base/ScoreKey.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Papers {
-
-namespace {
-
-// Marks compare after rounding to a millionth: no stored mark has more decimals, and sums carry
-// binary noise.
-qint64 keyOf(double v)
-{
-    return std::llround(v * 1e6);
-}
-
-double rounded(double v)
-{
-    return double(keyOf(v)) / 1e6;
-}
-
-} // namespace
 
 int PaperAnalysis::GroupSize(int students)
 {
@@ -29,7 +15,7 @@ int PaperAnalysis::GroupSize(int students)
 
 QString PaperAnalysis::DifficultyBand(double p)
 {
-    const double v = rounded(p);
+    const double v = RoundedScore(p);
     if (v < 0.4)
         return QStringLiteral("难");
     return v <= 0.7 ? QStringLiteral("中") : QStringLiteral("易");
@@ -37,7 +23,7 @@ QString PaperAnalysis::DifficultyBand(double p)
 
 QString PaperAnalysis::DiscriminationBand(double d)
 {
-    const double v = rounded(d);
+    const double v = RoundedScore(d);
     if (v >= 0.4)
         return QStringLiteral("优");
     if (v >= 0.3)
@@ -53,8 +39,8 @@ QString PaperAnalysis::WholeGrade()
 QStringList PaperAnalysis::Definitions()
 {
     return {
-        QStringLiteral("人数：所选班级或年级中有本试卷小题成绩的学生（参加了考试的学生）；缺考的学生没有小题成绩，"
-                       "不计入。"),
+        QStringLiteral("人数：所选班级或年级中有本试卷小题成绩的学生（参加了考试的学生）；记为缺考或免考的学生和"
+                       "没有小题成绩的学生不计入。"),
         QStringLiteral("平均分：这些学生一道题得分的平均；全卷为卷面总分（各题得分之和）的平均。"),
         QStringLiteral("得分率 = 平均分 ÷ 满分；难度 P 即得分率。P < 0.4 为难，0.4 ≤ P ≤ 0.7 为中，P > 0.7 为易。"),
         QStringLiteral("满分率、零分率：得满分、得 0 分的人数所占比例。标准差为总体标准差。"),
@@ -111,9 +97,9 @@ Figures PaperAnalysis::figuresOf(const QList<int>& students, int item) const
     for (int s : students) {
         const double m = markOf(s);
         sum += m;
-        fulls += keyOf(m) == keyOf(full) ? 1 : 0;
-        zeros += keyOf(m) == 0 ? 1 : 0;
-        varies = varies || keyOf(m) != keyOf(markOf(students.front()));
+        fulls += ScoreKey(m) == ScoreKey(full) ? 1 : 0;
+        zeros += ScoreKey(m) == 0 ? 1 : 0;
+        varies = varies || ScoreKey(m) != ScoreKey(markOf(students.front()));
     }
     const double mean = sum / n;
     f.mean = mean;
@@ -134,7 +120,7 @@ Figures PaperAnalysis::figuresOf(const QList<int>& students, int item) const
         squares += d * d;
         totalSquares += t * t;
         products += d * t;
-        totalsVary = totalsVary || keyOf(all[s].total) != keyOf(all[students.front()].total);
+        totalsVary = totalsVary || ScoreKey(all[s].total) != ScoreKey(all[students.front()].total);
     }
     f.deviation = std::sqrt(squares / n);
     if (varies && totalsVary)
@@ -143,8 +129,8 @@ Figures PaperAnalysis::figuresOf(const QList<int>& students, int item) const
     // The extreme groups: by total from the highest, equal totals by 学号.
     QList<int> order = students;
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const qint64 ka = keyOf(all[a].total);
-        const qint64 kb = keyOf(all[b].total);
+        const qint64 ka = ScoreKey(all[a].total);
+        const qint64 kb = ScoreKey(all[b].total);
         return ka != kb ? ka > kb : all[a].number < all[b].number;
     });
     const int g = GroupSize(int(order.size()));
@@ -181,7 +167,8 @@ PaperAnalysis PaperAnalysis::Compute(const PaperMarks& marks, const QString& kla
     if (items >= 2 && a.m_total.deviation && *a.m_total.deviation > 0 && a.m_total.sat > 0) {
         bool totalsVary = false;
         for (int s : std::as_const(a.m_scope))
-            totalsVary = totalsVary || keyOf(marks.students[s].total) != keyOf(marks.students[a.m_scope.front()].total);
+            totalsVary
+                = totalsVary || ScoreKey(marks.students[s].total) != ScoreKey(marks.students[a.m_scope.front()].total);
         if (totalsVary) {
             double itemVariances = 0;
             for (const Figures& f : std::as_const(a.m_items))
@@ -195,7 +182,7 @@ PaperAnalysis PaperAnalysis::Compute(const PaperMarks& marks, const QString& kla
     a.m_distribution = QList<int>(10, 0);
     const double width = marks.paper.full() / 10;
     for (int s : std::as_const(a.m_scope)) {
-        int band = width > 0 ? int(std::floor(rounded(marks.students[s].total) / width + 1e-9)) : 0;
+        int band = width > 0 ? int(std::floor(RoundedScore(marks.students[s].total) / width + 1e-9)) : 0;
         a.m_distribution[std::clamp(band, 0, 9)] += 1;
     }
 
@@ -298,7 +285,7 @@ QList<LostItem> PaperAnalysis::lostItems(int student) const
     QList<LostItem> out;
     const PaperMarks::Student& s = m_marks->students[student];
     for (int j = 0; j < m_marks->paper.items.size(); ++j) {
-        if (keyOf(s.marks[j]) >= keyOf(m_marks->paper.items[j].full))
+        if (ScoreKey(s.marks[j]) >= ScoreKey(m_marks->paper.items[j].full))
             continue;
         out << LostItem { j, s.marks[j], m_classMeans.value(s.klass).value(j), m_gradeMeans.value(j) };
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/papers/PaperMarks.h"
 
+#include "core/base/ScoreKey.h"
 #include "core/data/Database.h"
 #include "core/data/NameLists.h"
 #include "core/papers/PaperStore.h"
@@ -32,12 +33,13 @@ PaperMarks PaperMarks::Load(Database& db, const QString& exam, const QString& su
     for (int i = 0; i < paper->items.size(); ++i)
         itemIndex.insert(paper->items[i].id, i);
 
-    const auto rows
-        = db.query(QStringLiteral("SELECT s.ID, s.学号, s.名字, s.ClassID, c.班级名称, m.ItemID, m.Mark, m.作答 "
-                                  "FROM tblItemMark AS m JOIN tblStudent AS s ON s.ID = m.StudentID "
-                                  "JOIN tblYear AS y ON y.ID = s.YearID JOIN tblClass AS c ON c.ID = s.ClassID "
-                                  "WHERE m.PaperID = ? AND y.年级名称 = ?"),
-                   { paper->id, grade });
+    const auto rows = db.query(
+        QStringLiteral("SELECT s.ID, s.学号, s.名字, s.ClassID, c.班级名称, m.ItemID, m.Mark, m.作答 "
+                       "FROM tblItemMark AS m JOIN tblStudent AS s ON s.ID = m.StudentID "
+                       "JOIN tblYear AS y ON y.ID = s.YearID JOIN tblClass AS c ON c.ID = s.ClassID "
+                       "WHERE m.PaperID = ? AND y.年级名称 = ? AND NOT EXISTS (SELECT 1 FROM tblMarkState AS t "
+                       "WHERE t.StudentID = s.ID AND t.SubjectID = ? AND t.ExamID = ?)"),
+        { paper->id, grade, *subjectId, *examId });
     QMap<qint64, QString> classNames; // by key, for their list order
     QHash<qint64, int> studentIndex;
     QList<qint64> studentClass;
@@ -75,7 +77,7 @@ PaperMarks PaperMarks::Load(Database& db, const QString& exam, const QString& su
         double sum = 0;
         for (double m : std::as_const(s.marks))
             sum += m;
-        s.total = std::round(sum * 1e6) / 1e6;
+        s.total = RoundedScore(sum);
     }
     std::stable_sort(out.students.begin(), out.students.end(),
                      [](const Student& a, const Student& b) { return a.number < b.number; });

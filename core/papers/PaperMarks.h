@@ -16,7 +16,9 @@ namespace Papers {
 // subjects are told apart by name, as in the other reports.
 //
 // The students are those of the grade with marks for the paper, the ones who sat it: a student
-// with none is absent (缺考), and that is the one place where a student's absence is decided.
+// with none, or with a state (缺考, 免考) for the subject, is out of the paper's figures, and this
+// is the one place where that is decided. The marks path keeps a student with marks per question
+// from having a state; a state stored beside them all the same counts over the marks.
 struct PaperMarks
 {
     struct Student

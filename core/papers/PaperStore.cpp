@@ -2,6 +2,7 @@
 #include "core/papers/PaperStore.h"
 
 #include "core/base/Format.h"
+#include "core/base/ScoreKey.h"
 #include "core/data/Database.h"
 #include "core/marks/FullMarks.h"
 
@@ -10,11 +11,6 @@
 namespace PaperStore {
 
 namespace {
-
-bool sameMark(double a, double b)
-{
-    return std::llround(a * 1e6) == std::llround(b * 1e6);
-}
 
 MarkLines scaled(const MarkLines& lines, double full)
 {
@@ -111,8 +107,8 @@ Plan planOf(Database& db, const Papers::Paper& paper)
     // The full mark the exam's subject goes by, and the marks stored under it.
     const double full = paper.full();
     const std::optional<MarkLines> own = FullMarks::OfExamSubject(db, paper.examId, paper.subjectId);
-    const bool ownWasPapers = own && plan.stored && sameMark(own->full, plan.stored->full());
-    if (own && !sameMark(own->full, full) && !ownWasPapers) {
+    const bool ownWasPapers = own && plan.stored && SameScore(own->full, plan.stored->full());
+    if (own && !SameScore(own->full, full) && !ownWasPapers) {
         plan.problem = QStringLiteral("本次考试这门科目的满分是 %1，试卷各题满分之和是 %2，两者应相同。请改正试卷，"
                                       "或先在“满分设置”中把本次考试的满分改为 %2。")
                            .arg(NumberText(own->full), NumberText(full));
@@ -128,7 +124,7 @@ Plan planOf(Database& db, const Papers::Paper& paper)
     }
     if (!own)
         plan.examLines = scaled(FullMarks::OfSubject(db, paper.subjectId), full);
-    else if (!sameMark(own->full, full))
+    else if (!SameScore(own->full, full))
         plan.examLines = scaled(*own, full);
     return plan;
 }

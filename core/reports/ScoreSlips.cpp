@@ -18,6 +18,9 @@ QString change(const std::optional<TotalRanks::Rank>& before, int now, int Total
 {
     if (!before)
         return ScoreSlips::NoMark();
+    // A parent reads "前进0名" as a fault; the analysis windows keep that form.
+    if ((*before).*scope == now)
+        return QStringLiteral("名次不变");
     return Analysis::PlacesMoved((*before).*scope, now);
 }
 
@@ -66,9 +69,11 @@ ScoreSlips ScoreSlips::Build(const SlipRequest& request, const GradeExamMarks& m
         slip.total = NumberText(total);
         for (int j = 0; j < s->marks.size(); ++j) {
             const std::optional<double>& m = s->marks[j];
-            slip.marks << (m ? NumberText(*m) : NoMark());
+            const std::optional<MarkState>& state = s->states.value(j);
+            const QString none = state ? MarkStateText(*state) : NoMark();
+            slip.marks << (m ? NumberText(*m) : none);
             if (request.levels)
-                slip.levels << (m ? levels[j].levelOf(*m) : NoMark());
+                slip.levels << (m ? levels[j].levelOf(*m) : none);
         }
         if (request.levels) {
             slip.totalLevel = totalLevels.levelOf(total);

@@ -36,15 +36,18 @@ struct ScoreSlip
     QString name;
     QString number; // 学号
     QString klass;
-    QStringList marks; // one per subject of the sheet; NoMark() where the student has none
+    // One per subject of the sheet; 缺考 or 免考 where the student has that, NoMark() where
+    // nothing.
+    QStringList marks;
     QString total;
-    // With ranks: the positions, and with a comparison "前进3名" / "后退5名", or NoMark() for a
-    // student who did not sit the earlier exam.
+    // With ranks: the ranks (equal totals share one), and with a comparison "前进3名",
+    // "后退5名" or "名次不变", or NoMark() for a student who did not sit the earlier exam.
     QString classRank;
     QString gradeRank;
     QString classChange;
     QString gradeChange;
-    // With 等级: one per subject (NoMark() where the student has no mark) and the total's.
+    // With 等级: one per subject (缺考, 免考 or NoMark() where the student has no mark) and the
+    // total's.
     QStringList levels;
     QString totalLevel;
     // With 失分题: a line per subject with a paper: each question lost, the mark of its full mark and

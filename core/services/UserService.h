@@ -26,10 +26,15 @@ public:
     // Whether a user of that name exists.
     static bool nameTaken(Database& db, const QString& name);
 
-    // A new user; done() carries its UserKey. Refused: empty or too long name or password, a
-    // level other than 1-4, a name already taken. A teacher never gets a login of a server's own
-    // (its group's rights would let them change any mark there): their password is the
-    // program's hash, which the web service checks.
+    // The rule of every password, for a new user, a changed password and veltrane-admin init:
+    // given, at least MinPasswordLength characters, at most FieldLimits::Password.
+    static constexpr int MinPasswordLength = 8;
+    static ServiceResult checkPassword(const QString& password);
+
+    // A new user; done() carries its UserKey. Refused: empty or too long name, a password
+    // checkPassword refuses, a level other than 1-4, a name already taken. A teacher never gets a
+    // login of a server's own (its group's rights would let them change any mark there): their
+    // password is the program's hash, which the web service checks.
     static ServiceResult add(Database& db, const QString& name, const QString& password, int level);
 
     // What remove() would refuse now, without deleting: for asking only about a user that
@@ -39,6 +44,6 @@ public:
     // classes go with them.
     static ServiceResult remove(Database& db, qint64 userKey);
 
-    // Refused: an empty or too long password, a user no longer in the database.
+    // Refused: a password checkPassword refuses, a user no longer in the database.
     static ServiceResult changePassword(Database& db, qint64 userKey, const QString& password);
 };

@@ -15,6 +15,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -80,6 +81,8 @@ MessageAnswer RealMessageBox(const QString& prompt, MessageStyle style, const QS
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText); // prompts may carry names the user typed
     box.setText(prompt);
+    // A path, a name or an error the user may want to pass on can be copied from the box.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setIcon(iconOf(style));
 
     const QList<Choice> choices = choicesOf(style);
@@ -148,7 +151,12 @@ bool RealPrintPreview(QPrinter& printer, QWidget* parent, const std::function<vo
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(900, 1000);
+    // A page's height where the screen has room, never taller than the screen, so that the buttons
+    // stay in sight.
+    QSize size(900, 1000);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "gui/controls/MessageStyle.h"
 
 #include <QString>

@@ -18,7 +18,7 @@ class QWidget;
 // answers itself and puts them back afterwards (tests/support/OutsideWorldScope.h).
 //
 // The windows reach it only through outsideWorld(), and the helpers in front of it (ShowMessage,
-// InputBox, EndProgram, AskSaveFileName, ExportToExcel...) are what they call. The core's one hook
+// InputBox, EndProgram, AskSaveFileName, ExportGrid...) are what they call. The core's one hook
 // of this kind, the box that asks for a database server's password, is the core's own
 // (ServerPassword::SetAsker).
 struct OutsideWorld

@@ -9,9 +9,9 @@ class AtomicFile;
 class QPrinter;
 class QWidget;
 
-// The dialogs the report windows ask through: where to save a file (FileDialogs.h), and which
-// printer to print on, asked of the program's outside world (OutsideWorld.h): the system's
-// print dialog, or a test's answer.
+// The dialogs the report windows ask through: where to save a file (FileDialogs.h), and the print
+// preview with the printer to print on, asked of the program's outside world (OutsideWorld.h): the
+// system's dialogs, or a test's answer.
 
 // Lets the user choose and set up the printer; false when the user cancels.
 bool AskPrinter(QPrinter& printer, QWidget* parent);

@@ -186,13 +186,6 @@ void ScoreSlipWindow::onPrint()
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    if (!AskPrinter(printer, this))
-        return;
-    PrintFileOutput file(printer);
-    if (const QString problem = file.problem(); !problem.isEmpty())
-        ShowMessage(problem, MessageStyle::Information);
-    else if (!SlipRenderer(*slips, m_perPage->value()).paint(printer))
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-    else if (const QString error = file.finish(); !error.isEmpty())
-        ShowMessage(error, MessageStyle::Information);
+    PreviewAndPrint(printer, this,
+                    [&](QPrinter& target) { return SlipRenderer(*slips, m_perPage->value()).paint(target); });
 }

@@ -11,8 +11,8 @@
 //
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
-//          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
-//          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
+//          remove-name LIST ID | add-student NUMBER CLASS (of 初一) | remove-student ID |
+//          record-mark STUDENT SUBJECT EXAM MARK (a number, 缺考 or 免考) | set-subject-full SUBJECT FULL |
 //          import-marks FILE EXAM stop|keep|replace | import-items FILE EXAM SUBJECT stop|replace |
 //          sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
 //          daily-backup YYYY-MM-DD
@@ -67,13 +67,14 @@ std::optional<QString> call(const QStringList& a)
     const QString verb = a.value(0);
     const auto need = [&](int n) { return a.size() == n + 1; };
     if (verb == QLatin1String("add-user") && need(2))
-        return describe(UserService::add(CurrentDb(), a[1], QStringLiteral("pw"), a[2].toInt()));
+        return describe(UserService::add(CurrentDb(), a[1], QStringLiteral("password"), a[2].toInt()));
     if (verb == QLatin1String("remove-user") && need(1))
         return describe(UserService::remove(CurrentDb(), a[1].toLongLong()));
     if (verb == QLatin1String("add-student") && need(2)) {
         StudentRecord s;
         s.number = a[1];
         s.name = QStringLiteral("学生") + a[1];
+        s.gradeName = QStringLiteral("初一");
         s.className = a[2];
         return describe(StudentService::add(CurrentDb(), s));
     }
@@ -146,12 +147,13 @@ std::optional<QString> call(const QStringList& a)
             return QStringLiteral("error ") + error;
         const MarkSheet::Cell cell { a[4].toInt(), a[5].toInt() };
         const MarkSheet::Mark loaded = sheet.loaded(cell);
-        const MarkSheet::SaveResult r = sheet.Save(CurrentDb(), { { cell, a[6].toDouble() } }, ChangeContext::Tool());
+        const MarkSheet::SaveResult r
+            = sheet.Save(CurrentDb(), { { cell, MarkOrState::of(a[6].toDouble()) } }, ChangeContext::Tool());
         return QStringLiteral("sheet %1 %2")
             .arg(r.saved()                   ? QStringLiteral("saved")
                      : r.conflicts.isEmpty() ? QStringLiteral("refused")
                                              : QStringLiteral("conflict"),
-                 loaded ? QString::number(*loaded) : QStringLiteral("none"));
+                 loaded.mark ? QString::number(*loaded.mark) : QStringLiteral("none"));
     }
     const std::optional<NameListService::List> list = listOf(a.value(1));
     if (!list)

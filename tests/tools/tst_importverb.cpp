@@ -51,6 +51,28 @@ private slots:
     }
     void cleanup() { m_db.reset(); }
 
+    // --all-sheets reads the other sheets of the same columns with the one named, in one import;
+    // the summary names the file and the sheets read and left.
+    void everySheetOfTheSameColumns()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("期末.xlsx"));
+        const TestSheets::Row heading { QStringLiteral("学号"), QStringLiteral("语文") };
+        QVERIFY(TestSheets::WriteXlsx(path,
+                                      { { QStringLiteral("一班"), { heading, { QStringLiteral("1003"), 61 } } },
+                                        { QStringLiteral("二班"), { heading, { QStringLiteral("1004"), 62 } } },
+                                        { QStringLiteral("备注"), { { QStringLiteral("今年无") } } } }));
+        ToolRun r = tool({ QStringLiteral("import"), QStringLiteral("marks"), m_db->path(), path,
+                           QStringLiteral("--exam"), QStringLiteral("期末"), QStringLiteral("--dry-run") });
+        QVERIFY2(r.out.contains(QStringLiteral("文件“期末.xlsx”，读取的工作表：一班；没有读取的工作表：二班、备注")),
+                 qPrintable(r.out));
+        r = tool({ QStringLiteral("import"), QStringLiteral("marks"), m_db->path(), path, QStringLiteral("--exam"),
+                   QStringLiteral("期末"), QStringLiteral("--all-sheets"), QStringLiteral("--on-existing"),
+                   QStringLiteral("replace") });
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("读取的工作表：一班、二班；没有读取的工作表：备注")), qPrintable(r.out));
+        QCOMPARE(marks(), 12); // 1003's 79 replaced, 1004's added
+    }
+
     void importCommandLines_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -167,7 +189,7 @@ private slots:
             "来源, 题号) VALUES "
             "('2024-11-04T23:59:59+08:00', '王老师', 'pc1', 1, '1001', 2, '期末', 1, '语文', 88, 93, '成绩录入', NULL),"
             "('2024-11-05T00:00:00+08:00', '王老师', 'pc1', 2, '1002', 1, '期中', 2, '数学', 95.5, NULL, "
-            "'学员信息录入', NULL),"
+            "'学生信息录入', NULL),"
             "('2024-11-06T08:00:00+08:00', 'root', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 6, "
             "'veltrane-admin 导入 a\tb.xlsx', '13(2)')"));
         CloseDatabase();
@@ -179,7 +201,7 @@ private slots:
                      heading,
                      QStringLiteral("2024-11-06T08:00:00+08:00\troot\tpc2\t1004\t期中\t数学\t\t6\t"
                                     "veltrane-admin 导入 a b.xlsx\t13(2)"),
-                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学员信息录入\t"),
+                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学生信息录入\t"),
                      QStringLiteral("2024-11-04T23:59:59+08:00\t王老师\tpc1\t1001\t期末\t语文\t88\t93\t成绩录入\t") }));
         r = tool({ QStringLiteral("log"), m_db->path(), QStringLiteral("--since"), QStringLiteral("2024-11-05") });
         QCOMPARE(r.lines().size(), 3);

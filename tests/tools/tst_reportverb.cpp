@@ -49,16 +49,16 @@ private slots:
         QCOMPARE(r.code, 0);
         const QStringList lines = r.lines();
         QCOMPARE(lines.size(), 1 + 4 * 3);
-        QCOMPARE(
-            lines[0],
-            QStringLiteral(
-                "班级\t科目\t参考人数\t平均分\t最高分\t最低分\t中位数\t标准差\t及格率\t优秀率\t低分率\t超均率\t名次"));
+        QCOMPARE(lines[0],
+                 QStringLiteral("班级\t科目\t参考人数\t缺考人数\t平均分\t最高分\t最低分\t中位数\t标准差\t及格率\t优秀率"
+                                "\t低分率\t超均率\t名次"));
         QCOMPARE(lines[1],
-                 QStringLiteral("一班\t语文\t4\t67.50\t85.50\t39.50\t72.50\t19.17\t75.00\t50.00\t25.00\t-4.06\t2"));
+                 QStringLiteral("一班\t语文\t4\t0\t67.50\t85.50\t39.50\t72.50\t19.17\t75.00\t50.00\t25.00\t-4.06\t2"));
         // 三班 总分: 吴十 alone, 140 of 200 (pass line 120, excellent 170, low 80).
-        QCOMPARE(lines[9],
-                 QStringLiteral("三班\t总分\t1\t140.00\t140.00\t140.00\t140.00\t0.00\t100.00\t0.00\t0.00\t-2.78\t2"));
-        QVERIFY(lines[12].startsWith(QStringLiteral("全年级\t总分\t7\t")));
+        QCOMPARE(
+            lines[9],
+            QStringLiteral("三班\t总分\t1\t0\t140.00\t140.00\t140.00\t140.00\t0.00\t100.00\t0.00\t0.00\t-2.78\t2"));
+        QVERIFY(lines[12].startsWith(QStringLiteral("全年级\t总分\t7\t0\t")));
         QVERIFY(lines[12].endsWith(QStringLiteral("\t0.00\t")));
     }
 

@@ -73,15 +73,20 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("\ndone")), qPrintable(said));
         server.stop();
 
-        // 张三 typed, 李四 缺考 (no mark), 王五 pasted.
+        // 张三 typed, 李四 缺考 (a state in place of the mark), 王五 pasted.
         QCOMPARE(markOf(1), QStringLiteral("61.5"));
         QCOMPARE(markOf(2), QStringLiteral("none"));
+        QCOMPARE(CurrentDb()
+                     .queryValue(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 2 AND SubjectID = 2 "
+                                                "AND ExamID = 1"))
+                     .toString(),
+                 QStringLiteral("缺考"));
         QCOMPARE(markOf(3), QStringLiteral("88"));
-        QCOMPARE(
-            CurrentDb()
-                .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 用户 = '王老师' AND 来源 = '网页'"))
-                .toInt(),
-            3);
+        QCOMPARE(CurrentDb()
+                     .queryValue(QStringLiteral(
+                         "SELECT COUNT(DISTINCT StudentID) FROM tblMarkLog WHERE 用户 = '王老师' AND 来源 = '网页'"))
+                     .toInt(),
+                 3);
     }
 };
 

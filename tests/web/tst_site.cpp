@@ -132,17 +132,27 @@ private slots:
                 sheet,
                 { { "m_1_2", QStringLiteral("６１.５") }, { "m_2_2", "" }, { "m_3_2", QStringLiteral("缺考") } }));
         QCOMPARE(saved.status, 303);
-        QVERIFY(WebBrowser::text(b.get(kMathSheet)).contains(QStringLiteral("修改 1 个，删除 2 个")));
+        const QString notice = WebBrowser::text(b.get(kMathSheet));
+        QVERIFY2(notice.contains(QStringLiteral("修改 2 个，删除 1 个")), qPrintable(notice.left(2000)));
         QCOMPARE(markOf(1, 2), QStringLiteral("61.5"));
         QCOMPARE(markOf(2, 2), QStringLiteral("none"));
         QCOMPARE(markOf(3, 2), QStringLiteral("none"));
+        QCOMPARE(CurrentDb()
+                     .queryValue(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 3 AND SubjectID = 2 "
+                                                "AND ExamID = 1"))
+                     .toString(),
+                 QStringLiteral("缺考"));
         QCOMPARE(markOf(1, 1), QStringLiteral("90")); // 语文 untouched
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 用户 = '王老师' AND 来源 = '网页'")), 3);
+        // Each in the record (缺考 over a mark is one row on the file, two by the server's triggers).
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT COUNT(DISTINCT StudentID) FROM tblMarkLog WHERE 用户 = '王老师' AND 来源 = '网页'")),
+                 3);
+        const qint64 logged = count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 来源 = '网页'"));
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM tblLoginLog")) >= 1);
 
         // Saved again unchanged: nothing written.
         QCOMPARE(b.post(QStringLiteral("/sheet"), sheetForm(b.get(kMathSheet), {})).status, 303);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 来源 = '网页'")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 来源 = '网页'")), logged);
         // Put back for the other tests.
         b.post(QStringLiteral("/sheet"),
                sheetForm(b.get(kMathSheet), { { "m_1_2", "60" }, { "m_2_2", "95.5" }, { "m_3_2", "75" } }));

@@ -30,7 +30,7 @@
     }
     function check(input) {
         var t = normalise(input.value);
-        var ok = t === "" || t === "缺考" || t === "缺" || t === "免考";
+        var ok = t === "" || t === "缺考" || t === "缺" || t === "缺席" || t === "免考";
         if (!ok && /^\d+(\.\d+)?$/.test(t)) {
             var v = parseFloat(t);
             ok = v >= parseFloat(input.dataset.lo) && v <= parseFloat(input.dataset.hi);

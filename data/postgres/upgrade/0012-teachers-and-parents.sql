@@ -87,7 +87,7 @@ END $$;
 -- show and the users' hashes it checks, adds to the record of logins, rebuilds the working
 -- tables the reports read, and writes marks only where the user it acts for (the setting
 -- veltrane.user) may enter them: a super administrator or an administrator anywhere, a teacher
--- in the classes and subjects given to them (row-level security on tblExam).
+-- in the classes and subjects given to them (row-level security on tblExam and tblMarkState).
 CREATE FUNCTION veltrane_web_may_mark(student bigint, subject bigint) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
     SELECT EXISTS (
@@ -104,6 +104,8 @@ DO $$
 DECLARE
     g name := (SELECT "GroupRole" FROM veltrane_rights);
     w name := 'veltrane_' || current_database() || '_web';
+    tables text[] := ARRAY['tblExam', 'tblMarkState'];
+    short text[] := ARRAY['Exam', 'MarkState'];
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = w) THEN
         EXECUTE format('CREATE ROLE %I NOLOGIN', w);
@@ -120,7 +122,7 @@ BEGIN
     EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA public TO %I', w);
     EXECUTE format('REVOKE SELECT ON "tblUser", "tblMarkLog", "tblLoginLog", "tblProgramVersion" FROM %I', w);
     EXECUTE format('GRANT SELECT ("UserID", "UserName", "UserLevel", "UserKey", "PassWord") ON "tblUser" TO %I', w);
-    EXECUTE format('GRANT INSERT, UPDATE, DELETE ON "tblExam" TO %I', w);
+    EXECUTE format('GRANT INSERT, UPDATE, DELETE ON "tblExam", "tblMarkState" TO %I', w);
     EXECUTE format('GRANT INSERT ON "tblLoginLog" TO %I', w);
     -- The data stamp's triggers and the working tables' rebuilds.
     EXECUTE format('GRANT INSERT, UPDATE, DELETE ON "tblDataStamp", "tblExamStamp", "tblWorkStamp", '
@@ -128,18 +130,26 @@ BEGIN
     EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %I', w);
     EXECUTE format('GRANT EXECUTE ON FUNCTION veltrane_caller(), veltrane_web_may_mark(bigint, bigint) TO %I', w);
 
-    ALTER TABLE "tblExam" ENABLE ROW LEVEL SECURITY;
-    -- Every role but the web service's works on the marks as before (the owner is not held by
-    -- the policies at all). A condition without columns is decided once per statement.
-    EXECUTE format('CREATE POLICY "polExamSchool" ON "tblExam" USING (NOT pg_has_role(current_user, %L, ''MEMBER'')) '
-                   'WITH CHECK (NOT pg_has_role(current_user, %L, ''MEMBER''))', w, w);
-    EXECUTE format('CREATE POLICY "polExamWebRead" ON "tblExam" FOR SELECT TO %I USING (true)', w);
-    EXECUTE format('CREATE POLICY "polExamWebAdd" ON "tblExam" FOR INSERT TO %I '
-                   'WITH CHECK (veltrane_web_may_mark("StudentID", "SubjectID"))', w);
-    EXECUTE format('CREATE POLICY "polExamWebChange" ON "tblExam" FOR UPDATE TO %I '
-                   'USING (veltrane_web_may_mark("StudentID", "SubjectID")) '
-                   'WITH CHECK (veltrane_web_may_mark("StudentID", "SubjectID"))', w);
-    EXECUTE format('CREATE POLICY "polExamWebDelete" ON "tblExam" FOR DELETE TO %I '
-                   'USING (veltrane_web_may_mark("StudentID", "SubjectID"))', w);
+    -- The marks and their states (缺考, 免考) alike. Every role but the web service's works on
+    -- them as before (the owner is not held by the policies at all). A condition without columns
+    -- is decided once per statement.
+    FOR i IN 1 .. 2 LOOP
+        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', tables[i]);
+        EXECUTE format('CREATE POLICY %I ON %I USING (NOT pg_has_role(current_user, %L, ''MEMBER'')) '
+                       'WITH CHECK (NOT pg_has_role(current_user, %L, ''MEMBER''))',
+                       'pol' || short[i] || 'School', tables[i], w, w);
+        EXECUTE format('CREATE POLICY %I ON %I FOR SELECT TO %I USING (true)', 'pol' || short[i] || 'WebRead',
+                       tables[i], w);
+        EXECUTE format('CREATE POLICY %I ON %I FOR INSERT TO %I '
+                       'WITH CHECK (veltrane_web_may_mark("StudentID", "SubjectID"))',
+                       'pol' || short[i] || 'WebAdd', tables[i], w);
+        EXECUTE format('CREATE POLICY %I ON %I FOR UPDATE TO %I '
+                       'USING (veltrane_web_may_mark("StudentID", "SubjectID")) '
+                       'WITH CHECK (veltrane_web_may_mark("StudentID", "SubjectID"))',
+                       'pol' || short[i] || 'WebChange', tables[i], w);
+        EXECUTE format('CREATE POLICY %I ON %I FOR DELETE TO %I '
+                       'USING (veltrane_web_may_mark("StudentID", "SubjectID"))',
+                       'pol' || short[i] || 'WebDelete', tables[i], w);
+    END LOOP;
 END $$;
 REVOKE ALL ON FUNCTION veltrane_web_may_mark(bigint, bigint) FROM PUBLIC;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import of marks per question: question columns in their spellings, answers scored from the
-// key, the checks by cell, absent students, marks stored before, the paper and the exam's full
+// key, the checks by cell, absent and exempt students, marks stored before, the paper and the exam's full
 // mark, each subject mark the sum of its questions' and every change in the record; files as
 // scanning systems and spreadsheet programs write them; two computers at once.
 #include "core/data/Database.h"
@@ -10,6 +10,7 @@
 #include "core/marks/MarkEntry.h"
 #include "core/marks/MarkSheet.h"
 #include "core/marks/MarkWriter.h"
+#include "core/papers/PaperMarks.h"
 #include "core/services/FullMarkService.h"
 #include "core/services/StudentService.h"
 #include "tests/support/ImportChecks.h"
@@ -216,15 +217,98 @@ private slots:
         QCOMPARE(everything(), before);
     }
 
-    // A row without any mark, or 缺考 in every cell: the student was absent and gets nothing.
-    void absentStudentsGetNoMarks()
+    // A row without any mark gets nothing; one that says 缺考 or 免考 (in every cell, or in its
+    // total alone) records that state for the subject through the marks path, and deletes
+    // nothing else. A student with a state is out of the paper's figures.
+    void absentAndExemptStudents()
     {
-        const Report r = run({ QStringLiteral("学号|1|2|总分"), QStringLiteral("满分|5|5|"), QStringLiteral("1001|||"),
-                               QStringLiteral("1002|缺考|缺考|缺考"), QStringLiteral("1004|1|2|3") });
+        const QStringList sheet { QStringLiteral("学号|1|2|总分"), QStringLiteral("满分|5|5|"),
+                                  QStringLiteral("1001|||"),       QStringLiteral("1002|缺考|缺考|缺考"),
+                                  QStringLiteral("1003|||免考"),   QStringLiteral("1004|1|2|3") };
+        const Report r = run(sheet);
         checkImported(r);
-        QCOMPARE(r.marksBlank, 2);
+        QCOMPARE(r.marksBlank, 1);
+        QCOMPARE(r.marksAbsent, 1);
+        QCOMPARE(r.marksExempt, 1);
+        QCOMPARE(r.marksAdded, 3);
         QCOMPARE(count(QStringLiteral("tblItemMark")), 2);
+        QCOMPARE(
+            TableRows({ "tblMarkState" }),
+            (QStringList { QStringLiteral("tblMarkState|1|2|2|2|缺考"), QStringLiteral("tblMarkState|2|3|2|2|免考") }));
         QVERIFY(mathsOf(QStringLiteral("1001")).isNull() && mathsOf(QStringLiteral("1002")).isNull());
+        QCOMPARE(value(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = 3 AND SubjectID = 1 AND ExamID = 2"))
+                     .toDouble(),
+                 79.0); // 王五's 语文 stays
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 新状态 IS NOT NULL")).toInt(), 2);
+        QCOMPARE(run(sheet).marksUnchanged, 3);
+
+        const auto students = [] {
+            QStringList out;
+            for (const Papers::PaperMarks::Student& s :
+                 Papers::PaperMarks::Load(CurrentDb(), QStringLiteral("期末"), QStringLiteral("数学"),
+                                          QStringLiteral("初一"))
+                     .students)
+                out << s.number;
+            return out;
+        };
+        QCOMPARE(students(), QStringList { QStringLiteral("1004") });
+        // A state stored beside marks per question (by another program: the marks path writes
+        // neither over the other) counts over them.
+        m_db->exec(
+            QStringLiteral("INSERT INTO tblMarkState (StudentID, SubjectID, ExamID, State) VALUES (4, 2, 2, '缺考')"));
+        QCOMPARE(students(), QStringList());
+    }
+
+    // A state over what is stored: a subject mark is replaced as the user chooses, marks per
+    // question are not (the state would stand beside them), and marks per question take a state's
+    // place as they take a mark's.
+    void aStateOverWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("stored"); // what 王五 (1003) has before
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<OnExisting>("choice");
+        QTest::addColumn<QString>("after"); // 王五's mark or state afterwards; empty when refused
+        QTest::newRow("a mark, stop") << "mark"
+                                      << "1003|缺考|缺考|" << OnExisting::Stop << "";
+        QTest::newRow("a mark, keep") << "mark"
+                                      << "1003|缺考|缺考|" << OnExisting::Keep << "7";
+        QTest::newRow("a mark, replace") << "mark"
+                                         << "1003|缺考||" << OnExisting::Replace << "缺考";
+        QTest::newRow("marks per question") << "items"
+                                            << "1003|||缺考" << OnExisting::Replace << "";
+        QTest::newRow("免考, by marks per question") << "免考"
+                                                     << "1003|1|2|" << OnExisting::Replace << "3";
+        QTest::newRow("免考, stop") << "免考"
+                                    << "1003|1|2|" << OnExisting::Stop << "";
+        QTest::newRow("免考 and 缺考 in one row") << "none"
+                                                  << "1003|免考|缺考|" << OnExisting::Replace << "";
+    }
+    void aStateOverWhatIsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, row);
+        QFETCH(OnExisting, choice);
+        QFETCH(QString, after);
+        const QString heading = QStringLiteral("学号|1|2|总分");
+        checkImported(run({ heading, QStringLiteral("满分|5|5|"), QStringLiteral("1004|1|1|") }));
+        if (stored == QStringLiteral("mark"))
+            m_db->exec(QStringLiteral("INSERT INTO tblExam (StudentID, SubjectID, ExamID, Mark) VALUES (3, 2, 2, 7)"));
+        else if (stored == QStringLiteral("items"))
+            checkImported(run({ heading, QStringLiteral("1003|2|2|") }));
+        else if (stored == QStringLiteral("免考"))
+            checkImported(run({ heading, QStringLiteral("1003|免考|免考|") }));
+        const QStringList before = everything() + TableRows({ "tblMarkState" });
+        const Report r = run({ heading, row }, items(choice));
+        if (after.isEmpty()) {
+            QVERIFY(!r.ok());
+            QCOMPARE(everything() + TableRows({ "tblMarkState" }), before);
+            return;
+        }
+        checkImported(r);
+        const QVariant state = value(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 3"));
+        QCOMPARE(state.isNull() ? mathsOf(QStringLiteral("1003")).toString() : state.toString(), after);
+        QVERIFY(state.isNull() || mathsOf(QStringLiteral("1003")).isNull());
+        QCOMPARE(sumsThatDiffer(), QStringList());
     }
 
     void marksStoredBefore_data()
@@ -468,6 +552,36 @@ private slots:
         const int first = int(runs[1].lines.indexOf(QStringLiteral("mark by-questions")));
         QVERIFY(first >= 0);
         QCOMPARE(runs[1].lines.mid(first).filter(QStringLiteral("by-questions")).size(), runs[1].lines.size() - first);
+    }
+
+    // A place holds marks per question, a typed mark or a state, never two of them, while one
+    // computer imports 王五's marks per question or his 缺考 in turns and two others type 免考 and
+    // a mark for him.
+    void twoComputersKeepAStateApartFromMarksPerQuestion()
+    {
+        for (int i = 0; i < 12; ++i) {
+            QStringList lines = baseSheet();
+            lines[5] = i % 3 == 2 ? QStringLiteral("1003|王五|缺考|||||")
+                                  : QStringLiteral("1003|王五|A|B|%1|1|1|").arg(i % 2);
+            QVERIFY(TestSheets::WriteFile(m_dir.filePath(QStringLiteral("states%1.csv").arg(i)),
+                                          TestSheets::Encoded(lines.join(u'\n').replace(u'|', u','), "UTF-8")));
+        }
+        QList<QStringList> calls;
+        calls << QStringList { "--times", "12",   "import-items", m_dir.filePath(QStringLiteral("states%1.csv")),
+                               "期末",    "数学", "replace" };
+        calls << QStringList { "--times", "12", "record-mark", "3", "数学", "期末", "免考" };
+        calls << QStringList { "--times", "12", "record-mark", "3", "数学", "期末", "1%1" };
+        const QList<WorkerRun> runs = RaceWorkers(m_db->path(), calls);
+        UseDatabase(m_db->location());
+        for (const WorkerRun& w : runs)
+            QVERIFY2(w.exitCode == 0, qPrintable(w.lines.join(u'\n')));
+        QVERIFY2(!runs[0].lines.filter(QStringLiteral("imported")).isEmpty(), qPrintable(runs[0].lines.join(u'\n')));
+        QCOMPARE(sumsThatDiffer(), QStringList());
+        QCOMPARE(count(QStringLiteral("tblMarkState t"),
+                       QStringLiteral("EXISTS (SELECT 1 FROM tblExam e WHERE e.StudentID = t.StudentID AND "
+                                      "e.SubjectID = t.SubjectID AND e.ExamID = t.ExamID) OR EXISTS (SELECT 1 FROM "
+                                      "tblItemMark m WHERE m.StudentID = t.StudentID)")),
+                 0);
     }
 };
 
