@@ -11,6 +11,7 @@
 #include "gui/masterdata/StudentSearchWindow.h"
 #include "gui/reports/ExamStatisticsWindow.h"
 #include "gui/reports/PaperAnalysisWindow.h"
+#include "gui/reports/ParentAccessWindow.h"
 #include "gui/reports/ScoreSegmentsWindow.h"
 #include "gui/reports/ScoreSlipWindow.h"
 #include "gui/reports/TrendWindow.h"
@@ -73,6 +74,7 @@ int answerInformationOptions(int argc, char** argv)
 void registerChildWindows()
 {
     MainWindow::registerWindow(QStringLiteral("frmUser"), [](QWidget* p) { return new UserWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmParentAccess"), [](QWidget* p) { return new ParentAccessWindow(p); });
     MainWindow::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) { return new StudentRecordsWindow(p); });
     MainWindow::registerWindow(QStringLiteral("frmFind"), [](QWidget* p) { return new StudentSearchWindow(p); });
     // The four name lists are one window class, told apart by its table of kinds.

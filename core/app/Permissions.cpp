@@ -13,6 +13,8 @@ bool Allowed(Gate gate, int level)
     case Gate::RecordWindows:
         // Ordinary users and teachers are turned away; the load step reads the level as a number.
         return level != 3 && level != 4;
+    case Gate::ParentAccess:
+        return level == 1 || level == 2;
     }
     return false;
 }
@@ -31,6 +33,7 @@ QString RefusalText(Gate gate)
     case Gate::RecordWindows:
     case Gate::MarkLog:
     case Gate::Restore:
+    case Gate::ParentAccess:
         break;
     }
     return QStringLiteral("权限不足,无法完成此动作!");

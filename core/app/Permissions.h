@@ -10,6 +10,7 @@ enum class Gate {
     RecordWindows, // student records, the four name lists, score entry, the mark sheet and the imports, at their load
     MarkLog, // the record of mark changes: who changed which mark when
     Restore, // 恢复数据备份: a backup put back in the database's place
+    ParentAccess, // 家长查询设置: the exams published to parents, the ranks shown, parents' codes
 };
 
 bool Allowed(Gate gate, int level);

@@ -69,6 +69,7 @@ const QList<Menu>& menuTree()
           "系统设置(&F)",
           {
               { "mnu_UserSetting", "用户管理(&U)", "frmUser", Command::UserManagement },
+              { "mnuParentAccess", "家长查询设置", "frmParentAccess" },
               { "mnuCopyData", "系统数据备份", nullptr, Command::Backup },
               { "mnuBackupFolder", "打开备份文件夹", nullptr, Command::BackupFolder },
               { "mnuRestore", "恢复数据备份", nullptr, Command::Restore },

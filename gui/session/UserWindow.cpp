@@ -12,6 +12,7 @@
 #include "gui/controls/Messages.h"
 #include "gui/controls/TextField.h"
 #include "gui/controls/WindowGuards.h"
+#include "gui/session/TeacherClassesPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +37,7 @@ namespace {
 const QString kSuperAdministrator = LevelName(1);
 const QString kAdministrator = LevelName(2);
 const QString kOrdinaryUser = LevelName(3);
+const QString kTeacher = LevelName(4);
 
 // The editor of a 密码 cell starts empty and hides what is typed; what is typed goes to the
 // window, which stores it through the user service. Leaving the editor empty changes nothing,
@@ -127,7 +129,7 @@ UserWindow::UserWindow(QWidget* parent)
     m_levelBox->setEditable(true);
     m_levelBox->setInsertPolicy(QComboBox::NoInsert);
     // "管理员" is accepted when typed but is not offered.
-    m_levelBox->addItems({ kOrdinaryUser, kSuperAdministrator });
+    m_levelBox->addItems({ kOrdinaryUser, kSuperAdministrator, kTeacher });
     m_levelBox->setEditText(kOrdinaryUser);
 
     auto* inputs = new QGridLayout;
@@ -167,6 +169,7 @@ UserWindow::UserWindow(QWidget* parent)
         QStringLiteral("  超级管理员 : 添加删除用户,修改删除库中数据,查看数据!"),
         QStringLiteral("  管理员     : 修改删除数据,查看数据!"),
         QStringLiteral("  普通用户   : 查看数据!"),
+        QStringLiteral("  任课教师   : 只在网页上录入所教班级和科目的成绩!"),
         QString(),
         QStringLiteral("(由于系统功能不是很多所以没加入更多的权限设定)"),
     }
@@ -186,10 +189,15 @@ UserWindow::UserWindow(QWidget* parent)
     // Users come in no meaningful order: a click on a heading sorts them.
     m_grid->setSortable(true);
 
+    m_taught = new TeacherClassesPanel(frame);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(m_grid, 3);
+    lower->addWidget(m_taught, 2);
+
     auto* inside = new QVBoxLayout(frame);
     inside->addLayout(top);
     inside->addWidget(caption);
-    inside->addWidget(m_grid, 1);
+    inside->addLayout(lower, 1);
 
     m_userName->lineEdit()->installEventFilter(this);
     m_levelBox->installEventFilter(this);
@@ -200,7 +208,7 @@ UserWindow::UserWindow(QWidget* parent)
     connect(m_delete, &QPushButton::clicked, this, &UserWindow::onDelete);
     connect(m_cancel, &QPushButton::clicked, this, &UserWindow::onCancel);
 
-    resize(760, 520);
+    resize(900, 560);
 }
 
 UserWindow::~UserWindow()
@@ -239,6 +247,9 @@ bool UserWindow::Load()
     m_grid->setItemDelegateForColumn(
         passwordColumn,
         new PasswordCellDelegate([this](int row, const QString& typed) { changePassword(row, typed); }, m_grid));
+    m_taught->reloadChoices();
+    connect(m_grid, &DataGrid::RowColChange, this, &UserWindow::showTaught);
+    showTaught();
     return true;
 }
 
@@ -286,6 +297,8 @@ bool UserWindow::checkLevel()
         m_level = 2;
     else if (text == kOrdinaryUser)
         m_level = 3;
+    else if (text == kTeacher)
+        m_level = 4;
     if (m_level == 0) {
         ShowMessage(QStringLiteral("请选择合法的职位!"), MessageStyle::Information);
         m_levelBox->setFocus();
@@ -386,6 +399,17 @@ void UserWindow::changePassword(int row, const QString& typed)
             QTimer::singleShot(
                 0, this, [this, key] { GuardDb(QStringLiteral("读取用户"), [&] { RecordEdit::resync(m_rs, key); }); });
     });
+}
+
+void UserWindow::showTaught()
+{
+    if (!m_rs || m_rs->State() == 0 || m_rs->AbsolutePosition() < 0) {
+        m_taught->setUser(0, QString(), 0);
+        return;
+    }
+    m_taught->setUser(m_rs->Fields(QStringLiteral("UserKey")).toLongLong(),
+                      DefaultText(m_rs->Fields(QStringLiteral("UserName"))),
+                      m_rs->Fields(QStringLiteral("UserLevel")).toInt());
 }
 
 void UserWindow::onCancel()

@@ -9,11 +9,13 @@ class DataGrid;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TeacherClassesPanel;
 class TextField;
 
 // User management (level 1 only, which the main window checks): every user of tblUser in the
 // grid "dgUser" with the passwords masked, adding a user with a hashed password, changing a
-// password in the grid, and deleting a user, never the last super administrator.
+// password in the grid, and deleting a user, never the last super administrator; for a teacher
+// (任课教师) of the current row, the classes and subjects taught (fraTaught).
 class UserWindow : public MdiChild
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
     bool Load() override;
 
     RecordSetPtr recordSet() const { return m_rs; }
-    // The level chosen: 1-3, 0 while none valid was given.
+    // The level chosen: 1-4, 0 while none valid was given.
     int level() const { return m_level; }
     const RequiredFields& requiredFields() const { return m_required; }
 
@@ -42,6 +44,7 @@ private:
     void onAdd();
     void onDelete();
     void onCancel();
+    void showTaught();
     // Stores a password typed into the grid's row `row`.
     void changePassword(int row, const QString& typed);
     // Shows a refusal of the service; one about an input puts the focus there.
@@ -64,4 +67,5 @@ private:
     QPushButton* m_delete; // IsBDel
     QPushButton* m_cancel; // IsBCancel
     DataGrid* m_grid; // dgUser
+    TeacherClassesPanel* m_taught; // fraTaught
 };

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -136,8 +137,9 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QCOMPARE(password(w, 0)->echoMode(), QLineEdit::Password);
         QVERIFY(w->requiredFields().contains(password(w, 1)));
         QCOMPARE(levelBox(w)->currentText(), QStringLiteral("普通用户"));
-        QCOMPARE(levelBox(w)->count(), 2);
+        QCOMPARE(levelBox(w)->count(), 3);
         QCOMPARE(levelBox(w)->itemText(1), QStringLiteral("超级管理员"));
+        QCOMPARE(levelBox(w)->itemText(2), QStringLiteral("任课教师"));
 
         QAbstractItemModel* m = grid(w)->model();
         QCOMPARE(m->columnCount(), 3);
@@ -164,6 +166,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QTest::newRow("超级管理员") << "超级管理员" << 1;
         QTest::newRow("管理员 typed") << "管理员" << 2;
         QTest::newRow("普通用户") << "普通用户" << 3;
+        QTest::newRow("任课教师") << "任课教师" << 4;
     }
 
     void addsAUserWithAHashedPassword()
@@ -190,6 +193,50 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QVERIFY(rowOf(w, QStringLiteral("新用户")) >= 0);
         QCOMPARE(grid(w)->model()->index(rowOf(w, QStringLiteral("新用户")), 1).data().toString(),
                  UserWindow::PasswordMask());
+    }
+
+    // A teacher made in the window gets the classes and subjects taught, chosen beside the grid;
+    // another level has none to choose.
+    void aTeacherIsGivenClassesAndSubjects()
+    {
+        m_db->exec(TestDatabase::smallSchoolSql());
+        ScriptedMessages boxes;
+        UserWindow* w = open();
+        fill(w, QStringLiteral("王老师"), QStringLiteral("pa55 word"), QStringLiteral("pa55 word"),
+             QStringLiteral("任课教师"));
+        click(w, "IsBAddUser");
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.prompts().join(u'|')));
+        auto* panel = RequiredChild<QWidget>(w, QStringLiteral("fraTaught"));
+        auto* add = RequiredChild<QPushButton>(panel, QStringLiteral("cmdAddTaught"));
+        auto* list = RequiredChild<QListWidget>(panel, QStringLiteral("lstTaught"));
+        grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("clerk")), 0));
+        QVERIFY(!add->isEnabled());
+        grid(w)->setCurrentIndex(grid(w)->model()->index(rowOf(w, QStringLiteral("王老师")), 0));
+        QVERIFY(add->isEnabled());
+        const auto choose = [&](const char* box, const QString& text) {
+            auto* c = RequiredChild<QComboBox>(panel, QString::fromLatin1(box));
+            c->setCurrentIndex(c->findText(text));
+            QCOMPARE(c->currentText(), text);
+        };
+        choose("cboTaughtGrade", QStringLiteral("初一"));
+        choose("cboTaughtClass", QStringLiteral("二班"));
+        choose("cboTaughtSubject", QStringLiteral("数学"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        choose("cboTaughtClass", QStringLiteral("一班"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("初一 一班　数学"));
+        // The same class and subject again, and a class the grade has no student in: refused.
+        QTest::mouseClick(add, Qt::LeftButton);
+        choose("cboTaughtGrade", QStringLiteral("初二"));
+        choose("cboTaughtClass", QStringLiteral("二班"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(boxes.boxes().size(), 2);
+        QCOMPARE(list->count(), 2);
+        list->setCurrentRow(1);
+        QTest::mouseClick(RequiredChild<QPushButton>(panel, QStringLiteral("cmdRemoveTaught")), Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblTeacherClass")).toInt(), 1);
     }
 
     void refusedAdditionsWriteNothing_data()
