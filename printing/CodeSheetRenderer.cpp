@@ -46,7 +46,8 @@ QString CodeSheetRenderer::writePdf(const QString& path) const
                 p.setFont(ReportFont(18, true));
                 p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, s.code);
                 p.setFont(ReportFont(9));
-                p.drawText(inner, Qt::AlignLeft | Qt::AlignBottom,
+                p.drawText(inner.adjusted(0, 0, -inner.width() * 0.35, 0),
+                           Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
                            QStringLiteral(
                                "家长查询码：在学校的成绩查询网站选择“家长查询”，输入右边的查询码即可查看孩子的成绩。"
                                "请妥善保管，遗失可向学校申请更换。"));

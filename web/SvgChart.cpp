@@ -8,12 +8,13 @@
 
 namespace {
 
-constexpr double kWidth = 640;
-constexpr double kHeight = 300;
-constexpr double kLeft = 48;
-constexpr double kRight = 16;
-constexpr double kTop = 36;
-constexpr double kBottom = 64;
+// Room on the left and below for the exams' names, slanted at 45° (a dozen characters each).
+constexpr double kWidth = 520;
+constexpr double kHeight = 380;
+constexpr double kLeft = 140;
+constexpr double kRight = 24;
+constexpr double kTop = 40;
+constexpr double kBottom = 140;
 
 QString num(double v)
 {
@@ -52,18 +53,20 @@ QString SvgChart::lineChart(const QString& caption, const QStringList& labels, c
     };
 
     QString svg = QStringLiteral("<figure class=\"chart\"><svg viewBox=\"0 0 %1 %2\" role=\"img\" aria-label=\"%3\" "
-                                 "xmlns=\"http://www.w3.org/2000/svg\" font-size=\"12\" font-family=\"sans-serif\">")
+                                 "xmlns=\"http://www.w3.org/2000/svg\" font-size=\"15\" font-family=\"sans-serif\">")
                       .arg(num(kWidth), num(kHeight), Html::escape(caption));
     // Axes and five lines of the scale.
     for (int k = 0; k <= 4; ++k) {
-        const double v = low + (high - low) * k / 4;
+        const double step = low + (high - low) * k / 4;
+        // A rank is a whole number.
+        const double v = higherIsLower ? std::round(step) : step;
         svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#dddddd\"/>"
                               "<text x=\"%4\" y=\"%5\" text-anchor=\"end\" fill=\"#555555\">%6</text>")
                    .arg(num(kLeft), num(y(v)), num(kWidth - kRight), num(kLeft - 6), num(y(v) + 4),
                         Html::escape(NumberText(std::round(v * 10) / 10)));
     }
     for (int i = 0; i < labels.size(); ++i) {
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\" transform=\"rotate(-30 %1 %2)\" "
+        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\" transform=\"rotate(-45 %1 %2)\" "
                               "fill=\"#333333\">%3</text>")
                    .arg(num(x(i)), num(kHeight - kBottom + 16), Html::escape(labels[i]));
     }
@@ -86,7 +89,7 @@ QString SvgChart::lineChart(const QString& caption, const QStringList& labels, c
                    .arg(points.trimmed(), Html::escape(line.colour), dots);
         svg += QStringLiteral("<rect x=\"%1\" y=\"10\" width=\"12\" height=\"12\" fill=\"%2\"/>"
                               "<text x=\"%3\" y=\"20\" fill=\"#333333\">%4</text>")
-                   .arg(num(kLeft + s * 150), Html::escape(line.colour), num(kLeft + s * 150 + 16),
+                   .arg(num(kLeft + s * 130), Html::escape(line.colour), num(kLeft + s * 130 + 16),
                         Html::escape(line.name));
     }
     svg += QStringLiteral("</svg><figcaption>%1</figcaption></figure>").arg(Html::escape(caption));

@@ -50,6 +50,7 @@ ParentAccessWindow::ParentAccessWindow(QWidget* parent)
     auto* exams = new QGroupBox(QStringLiteral("公布给家长的考试"), this);
     m_table = named(new QTableWidget(0, 2, exams), QStringLiteral("tblPublished"));
     m_table->setHorizontalHeaderLabels({ QStringLiteral("考试名称"), QStringLiteral("家长可见") });
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -111,7 +112,7 @@ ParentAccessWindow::ParentAccessWindow(QWidget* parent)
     connect(m_withdraw, &QPushButton::clicked, this, &ParentAccessWindow::onWithdraw);
     connect(m_makeCodes, &QPushButton::clicked, this, &ParentAccessWindow::onMakeCodes);
     connect(m_makeOne, &QPushButton::clicked, this, &ParentAccessWindow::onMakeOneCode);
-    resize(640, 560);
+    setMinimumSize(620, 520);
 }
 
 bool ParentAccessWindow::Load()
