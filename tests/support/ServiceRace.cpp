@@ -79,3 +79,24 @@ QList<WorkerRun> RaceWorkers(const QString& database, const QList<QStringList>& 
         QFile::remove(go);
     return runs;
 }
+
+QString OneSaveWinsEachRound(const QList<WorkerRun>& runs, int rounds, int* conflicts)
+{
+    *conflicts = 0;
+    if (runs.size() != 2 || runs[0].exitCode != 0 || runs[1].exitCode != 0 || runs[0].lines.size() != rounds
+        || runs[1].lines.size() != rounds)
+        return QStringLiteral("the workers did not finish: %1 / %2")
+            .arg(runs.value(0).lines.join(u'|'), runs.value(1).lines.join(u'|'));
+    for (int round = 0; round < rounds; ++round) {
+        const QString a = runs[0].lines[round];
+        const QString b = runs[1].lines[round];
+        *conflicts += a.contains(QLatin1String("conflict")) + b.contains(QLatin1String("conflict"));
+        const bool aSaved = a.contains(QLatin1String("saved"));
+        const bool bSaved = b.contains(QLatin1String("saved"));
+        if (aSaved && bSaved && a.section(u' ', 2) == b.section(u' ', 2))
+            return QStringLiteral("round %1: both saved over %2").arg(round).arg(a.section(u' ', 2));
+        if (!aSaved && !bSaved)
+            return QStringLiteral("round %1: %2 / %3").arg(round).arg(a, b);
+    }
+    return {};
+}

@@ -17,3 +17,8 @@ struct WorkerRun
 // ("--times", "20", "add-name", "class", "班%1"; "--from", "5" makes its first call meet
 // round 5). Returns the workers' runs in that order.
 QList<WorkerRun> RaceWorkers(const QString& database, const QList<QStringList>& calls);
+
+// Two workers' runs of `rounds` sheet saves of one cell ("sheet saved|conflict|refused LOADED"):
+// in each round one save wrote, and both only when the second read the mark the first wrote.
+// Returns an empty text, or what broke; `conflicts` counts the saves shown a conflict.
+QString OneSaveWinsEachRound(const QList<WorkerRun>& runs, int rounds, int* conflicts);

@@ -15,6 +15,8 @@
 //          record-mark STUDENT SUBJECT EXAM MARK (a number, 缺考 or 免考) | set-subject-full SUBJECT FULL |
 //          import-marks FILE EXAM stop|keep|replace | import-items FILE EXAM SUBJECT stop|replace |
 //          sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
+//          teacher-save USER GRADE-KEY CLASS-KEY EXAM-KEY ROW COLUMN MARK (the web service's sheet) |
+//          issue-code STUDENT (a parent's new code: "code CODE") |
 //          daily-backup YYYY-MM-DD
 //          (LIST: class, subject, year, exam; SUBJECT by name)
 
@@ -27,7 +29,9 @@
 #include "core/marks/MarkSheet.h"
 #include "core/services/FullMarkService.h"
 #include "core/services/NameListService.h"
+#include "core/services/ParentCodes.h"
 #include "core/services/StudentService.h"
+#include "core/services/TeacherSheet.h"
 #include "core/services/UserService.h"
 
 #include <QCoreApplication>
@@ -59,6 +63,16 @@ QString describe(const ServiceResult& r)
     if (r.ok())
         return QStringLiteral("ok %1 %2").arg(r.key()).arg(r.count());
     return QStringLiteral("refused %1 %2").arg(int(r.refusal())).arg(r.message());
+}
+
+// A sheet's save as a line: saved, refused or conflict, and the mark it read.
+QString sheetLine(const MarkSheet::SaveResult& r, const MarkSheet::Mark& loaded)
+{
+    return QStringLiteral("sheet %1 %2")
+        .arg(r.saved()                   ? QStringLiteral("saved")
+                 : r.conflicts.isEmpty() ? QStringLiteral("refused")
+                                         : QStringLiteral("conflict"),
+             loaded.mark ? QString::number(*loaded.mark) : QStringLiteral("none"));
 }
 
 // One call; nullopt when the verb or its arguments are not understood.
@@ -147,13 +161,25 @@ std::optional<QString> call(const QStringList& a)
             return QStringLiteral("error ") + error;
         const MarkSheet::Cell cell { a[4].toInt(), a[5].toInt() };
         const MarkSheet::Mark loaded = sheet.loaded(cell);
-        const MarkSheet::SaveResult r
-            = sheet.Save(CurrentDb(), { { cell, MarkOrState::of(a[6].toDouble()) } }, ChangeContext::Tool());
-        return QStringLiteral("sheet %1 %2")
-            .arg(r.saved()                   ? QStringLiteral("saved")
-                     : r.conflicts.isEmpty() ? QStringLiteral("refused")
-                                             : QStringLiteral("conflict"),
-                 loaded.mark ? QString::number(*loaded.mark) : QStringLiteral("none"));
+        return sheetLine(sheet.Save(CurrentDb(), { { cell, MarkOrState::of(a[6].toDouble()) } }, ChangeContext::Tool()),
+                         loaded);
+    }
+    if (verb == QLatin1String("teacher-save") && need(7)) {
+        QString refusal;
+        auto sheet
+            = TeacherSheet::open(CurrentDb(), a[1], a[2].toLongLong(), a[3].toLongLong(), a[4].toLongLong(), &refusal);
+        if (!sheet)
+            return QStringLiteral("error ") + refusal;
+        const MarkSheet::Cell cell { a[5].toInt(), a[6].toInt() };
+        const MarkSheet::Mark loaded = sheet->loaded(cell);
+        const MarkSheet::SaveResult r = TeacherSheet::save(CurrentDb(), a[1], a[2].toLongLong(), a[3].toLongLong(),
+                                                           *sheet, { { cell, MarkOrState::of(a[7].toDouble()) } },
+                                                           ChangeContext::Here(a[1], QStringLiteral("网页")), &refusal);
+        return refusal.isEmpty() ? sheetLine(r, loaded) : QStringLiteral("sheet refused ") + refusal;
+    }
+    if (verb == QLatin1String("issue-code") && need(1)) {
+        const auto issued = ParentCodes::Issue(CurrentDb(), { a[1].toLongLong() }, QDateTime::currentDateTime());
+        return issued.isEmpty() ? QStringLiteral("no-student") : QStringLiteral("code ") + issued.front().code;
     }
     const std::optional<NameListService::List> list = listOf(a.value(1));
     if (!list)

@@ -148,23 +148,9 @@ private slots:
         const QList<WorkerRun> runs = RaceWorkers(
             m_db->path(),
             { call + QStringList { QStringLiteral("%1") }, call + QStringList { QStringLiteral("%1.5") } });
-        QCOMPARE(runs.size(), 2);
-        QCOMPARE(runs[0].exitCode, 0);
-        QCOMPARE(runs[1].exitCode, 0);
-        QCOMPARE(runs[0].lines.size(), 20);
-        QCOMPARE(runs[1].lines.size(), 20);
         int conflicts = 0;
-        for (int round = 0; round < 20; ++round) {
-            const QString a = runs[0].lines[round];
-            const QString b = runs[1].lines[round];
-            conflicts += a.contains(QLatin1String("conflict")) + b.contains(QLatin1String("conflict"));
-            if (a.contains(QLatin1String("saved")) && b.contains(QLatin1String("saved")))
-                QVERIFY2(a.section(u' ', 2) != b.section(u' ', 2),
-                         qPrintable(QStringLiteral("round %1: both saved over %2").arg(round).arg(a.section(u' ', 2))));
-            else
-                QVERIFY2(a.contains(QLatin1String("saved")) || b.contains(QLatin1String("saved")),
-                         qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a, b)));
-        }
+        const QString broken = OneSaveWinsEachRound(runs, 20, &conflicts);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
         qInfo("conflicts: %d of 40 saves", conflicts);
         UseDatabase(m_db->location());
         // One row of the record per mark written, and no more.

@@ -4,8 +4,10 @@
 #include "core/services/ParentAccess.h"
 #include "core/services/ParentCodes.h"
 #include "core/services/StudentService.h"
+#include "tests/support/ServiceRace.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -123,6 +125,29 @@ private slots:
         QCOMPARE(ParentAccess::publish(CurrentDb(), 77, kNow).refusal(), ServiceResult::Refusal::RowGone);
         QCOMPARE(ParentAccess::publish(CurrentDb(), 1, QDateTime(QDate(1999, 1, 1), QTime(0, 0))).refusal(),
                  ServiceResult::Refusal::OutOfRange);
+    }
+
+    // Two offices replacing one student's code at once: the student keeps one code, the one the
+    // later write made, and the other stops working.
+    void codesReplacedAtOnceLeaveOne()
+    {
+        CloseDatabase();
+        const QStringList call { QStringLiteral("--times"), QStringLiteral("8"), QStringLiteral("issue-code"),
+                                 QStringLiteral("1") };
+        const QList<WorkerRun> runs = RaceWorkers(m_db->path(), { call, call });
+        QCOMPARE(runs.size(), 2);
+        for (const WorkerRun& r : runs) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.lines.join(u'|')));
+            QCOMPARE(r.lines.filter(QRegularExpression(QStringLiteral("^code [A-Z2-9]{12}$"))).size(), 8);
+        }
+        UseDatabase(m_db->location());
+        QCOMPARE(
+            CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblParentCode WHERE StudentID = 1")).toInt(),
+            1);
+        int opening = 0;
+        for (const WorkerRun& r : runs)
+            opening += ParentCodes::Find(CurrentDb(), r.lines.last().section(u' ', 1)) == qint64(1);
+        QCOMPARE(opening, 1);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/services/TeacherService.h"
 #include "core/services/TeacherSheet.h"
 #include "core/services/UserService.h"
+#include "tests/support/ServiceRace.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEngines.h"
 
@@ -235,6 +236,28 @@ private slots:
         QCOMPARE(why, refusal);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam")), marks);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")), 0);
+    }
+
+    // A teacher in the browser and the office at 成绩表录入 save 张三's 数学 at once: as between two
+    // office computers, one writes and the other is shown the conflict, never both over one mark.
+    void aTeacherAndTheOfficeSavingTheSameCell()
+    {
+        CloseDatabase();
+        const QList<WorkerRun> runs
+            = RaceWorkers(m_db->path(),
+                          { { QStringLiteral("--times"), QStringLiteral("15"), QStringLiteral("teacher-save"),
+                              QStringLiteral("王老师"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                              QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("%1") },
+                            { QStringLiteral("--times"), QStringLiteral("15"), QStringLiteral("sheet-save"),
+                              QStringLiteral("初一"), QStringLiteral("一班"), QStringLiteral("期中"),
+                              QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("%1.5") } });
+        int conflicts = 0;
+        const QString broken = OneSaveWinsEachRound(runs, 15, &conflicts);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        UseDatabase(m_db->location());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")), 30 - conflicts);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 来源 = '网页' AND 用户 = '王老师'")),
+                 qint64(runs[0].lines.filter(QStringLiteral("saved")).size()));
     }
 };
 
