@@ -3,10 +3,12 @@
 // limits, the mark sheet of a teacher's own class and subject, the parents' codes, and what a
 // hostile request gets.
 #include "core/data/Database.h"
+#include "core/data/NameLists.h"
 #include "core/services/ParentAccess.h"
 #include "core/services/ParentCodes.h"
 #include "core/services/TeacherService.h"
 #include "core/services/UserService.h"
+#include "tests/support/PaperFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/web/WebBrowser.h"
 #include "web/Site.h"
@@ -452,6 +454,36 @@ private slots:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.contentType, type);
         QVERIFY(QString::fromLatin1(r.body.left(20000)).contains(contains) || WebBrowser::text(r).contains(contains));
+    }
+
+    // Last, on a school of its own: where an exam's subject has a paper of questions, the class's
+    // statistics lead to its analysis against the grade.
+    void aPaperIsAnalysedForTheTeachersClass()
+    {
+        m_site.reset();
+        m_db = std::make_unique<TestDatabase>(PaperFixtureSql());
+        QVERIFY(UserService::add(CurrentDb(), QStringLiteral("王老师"), kPassword, UserService::Teacher).ok());
+        const qint64 wang = count(QStringLiteral("SELECT UserKey FROM tblUser WHERE UserName = '王老师'"));
+        QVERIFY(TeacherService::add(CurrentDb(), wang, QStringLiteral("初一"), QStringLiteral("一班"),
+                                    QStringLiteral("数学"))
+                    .ok());
+        const auto key = [](NameLists::List list, const QString& name) {
+            return QString::number(NameLists::keyOf(CurrentDb(), list, name).value_or(0));
+        };
+        const QString scope = QStringLiteral("grade=%1&class=%2&exam=%3")
+                                  .arg(key(NameLists::List::Year, QStringLiteral("初一")),
+                                       key(NameLists::List::Class, QStringLiteral("一班")),
+                                       key(NameLists::List::ExamInfo, QStringLiteral("期中")));
+        openSite();
+        WebBrowser b(*m_site);
+        QCOMPARE(logIn(b, QStringLiteral("王老师"), kPassword).status, 303);
+        const QString statistics = WebBrowser::text(b.get(QStringLiteral("/class?") + scope));
+        QVERIFY(statistics.contains(QStringLiteral("数学试卷分析")));
+        const WebResponse paper = b.get(
+            QStringLiteral("/paper?%1&subject=%2").arg(scope, key(NameLists::List::Subject, QStringLiteral("数学"))));
+        QCOMPARE(paper.status, 200);
+        QVERIFY(WebBrowser::text(paper).contains(QStringLiteral("年级得分率")));
+        QCOMPARE(b.get(QStringLiteral("/paper?%1&subject=999").arg(scope)).status, 404);
     }
 };
 
