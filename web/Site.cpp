@@ -558,6 +558,7 @@ WebResponse Site::teacherRoute(Context& c)
         QStringLiteral("/trend"),
         QStringLiteral("/download/class.xlsx"),
         QStringLiteral("/download/slips.pdf"),
+        QStringLiteral("/download/paper.xlsx"),
     };
     const QString& path = c.request.path;
     if (!teacherPaths.contains(path))
@@ -583,8 +584,8 @@ WebResponse Site::teacherRoute(Context& c)
         return c.request.isPost() ? saveSheet(c, *scope) : sheetPage(c, *scope);
     if (path == QLatin1String("/class"))
         return classPage(c, *scope);
-    if (path == QLatin1String("/paper"))
-        return paperPage(c, *scope);
+    if (path == QLatin1String("/paper") || path == QLatin1String("/download/paper.xlsx"))
+        return paperPage(c, *scope, path != QLatin1String("/paper"));
     if (path == QLatin1String("/trend"))
         return trendPage(c, *scope);
     if (path == QLatin1String("/download/class.xlsx"))
@@ -891,7 +892,24 @@ WebResponse Site::classPage(Context& c, const Scope& s)
     return WebResponse::page(Html::render(page));
 }
 
-WebResponse Site::paperPage(Context& c, const Scope& s)
+namespace {
+
+// A report written to a temporary file by `write` (which returns what went wrong), as a download.
+WebResponse download(const QByteArray& type, const QString& fileName,
+                     const std::function<QString(const QString& path)>& write)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report"));
+    const QString problem = dir.isValid() ? write(path) : QStringLiteral("临时文件夹无法使用");
+    QFile file(path);
+    if (!problem.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("a download could not be made: " + problem).toStdString());
+    return WebResponse::file(type, file.readAll(), fileName);
+}
+
+} // namespace
+
+WebResponse Site::paperPage(Context& c, const Scope& s, bool workbook)
 {
     Database& database = db();
     const auto subject = c.request.key(QStringLiteral("subject"));
@@ -901,9 +919,17 @@ WebResponse Site::paperPage(Context& c, const Scope& s)
                        QStringLiteral("这门科目在这次考试中没有按小题录入的试卷。"));
     const Papers::PaperMarks marks = Papers::PaperMarks::Load(database, s.examName, subjectName, s.gradeName);
     const Papers::PaperAnalysis analysis = Papers::PaperAnalysis::Compute(marks, s.className);
+    if (workbook) {
+        return download("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                        Reports::PaperTitle(analysis) + QStringLiteral(".xlsx"), [&](const QString& path) {
+                            return Reports::WriteReportWorkbook(Reports::PaperSheets(analysis), path);
+                        });
+    }
     Html::Page page = teacherPage(*c.session, Reports::PaperTitle(analysis));
-    page.body
-        = QStringLiteral("<p>%1</p>").arg(link(QStringLiteral("/class"), scopeQuery(s), QStringLiteral("返回成绩统计")))
+    const QString query = scopeQuery(s) + QStringLiteral("&subject=%1").arg(*subject);
+    page.body = QStringLiteral("<p>%1　%2</p>")
+                    .arg(link(QStringLiteral("/class"), scopeQuery(s), QStringLiteral("返回成绩统计")),
+                         link(QStringLiteral("/download/paper.xlsx"), query, QStringLiteral("下载试卷分析（.xlsx）")))
         + Html::table(Reports::PaperFiguresTable(analysis)) + Html::table(Reports::ScopeAgainstGradeTable(analysis));
     return WebResponse::page(Html::render(page));
 }
@@ -937,23 +963,6 @@ WebResponse Site::trendPage(Context& c, const Scope& s)
         + SvgChart::lineChart(what + QStringLiteral("平均分"), labels, { klass, grade });
     return WebResponse::page(Html::render(page));
 }
-
-namespace {
-
-// A report written to a temporary file by `write` (which returns what went wrong), as a download.
-WebResponse download(const QByteArray& type, const QString& fileName,
-                     const std::function<QString(const QString& path)>& write)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report"));
-    const QString problem = dir.isValid() ? write(path) : QStringLiteral("临时文件夹无法使用");
-    QFile file(path);
-    if (!problem.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("a download could not be made: " + problem).toStdString());
-    return WebResponse::file(type, file.readAll(), fileName);
-}
-
-} // namespace
 
 WebResponse Site::statisticsDownload(Context& c, const Scope& s)
 {

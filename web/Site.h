@@ -94,7 +94,7 @@ private:
     WebResponse sheetPage(Context& c, const Scope& s);
     WebResponse saveSheet(Context& c, const Scope& s);
     WebResponse classPage(Context& c, const Scope& s);
-    WebResponse paperPage(Context& c, const Scope& s);
+    WebResponse paperPage(Context& c, const Scope& s, bool workbook);
     WebResponse trendPage(Context& c, const Scope& s);
     WebResponse statisticsDownload(Context& c, const Scope& s);
     WebResponse slipsDownload(Context& c, const Scope& s);

@@ -484,6 +484,11 @@ private slots:
         QCOMPARE(paper.status, 200);
         QVERIFY(WebBrowser::text(paper).contains(QStringLiteral("年级得分率")));
         QCOMPARE(b.get(QStringLiteral("/paper?%1&subject=999").arg(scope)).status, 404);
+        const WebResponse workbook = b.get(QStringLiteral("/download/paper.xlsx?%1&subject=%2")
+                                               .arg(scope, key(NameLists::List::Subject, QStringLiteral("数学"))));
+        QCOMPARE(workbook.status, 200);
+        QVERIFY(workbook.body.startsWith("PK"));
+        QVERIFY(workbook.disposition.contains("filename*=UTF-8''"));
     }
 };
 
