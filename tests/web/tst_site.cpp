@@ -428,6 +428,19 @@ private slots:
         QVERIFY(!hostile.cookies.contains(QStringLiteral("__Host-veltrane")));
     }
 
+    // A database that cannot be opened is said so, in a page, and the service stays up.
+    void aDatabaseThatFailsIsSaidSo()
+    {
+        SiteOptions o;
+        o.database = DatabaseLocation::fromText(m_db->folder() + QStringLiteral("missing/none.mdb"));
+        Site broken(o);
+        WebBrowser b(broken);
+        const WebResponse r = logIn(b, QStringLiteral("王老师"), kPassword);
+        QCOMPARE(r.status, 503);
+        QVERIFY(WebBrowser::text(r).contains(QStringLiteral("数据库暂时无法使用")));
+        QCOMPARE(b.get(QStringLiteral("/")).status, 200);
+    }
+
     void theTeachersPagesAndDownloadsOpen_data()
     {
         QTest::addColumn<QString>("target");
