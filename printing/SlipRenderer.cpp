@@ -156,6 +156,13 @@ void SlipRenderer::paintSlip(QPainter& p, const QRectF& area, const Reports::Sco
                    rankLine(QStringLiteral("班级名次"), slip.classRank, slip.classChange) + QStringLiteral("　　")
                        + rankLine(QStringLiteral("年级名次"), slip.gradeRank, slip.gradeChange));
     }
+    // The parent's code at the right of that line, for the web service's 家长查询.
+    if (!slip.parentCode.isEmpty()) {
+        const QFont kept = p.font();
+        p.setFont(ReportFont(10, true));
+        p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("家长查询码：") + slip.parentCode);
+        p.setFont(kept);
+    }
 
     // 失分题, in what room the slip has left; what does not fit ends in "…".
     if (!slip.lost.isEmpty()) {

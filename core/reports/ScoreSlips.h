@@ -53,6 +53,8 @@ struct ScoreSlip
     // With 失分题: a line per subject with a paper: each question lost, the mark of its full mark and
     // the class's and the grade's average to one decimal, "数学：3 0/5（2.1/2.4）、7 2/6（4.1/4.4）".
     QStringList lost;
+    // With 家长查询码: the student's new parent's code as printed (ABCD-EFGH-JKLM).
+    QString parentCode;
 };
 
 struct ScoreSlips

@@ -4,7 +4,9 @@
 #include "core/reports/ExamOrder.h"
 #include "core/reports/ReportChoices.h"
 #include "core/reports/ReportTables.h"
+#include "core/services/ParentCodes.h"
 #include "gui/controls/Messages.h"
+#include "gui/controls/OutsideWorld.h"
 #include "gui/controls/WindowGuards.h"
 #include "gui/reports/ReportDialogs.h"
 #include "gui/reports/ReportOutput.h"
@@ -67,6 +69,12 @@ ScoreSlipWindow::ScoreSlipWindow(QWidget* parent)
     m_lostItems->setToolTip(QStringLiteral("有小题成绩的科目，列出学生失分的题，以及班级和年级在这些题上的平均分"));
     levelRow->addSpacing(12);
     levelRow->addWidget(m_lostItems);
+    m_parentCodes = new QCheckBox(QStringLiteral("附家长查询码"), this);
+    m_parentCodes->setObjectName(QStringLiteral("chkParentCodes"));
+    m_parentCodes->setToolTip(
+        QStringLiteral("保存为 PDF 时为每名学生生成新的家长查询码，印在成绩单上；原来的查询码失效"));
+    levelRow->addSpacing(12);
+    levelRow->addWidget(m_parentCodes);
     levelRow->addStretch(1);
     layout->addLayout(levelRow);
 
@@ -172,13 +180,43 @@ void ScoreSlipWindow::onSavePdf()
                                          QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
-    const QString error = SlipRenderer(*slips, m_perPage->value()).writePdf(path);
-    ShowMessage(error.isEmpty() ? QStringLiteral("成绩单已保存到 %1。").arg(QDir::toNativeSeparators(path)) : error,
+    Reports::ScoreSlips withCodes = *slips;
+    if (m_parentCodes->isChecked()) {
+        // The codes exist only on the slips: made once the file is chosen, for its students alone.
+        if (ShowMessage(
+                QStringLiteral("将为这 %1 名学生生成新的家长查询码并印在成绩单上，原来的查询码将失效。是否继续？")
+                    .arg(withCodes.slips.size()),
+                MessageStyle::QuestionOkCancel)
+            == MessageAnswer::Cancel)
+            return;
+        QList<qint64> students;
+        for (const Reports::ScoreSlip& slip : std::as_const(withCodes.slips))
+            students << slip.studentId;
+        QHash<qint64, QString> codes;
+        if (!GuardDb(QStringLiteral("生成家长查询码"), [&] {
+                for (const auto& issued : ParentCodes::Issue(CurrentDb(), students, outsideWorld().now()))
+                    codes.insert(issued.student, ParentCodes::Grouped(issued.code));
+            }))
+            return;
+        for (Reports::ScoreSlip& slip : withCodes.slips)
+            slip.parentCode = codes.value(slip.studentId);
+    }
+    const QString error = SlipRenderer(withCodes, m_perPage->value()).writePdf(path);
+    ShowMessage(error.isEmpty() ? QStringLiteral("成绩单已保存到 %1。").arg(QDir::toNativeSeparators(path))
+                    : m_parentCodes->isChecked()
+                    ? QStringLiteral("家长查询码已经生成，但成绩单没有保存：%1\n请再保存一次。").arg(error)
+                    : error,
                 MessageStyle::Information);
 }
 
 void ScoreSlipWindow::onPrint()
 {
+    // A code printed on paper that the print dialog could still cancel would be lost, the old one gone.
+    if (m_parentCodes->isChecked()) {
+        ShowMessage(QStringLiteral("附家长查询码的成绩单请先“保存为 PDF”，再打印保存的文件。"),
+                    MessageStyle::Information);
+        return;
+    }
     const auto slips = MakeSlips();
     if (!slips)
         return;

@@ -45,6 +45,7 @@ private:
     QComboBox* m_compare;
     QCheckBox* m_levels;
     QCheckBox* m_lostItems;
+    QCheckBox* m_parentCodes; // chkParentCodes
     QList<QDoubleSpinBox*> m_shares;
     QSpinBox* m_perPage;
     QPushButton* m_make;

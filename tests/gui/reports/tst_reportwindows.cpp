@@ -1,5 +1,7 @@
 #include "core/analysis/WorkTables.h"
 #include "core/app/Session.h"
+#include "core/data/Database.h"
+#include "core/services/ParentCodes.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/masterdata/StudentRecordsWindow.h"
 #include "gui/masterdata/StudentSearchWindow.h"
@@ -30,6 +32,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -350,6 +353,26 @@ private slots:
         QVERIFY(PdfText::text(m_saveTo).contains(QStringLiteral("后退5名")));
         d.click(QStringLiteral("btnPrint"));
         QCOMPARE(PdfText::pages(m_dir.filePath(QStringLiteral("printed-1.pdf"))), 3);
+
+        // With the parents' codes: each slip carries its student's new code, which opens that
+        // student; the paper print is sent to the PDF instead.
+        auto* codes = RequiredChild<QCheckBox>(w, QStringLiteral("chkParentCodes"));
+        codes->setChecked(true);
+        m_saveTo = m_dir.filePath(QStringLiteral("成绩单和查询码.pdf"));
+        messages.answer(MessageAnswer::Ok);
+        d.click(QStringLiteral("btnSavePdf"));
+        QVERIFY2(messages.prompts().contains(
+                     QStringLiteral("将为这 8 名学生生成新的家长查询码并印在成绩单上，原来的查询码将失效。是否继续？")),
+                 qPrintable(messages.prompts().join(u'|')));
+        QList<qint64> opened;
+        static const QRegularExpression code(QStringLiteral("家长查询码：([A-Z2-9]{4}-[A-Z2-9]{4}-[A-Z2-9]{4})"));
+        for (auto it = code.globalMatch(PdfText::text(m_saveTo)); it.hasNext();)
+            opened << ParentCodes::Find(CurrentDb(), it.next().captured(1)).value_or(0);
+        QCOMPARE(opened.size(), 8);
+        QVERIFY(!opened.contains(0));
+        d.click(QStringLiteral("btnPrint"));
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("附家长查询码的成绩单请先“保存为 PDF”，再打印保存的文件。"));
+        codes->setChecked(false);
 
         // 等级 with shares that do not add up: the reason, nothing made.
         RequiredChild<QCheckBox>(w, QStringLiteral("chkLevels"))->setChecked(true);
