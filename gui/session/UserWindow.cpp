@@ -6,6 +6,7 @@
 #include "core/data/RecordEdit.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/UserService.h"
+#include "core/services/WebLogins.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/KeyEvents.h"
 #include "gui/controls/MdiWindows.h"
@@ -16,17 +17,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -146,10 +150,12 @@ UserWindow::UserWindow(QWidget* parent)
     m_add = addButton(frame, QStringLiteral("IsBAddUser"), QStringLiteral("添加"));
     m_delete = addButton(frame, QStringLiteral("IsBDel"), QStringLiteral("删除"));
     m_cancel = addButton(frame, QStringLiteral("IsBCancel"), QStringLiteral("取消"));
+    auto* webLogins = addButton(frame, QStringLiteral("cmdWebLogins"), QStringLiteral("网页登录记录"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_add);
     buttons->addWidget(m_delete);
     buttons->addWidget(m_cancel);
+    buttons->addWidget(webLogins);
     buttons->addStretch();
 
     auto* left = new QVBoxLayout;
@@ -207,6 +213,7 @@ UserWindow::UserWindow(QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &UserWindow::onAdd);
     connect(m_delete, &QPushButton::clicked, this, &UserWindow::onDelete);
     connect(m_cancel, &QPushButton::clicked, this, &UserWindow::onCancel);
+    connect(webLogins, &QPushButton::clicked, this, &UserWindow::showWebLogins);
 
     resize(900, 560);
 }
@@ -399,6 +406,33 @@ void UserWindow::changePassword(int row, const QString& typed)
             QTimer::singleShot(
                 0, this, [this, key] { GuardDb(QStringLiteral("读取用户"), [&] { RecordEdit::resync(m_rs, key); }); });
     });
+}
+
+void UserWindow::showWebLogins()
+{
+    QList<WebLogins::Entry> entries;
+    if (!GuardDb(QStringLiteral("读取网页登录记录"), [&] { entries = WebLogins::latest(CurrentDb(), 1000); }))
+        return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("dlgWebLogins"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("网页登录记录（最近 1000 条）"));
+    auto* table = new QTableWidget(int(entries.size()), 3, dialog);
+    table->setObjectName(QStringLiteral("tblWebLogins"));
+    table->setHorizontalHeaderLabels({ QStringLiteral("时间"), QStringLiteral("用户名"), QStringLiteral("结果") });
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    for (int r = 0; r < entries.size(); ++r) {
+        const WebLogins::Entry& e = entries[r];
+        const QStringList cells { QString(e.time).replace(u'T', u' '), e.user, e.outcome };
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    table->resizeColumnsToContents();
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(table);
+    dialog->resize(520, 480);
+    dialog->show();
 }
 
 void UserWindow::showTaught()

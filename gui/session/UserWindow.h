@@ -45,6 +45,8 @@ private:
     void onDelete();
     void onCancel();
     void showTaught();
+    // The record of the web service's logins, newest first (dlgWebLogins).
+    void showWebLogins();
     // Stores a password typed into the grid's row `row`.
     void changePassword(int row, const QString& typed);
     // Shows a refusal of the service; one about an input puts the focus there.

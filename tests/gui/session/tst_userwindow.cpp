@@ -1,6 +1,7 @@
 #include "core/app/Passwords.h"
 #include "core/app/Session.h"
 #include "core/data/Database.h"
+#include "core/services/WebLogins.h"
 #include "gui/controls/DataGrid.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/TextField.h"
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -237,6 +239,23 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QTest::mouseClick(RequiredChild<QPushButton>(panel, QStringLiteral("cmdRemoveTaught")), Qt::LeftButton);
         QCOMPARE(list->count(), 1);
         QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblTeacherClass")).toInt(), 1);
+    }
+
+    // The web service's logins, newest first, as the record keeps them.
+    void theWebLoginsAreShown()
+    {
+        const QDateTime at(QDate(2025, 3, 5), QTime(8, 0));
+        WebLogins::record(CurrentDb(), QStringLiteral("teacher"), WebLogins::Outcome::WrongPassword, at);
+        WebLogins::record(CurrentDb(), QStringLiteral("teacher"), WebLogins::Outcome::LoggedIn, at.addSecs(60));
+        ScriptedMessages boxes;
+        UserWindow* w = open();
+        click(w, "cmdWebLogins");
+        auto* table = RequiredChild<QTableWidget>(w, QStringLiteral("tblWebLogins"));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("teacher"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("登录"));
+        QCOMPARE(table->item(1, 2)->text(), QStringLiteral("密码错误"));
+        QVERIFY(boxes.boxes().isEmpty());
     }
 
     void refusedAdditionsWriteNothing_data()
