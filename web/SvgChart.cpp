@@ -46,7 +46,12 @@ QString SvgChart::lineChart(const QString& caption, const QStringList& labels, c
     high = std::ceil(high + pad);
     const double plotW = kWidth - kLeft - kRight;
     const double plotH = kHeight - kTop - kBottom;
-    const auto x = [&](int i) { return kLeft + (labels.size() == 1 ? plotW / 2 : plotW * i / (labels.size() - 1)); };
+    // The first and the last exam a little inside the axes, so that their values clear the scale.
+    const double inset = 28;
+    const auto x = [&](int i) {
+        return kLeft + inset
+            + (labels.size() == 1 ? (plotW - 2 * inset) / 2 : (plotW - 2 * inset) * i / (labels.size() - 1));
+    };
     const auto y = [&](double v) {
         const double share = (v - low) / (high - low);
         return higherIsLower ? kTop + plotH * share : kTop + plotH * (1 - share);
