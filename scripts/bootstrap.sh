@@ -28,6 +28,7 @@ veltrane_packages=(
     python3-xlwt                           # tests: .xls workbooks written by another program's library
     libminizip-dev                         # reading .xlsx workbooks (zip archives)
     libboost1.81-dev                       # veltrane-web: the HTTP layer (Boost.Beast and Asio, headers)
+    libssl-dev                             # veltrane-web: TLS of its own, with the school's certificate
     chromium chromium-driver python3-selenium  # tests: veltrane-web's pages in a headless browser
     clang libclang-rt-14-dev               # fuzz/run: the readers' fuzz targets
     sqlite3                                # bench/run: the sqlite3 shell is the rebuilds' floor

@@ -116,6 +116,15 @@ WebSettings WebSettings::FromArguments(const QStringList& arguments, QString* pr
         = std::chrono::seconds(number(s, "read_timeout", 2, 300, w.server.readTimeout.count(), problem));
     w.idleMinutes = number(s, "idle_minutes", 5, 240, w.idleMinutes, problem);
     w.hashesAtOnce = int(number(s, "hashes_at_once", 1, 16, w.hashesAtOnce, problem));
+    // The service's own TLS: both files, or neither (a reverse proxy does TLS).
+    w.server.certificateFile = s.value(QStringLiteral("tls_certificate")).toString().trimmed();
+    w.server.keyFile = s.value(QStringLiteral("tls_key")).toString().trimmed();
+    if (w.server.certificateFile.isEmpty() != w.server.keyFile.isEmpty() && problem->isEmpty())
+        *problem = QStringLiteral("tls_certificate 和 tls_key 要一起设置。");
+    for (const QString& f : { w.server.certificateFile, w.server.keyFile }) {
+        if (!f.isEmpty() && !QFileInfo(f).isReadable() && problem->isEmpty())
+            *problem = QStringLiteral("无法读取 %1。").arg(f);
+    }
     const QVariant proxies = s.value(QStringLiteral("trusted_proxies"));
     if (proxies.isValid()) {
         w.server.trust.proxies.clear();

@@ -10,7 +10,8 @@
 // How veltrane-web runs: the database and the address from the command line
 // (--database LOCATION --listen ADDRESS:PORT), everything else from its settings file
 // (--settings FILE, by default /etc/veltrane/web.ini, section [web]), where the database and
-// the address may stand too; the command line wins. Every number is checked against its range.
+// the address may stand too; the command line wins. Every number is checked against its range;
+// tls_certificate and tls_key (PEM files) make the service speak TLS itself.
 struct WebSettings
 {
     DatabaseLocation database;

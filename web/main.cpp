@@ -64,8 +64,8 @@ int main(int argc, char** argv)
                      qUtf8Printable(settings.server.address.toString()), unsigned(settings.server.port), e.what());
         return 1;
     }
-    std::printf("veltrane-web: listening on %s:%u\n", qUtf8Printable(settings.server.address.toString()),
-                unsigned(server.port()));
+    std::printf("veltrane-web: listening on %s:%u%s\n", qUtf8Printable(settings.server.address.toString()),
+                unsigned(server.port()), settings.server.certificateFile.isEmpty() ? "" : " (TLS)");
     std::fflush(stdout);
     int signal = 0;
     sigwait(&ending, &signal);

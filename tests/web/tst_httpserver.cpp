@@ -4,7 +4,10 @@
 #include "web/http/HttpServer.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -16,16 +19,18 @@ class Echo : public RequestHandler
 {
 public:
     std::atomic<int> calls { 0 };
+    std::atomic<bool> lastSecure { false };
     WebResponse handle(const WebRequest& request) override
     {
         ++calls;
+        lastSecure = request.secure && request.tls;
         return WebResponse::page(
             QStringLiteral("<p>%1 %2</p>").arg(request.path, request.form.value(QStringLiteral("a"))));
     }
 };
 
 // What the server sent on `socket` until it closed the connection or `ms` passed.
-QByteArray readAll(QTcpSocket& socket, int ms = 5000)
+QByteArray readAll(QAbstractSocket& socket, int ms = 5000)
 {
     QByteArray got;
     QElapsedTimer t;
@@ -156,6 +161,49 @@ private slots:
             closed += s->state() != QAbstractSocket::ConnectedState || s->readAll().isEmpty() == false;
         }
         QCOMPARE(closed, int(slow.size()));
+    }
+
+    // With a certificate of its own the service speaks TLS 1.2 or later: a request over TLS counts
+    // as secure (and its answer asks for TLS from then on), plain HTTP on that port gets nothing.
+    void theServiceSpeaksTlsWithItsOwnCertificate()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("Qt has no TLS backend here");
+        QTemporaryDir dir;
+        const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
+                        QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
+                        QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost") });
+        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        HttpServerOptions o;
+        o.certificateFile = certificate;
+        o.keyFile = key;
+        o.trust.proxies.clear();
+        start(o);
+
+        QSslSocket tls;
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server->port());
+        QVERIFY2(tls.waitForEncrypted(5000), qPrintable(tls.errorString()));
+        QVERIFY(tls.sessionProtocol() >= QSsl::TlsV1_2);
+        tls.write("GET /secure HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+        const QByteArray r = readAll(tls);
+        QVERIFY2(r.startsWith("HTTP/1.1 200"), r.constData());
+        QVERIFY(r.contains("Strict-Transport-Security: max-age="));
+        QVERIFY(m_echo.lastSecure);
+
+        QVERIFY(!exchange("GET / HTTP/1.1\r\nHost: a\r\n\r\n").startsWith("HTTP/1.1"));
+
+        // A key that is not the certificate's: the service does not start.
+        HttpServerOptions wrong = o;
+        wrong.keyFile = certificate;
+        m_server.reset();
+        HttpServer refused(m_echo, wrong);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, refused.start());
     }
 
     void oneAddressHoldsOnlySoManyConnections()

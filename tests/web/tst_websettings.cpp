@@ -75,6 +75,11 @@ private slots:
                                       << QStringLiteral("hashes_at_once");
         QTest::newRow("a proxy that is no address")
             << db << QByteArray("[web]\ntrusted_proxies=proxy.lan\n") << QStringLiteral("proxy.lan");
+        QTest::newRow("a certificate without its key")
+            << db << QByteArray("[web]\ntls_certificate=/etc/hostname\n") << QStringLiteral("要一起设置");
+        QTest::newRow("a key that cannot be read")
+            << db << QByteArray("[web]\ntls_certificate=/etc/hostname\ntls_key=/nonexistent/key.pem\n")
+            << QStringLiteral("/nonexistent/key.pem");
         QTest::newRow("an unknown option")
             << db + QStringList { QStringLiteral("--port") } << QByteArray() << QStringLiteral("不认识的参数");
         QTest::newRow("a value missing") << QStringList { QStringLiteral("--database") } << QByteArray()

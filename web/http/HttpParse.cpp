@@ -53,7 +53,7 @@ bool ProxyTrust::trusts(const QHostAddress& peer) const
 namespace HttpBeast {
 
 std::variant<WebRequest, WebResponse> ToWebRequest(const Request& message, const QHostAddress& peer,
-                                                   const ProxyTrust& trust)
+                                                   const ProxyTrust& trust, bool overTls)
 {
     WebRequest request;
     switch (message.method()) {
@@ -104,10 +104,11 @@ std::variant<WebRequest, WebResponse> ToWebRequest(const Request& message, const
     }
 
     request.clientAddress = peer.toString();
-    request.secure = peer.isLoopback();
+    request.tls = overTls;
+    request.secure = overTls || peer.isLoopback();
     if (trust.trusts(peer)) {
         const QByteArray proto = header(message, "X-Forwarded-Proto").trimmed().toLower();
-        if (!proto.isEmpty()) {
+        if (!proto.isEmpty() && !overTls) {
             request.tls = proto == "https";
             request.secure = request.tls;
         }

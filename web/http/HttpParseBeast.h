@@ -13,9 +13,10 @@ namespace HttpBeast {
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
-// A message Beast's parser read whole, checked and decoded for the site.
+// A message Beast's parser read whole, checked and decoded for the site; `overTls`: it came over
+// the service's own TLS.
 std::variant<WebRequest, WebResponse> ToWebRequest(const Request& message, const QHostAddress& peer,
-                                                   const ProxyTrust& trust);
+                                                   const ProxyTrust& trust, bool overTls = false);
 // The answer with the headers every answer carries. `head`: a HEAD request's, without the body.
 Response ToMessage(const WebResponse& response, unsigned version, bool keepAlive, bool head, bool overTls);
 // The answer to a message the parser refused (its error), or nothing to close without one.

@@ -8,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -15,7 +16,9 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 
@@ -26,6 +29,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace asio = boost::asio;
@@ -46,6 +50,7 @@ struct HttpServer::Impl
     // Declared after what a connection's end touches: the connections still waiting in the
     // context or the pool go before the counts they release.
     asio::io_context io;
+    std::optional<asio::ssl::context> tls; // with the service's own certificate
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::thread_pool> workers;
     std::vector<std::thread> ioThreads;
@@ -94,11 +99,16 @@ QHostAddress addressOf(const tcp::endpoint& endpoint)
     return QHostAddress(QString::fromStdString(endpoint.address().to_string()));
 }
 
-class Connection : public std::enable_shared_from_this<Connection>
+// One connection: requests read in turn, each answered by the site on a worker. `Stream` is
+// the plain TCP stream or the TLS stream over it (the service's own certificate).
+template <class Stream> class Connection : public std::enable_shared_from_this<Connection<Stream>>
 {
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
 public:
-    Connection(tcp::socket&& socket, HttpServer::Impl& server, QHostAddress peer)
-        : m_stream(std::move(socket))
+    template <class... Context>
+    Connection(tcp::socket&& socket, HttpServer::Impl& server, QHostAddress peer, Context&... context)
+        : m_stream(std::move(socket), context...)
         , m_server(server)
         , m_peer(std::move(peer))
     {
@@ -107,25 +117,44 @@ public:
 
     void start()
     {
-        asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->read(); });
+        asio::dispatch(lowest().get_executor(), [self = this->shared_from_this()] { self->begin(); });
     }
 
 private:
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(m_stream); }
+
+    void begin()
+    {
+        if constexpr (kTls) {
+            // The handshake is held to the same deadline as a request.
+            lowest().expires_after(m_server.options.readTimeout);
+            m_stream.async_handshake(asio::ssl::stream_base::server,
+                                     [self = this->shared_from_this()](beast::error_code ec) {
+                                         if (ec)
+                                             self->close();
+                                         else
+                                             self->read();
+                                     });
+        } else {
+            read();
+        }
+    }
+
     void read()
     {
         m_parser.emplace();
         m_parser->header_limit(HttpLimits::HeaderBytes);
         m_parser->body_limit(HttpLimits::BodyBytes);
-        m_stream.expires_after(m_server.options.readTimeout);
+        lowest().expires_after(m_server.options.readTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec)
     {
         if (ec) {
             if (const auto refusal = HttpBeast::RefusalOf(ec))
-                answer(*refusal, 11, false, false, false);
+                answer(*refusal, 11, false, false, kTls);
             else
                 close();
             return;
@@ -134,16 +163,16 @@ private:
         const bool keepAlive = message.keep_alive();
         const unsigned version = message.version();
         const bool head = message.method() == http::verb::head;
-        auto parsed = HttpBeast::ToWebRequest(message, m_peer, m_server.options.trust);
+        auto parsed = HttpBeast::ToWebRequest(message, m_peer, m_server.options.trust, kTls);
         if (auto* refusal = std::get_if<WebResponse>(&parsed)) {
-            answer(*refusal, version, false, head, false);
+            answer(*refusal, version, false, head, kTls);
             return;
         }
         // The site answers on a worker; the answer is written back on this connection's strand.
-        m_stream.expires_never();
+        lowest().expires_never();
         asio::post(*m_server.workers,
-                   [self = shared_from_this(), request = std::get<WebRequest>(std::move(parsed)), keepAlive, version,
-                    head]() mutable {
+                   [self = this->shared_from_this(), request = std::get<WebRequest>(std::move(parsed)), keepAlive,
+                    version, head]() mutable {
                        WebResponse response;
                        try {
                            response = self->m_server.handler.handle(request);
@@ -153,7 +182,7 @@ private:
                                QStringLiteral("<!doctype html><p>服务出错了，请稍后再试。</p>"), 500);
                        }
                        const bool overTls = request.tls;
-                       asio::post(self->m_stream.get_executor(),
+                       asio::post(self->lowest().get_executor(),
                                   [self, response = std::move(response), keepAlive, version, head, overTls]() mutable {
                                       self->answer(response, version, keepAlive, head, overTls);
                                   });
@@ -164,23 +193,26 @@ private:
     {
         auto message
             = std::make_shared<HttpBeast::Response>(HttpBeast::ToMessage(response, version, keepAlive, head, overTls));
-        m_stream.expires_after(m_server.options.readTimeout);
-        http::async_write(m_stream, *message, [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
-            if (ec || !message->keep_alive())
-                self->close();
-            else
-                self->read();
-        });
+        lowest().expires_after(m_server.options.readTimeout);
+        http::async_write(m_stream, *message,
+                          [self = this->shared_from_this(), message](beast::error_code ec, std::size_t) {
+                              if (ec || !message->keep_alive())
+                                  self->close();
+                              else
+                                  self->read();
+                          });
     }
 
     void close()
     {
+        // Without TLS's closing exchange: a browser takes a closed connection after a whole
+        // answer (its length was sent), and a client that misbehaves waits for nothing.
         beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        m_stream.close();
+        lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        lowest().close();
     }
 
-    beast::tcp_stream m_stream;
+    Stream m_stream;
     beast::flat_buffer m_buffer { 16 * 1024 };
     std::optional<http::request_parser<http::string_body>> m_parser;
     HttpServer::Impl& m_server;
@@ -198,9 +230,14 @@ void HttpServer::Impl::accept()
             beast::error_code peerError;
             const tcp::endpoint remote = socket.remote_endpoint(peerError);
             const QHostAddress peer = peerError ? QHostAddress() : addressOf(remote);
-            if (!peerError && admit(peer))
-                std::make_shared<Connection>(std::move(socket), *this, peer)->start();
-            else
+            if (!peerError && admit(peer)) {
+                if (tls)
+                    std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), *this, peer,
+                                                                                       *tls)
+                        ->start();
+                else
+                    std::make_shared<Connection<beast::tcp_stream>>(std::move(socket), *this, peer)->start();
+            } else
                 socket.close(peerError);
         }
         accept();
@@ -221,6 +258,21 @@ void HttpServer::start()
 {
     Impl& s = *m_impl;
     beast::error_code ec;
+    if (!s.options.certificateFile.isEmpty()) {
+        // TLS 1.2 and later only.
+        s.tls.emplace(asio::ssl::context::tls_server);
+        s.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2
+                               | asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1
+                               | asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use,
+                           ec);
+        if (!ec)
+            s.tls->use_certificate_chain_file(QFile::encodeName(s.options.certificateFile).toStdString(), ec);
+        if (!ec)
+            s.tls->use_private_key_file(QFile::encodeName(s.options.keyFile).toStdString(), asio::ssl::context::pem,
+                                        ec);
+        if (ec)
+            throw std::runtime_error("the certificate or its key cannot be used: " + ec.message());
+    }
     const auto address = asio::ip::make_address(s.options.address.toString().toStdString(), ec);
     if (ec)
         throw std::runtime_error("not an address to listen on: " + s.options.address.toString().toStdString());

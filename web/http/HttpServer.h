@@ -29,10 +29,15 @@ struct HttpServerOptions
     // The whole of a request must arrive within this (a client that sends its headers a byte at a
     // time is cut off), and a kept-alive connection that sends none is closed after it.
     std::chrono::seconds readTimeout { 15 };
+    // The service's own TLS: its certificate chain and private key (PEM files). Empty: plain HTTP,
+    // for a reverse proxy on this computer.
+    QString certificateFile;
+    QString keyFile;
 };
 
 // The HTTP service on Boost.Beast: connections read asynchronously with a deadline and size
-// limits on a few I/O threads, each request answered by the handler on a pool of worker threads.
+// limits on a few I/O threads, each request answered by the handler on a pool of worker threads;
+// over TLS (OpenSSL, TLS 1.2 and later) when it has a certificate.
 class HttpServer
 {
 public:
