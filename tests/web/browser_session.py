@@ -5,7 +5,9 @@ and python3-selenium): browser_session.py BASE_URL USER PASSWORD CODE SHOTS_DIR.
 The teacher logs in, types marks into 初一一班's sheet by keyboard, pastes a block as from a
 spreadsheet and saves; opens another grade's sheet by editing the URL and is refused. The parent
 opens the student's page with the code. Prints one line per step; exits 1 at the first that fails.
-Screenshots at a phone's width (375 px) and at a desktop's go to SHOTS_DIR."""
+Screenshots at a phone's width (375 px) and at a desktop's go to SHOTS_DIR. The browser is
+started by the chromedriver whose address VELTRANE_CHROMEDRIVER gives (the test run's fixture),
+else by a chromedriver of its own."""
 import os
 import sys
 
@@ -32,7 +34,11 @@ for o in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--lang=
     options.add_argument(o)
 if os.geteuid() == 0:
     options.add_argument("--no-sandbox")
-driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+# The run's chromedriver (its address in VELTRANE_CHROMEDRIVER), else one of this script's own.
+if os.environ.get("VELTRANE_CHROMEDRIVER"):
+    driver = webdriver.Remote(command_executor=os.environ["VELTRANE_CHROMEDRIVER"], options=options)
+else:
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 driver.set_page_load_timeout(30)
 
 

@@ -10,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 #include "web/Site.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,7 +34,13 @@ class TestBrowser : public QObject
 private slots:
     void aTeacherAndAParentInChromium()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("chromedriver"), { QStringLiteral("/usr/bin") }).isEmpty())
+        // The chromedriver of the run's fixture (tests/web/chromedriver-fixture), or one of its own
+        // when the test runs alone.
+        QString driver;
+        if (QFile f(qEnvironmentVariable("VELTRANE_CHROMEDRIVER_FILE")); f.open(QIODevice::ReadOnly))
+            driver = QString::fromUtf8(f.readAll()).trimmed();
+        if (driver.isEmpty()
+            && QStandardPaths::findExecutable(QStringLiteral("chromedriver"), { QStringLiteral("/usr/bin") }).isEmpty())
             QSKIP("chromium-driver is not installed (scripts/bootstrap.sh installs it)");
         TestDatabase db(TestDatabase::smallSchoolSql());
         const QString password = QStringLiteral("chalk-and-board");
@@ -61,6 +68,9 @@ private slots:
             : shots.path();
         QProcess browser;
         browser.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELTRANE_CHROMEDRIVER"), driver);
+        browser.setProcessEnvironment(environment);
         browser.start(QStringLiteral("/usr/bin/python3"),
                       { QStringLiteral(VELTRANE_BROWSER_SESSION),
                         QStringLiteral("http://127.0.0.1:%1").arg(server.port()), QStringLiteral("王老师"), password,
