@@ -559,6 +559,7 @@ WebResponse Site::teacherRoute(Context& c)
         QStringLiteral("/download/class.xlsx"),
         QStringLiteral("/download/slips.pdf"),
         QStringLiteral("/download/paper.xlsx"),
+        QStringLiteral("/download/trend.xlsx"),
     };
     const QString& path = c.request.path;
     if (!teacherPaths.contains(path))
@@ -576,8 +577,8 @@ WebResponse Site::teacherRoute(Context& c)
         return classesPage(c);
     // Every other page is of one class (and exam), which the teacher must see.
     QString refusal;
-    const auto scope = scopeOf(db(), c.request, TeacherRights::Load(db(), c.session->user),
-                               path != QLatin1String("/trend"), &refusal);
+    const bool ofExams = path == QLatin1String("/trend") || path == QLatin1String("/download/trend.xlsx");
+    const auto scope = scopeOf(db(), c.request, TeacherRights::Load(db(), c.session->user), !ofExams, &refusal);
     if (!scope)
         return refused(c, 403, QStringLiteral("不能打开这一页"), refusal);
     if (path == QLatin1String("/sheet"))
@@ -586,8 +587,8 @@ WebResponse Site::teacherRoute(Context& c)
         return classPage(c, *scope);
     if (path == QLatin1String("/paper") || path == QLatin1String("/download/paper.xlsx"))
         return paperPage(c, *scope, path != QLatin1String("/paper"));
-    if (path == QLatin1String("/trend"))
-        return trendPage(c, *scope);
+    if (path == QLatin1String("/trend") || path == QLatin1String("/download/trend.xlsx"))
+        return trendPage(c, *scope, path != QLatin1String("/trend"));
     if (path == QLatin1String("/download/class.xlsx"))
         return statisticsDownload(c, *scope);
     return slipsDownload(c, *scope);
@@ -934,14 +935,23 @@ WebResponse Site::paperPage(Context& c, const Scope& s, bool workbook)
     return WebResponse::page(Html::render(page));
 }
 
-WebResponse Site::trendPage(Context& c, const Scope& s)
+WebResponse Site::trendPage(Context& c, const Scope& s, bool workbook)
 {
     Database& database = db();
     QString subjectName;
-    if (const auto subject = c.request.key(QStringLiteral("subject")))
+    const auto subject = c.request.key(QStringLiteral("subject"));
+    if (subject)
         subjectName = NameLists::nameOf(database, NameLists::List::Subject, *subject);
     const Reports::ClassTrend trend = Reports::ClassTrend::Load(database, s.gradeName, s.className, subjectName);
     const QString what = subjectName.isEmpty() ? Reports::ExamStatistics::TotalName() : subjectName;
+    const Reports::ReportTable table = Reports::ClassTrendTable(trend);
+    if (workbook) {
+        return download("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                        QStringLiteral("%1%2%3成绩趋势.xlsx").arg(s.gradeName, s.className, what),
+                        [&](const QString& path) {
+                            return Reports::WriteReportWorkbook({ { QStringLiteral("成绩趋势"), { table } } }, path);
+                        });
+    }
     Html::Page page = teacherPage(*c.session, QStringLiteral("%1 %2 %3 成绩趋势").arg(s.gradeName, s.className, what));
     QString choices = QStringLiteral("<p class=\"links\">");
     const QString base = QStringLiteral("grade=%1&class=%2").arg(s.grade).arg(s.klass);
@@ -959,8 +969,11 @@ WebResponse Site::trendPage(Context& c, const Scope& s)
         klass.values << p.classAverage;
         grade.values << p.gradeAverage;
     }
-    page.body = QStringLiteral("<p><a href=\"/classes\">返回我的班级</a></p>") + choices + QStringLiteral("</p>")
-        + SvgChart::lineChart(what + QStringLiteral("平均分"), labels, { klass, grade });
+    const QString workbookQuery = base + (subject ? QStringLiteral("&subject=%1").arg(*subject) : QString());
+    page.body = QStringLiteral("<p><a href=\"/classes\">返回我的班级</a>　%1</p>")
+                    .arg(link(QStringLiteral("/download/trend.xlsx"), workbookQuery, QStringLiteral("下载（.xlsx）")))
+        + choices + QStringLiteral("</p>")
+        + SvgChart::lineChart(what + QStringLiteral("平均分"), labels, { klass, grade }) + Html::table(table);
     return WebResponse::page(Html::render(page));
 }
 

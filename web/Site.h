@@ -95,7 +95,7 @@ private:
     WebResponse saveSheet(Context& c, const Scope& s);
     WebResponse classPage(Context& c, const Scope& s);
     WebResponse paperPage(Context& c, const Scope& s, bool workbook);
-    WebResponse trendPage(Context& c, const Scope& s);
+    WebResponse trendPage(Context& c, const Scope& s, bool workbook);
     WebResponse statisticsDownload(Context& c, const Scope& s);
     WebResponse slipsDownload(Context& c, const Scope& s);
 

@@ -169,6 +169,7 @@ private slots:
         QTest::newRow("a download of it") << "/download/class.xlsx?grade=2&class=1&exam=1";
         QTest::newRow("slips of it") << "/download/slips.pdf?grade=2&class=1&exam=1";
         QTest::newRow("its trend") << "/trend?grade=2&class=1";
+        QTest::newRow("its trend's workbook") << "/download/trend.xlsx?grade=2&class=1";
         QTest::newRow("a class that is not there") << "/sheet?grade=1&class=99&exam=1";
         QTest::newRow("no such exam") << "/sheet?grade=1&class=1&exam=99";
         QTest::newRow("a key that is no number") << "/sheet?grade=1%20OR%201=1&class=1&exam=1";
@@ -455,6 +456,9 @@ private slots:
                                   << QStringLiteral("PK");
         QTest::newRow("slips") << "/download/slips.pdf?grade=1&class=1&exam=1" << QByteArray("application/pdf")
                                << QStringLiteral("%PDF");
+        QTest::newRow("the trend's workbook")
+            << "/download/trend.xlsx?grade=1&class=1&subject=1"
+            << QByteArray("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet") << QStringLiteral("PK");
     }
     void theTeachersPagesAndDownloadsOpen()
     {
