@@ -191,6 +191,7 @@ bool AtomicFile::open(OpenMode mode)
                 break;
             continue;
         }
+        applyAccess();
         // The lock is held until the file is renamed or removed; a file system without such locks
         // leaves the temporary unlocked, and removeStale() then never takes it for a dead writer's.
         ::flock(m_fd, LOCK_EX | LOCK_NB);
@@ -214,6 +215,33 @@ bool AtomicFile::open(OpenMode mode)
         return fail(error, QStringLiteral("建立"));
     }
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+void AtomicFile::accessLike(const QString& model)
+{
+    struct stat st
+    {
+    };
+    if (::stat(nativeName(model).constData(), &st) != 0)
+        return;
+    m_mode = int(st.st_mode & 0666);
+    m_group = long(st.st_gid);
+}
+
+void AtomicFile::ownerOnly()
+{
+    m_mode = 0600;
+    m_group = -1;
+}
+
+void AtomicFile::applyAccess()
+{
+    if (m_mode < 0)
+        return;
+    int mode = m_mode;
+    if (m_group >= 0 && ::fchown(m_fd, uid_t(-1), gid_t(m_group)) != 0)
+        mode &= ~0070; // not a group of this user's: none of its members may read the copy
+    ::fchmod(m_fd, mode_t(mode));
 }
 
 qint64 AtomicFile::readData(char*, qint64)

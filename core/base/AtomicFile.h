@@ -38,6 +38,14 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    // Who may read the file, for copies of personal data; set before open(), which gives the
+    // temporary these rights from its first moment. By default a file gets what the umask
+    // leaves. accessLike: the permission bits and group of the file at `model` (a backup of a
+    // database file shared by an office's accounts stays shared with them alone; where the
+    // group cannot be given, the group's bits are dropped). ownerOnly: 0600.
+    void accessLike(const QString& model);
+    void ownerOnly();
+
     // Makes the temporary (empty) and locks it; false with errorText(). Only WriteOnly.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
     bool isSequential() const override { return true; }
@@ -90,6 +98,7 @@ private:
     bool fail(int error, const QString& doing);
     void removeTemporary();
     bool placeAtTarget();
+    void applyAccess();
 
     QString m_target;
     QString m_temporary;
@@ -100,4 +109,6 @@ private:
     bool m_diskFull = false;
     bool m_committed = false;
     QStringList m_removedStale;
+    int m_mode = -1; // permission bits given to the temporary, -1: the umask's
+    long m_group = -1; // its group, -1: the process's
 };

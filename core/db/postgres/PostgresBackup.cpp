@@ -148,6 +148,8 @@ void write(const QString& connection, int serverVersion, const QString& target, 
     const QString dump = clientProgram(QStringLiteral("pg_dump"), serverVersion);
     const QString restore = clientProgram(QStringLiteral("pg_restore"), serverVersion);
     AtomicFile file(target);
+    // Every table of the school, personal data and the users' hashes among it.
+    file.ownerOnly();
     if (!file.open())
         throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::ReadOnly, file.errorText());
 

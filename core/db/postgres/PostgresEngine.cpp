@@ -1111,6 +1111,10 @@ private:
                 message += QLatin1Char('\n') + detail;
         }
         DbError::Kind kind = kindOf(sqlState);
+        // A full data folder: the server refuses the write (53100), or it stops altogether (a
+        // PANIC of a full WAL) and only the connection's last words say why.
+        const bool serverFull
+            = kind == DbError::Kind::Full || message.contains(QLatin1String("No space left on device"));
         // Without a SQLSTATE the failure is libpq's own: the connection is gone or no longer to
         // be trusted, also where libpq has not marked it bad yet.
         if (noteLostConnection() || (sqlState.isEmpty() && status == PGRES_FATAL_ERROR && dropConnection())
@@ -1119,6 +1123,13 @@ private:
                 dropConnection(); // the server ended the session (57P01...)
             kind = DbError::Kind::NotConnected;
             message = QStringLiteral("与数据库服务器的连接断开了，下一次操作会重新连接: %1").arg(message);
+        }
+        if (serverFull) {
+            kind = DbError::Kind::Full;
+            message = QStringLiteral(
+                          "数据库服务器的磁盘已满，这次的修改没有保存。请服务器的管理员为它的数据文件夹腾出空间。"
+                          "\n%1")
+                          .arg(message);
         }
         throw DbError(kind, message, codeOf(sqlState), sql);
     }

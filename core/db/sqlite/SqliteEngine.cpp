@@ -400,6 +400,7 @@ public:
                 DbError::Kind::IsFolder,
                 QStringLiteral("备份文件的位置“%1”是一个文件夹。").arg(QDir::toNativeSeparators(absoluteTarget)));
         AtomicFile copy(absoluteTarget);
+        copy.accessLike(m_path);
         openCopy(copy);
         try {
             if (inTransaction())
@@ -443,6 +444,7 @@ public:
         if (!aside.isEmpty()) {
             // Nobody else can change the file now: a copy of its bytes is the database as it is.
             AtomicFile copy(aside);
+            copy.accessLike(m_path);
             openCopy(copy);
             try {
                 copyLockedFile(copy);

@@ -147,6 +147,24 @@ private slots:
 
     // The backup is what docs/server.md says to restore: pg_restore into a new database gives the
     // school back.
+    // A server whose data folder is full says so (53100, or a server that stopped with "No space
+    // left on device"), not that the office's disk is full or only that the connection went.
+    void aServerWithAFullDiskSaysSo()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        try {
+            e->executeScript(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'could not extend file \"base/1/2\": "
+                                            "No space left on device' USING ERRCODE = '53100'; END $$"));
+            QFAIL("the failure was not reported");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::Full);
+            QVERIFY2(err.message().contains(QStringLiteral("数据库服务器的磁盘已满")), qPrintable(err.message()));
+            QVERIFY(err.message().contains(QLatin1String("No space left on device")));
+        }
+        QVERIFY(e->isOpen());
+    }
+
     void aBackupRestoresToTheSameSchool()
     {
         ScratchDatabase db;
@@ -159,6 +177,10 @@ private slots:
         e->backupTo(target);
         QVERIFY(QFileInfo(target).size() > 0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("school.dump") });
+        // Every table of the school is in it: its owner's alone to read, whatever the umask.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(target).permissions() & others, QFileDevice::Permissions());
 
         const QString name = QStringLiteral("restored%1").arg(QCoreApplication::applicationPid());
         const QString restored = ScratchDatabase::createServerDatabase(name);
