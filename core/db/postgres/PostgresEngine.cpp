@@ -49,13 +49,15 @@ constexpr const char* kSchemaTable = "veltrane_schema";
 // The school's group role (upgrade step 8): the server's own, no table of the program's schema.
 constexpr const char* kRightsTable = "veltrane_rights";
 
-// How the session behaves, given before the location's own settings so that a location may
-// change them. A writer waits for a row lock at most as long as the file engine waits for
-// its lock, and then the whole transaction is tried again; the program never leaves a
-// transaction idle, so one that idles for a minute belongs to a client that hangs, and the
-// server ends it rather than keep its locks.
-const char* const kSessionOptions = "-c DateStyle=ISO -c IntervalStyle=postgres -c extra_float_digits=1 "
-                                    "-c lock_timeout=5s -c idle_in_transaction_session_timeout=60s";
+// How every transaction of the program behaves, given in the transaction itself (SET LOCAL, in
+// the round trip of its BEGIN): a connection pooler hands a client a different server connection
+// for each transaction and drops what a session set, and pgbouncer refuses the startup parameter
+// "options" altogether. A writer waits for a row lock at most as long as the file engine waits
+// for its lock, and then the whole transaction is tried again; the program never leaves a
+// transaction idle, so one that idles for a minute belongs to a client that hangs, and the server
+// ends it rather than keep its locks.
+const char* const kTransactionSettings
+    = "; SET LOCAL lock_timeout = '5s'; SET LOCAL idle_in_transaction_session_timeout = '60s'";
 
 bool isConnectionClass(const QByteArray& state)
 {
@@ -267,9 +269,6 @@ public:
         m_conn = nullptr;
         m_statements.clear();
         m_statementOrder.clear();
-        m_seenOnce.clear();
-        m_unused.clear();
-        m_deallocateAll = false;
         m_relations.clear();
         m_relationsByName.clear();
         m_spellings.clear();
@@ -341,14 +340,14 @@ public:
         // Every check of a rule and the write that relies on it see one state of the database:
         // a transaction that another one would have changed under it fails with 40001 at its
         // statement or its commit, and the connection tries the whole transaction again.
-        simple("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        begin("BEGIN ISOLATION LEVEL SERIALIZABLE");
         m_txFailure.clear();
         m_inReadTransaction = false;
     }
 
     void beginRead() override
     {
-        simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         m_txFailure.clear();
         m_inReadTransaction = true;
     }
@@ -659,9 +658,8 @@ private:
 
     struct Statement
     {
-        QByteArray name; // empty: not prepared, sent whole (its first use)
         PostgresDialect::Translation translation;
-        std::vector<Oid> types; // of its values, for a statement sent whole
+        std::vector<Oid> types; // of its values
     };
 
     void runScript(const QString& sql)
@@ -690,14 +688,12 @@ private:
                                "keepalives_interval",
                                "keepalives_count",
                                "fallback_application_name",
-                               "options",
                                "dbname",
                                "client_encoding",
                                password ? "password" : nullptr,
                                nullptr };
         const char* values[]
-            = { "10",   "30", "10", "3", "veltrane", kSessionOptions, where.constData(), "UTF8", secret.constData(),
-                nullptr };
+            = { "10", "30", "10", "3", "veltrane", where.constData(), "UTF8", secret.constData(), nullptr };
         return PQconnectdbParams(keys, values, 1);
     }
 
@@ -728,7 +724,10 @@ private:
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString message = connectionMessage(conn);
             const bool needsPassword = PQconnectionNeedsPassword(conn);
-            const bool refused = password && PQconnectionUsedPassword(conn);
+            // A pooler that looks the role up itself says so before it asks for a password, where
+            // the server would refuse the password: the same refused login.
+            const bool refused
+                = (password && PQconnectionUsedPassword(conn)) || message.contains(QLatin1String("no such user"));
             PQfinish(conn);
             if (refused)
                 throw DbError(DbError::Kind::LoginRefused,
@@ -748,6 +747,18 @@ private:
                               .arg(version / 10000)
                               .arg(version % 10000)
                               .arg(kOldestServer / 10000));
+        }
+        // Dates and times are read in the ISO form. A server (or a database, a role) set to
+        // another form is told this session's, as a parameter that a connection pooler carries
+        // over to every server connection it lends this client (pgbouncer tracks DateStyle).
+        if (const char* style = PQparameterStatus(conn, "DateStyle"); !style || qstrncmp(style, "ISO", 3) != 0) {
+            Result r(PQexec(conn, "SET DateStyle = ISO"));
+            if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
+                const QString message = connectionMessage(conn);
+                PQfinish(conn);
+                throw DbError(DbError::Kind::CannotOpen,
+                              QStringLiteral("无法连接数据库服务器 %1: %2").arg(location, message));
+            }
         }
         if (password) {
             ServerPassword::Keep(location, *password);
@@ -855,19 +866,11 @@ private:
             throw m_txFailure.failure();
     }
 
-    // Work that waits for a moment when the transaction is not failed: forgotten statements
-    // and a changed catalog.
+    // Work that waits for a moment when the transaction is not failed: a changed catalog.
     void refreshBeforeStatement()
     {
         if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
             return;
-        if (m_deallocateAll) {
-            m_deallocateAll = false;
-            m_unused.clear();
-            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
-        }
-        for (const QByteArray& name : std::exchange(m_unused, {}))
-            PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
         if (m_catalogStale)
             loadCatalog();
     }
@@ -876,10 +879,13 @@ private:
     {
         m_statements.clear();
         m_statementOrder.clear();
-        m_deallocateAll = true;
     }
 
-    // The prepared form of `sql` on this connection, made on first use.
+    // What the server is sent for `sql`: its translation, made once per connection and kept
+    // (64 statements), and the types of its values. Every statement goes as an unnamed one, parsed,
+    // bound and run in one round trip: a named statement lives in a server session, which a
+    // connection pooler in transaction mode gives to another client after each transaction
+    // (pgbouncer 1.18 keeps no prepared statement across them).
     Statement statement(const QString& sql, const QVariantList& params)
     {
         requireRunnable();
@@ -888,59 +894,38 @@ private:
         for (const QVariant& v : params)
             bytes = bytes || variantKind(v) == VariantKind::Bytes;
         const QString key = bytes ? sql + QStringLiteral("\n--bytes") : sql;
-        Statement s;
         if (auto it = m_statements.find(key); it != m_statements.end()) {
             m_statementOrder.removeOne(key);
             m_statementOrder.append(key);
-            s = *it;
-        } else {
-            s.translation = PostgresDialect::translate(sql, m_spellings);
+            checkParameterCount(*it, params, sql);
+            return *it;
         }
+        Statement s;
+        s.translation = PostgresDialect::translate(sql, m_spellings);
+        checkParameterCount(s, params, sql);
+        // Values go as text of no declared type, so that the server takes each as what its place
+        // in the statement needs (a citext compares without case, a key as a number), as the
+        // file engine does; bytes go as bytes.
+        s.types.assign(size_t(params.size()), 0);
+        for (int i = 0; i < params.size(); ++i) {
+            if (variantKind(params[i]) == VariantKind::Bytes)
+                s.types[size_t(i)] = kByteaOid;
+        }
+        m_statements.insert(key, s);
+        m_statementOrder.append(key);
+        while (m_statementOrder.size() > kStatementCacheSize)
+            m_statements.remove(m_statementOrder.takeFirst());
+        return s;
+    }
+
+    static void checkParameterCount(const Statement& s, const QVariantList& params, const QString& sql)
+    {
         if (s.translation.parameters != params.size()) {
             throw DbError(
                 DbError::Kind::Other,
                 QStringLiteral("语句需要 %1 个参数, 却给了 %2 个").arg(s.translation.parameters).arg(params.size()), 0,
                 sql);
         }
-        if (!s.name.isEmpty())
-            return s;
-
-        // Values go as text of no declared type, so that the server takes each as what its place
-        // in the statement needs (a citext compares without case, a key as a number), as the
-        // file engine does; bytes go as bytes.
-        std::vector<Oid> types(size_t(params.size()), 0);
-        for (int i = 0; i < params.size(); ++i) {
-            if (variantKind(params[i]) == VariantKind::Bytes)
-                types[size_t(i)] = kByteaOid;
-        }
-        // A statement met for the first time is sent whole, which takes one round trip; one
-        // that comes again is prepared, and then costs the server no parsing and planning.
-        if (!m_seenOnce.contains(key)) {
-            if (m_seenOnce.size() >= 4 * kStatementCacheSize)
-                m_seenOnce.clear();
-            m_seenOnce.insert(key);
-            s.types = std::move(types);
-            return s;
-        }
-        m_seenOnce.remove(key);
-        s.name = "v" + QByteArray::number(++m_statementNumber);
-        Result r(
-            PQprepare(m_conn, s.name.constData(), s.translation.text.constData(), int(types.size()), types.data()));
-        if (PQresultStatus(r.res) != PGRES_COMMAND_OK && state(r.res) == "42P18" && !inFailedTransaction()) {
-            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
-            for (Oid& t : types)
-                t = t ? t : kTextOid;
-            Result again(
-                PQprepare(m_conn, s.name.constData(), s.translation.text.constData(), int(types.size()), types.data()));
-            if (PQresultStatus(again.res) == PGRES_COMMAND_OK)
-                r = std::move(again);
-        }
-        check(r.res, sql);
-        m_statements.insert(key, s);
-        m_statementOrder.append(key);
-        while (m_statementOrder.size() > kStatementCacheSize)
-            m_unused << m_statements.take(m_statementOrder.takeFirst()).name;
-        return s;
     }
 
     // The values of a statement as libpq takes them: text of no declared type, bytes as bytes.
@@ -994,18 +979,22 @@ private:
     Result run(const Statement& s, const QVariantList& params, const QString& sql)
     {
         const Values v(params);
-        Result r(s.name.isEmpty() ? PQexecParams(m_conn, s.translation.text.constData(), v.count(), s.types.data(),
-                                                 v.pointers.data(), v.lengths.data(), v.formats.data(), 0)
-                                  : PQexecPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(),
-                                                   v.lengths.data(), v.formats.data(), 0));
-        if (s.name.isEmpty() && PQresultStatus(r.res) == PGRES_FATAL_ERROR && state(r.res) == "42P18"
-            && !inTransaction()) {
-            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
+        Result r(PQexecParams(m_conn, s.translation.text.constData(), v.count(), s.types.data(), v.pointers.data(),
+                              v.lengths.data(), v.formats.data(), 0));
+        if (PQresultStatus(r.res) == PGRES_FATAL_ERROR && state(r.res) == "42P18" && !inTransaction()) {
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text, from now
+            // on also inside a transaction, where a failed statement would fail all of it.
             std::vector<Oid> types = s.types;
             for (Oid& t : types)
                 t = t ? t : kTextOid;
             r = Result(PQexecParams(m_conn, s.translation.text.constData(), v.count(), types.data(), v.pointers.data(),
                                     v.lengths.data(), v.formats.data(), 0));
+            if (PQresultStatus(r.res) != PGRES_FATAL_ERROR) {
+                for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+                    if (it->translation.text == s.translation.text)
+                        it->types = types;
+                }
+            }
         }
         check(r.res, sql);
         return r;
@@ -1023,7 +1012,7 @@ private:
             return nullptr; // the usual path says what is wrong
         const bool own = !inTransaction();
         if (own)
-            simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         try {
             // Every row is read: the plan that gives them all fastest, not the first ones.
             simple("SET LOCAL cursor_tuple_fraction = 1.0");
@@ -1161,6 +1150,9 @@ private:
         const char* s = PQresultErrorField(res, PG_DIAG_SQLSTATE);
         return s ? QByteArray(s) : QByteArray();
     }
+
+    // A transaction begun with the program's settings for it, in one round trip.
+    void begin(const char* sql) { simple((QByteArray(sql) + kTransactionSettings).constData()); }
 
     void simple(const char* sql)
     {
@@ -1400,12 +1392,8 @@ private:
     Oid m_citextOid = 0;
     bool m_holdsRights = false; // the database has the server's rights (upgrade step 8)
 
-    QHash<QString, Statement> m_statements;
-    QSet<QString> m_seenOnce; // statements sent whole once, prepared when they come again
+    QHash<QString, Statement> m_statements; // translated, by the program's text
     QStringList m_statementOrder;
-    quint64 m_statementNumber = 0;
-    bool m_deallocateAll = false;
-    QList<QByteArray> m_unused; // prepared on the server, no longer kept here
 
     QHash<Oid, Relation> m_relations;
     QHash<QString, Oid> m_relationsByName; // by folded name
