@@ -1,5 +1,6 @@
 #include "app/ExitWhenShown.h"
 #include "core/app/Banner.h"
+#include "core/app/Settings.h"
 #include "core/base/AppPaths.h"
 #include "core/data/Database.h"
 #include "gui/controls/AppIcon.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
         app.installTranslator(&qtTranslations);
 
     InstallServerPasswordBox();
+    ApplyProcessSettings();
     registerChildWindows();
 
     // The database is decided here, once, and made ready before anyone logs in.

@@ -11,3 +11,8 @@ QString ReadSetting(const QString& key, const QString& defaultValue = {}, const 
 // Writes key=value into section [UserDefault], keeping every other line of the file as it is.
 // A write that fails is not reported: the value is simply not remembered.
 void WriteSetting(const QString& key, const QString& value, const QString& file = {});
+
+// The settings that are the process's own rather than a window's, taken from the settings file at
+// start: ServerAnswerSeconds, how long a database server may take to answer
+// (AnswerDeadline, 1 to 3600 s; the default 30 s when absent or out of range).
+void ApplyProcessSettings();

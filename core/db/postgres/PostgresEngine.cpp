@@ -1,5 +1,6 @@
 #include "core/db/postgres/PostgresEngine.h"
 
+#include "core/db/AnswerDeadline.h"
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 #include "core/db/ServerPassword.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -20,10 +22,14 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
+
+#include <poll.h>
 
 namespace {
 
@@ -58,6 +64,9 @@ constexpr const char* kRightsTable = "veltrane_rights";
 // ends it rather than keep its locks.
 const char* const kTransactionSettings
     = "; SET LOCAL lock_timeout = '5s'; SET LOCAL idle_in_transaction_session_timeout = '60s'";
+
+// In the message of an action the server did not answer in time.
+const char* const kNoAnswerMark = "秒没有回答";
 
 bool isConnectionClass(const QByteArray& state)
 {
@@ -269,6 +278,10 @@ public:
         m_conn = nullptr;
         m_statements.clear();
         m_statementOrder.clear();
+        m_seenOnce.clear();
+        m_unused.clear();
+        m_deallocateAll = false;
+        m_pooled = false;
         m_relations.clear();
         m_relationsByName.clear();
         m_spellings.clear();
@@ -365,9 +378,23 @@ public:
                 throw *failure;
             throw DbError(DbError::Kind::Other, QStringLiteral("事务中的一条语句失败了, 整个事务没有保存"));
         }
-        simple("COMMIT");
+        const bool wrote = !m_inReadTransaction;
         m_txFailure.clear();
         m_inReadTransaction = false;
+        try {
+            simple("COMMIT");
+        } catch (const DbError& e) {
+            // A commit that had no answer may have reached the server or not: all of the
+            // transaction is saved or none of it, and only a look afterwards tells which.
+            if (e.kind() != DbError::Kind::NotConnected || !wrote
+                || !e.message().contains(QString::fromUtf8(kNoAnswerMark)))
+                throw;
+            throw DbError(DbError::Kind::NotConnected,
+                          e.message()
+                              + QStringLiteral("\n这次保存没有得到服务器的确认：它要么整个保存了，要么整个没有保存。"
+                                               "连接恢复后请查看一下，需要时再做一次。"),
+                          e.engineCode(), e.statement());
+        }
     }
 
     void rollback() override
@@ -376,7 +403,11 @@ public:
         m_inReadTransaction = false;
         if (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
             return;
-        PQclear(PQexec(m_conn, "ROLLBACK"));
+        try {
+            Result r(exec(m_conn, [this] { return PQsendQuery(m_conn, "ROLLBACK"); }));
+        } catch (const DbError&) {
+            return; // no answer: the connection is closed, and the server ends the transaction
+        }
         noteLostConnection();
     }
 
@@ -658,8 +689,9 @@ private:
 
     struct Statement
     {
+        QByteArray name; // empty: not prepared, sent whole
         PostgresDialect::Translation translation;
-        std::vector<Oid> types; // of its values
+        std::vector<Oid> types; // of its values, for a statement sent whole
     };
 
     void runScript(const QString& sql)
@@ -667,7 +699,7 @@ private:
         requireRunnable();
         refreshBeforeStatement();
         const auto t = PostgresDialect::translate(sql, m_spellings);
-        Result r(PQexec(m_conn, t.text.constData()));
+        Result r(exec(m_conn, [&] { return PQsendQuery(m_conn, t.text.constData()); }));
         check(r.res, sql);
         // A script may change tables and may give keys of its own.
         forgetStatements();
@@ -752,8 +784,14 @@ private:
         // another form is told this session's, as a parameter that a connection pooler carries
         // over to every server connection it lends this client (pgbouncer tracks DateStyle).
         if (const char* style = PQparameterStatus(conn, "DateStyle"); !style || qstrncmp(style, "ISO", 3) != 0) {
-            Result r(PQexec(conn, "SET DateStyle = ISO"));
-            if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
+            std::optional<Result> r;
+            try {
+                r.emplace(exec(conn, [conn] { return PQsendQuery(conn, "SET DateStyle = ISO"); }));
+            } catch (const DbError&) {
+                PQfinish(conn);
+                throw;
+            }
+            if (PQresultStatus(r->res) != PGRES_COMMAND_OK) {
                 const QString message = connectionMessage(conn);
                 PQfinish(conn);
                 throw DbError(DbError::Kind::CannotOpen,
@@ -776,9 +814,12 @@ private:
     void requireCaseFolding()
     {
         const auto r = internalQuery("SELECT datctype::text, datcollate::text, "
-                                     "(SELECT oid FROM pg_type WHERE typname = 'citext' LIMIT 1)::bigint "
-                                     "FROM pg_database WHERE datname = current_database()");
+                                     "(SELECT oid FROM pg_type WHERE typname = 'citext' LIMIT 1)::bigint, "
+                                     "pg_backend_pid() FROM pg_database WHERE datname = current_database()");
         m_citextOid = Oid(r->intAt(0, 2));
+        // A connection pooler gives its clients keys of its own for cancelling: the server
+        // process that answers is then not the one the connection was told of.
+        m_pooled = r->intAt(0, 3) != PQbackendPID(m_conn);
         const QString ctype = r->textAt(0, 0);
         const QString collate = r->textAt(0, 1);
         const auto isC = [](const QString& l) { return l == QLatin1String("C") || l == QLatin1String("POSIX"); };
@@ -866,11 +907,19 @@ private:
             throw m_txFailure.failure();
     }
 
-    // Work that waits for a moment when the transaction is not failed: a changed catalog.
+    // Work that waits for a moment when the transaction is not failed: forgotten statements
+    // and a changed catalog.
     void refreshBeforeStatement()
     {
         if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
             return;
+        if (m_deallocateAll) {
+            m_deallocateAll = false;
+            m_unused.clear();
+            simple("DEALLOCATE ALL");
+        }
+        for (const QByteArray& name : std::exchange(m_unused, {}))
+            simple(("DEALLOCATE " + name).constData());
         if (m_catalogStale)
             loadCatalog();
     }
@@ -879,13 +928,17 @@ private:
     {
         m_statements.clear();
         m_statementOrder.clear();
+        // Behind a pooler nothing was prepared, and DEALLOCATE ALL would reach another client's.
+        m_deallocateAll = !m_pooled;
     }
 
-    // What the server is sent for `sql`: its translation, made once per connection and kept
-    // (64 statements), and the types of its values. Every statement goes as an unnamed one, parsed,
-    // bound and run in one round trip: a named statement lives in a server session, which a
-    // connection pooler in transaction mode gives to another client after each transaction
-    // (pgbouncer 1.18 keeps no prepared statement across them).
+    // What the server is sent for `sql`. A statement met for the first time is sent whole (one
+    // round trip); one that comes again is prepared, and then costs the server no parsing and
+    // planning (the 1,000 marks of the benchmark: 0.8 s unnamed, 0.53 s prepared). Behind a
+    // connection pooler every statement goes unnamed, parsed, bound and run in one round trip, its
+    // translation kept here: a prepared statement lives in a server session, which a pooler in
+    // transaction mode lends to another client after each transaction (pgbouncer 1.18 keeps none
+    // across them: "prepared statement already exists", "bind message supplies 0 parameters").
     Statement statement(const QString& sql, const QVariantList& params)
     {
         requireRunnable();
@@ -894,13 +947,14 @@ private:
         for (const QVariant& v : params)
             bytes = bytes || variantKind(v) == VariantKind::Bytes;
         const QString key = bytes ? sql + QStringLiteral("\n--bytes") : sql;
+        Statement s;
         if (auto it = m_statements.find(key); it != m_statements.end()) {
             m_statementOrder.removeOne(key);
             m_statementOrder.append(key);
-            checkParameterCount(*it, params, sql);
-            return *it;
+            s = *it;
+            checkParameterCount(s, params, sql);
+            return s;
         }
-        Statement s;
         s.translation = PostgresDialect::translate(sql, m_spellings);
         checkParameterCount(s, params, sql);
         // Values go as text of no declared type, so that the server takes each as what its place
@@ -911,11 +965,49 @@ private:
             if (variantKind(params[i]) == VariantKind::Bytes)
                 s.types[size_t(i)] = kByteaOid;
         }
+        if (m_pooled) {
+            keep(key, s);
+            return s;
+        }
+        if (!m_seenOnce.contains(key)) {
+            if (m_seenOnce.size() >= 4 * kStatementCacheSize)
+                m_seenOnce.clear();
+            m_seenOnce.insert(key);
+            return s;
+        }
+        m_seenOnce.remove(key);
+        s.name = "v" + QByteArray::number(++m_statementNumber);
+        Result r(prepare(s));
+        if (PQresultStatus(r.res) != PGRES_COMMAND_OK && state(r.res) == "42P18" && !inFailedTransaction()) {
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
+            for (Oid& t : s.types)
+                t = t ? t : kTextOid;
+            Result again(prepare(s));
+            if (PQresultStatus(again.res) == PGRES_COMMAND_OK)
+                r = std::move(again);
+        }
+        check(r.res, sql);
+        keep(key, s);
+        return s;
+    }
+
+    Result prepare(const Statement& s)
+    {
+        return Result(exec(m_conn, [&] {
+            return PQsendPrepare(m_conn, s.name.constData(), s.translation.text.constData(), int(s.types.size()),
+                                 s.types.data());
+        }));
+    }
+
+    void keep(const QString& key, const Statement& s)
+    {
         m_statements.insert(key, s);
         m_statementOrder.append(key);
-        while (m_statementOrder.size() > kStatementCacheSize)
-            m_statements.remove(m_statementOrder.takeFirst());
-        return s;
+        while (m_statementOrder.size() > kStatementCacheSize) {
+            const QByteArray name = m_statements.take(m_statementOrder.takeFirst()).name;
+            if (!name.isEmpty())
+                m_unused << name;
+        }
     }
 
     static void checkParameterCount(const Statement& s, const QVariantList& params, const QString& sql)
@@ -979,19 +1071,28 @@ private:
     Result run(const Statement& s, const QVariantList& params, const QString& sql)
     {
         const Values v(params);
-        Result r(PQexecParams(m_conn, s.translation.text.constData(), v.count(), s.types.data(), v.pointers.data(),
-                              v.lengths.data(), v.formats.data(), 0));
-        if (PQresultStatus(r.res) == PGRES_FATAL_ERROR && state(r.res) == "42P18" && !inTransaction()) {
-            // A value whose place says nothing of its type ("? IS NULL"): taken as text, from now
-            // on also inside a transaction, where a failed statement would fail all of it.
+        const auto send = [&](const std::vector<Oid>& types) {
+            return Result(exec(m_conn, [&] {
+                return s.name.isEmpty()
+                    ? PQsendQueryParams(m_conn, s.translation.text.constData(), v.count(), types.data(),
+                                        v.pointers.data(), v.lengths.data(), v.formats.data(), 0)
+                    : PQsendQueryPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(), v.lengths.data(),
+                                          v.formats.data(), 0);
+            }));
+        };
+        Result r = send(s.types);
+        if (s.name.isEmpty() && PQresultStatus(r.res) == PGRES_FATAL_ERROR && state(r.res) == "42P18"
+            && !inTransaction()) {
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text, and
+            // where the statement is kept, from now on also inside a transaction, where a failed
+            // statement would fail all of it.
             std::vector<Oid> types = s.types;
             for (Oid& t : types)
                 t = t ? t : kTextOid;
-            r = Result(PQexecParams(m_conn, s.translation.text.constData(), v.count(), types.data(), v.pointers.data(),
-                                    v.lengths.data(), v.formats.data(), 0));
+            r = send(types);
             if (PQresultStatus(r.res) != PGRES_FATAL_ERROR) {
                 for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
-                    if (it->translation.text == s.translation.text)
+                    if (it->name.isEmpty() && it->translation.text == s.translation.text)
                         it->types = types;
                 }
             }
@@ -1017,8 +1118,11 @@ private:
             // Every row is read: the plan that gives them all fastest, not the first ones.
             simple("SET LOCAL cursor_tuple_fraction = 1.0");
             const Values v(params);
-            Result declared(PQexecParams(m_conn, ("DECLARE veltrane_rows NO SCROLL CURSOR FOR " + t.text).constData(),
-                                         v.count(), nullptr, v.pointers.data(), v.lengths.data(), v.formats.data(), 0));
+            const QByteArray declare = "DECLARE veltrane_rows NO SCROLL CURSOR FOR " + t.text;
+            Result declared(exec(m_conn, [&] {
+                return PQsendQueryParams(m_conn, declare.constData(), v.count(), nullptr, v.pointers.data(),
+                                         v.lengths.data(), v.formats.data(), 0);
+            }));
             check(declared.res, sql);
             // The next chunk is asked for before this one is read, so that the server makes it
             // while this side reads (libpq's pipeline).
@@ -1044,7 +1148,7 @@ private:
                 }
                 // One FETCH's result, then the end of its results, then its sync.
                 for (;;) {
-                    Result r(PQgetResult(m_conn));
+                    Result r(awaitResult(m_conn));
                     if (!r.res) {
                         if (PQstatus(m_conn) == CONNECTION_BAD)
                             check(nullptr, sql);
@@ -1082,6 +1186,74 @@ private:
                 rollback();
             throw;
         }
+    }
+
+    // What PQexec gives, with a limit on every wait for the server: `send` hands the statement to
+    // libpq; the first failed result is kept (as PQexec keeps it), else the last one. nullptr
+    // when nothing could be sent (the connection's words say why).
+    template <typename Send> PGresult* exec(PGconn* conn, Send&& send)
+    {
+        if (!send())
+            return nullptr;
+        PGresult* kept = nullptr;
+        while (PGresult* r = awaitResult(conn)) {
+            if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+                PQclear(r);
+                continue;
+            }
+            PQclear(kept);
+            kept = r;
+        }
+        return kept;
+    }
+
+    // The next result on `conn`, waiting at most the answer deadline while nothing arrives (every
+    // byte that comes starts the wait anew: a long result keeps arriving); nullptr at the end of
+    // a statement's results. A server that does not answer in time: the statement is cancelled,
+    // the connection given up, and DbError says so.
+    PGresult* awaitResult(PGconn* conn)
+    {
+        const int limitMs = AnswerDeadline::seconds() * 1000;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (PQisBusy(conn)) {
+            const qint64 left = limitMs - quiet.elapsed();
+            if (left <= 0)
+                noAnswer(conn);
+            pollfd wait { PQsocket(conn), POLLIN, 0 };
+            const int ready = ::poll(&wait, 1, int(qMin<qint64>(left, 1000)));
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready <= 0)
+                continue;
+            if (!PQconsumeInput(conn))
+                break; // the connection failed: PQgetResult reports it
+            quiet.restart();
+        }
+        return PQgetResult(conn);
+    }
+
+    [[noreturn]] void noAnswer(PGconn* conn)
+    {
+        // The cancel goes on a connection of its own to the same place, which may not answer
+        // either: it is sent from a thread that nobody waits for.
+        if (PGcancel* cancel = PQgetCancel(conn)) {
+            std::thread([cancel] {
+                char buffer[256];
+                PQcancel(cancel, buffer, sizeof buffer);
+                PQfreeCancel(cancel);
+            }).detach();
+        }
+        const QString location = conn == m_conn ? m_location : QString();
+        if (conn == m_conn)
+            dropConnection();
+        // The server ends a transaction whose connection is gone (or that stays idle): nothing of
+        // it is saved, and a commit that had no answer is reported as failed.
+        throw DbError(DbError::Kind::NotConnected,
+                      QStringLiteral("数据库服务器 %1 秒没有回答，已放弃这次操作；下一次操作会重新连接。"
+                                     "服务器或网络可能停住了：%2")
+                          .arg(AnswerDeadline::seconds())
+                          .arg(location.isEmpty() ? QStringLiteral("连接") : location));
     }
 
     // Throws DbError for a failed result, with the server's words.
@@ -1157,7 +1329,7 @@ private:
     void simple(const char* sql)
     {
         requireRunnable();
-        Result r(PQexec(m_conn, sql));
+        Result r(exec(m_conn, [&] { return PQsendQuery(m_conn, sql); }));
         check(r.res, QString::fromLatin1(sql));
     }
 
@@ -1169,8 +1341,10 @@ private:
         std::vector<const char*> values;
         for (const QByteArray& p : params)
             values.push_back(p.constData());
-        Result r(
-            PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        Result r(exec(m_conn, [&] {
+            return PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                     nullptr, 0);
+        }));
         check(r.res, QString::fromUtf8(sql));
         return readResult(r.res, nullptr);
     }
@@ -1392,8 +1566,13 @@ private:
     Oid m_citextOid = 0;
     bool m_holdsRights = false; // the database has the server's rights (upgrade step 8)
 
-    QHash<QString, Statement> m_statements; // translated, by the program's text
+    QHash<QString, Statement> m_statements; // prepared (behind a pooler: translated), by the program's text
+    QSet<QString> m_seenOnce; // statements sent whole once, prepared when they come again
     QStringList m_statementOrder;
+    quint64 m_statementNumber = 0;
+    bool m_deallocateAll = false;
+    QList<QByteArray> m_unused; // prepared on the server, no longer kept here
+    bool m_pooled = false; // a connection pooler stands between this connection and the server
 
     QHash<Oid, Relation> m_relations;
     QHash<QString, Oid> m_relationsByName; // by folded name
