@@ -55,11 +55,31 @@ public:
     // The key the database assigned to the last row inserted on this connection.
     virtual qint64 lastInsertKey() = 0;
 
+    // What a write transaction holds its rules by, where writers run side by side (a server;
+    // the file admits one writer at a time and treats all three alike).
+    enum class WriteKind {
+        // Every check sees one state of the database, and a transaction that another one would
+        // have changed under it fails and runs again (SERIALIZABLE): the services' rules.
+        Rules,
+        // The same, and no mark is written while it lives: the rules that read marks (a
+        // student deleted with its marks, a name list's name still used by marks, a full mark
+        // never below a stored mark), so that no mark writer comes between their check and
+        // their write.
+        RulesOverMarks,
+        // Marks of students, exams and subjects that exist: writers of marks never wait for
+        // each other nor fail for each other, each statement sees what others committed (READ
+        // COMMITTED), one mark per place is the unique key's, and RulesOverMarks waits for them.
+        Marks,
+    };
     // A transaction that takes the write lock at once, so that two writers never both read
     // and then fail to write. A statement that fails inside it fails all of it (the server
     // refuses every later statement of such a transaction): commit then throws that failure
     // and saves nothing. Decide inside a transaction by reading first, not by catching a write.
-    virtual void beginWrite() = 0;
+    virtual void beginWrite(WriteKind kind = WriteKind::Rules) = 0;
+    // What a SELECT ends with to hold the rows it reads against other writers until the
+    // transaction ends (" FOR UPDATE" on a server); empty where one writer at a time has the
+    // database.
+    virtual QString rowLockClause() const { return {}; }
     // A transaction that only reads and sees one state of the database throughout, while
     // others go on writing (a copy of the whole school). It ends with commit or rollback.
     virtual void beginRead() = 0;

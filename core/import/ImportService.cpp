@@ -151,14 +151,31 @@ Report Run(Database& db, const Sheet& sheet, const SheetMapping& mapping, const 
     // The checks read inside the write transaction, so that nobody writes between them and the
     // writes; when the transaction runs again (a busy file, or another computer's marks written
     // meanwhile on a server), the report starts again with it.
-    WriteSeeingOthers(db, [&] {
-        report = notes;
-        if (options.kind == Kind::Students)
-            ImportStudents(db, sheet, mapping, options, report, progress);
-        else
-            ImportMarks(db, sheet, mapping, options, context, report, progress);
-        StopWhenAsked(progress); // the last look before the commit
-    });
+    const auto run = [&](Engine::WriteKind kind) {
+        WriteSeeingOthers(
+            db,
+            [&] {
+                report = notes;
+                if (options.kind == Kind::Students)
+                    ImportStudents(db, sheet, mapping, options, report, progress);
+                else
+                    ImportMarks(db, sheet, mapping, options, context, report, progress,
+                                kind != Engine::WriteKind::Marks);
+                StopWhenAsked(progress); // the last look before the commit
+            },
+            kind);
+    };
+    if (options.kind == Kind::Students || db.engine().inTransaction()) {
+        run(Engine::WriteKind::Rules);
+        return report;
+    }
+    // Marks are written side by side with other computers' marks; names to create make it a
+    // transaction of rules, in which a name is stored once.
+    try {
+        run(Engine::WriteKind::Marks);
+    } catch (const NamesToCreate&) {
+        run(Engine::WriteKind::Rules);
+    }
     return report;
 }
 

@@ -15,7 +15,14 @@ namespace Import {
 
 void ImportStudents(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
                     Report& report, Progress* progress);
+// Marks are written in a transaction of the marks' kind (Engine::WriteKind::Marks), where a name
+// list's name "stored once" is not held: an import that would create names throws
+// NamesToCreate there before it writes anything, and runs again as a transaction of rules
+// (`mayCreateNames`).
+struct NamesToCreate
+{
+};
 void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
-                 const ChangeContext& context, Report& report, Progress* progress);
+                 const ChangeContext& context, Report& report, Progress* progress, bool mayCreateNames);
 
 } // namespace Import

@@ -69,7 +69,7 @@ struct Planned
 } // namespace
 
 void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
-                 const ChangeContext& context, Report& report, Progress* progress)
+                 const ChangeContext& context, Report& report, Progress* progress, bool mayCreateNames)
 {
     const bool byNumber = mapping.has(Field::StudentNo);
     NameIndex exams(db, NameListService::List::ExamInfo);
@@ -303,6 +303,8 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     if (!report.ok() || options.dryRun)
         return;
 
+    if (!mayCreateNames && !exams.plannedNames().isEmpty())
+        throw NamesToCreate {};
     const QHash<qint64, qint64> examKeys = exams.create(db);
     writer.preloadStudentNumbers();
     QList<MarkWriter::Entry> entries;

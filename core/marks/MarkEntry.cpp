@@ -71,12 +71,15 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     bool studentThere = false;
     bool inRange = false;
     MarkWriter::Change change = MarkWriter::Change::Absent;
-    db.transaction([&] {
-        studentThere = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
-        inRange = MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
-        if (studentThere && inRange)
-            change = MarkWriter(db, context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
-    });
+    db.transaction(
+        [&] {
+            studentThere
+                = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
+            inRange = MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
+            if (studentThere && inRange)
+                change = MarkWriter(db, context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
+        },
+        Engine::WriteKind::Marks);
     if (!studentThere)
         return Outcome::NoStudent;
     if (!inRange)

@@ -2,9 +2,15 @@
 
 #include "core/data/Database.h"
 #include "core/db/BatchInsert.h"
+#include "core/db/DbError.h"
 #include "core/db/Engine.h"
 
+#include <QSet>
+
 namespace {
+
+// Changed marks go 500 to a statement, as new ones do (BatchInsert).
+constexpr int kChangedPerStatement = 500;
 
 const QStringList kLogColumns { QStringLiteral("时间"),      QStringLiteral("用户"),      QStringLiteral("计算机"),
                                 QStringLiteral("StudentID"), QStringLiteral("学号"),      QStringLiteral("ExamID"),
@@ -60,6 +66,30 @@ void MarkWriter::preloadExam(qint64 examId)
     m_preloaded.insert(examId, true);
 }
 
+void MarkWriter::holdMarks(qint64 examId, const QVariantList& studentIds)
+{
+    if (studentIds.isEmpty())
+        return;
+    const auto r = m_db.query(QStringLiteral("SELECT StudentID, SubjectID, Mark FROM tblExam WHERE ExamID = ? AND "
+                                             "StudentID IN (%1)%2")
+                                  .arg(QStringList(studentIds.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                                       m_db.engine().rowLockClause()),
+                              QVariantList { examId } + studentIds);
+    QSet<qint64> students;
+    for (const QVariant& id : studentIds)
+        students.insert(id.toLongLong());
+    for (auto it = m_marks.begin(); it != m_marks.end();) {
+        if (it.key().exam == examId && students.contains(it.key().student))
+            it = m_marks.erase(it);
+        else
+            ++it;
+    }
+    for (int i = 0; i < r->rowCount(); ++i) {
+        if (!r->isNull(i, 2))
+            m_marks.insert({ r->intAt(i, 0), r->intAt(i, 1), examId }, r->numberAt(i, 2));
+    }
+}
+
 void MarkWriter::preloadStudentNumbers()
 {
     if (m_recordedByDatabase)
@@ -92,9 +122,12 @@ MarkWriter::Change MarkWriter::set(qint64 studentId, qint64 subjectId, qint64 ex
     const std::optional<double> before = stored(studentId, subjectId, examId);
     if (before && *before == mark)
         return Change::Unchanged;
-    if (before) {
-        m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                     { mark, studentId, subjectId, examId });
+    if (before
+        && m_db.execute(
+               QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
+               { mark, studentId, subjectId, examId })
+            > 0) {
+        // changed in place
     } else {
         // The unique key holds one mark per place even where this writer's reading is out of date
         // (the server then fails the whole transaction as serialisation demands, and it runs again).
@@ -166,24 +199,47 @@ void MarkWriter::setMany(const QList<Entry>& marks)
         m_db.engine(), QStringLiteral("tblExam"),
         { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
     BatchInsert records(m_db.engine(), QStringLiteral("tblMarkLog"), kLogColumns);
+    QVariantList changed;
     for (const Entry& e : marks) {
         const MarkKey& k = e.key;
         const std::optional<double> before = stored(k.student, k.subject, k.exam);
         if (before && *before == e.mark)
             continue;
-        if (before)
-            m_db.execute(
-                QStringLiteral("UPDATE tblExam SET Mark = ? WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-                { e.mark, k.student, k.subject, k.exam });
-        else
+        if (before) {
+            changed << k.student << k.subject << k.exam << e.mark;
+            if (changed.size() == 4 * kChangedPerStatement)
+                changeMany(changed);
+        } else {
             added.add({ k.subject, k.student, k.exam, e.mark });
+        }
         m_marks.insert(k, e.mark);
         if (!m_recordedByDatabase)
             records.add(logRow(k.student, k.subject, k.exam, before ? QVariant(*before) : QVariant(), e.mark));
         ++m_logged;
     }
+    changeMany(changed);
     added.finish();
     records.finish();
+}
+
+void MarkWriter::changeMany(QVariantList& changed)
+{
+    const int rows = int(changed.size() / 4);
+    if (rows == 0)
+        return;
+    // The first row's casts give the server the values' types; the file takes them as they are.
+    QString values = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS NUMERIC))");
+    for (int i = 1; i < rows; ++i)
+        values += QStringLiteral(", (?, ?, ?, ?)");
+    const qint64 written = m_db.execute(
+        QStringLiteral("WITH v(s, j, x, m) AS (VALUES %1) UPDATE tblExam SET Mark = v.m FROM v "
+                       "WHERE tblExam.StudentID = v.s AND tblExam.SubjectID = v.j AND tblExam.ExamID = v.x")
+            .arg(values),
+        changed);
+    changed.clear();
+    // A mark deleted by another computer since it was read: the work decides again.
+    if (written != rows)
+        throw DbError(DbError::Kind::Constraint, QStringLiteral("另一台电脑刚删除了要修改的成绩"));
 }
 
 QString MarkWriter::studentNo(qint64 studentId)

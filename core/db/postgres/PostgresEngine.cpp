@@ -348,15 +348,32 @@ public:
         return r->intAt(0, 0);
     }
 
-    void beginWrite() override
+    void beginWrite(WriteKind kind) override
     {
-        // Every check of a rule and the write that relies on it see one state of the database:
-        // a transaction that another one would have changed under it fails with 40001 at its
-        // statement or its commit, and the connection tries the whole transaction again.
-        begin("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        // Rules: every check of a rule and the write that relies on it see one state of the
+        // database; a transaction that another one would have changed under it fails with 40001
+        // at its statement or its commit, and the connection tries the whole transaction again.
+        // Marks: serialisable writers of one exam's marks would fail each other (each reads the
+        // marks the other writes); they take the marks' table for writing side by side (ROW
+        // EXCLUSIVE, which no writer of marks refuses), and a rule that reads marks takes it
+        // against all writers (SHARE ROW EXCLUSIVE), in the round trip of BEGIN, before its
+        // first statement fixes what it sees: it sees every mark written before it, and none is
+        // written until it ends.
+        QByteArray sql
+            = kind == WriteKind::Marks ? "BEGIN ISOLATION LEVEL READ COMMITTED" : "BEGIN ISOLATION LEVEL SERIALIZABLE";
+        sql += kTransactionSettings;
+        if (kind != WriteKind::Rules && relationNamed(QStringLiteral("tblExam")))
+            sql += QStringLiteral("; LOCK TABLE %1 IN %2 MODE")
+                       .arg(quoteIdentifier(QStringLiteral("tblExam")),
+                            kind == WriteKind::Marks ? QStringLiteral("ROW EXCLUSIVE")
+                                                     : QStringLiteral("SHARE ROW EXCLUSIVE"))
+                       .toUtf8();
+        simple(sql.constData());
         m_txFailure.clear();
         m_inReadTransaction = false;
     }
+
+    QString rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
 
     void beginRead() override
     {
@@ -443,7 +460,7 @@ public:
                 tables << quoteIdentifier(o.name);
         }
         tables << QString::fromLatin1(kSchemaTable);
-        beginWrite();
+        beginWrite(WriteKind::Rules);
         try {
             internalQuery(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(waitMs, 1)).toUtf8());
             internalQuery(
@@ -532,8 +549,9 @@ public:
         QList<ObjectInfo> out;
         for (Oid oid : oids) {
             const Relation& r = m_relations[oid];
-            if ((r.kind != 'r' && r.kind != 'p' && r.kind != 'v') || r.name == QLatin1String(kSchemaTable)
-                || r.name == QLatin1String(kRightsTable))
+            // The server's own tables (its schema's version, its rights, its notes of the exams a
+            // transaction changed) are none of the program's.
+            if ((r.kind != 'r' && r.kind != 'p' && r.kind != 'v') || r.name.startsWith(QLatin1String("veltrane_")))
                 continue;
             ObjectInfo o;
             o.name = r.name;

@@ -207,7 +207,7 @@ public:
         return sqlite3_last_insert_rowid(m_db);
     }
 
-    void beginWrite() override
+    void beginWrite(WriteKind) override
     {
         execute(QStringLiteral("BEGIN IMMEDIATE"), {});
         m_txFailure.clear();
