@@ -283,6 +283,8 @@ private:
             { QStringLiteral("--content"), QStringLiteral("marks"), QStringLiteral("--format"), QStringLiteral("csv") },
             large, n, false);
         job(QStringLiteral("server-newcomers"), QStringLiteral("newcomers"), {}, large, std::max(1, n - 2), false);
+        // Last: its imports add an exam of their own to the school.
+        job(QStringLiteral("server-office"), QStringLiteral("office-load"), {}, large, 1, false);
     }
 
     bool wantsServer() const
@@ -466,6 +468,14 @@ private:
             QStringLiteral("server-newcomers"), QStringLiteral("median"), QStringLiteral("< 1 s"), below(1000));
         row(QStringLiteral("   … the slowest of the 30"), QStringLiteral("server-newcomers"), QStringLiteral("max"),
             QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("   50 computers × 5 actions of an office's mix, none failed: analyses' p95"),
+            QStringLiteral("server-office"), QStringLiteral("analyses-p95"), QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("   … imports' p95"), QStringLiteral("server-office"), QStringLiteral("import-p95"));
+        row(QStringLiteral("   … an import alone"), QStringLiteral("server-office"), QStringLiteral("import-alone"));
+        m_rows.push_back(Row { QStringLiteral("   … ratio imports' p95 ÷ alone"), QStringLiteral("server-office"),
+                               QStringLiteral("import-p95"), QStringLiteral("< 3×"),
+                               [](double r, double) { return r < 3; }, QStringLiteral("server-office"),
+                               QStringLiteral("import-alone") });
 
         row(QStringLiteral("11. Import of one exam's marks (3,240 students × 9 subjects) from .xlsx: read, checked, "
                            "written with the record"),
