@@ -1,5 +1,6 @@
 #include "app/ExitWhenShown.h"
 #include "core/app/Banner.h"
+#include "core/app/DatabaseChoice.h"
 #include "core/app/Settings.h"
 #include "core/base/AppPaths.h"
 #include "core/data/Database.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
     login.Load();
     if (login.exec() != QDialog::Accepted)
         return 0;
+    DatabaseChoice::rememberGiven(app.arguments().mid(1));
 
     MainWindow main;
     main.showAsRemembered();

@@ -46,7 +46,18 @@ DatabaseLocation find(const QStringList& arguments)
 
 void remember(const DatabaseLocation& location)
 {
+    if (location.text().size() > kMaxSettingLength)
+        return;
     WriteSetting(kSettingKey, location.text());
+}
+
+void rememberGiven(const QStringList& arguments)
+{
+    const DatabaseLocation given = fromArguments(arguments);
+    if (given.isEmpty() || !given.problem().isEmpty())
+        return;
+    if (ReadSetting(kSettingKey) != given.text())
+        remember(given);
 }
 
 QString examplePath()

@@ -10,7 +10,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("UserDefault");
-constexpr int kMaxValueLength = 78;
+constexpr int kMaxValueLength = kMaxSettingLength;
 
 QString settingsFile(const QString& file)
 {

@@ -4,8 +4,11 @@
 
 #include <QString>
 
+// The most characters of a value that the settings file gives back.
+inline constexpr int kMaxSettingLength = 78;
+
 // Key of section [UserDefault] of DataFolder() + "UserDefault.ini" (or of `file`). At most
-// 78 characters come back. With no other file named, a default given and nothing stored, the
+// kMaxSettingLength characters come back. With no other file named, a default given and nothing stored, the
 // default is written under the key and returned.
 QString ReadSetting(const QString& key, const QString& defaultValue = {}, const QString& file = {});
 // Writes key=value into section [UserDefault], keeping every other line of the file as it is.
