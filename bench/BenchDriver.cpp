@@ -237,6 +237,7 @@ private:
             { QStringLiteral("--marks"), QString::number(m_windowMarks) }, large, std::max(1, n - 2), true);
         job(QStringLiteral("login"), QStringLiteral("login"), {}, large, n + 2, false);
         job(QStringLiteral("startup"), QStringLiteral("startup"), {}, large, n + 2, false);
+        job(QStringLiteral("tool"), QStringLiteral("tool-commands"), {}, large, n, false);
         for (const char* content : { "marks", "students" }) {
             for (const char* format : { "xlsx", "csv" })
                 job(QStringLiteral("read-%1-%2").arg(QLatin1String(content), QLatin1String(format)),
@@ -411,6 +412,12 @@ private:
             [](double v, double) { return v >= 50 && v <= 500; });
         row(QStringLiteral("7. Start of veltrane to the login window painted"), QStringLiteral("startup"),
             QStringLiteral("shown"));
+        row(QStringLiteral("   veltrane-admin --version, the bare start of the tool (median of 20)"),
+            QStringLiteral("tool"), QStringLiteral("bare"));
+        row(QStringLiteral("   veltrane-admin analyse student-total, the whole command (median of 20)"),
+            QStringLiteral("tool"), QStringLiteral("analyse"));
+        row(QStringLiteral("   … above the bare start"), QStringLiteral("tool"), QStringLiteral("above"),
+            QStringLiteral("< 10 ms"), below(10));
 
         const QString read = QStringLiteral("read");
         row(QStringLiteral("8. One exam's marks (a row per student, 9 subjects) read from .xlsx"),

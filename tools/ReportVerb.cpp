@@ -223,5 +223,9 @@ AdminVerb reportVerb()
                             "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
                             "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--per-page 张数(1-6)] -o 文件.pdf"),
              QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）"), runReport,
-             true };
+             // The statistics and the segments are tables; any other report may paint.
+             [](const QStringList& args) {
+                 const QString kind = args.value(0);
+                 return kind != QLatin1String("stats") && kind != QLatin1String("segments");
+             } };
 }
