@@ -12,6 +12,7 @@
 #include "gui/masterdata/StudentRecordsWindow.h"
 #include "gui/masterdata/StudentSearchWindow.h"
 #include "gui/reports/ExamStatisticsWindow.h"
+#include "gui/reports/PaperAnalysisWindow.h"
 #include "gui/reports/ScoreSegmentsWindow.h"
 #include "gui/reports/ScoreSlipWindow.h"
 #include "gui/reports/TrendWindow.h"
@@ -100,6 +101,8 @@ void registerChildWindows()
         MainWindow::registerWindow(name, [name](QWidget* p) { return TrendWindow::create(name, p); });
     }
     MainWindow::registerWindow(QStringLiteral("frmScoreSlips"), [](QWidget* p) { return new ScoreSlipWindow(p); });
+    MainWindow::registerWindow(QStringLiteral("frmPaperAnalysis"),
+                               [](QWidget* p) { return new PaperAnalysisWindow(p); });
 }
 // ===================================================================================
 

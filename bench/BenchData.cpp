@@ -6,6 +6,7 @@
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
 #include "core/school/AdminAccount.h"
+#include "core/school/DemoPapers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace BenchData {
@@ -28,6 +30,25 @@ QString schemaKey()
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(Schema::sql().toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+// Makes the file at `path` under a temporary name, renamed when complete: an interrupted run leaves
+// no half-made school that a later run would take for finished.
+void madeWhole(const QString& path, const std::function<void(const QString& part)>& make)
+{
+    const QString part = path + QStringLiteral(".part%1").arg(::getpid());
+    QFile::remove(part);
+    try {
+        make(part);
+    } catch (...) {
+        CloseDatabase();
+        QFile::remove(part);
+        throw;
+    }
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        throw DbError(DbError::Kind::Other, QStringLiteral("cannot rename %1 to %2").arg(part, path));
+    }
 }
 
 } // namespace
@@ -68,13 +89,9 @@ QString School(DemoSchool::Scale scale, quint64 seed)
 
     std::fprintf(stderr, "Generating the %s school (seed %llu) into %s ...\n", qPrintable(ScaleName(scale)),
                  static_cast<unsigned long long>(seed), qPrintable(path));
-    QElapsedTimer t;
-    t.start();
-    // Made under a temporary name and renamed when complete: an interrupted run leaves no
-    // half-made school that a later run would take for finished.
-    const QString part = path + QStringLiteral(".part%1").arg(::getpid());
-    QFile::remove(part);
-    try {
+    madeWhole(path, [&](const QString& part) {
+        QElapsedTimer t;
+        t.start();
         // Nobody logs in with this password; it only has to be a real, unguessable one.
         const auto counts = DemoSchool::create(part, scale, seed, Passwords::hash(AdminAccount::generatePassword()));
         UseDatabaseFile(part);
@@ -84,15 +101,30 @@ QString School(DemoSchool::Scale scale, quint64 seed)
         CloseDatabase();
         std::fprintf(stderr, "  %lld students, %lld marks in %.1f s\n", static_cast<long long>(counts.students),
                      static_cast<long long>(counts.marks), double(t.elapsed()) / 1000.0);
-    } catch (...) {
+    });
+    return path;
+}
+
+QString PaperSchool(quint64 seed)
+{
+    const QString large = School(DemoSchool::Scale::Large, seed);
+    const QString path = QString(large).replace(QStringLiteral("/large-"), QStringLiteral("/large-papers-"));
+    if (QFileInfo(path).isFile())
+        return path;
+    std::fprintf(stderr, "Adding papers of questions to the large school into %s ...\n", qPrintable(path));
+    madeWhole(path, [&](const QString& part) {
+        QElapsedTimer t;
+        t.start();
+        if (!QFile::copy(large, part))
+            throw DbError(DbError::Kind::CannotOpen, QStringLiteral("cannot copy %1 to %2").arg(large, part));
+        QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+        UseDatabaseFile(part);
+        qint64 written = 0;
+        CurrentDb().transaction([&] { written = DemoSchool::addPapers(CurrentDb().engine(), 4, seed); });
         CloseDatabase();
-        QFile::remove(part);
-        throw;
-    }
-    if (!QFile::rename(part, path)) {
-        QFile::remove(part);
-        throw DbError(DbError::Kind::Other, QStringLiteral("cannot rename %1 to %2").arg(part, path));
-    }
+        std::fprintf(stderr, "  %lld marks per question in %.1f s\n", static_cast<long long>(written),
+                     double(t.elapsed()) / 1000.0);
+    });
     return path;
 }
 

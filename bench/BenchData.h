@@ -19,6 +19,12 @@ QString ScaleName(DemoSchool::Scale scale);
 // window opened. Progress goes to stderr. Throws DbError when the file cannot be made.
 QString School(DemoSchool::Scale scale, quint64 seed);
 
+// The large school with papers of questions for its four latest exams (25 questions per subject:
+// about 2.9 million marks per question, DemoSchool::addPapers under the same seed), made from the
+// cached large school once and cached beside it. Its subject marks and working tables are the
+// large school's.
+QString PaperSchool(quint64 seed);
+
 // A copy of `database` in `folder`, for a figure that writes; a school on a server itself.
 QString WorkingCopy(const QString& database, const QString& folder);
 

@@ -135,10 +135,18 @@ public:
         try {
             const QString large = BenchData::School(DemoSchool::Scale::Large, m_seed);
             const QString medium = BenchData::School(DemoSchool::Scale::Medium, m_seed);
+            // The school with papers is made only for a run that has one of its figures.
+            const bool papers = std::any_of(m_jobs.begin(), m_jobs.end(), [this](const Job& j) {
+                return j.database == QLatin1String("papers") && (m_only.isEmpty() || m_only.contains(j.id));
+            });
+            const QString withPapers = papers ? BenchData::PaperSchool(m_seed) : QString();
             for (Job& j : m_jobs)
-                j.database = j.database == QLatin1String("medium") ? medium : large;
+                j.database = j.database == QLatin1String("medium") ? medium
+                    : j.database == QLatin1String("papers")        ? withPapers
+                                                                   : large;
             m_marks = marksOf(large);
             planRows();
+            planPaperRows();
         } catch (const DbError& e) {
             std::fprintf(stderr, "cannot make the benchmark's schools: %s\n", qPrintable(e.message()));
             return 1;
@@ -260,6 +268,12 @@ private:
                     large, n, false);
         }
         job(QStringLiteral("import-floor"), QStringLiteral("import-floor"), {}, large, n, false);
+        // Papers of questions, on the large school with papers for its four latest exams.
+        const QString papers = QStringLiteral("papers");
+        job(QStringLiteral("report-papers"), QStringLiteral("report-papers"), {}, papers, n, true);
+        job(QStringLiteral("import-items"), QStringLiteral("import-items"), {}, papers, std::max(1, n - 2), false);
+        job(QStringLiteral("import-items-floor"), QStringLiteral("import-items-floor"), {}, papers, std::max(1, n - 2),
+            false);
         // The record's cost: each way of recording, with and without it in turns.
         for (const char* way : { "single", "batch" })
             job(QStringLiteral("marklog-%1").arg(QLatin1String(way)), QStringLiteral("mark-log"),
@@ -516,6 +530,51 @@ private:
         row(QStringLiteral("    … with it"), QStringLiteral("marklog-batch"), logged);
         keyRatio(QStringLiteral("    ratio with ÷ without"), QStringLiteral("marklog-batch"), logged, plain,
                  QStringLiteral("≤ 1.2×"), fifth);
+    }
+
+    void planPaperRows()
+    {
+        const auto below = [](double limit) { return [limit](double v, double) { return v < limit; }; };
+        const QString total = QStringLiteral("total");
+        m_rows.push_back(Row { QStringLiteral("13. 试卷分析 of a grade (540 students, 数学, 25 questions), computed"),
+                               QStringLiteral("report-papers"),
+                               QStringLiteral("core"),
+                               QStringLiteral("< 100 ms"),
+                               below(100),
+                               {},
+                               {} });
+        m_rows.push_back(Row { QStringLiteral("    … “分析” in 试卷分析, its grid repainted"),
+                               QStringLiteral("report-papers"),
+                               QStringLiteral("window"),
+                               QStringLiteral("< 200 ms"),
+                               below(200),
+                               {},
+                               {} });
+        m_rows.push_back(Row { QStringLiteral("    import of one exam's marks per question (3,240 × 9 × 25, a .csv per "
+                                              "subject): read, checked, written with the record"),
+                               QStringLiteral("import-items"),
+                               total,
+                               {},
+                               {},
+                               {},
+                               {} });
+        m_rows.push_back(Row { QStringLiteral("    … of which reading the files"),
+                               QStringLiteral("import-items"),
+                               QStringLiteral("read"),
+                               {},
+                               {},
+                               {},
+                               {} });
+        m_rows.push_back(Row { QStringLiteral("    floor: the same rows, INSERT … SELECT in the sqlite3 shell"),
+                               QStringLiteral("import-items-floor"),
+                               total,
+                               {},
+                               {},
+                               {},
+                               {} });
+        m_rows.push_back(Row { QStringLiteral("    ratio import ÷ floor"), QStringLiteral("import-items"), total,
+                               QStringLiteral("≤ 1.5×"), [](double v, double) { return v <= 1.5; },
+                               QStringLiteral("import-items-floor"), total });
     }
 
     static qint64 marksOf(const QString& school)

@@ -1,6 +1,7 @@
 // The figures of the import and of the record of mark changes: a file of the large school read,
-// checked and written as `veltrane-admin import` does it; and 1,000 marks recorded with their
-// rows in the record against the same writes without them.
+// checked and written as `veltrane-admin import` does it; one exam's marks per question of the
+// whole school; and 1,000 marks recorded with their rows in the record against the same writes
+// without them.
 #include "bench/BenchData.h"
 #include "bench/Figures.h"
 #include "core/data/Database.h"
@@ -13,8 +14,12 @@
 #include "core/marks/MarkEntry.h"
 #include "core/marks/MarkWriter.h"
 #include "core/services/NameListService.h"
+#include "core/sheets/CellText.h"
 
 #include <QFile>
+#include <QHash>
+
+#include <cmath>
 
 namespace Figures {
 
@@ -176,7 +181,7 @@ void markLog(const Args& a)
                     QList<MarkWriter::Entry> entries;
                     for (int i = 0; i < marks; ++i)
                         entries << MarkWriter::Entry {
-                            { student(i), subjects->valueAt(i % perStudent, 0).toLongLong(), examId }, mark(i)
+                            { student(i), subjects->valueAt(i % perStudent, 0).toLongLong(), examId }, mark(i), {}
                         };
                     if (withLog) {
                         MarkWriter writer(CurrentDb(), context);
@@ -225,11 +230,215 @@ void markLog(const Args& a)
     CloseDatabase();
 }
 
+// The exam the school's latest papers belong to.
+qint64 latestPaperExam()
+{
+    const QVariant exam = CurrentDb().queryValue(QStringLiteral("SELECT MAX(ExamID) FROM tblPaper"));
+    if (exam.isNull())
+        Fail(QStringLiteral("the school has no papers (BenchData::PaperSchool)"));
+    return exam.toLongLong();
+}
+
+QString csvField(const QString& text)
+{
+    return text.contains(u',') ? u'"' + text + u'"' : text;
+}
+
+// One sheet per subject of the latest exam with papers, as scanning systems export them: 学号,
+// 姓名, a column per question and 总分, with rows of 满分 and 答案 under the heading; letters for
+// the objective questions, marks for the others; a student who was absent an empty row. UTF-8 with
+// a byte order mark. Returns the files with their subjects and the marks per question in them.
+struct ItemFile
+{
+    QString path;
+    QString subject;
+    qint64 questionMarks = 0;
+};
+QList<ItemFile> itemFiles(const QString& folder)
+{
+    const qint64 exam = latestPaperExam();
+    QList<ItemFile> files;
+    const auto subjects = CurrentDb().query(QStringLiteral("SELECT p.ID, j.科目 FROM tblPaper p JOIN tblSubject j ON "
+                                                           "j.ID = p.SubjectID WHERE p.ExamID = ? ORDER BY j.ID"),
+                                            { exam });
+    const auto students = CurrentDb().query(QStringLiteral("SELECT ID, 学号, 名字 FROM tblStudent ORDER BY 学号"));
+    for (int p = 0; p < subjects->rowCount(); ++p) {
+        ItemFile file { folder + QStringLiteral("/items-%1.csv").arg(p), subjects->textAt(p, 1), 0 };
+        const auto items = CurrentDb().query(
+            QStringLiteral("SELECT ID, 题号, 满分, 答案 FROM tblPaperItem WHERE PaperID = ? ORDER BY 序号"),
+            { subjects->intAt(p, 0) });
+        QHash<qint64, int> column;
+        QStringList heading { QStringLiteral("学号"), QStringLiteral("姓名") };
+        QStringList fulls { QStringLiteral("满分"), QString() };
+        QStringList keys { QStringLiteral("答案"), QString() };
+        for (int i = 0; i < items->rowCount(); ++i) {
+            column.insert(items->intAt(i, 0), i);
+            heading << csvField(items->textAt(i, 1));
+            fulls << CellText::FromNumber(items->numberAt(i, 2));
+            keys << (items->isNull(i, 3) ? QString() : items->textAt(i, 3));
+        }
+        heading << QStringLiteral("总分");
+        const auto marks = CurrentDb().query(
+            QStringLiteral("SELECT StudentID, ItemID, Mark, 作答 FROM tblItemMark WHERE PaperID = ?"),
+            { subjects->intAt(p, 0) });
+        QHash<qint64, QStringList> cells;
+        QHash<qint64, double> totals;
+        for (int r = 0; r < marks->rowCount(); ++r) {
+            QStringList& row = cells[marks->intAt(r, 0)];
+            if (row.isEmpty())
+                row = QStringList(items->rowCount(), QString());
+            row[column.value(marks->intAt(r, 1))]
+                = marks->isNull(r, 3) ? CellText::FromNumber(marks->numberAt(r, 2)) : marks->textAt(r, 3);
+            totals[marks->intAt(r, 0)] += marks->numberAt(r, 2);
+            ++file.questionMarks;
+        }
+        QString text = heading.join(u',') + u'\n' + fulls.join(u',') + u'\n' + keys.join(u',') + u'\n';
+        for (int s = 0; s < students->rowCount(); ++s) {
+            const qint64 id = students->intAt(s, 0);
+            text += students->textAt(s, 1) + u',' + students->textAt(s, 2) + u',';
+            if (cells.contains(id))
+                text += cells.value(id).join(u',') + u','
+                    + CellText::FromNumber(std::round(totals.value(id) * 1e6) / 1e6);
+            text += u'\n';
+        }
+        QFile out(file.path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray("\xEF\xBB\xBF") + text.toUtf8()) < 0)
+            Fail(QStringLiteral("cannot write %1").arg(file.path));
+        files << file;
+    }
+    return files;
+}
+
+// One exam's marks per question for the whole school into a new exam, a file per subject, each
+// read, checked and written in one transaction with its record as `veltrane-admin import items`
+// does it: then every subject mark of the exam is the sum of its questions'.
+void importItems(const Args& a)
+{
+    UseDatabaseFile(BenchData::WorkingCopy(a.database, a.scratch));
+    const QList<ItemFile> files = itemFiles(a.scratch);
+    Import::Options options;
+    options.kind = Import::Kind::Items;
+    options.exam = AddBenchExam();
+    double reading = 0;
+    qint64 expected = 0;
+    QElapsedTimer total;
+    total.start();
+    for (const ItemFile& f : files) {
+        QElapsedTimer t;
+        t.start();
+        const Import::ReadSheet read = Import::ReadFile(f.path);
+        reading += Ms(t);
+        if (!read.ok())
+            Fail(read.error);
+        options.subject = f.subject;
+        const Import::Report report
+            = Import::Run(CurrentDb(), read.sheet, Import::ProposeItems(read.sheet, std::nullopt), options,
+                          ChangeContext::Tool(QStringLiteral("benchmark")));
+        if (!report.ok())
+            Fail(report.summary() + QLatin1Char('\n') + report.problemLines().mid(0, 5).join(QLatin1Char('\n')));
+        if (report.questionMarks != f.questionMarks)
+            Fail(QStringLiteral("%1: %2 marks per question imported instead of %3")
+                     .arg(f.subject)
+                     .arg(report.questionMarks)
+                     .arg(f.questionMarks));
+        expected += f.questionMarks;
+    }
+    Report(QStringLiteral("total"), Ms(total));
+    Report(QStringLiteral("read"), reading);
+    const qint64 exam = CurrentDb().queryValue(QStringLiteral("SELECT MAX(ID) FROM tblExamInfo")).toLongLong();
+    const qint64 stored = CurrentDb()
+                              .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblItemMark m JOIN tblPaper p ON p.ID = "
+                                                         "m.PaperID WHERE p.ExamID = ?"),
+                                          { exam })
+                              .toLongLong();
+    const qint64 differ
+        = CurrentDb()
+              .queryValue(
+                  QStringLiteral("SELECT COUNT(*) FROM tblExam e WHERE e.ExamID = ? AND e.Mark <> (SELECT SUM(m.Mark) "
+                                 "FROM tblItemMark m JOIN tblPaper p ON p.ID = m.PaperID WHERE p.ExamID = e.ExamID "
+                                 "AND p.SubjectID = e.SubjectID AND m.StudentID = e.StudentID)"),
+                  { exam })
+              .toLongLong();
+    const qint64 records = CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")).toLongLong();
+    const qint64 subjectMarks
+        = CurrentDb()
+              .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam WHERE ExamID = ?"), { exam })
+              .toLongLong();
+    if (stored != expected || differ != 0 || records != stored + subjectMarks)
+        Fail(QStringLiteral("%1 marks per question stored of %2, %3 subject marks not their sum, %4 rows in the "
+                            "record for %5 marks")
+                 .arg(stored)
+                 .arg(expected)
+                 .arg(differ)
+                 .arg(records)
+                 .arg(stored + subjectMarks));
+    CloseDatabase();
+}
+
+// The floor of that import: the same papers, marks per question (copied from the latest exam into
+// a new one, subject by subject, each in its transaction as the import writes them), their sums
+// as the subject marks and a row of the record for each, by INSERT … SELECT statements in a plain
+// run of the sqlite3 shell with the program's settings. The sum of the shell's own timings.
+void importItemsFloor(const Args& a)
+{
+    const QString copy = BenchData::WorkingCopy(a.database, a.scratch);
+    UseDatabaseFile(copy);
+    const qint64 from = latestPaperExam();
+    AddBenchExam();
+    const auto subjects = CurrentDb().query(
+        QStringLiteral("SELECT SubjectID FROM tblPaper WHERE ExamID = ? ORDER BY SubjectID"), { from });
+    CloseDatabase();
+    QByteArray script = QStringLiteral(R"SQL(PRAGMA synchronous = FULL;
+PRAGMA cache_size = -16384;
+PRAGMA temp_store = MEMORY;
+CREATE TEMP TABLE src AS SELECT p.SubjectID AS sj, m.StudentID AS st, i.序号 AS n, i.题号 AS q, m.Mark AS mk, m.作答 AS an
+ FROM tblItemMark m JOIN tblPaper p ON p.ID = m.PaperID JOIN tblPaperItem i ON i.ID = m.ItemID WHERE p.ExamID = %1;
+CREATE TEMP TABLE ex AS SELECT MAX(ID) AS id, (SELECT 考试名称 FROM tblExamInfo WHERE ID = (SELECT MAX(ID) FROM tblExamInfo)) AS name FROM tblExamInfo;
+.timer on
+)SQL")
+                            .arg(from)
+                            .toUtf8();
+    for (int s = 0; s < subjects->rowCount(); ++s) {
+        script += QStringLiteral(R"SQL(BEGIN IMMEDIATE;
+INSERT INTO tblPaper (ExamID, SubjectID) SELECT id, %2 FROM ex;
+INSERT INTO tblPaperItem (PaperID, 序号, 题号, 满分, 题型, 答案, 部分分, 选项数, 知识点)
+ SELECT (SELECT MAX(ID) FROM tblPaper), i.序号, i.题号, i.满分, i.题型, i.答案, i.部分分, i.选项数, i.知识点
+ FROM tblPaperItem i JOIN tblPaper p ON p.ID = i.PaperID WHERE p.ExamID = %1 AND p.SubjectID = %2 ORDER BY i.序号;
+INSERT INTO tblItemMark (PaperID, StudentID, ItemID, Mark, 作答)
+ SELECT (SELECT MAX(ID) FROM tblPaper), s.st, i.ID, s.mk, s.an FROM src s
+ JOIN tblPaperItem i ON i.PaperID = (SELECT MAX(ID) FROM tblPaper) AND i.序号 = s.n WHERE s.sj = %2 ORDER BY s.st, s.n;
+INSERT INTO tblMarkLog (时间, 用户, 计算机, StudentID, 学号, ExamID, 考试名称, SubjectID, 科目, 原成绩, 新成绩, 来源, 题号)
+ SELECT '2024-11-05T09:30:00+08:00', 'root', 'office', s.st, t.学号, ex.id, ex.name, %2, j.科目, NULL, s.mk,
+        'veltrane-admin benchmark', s.q
+ FROM src s JOIN tblStudent t ON t.ID = s.st JOIN tblSubject j ON j.ID = %2 JOIN ex WHERE s.sj = %2 ORDER BY s.st, s.n;
+INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark)
+ SELECT %2, st, (SELECT id FROM ex), SUM(mk) FROM src WHERE sj = %2 GROUP BY st ORDER BY st;
+INSERT INTO tblMarkLog (时间, 用户, 计算机, StudentID, 学号, ExamID, 考试名称, SubjectID, 科目, 原成绩, 新成绩, 来源)
+ SELECT '2024-11-05T09:30:00+08:00', 'root', 'office', s.st, t.学号, ex.id, ex.name, %2, j.科目, NULL, SUM(s.mk),
+        'veltrane-admin benchmark'
+ FROM src s JOIN tblStudent t ON t.ID = s.st JOIN tblSubject j ON j.ID = %2 JOIN ex WHERE s.sj = %2 GROUP BY s.st ORDER BY s.st;
+COMMIT;
+)SQL")
+                      .arg(from)
+                      .arg(subjects->intAt(s, 0))
+                      .toUtf8();
+    }
+    const QList<double> ms = SqliteShellTimings(copy, script);
+    if (ms.size() != 8 * subjects->rowCount())
+        Fail(QStringLiteral("sqlite3 printed %1 timings instead of %2").arg(ms.size()).arg(8 * subjects->rowCount()));
+    double sum = 0;
+    for (double m : ms)
+        sum += m;
+    Report(QStringLiteral("total"), sum);
+}
+
 } // namespace
 
 QList<Figure> importFigures()
 {
     return {
+        { QStringLiteral("import-items"), false, importItems },
+        { QStringLiteral("import-items-floor"), false, importItemsFloor },
         { QStringLiteral("import-sheet"), false, importSheet },
         { QStringLiteral("import-floor"), false, importFloor },
         { QStringLiteral("mark-log"), false, markLog },

@@ -1,14 +1,17 @@
 // The figures of the reports on the large school, for 初一 and the latest exam: the statistics
 // and 一分一段表 computed, and each made by its window's button with the grids repainted; a
-// student's trend chart shown; the score slips of every grade in turn written to PDF files.
+// student's trend chart shown; the score slips of every grade in turn written to PDF files; 试卷分析
+// of a grade's paper computed and shown.
 #include "bench/BenchData.h"
 #include "bench/Figures.h"
 #include "core/app/Session.h"
 #include "core/app/Settings.h"
 #include "core/data/Database.h"
+#include "core/papers/PaperAnalysis.h"
 #include "core/reports/ExamOrder.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/GradeExamMarks.h"
+#include "core/reports/PaperTables.h"
 #include "core/reports/ReportChoices.h"
 #include "core/reports/ScoreSegments.h"
 #include "core/reports/ScoreSlips.h"
@@ -16,6 +19,7 @@
 #include "gui/controls/Messages.h"
 #include "gui/controls/OutsideWorld.h"
 #include "gui/reports/ExamStatisticsWindow.h"
+#include "gui/reports/PaperAnalysisWindow.h"
 #include "gui/reports/ScoreSegmentsWindow.h"
 #include "gui/reports/TrendWindow.h"
 #include "printing/SlipRenderer.h"
@@ -190,11 +194,42 @@ void trend(const Args& a)
     CloseDatabase();
 }
 
+// 试卷分析 of 初一's paper of 数学 in the latest exam (540 students, 25 questions) on the school with
+// papers: the marks per question read and every figure and table of the window computed, and
+// “分析” in the window until its grid has repainted.
+void papers(const Args& a)
+{
+    UseDatabaseFile(a.database);
+    const QString exam = latestExam();
+    const QString subject = QStringLiteral("数学");
+    Timed(QStringLiteral("core"), [&] {
+        const Papers::PaperMarks marks = Papers::PaperMarks::Load(CurrentDb(), exam, subject, kGrade);
+        if (!marks.hasPaper || marks.students.size() < 500 || marks.paper.items.size() != 25)
+            Fail(QStringLiteral("the latest exam has no paper of 25 questions for %1 students").arg(kGrade));
+        const Papers::PaperAnalysis analysis = Papers::PaperAnalysis::Compute(marks);
+        if (Reports::PaperSheets(analysis).size() < 4)
+            Fail(QStringLiteral("too few tables of the paper"));
+    });
+    ReportHost host(a);
+    auto* w = host.open(new PaperAnalysisWindow);
+    choose(w, "cboExam", exam);
+    choose(w, "cboSubject", subject);
+    choose(w, "cboYear", kGrade);
+    auto* grid = child<QTableView>(w, QStringLiteral("dgItems"));
+    Timed(QStringLiteral("window"), [&] {
+        if (!w->Analyse())
+            Fail(QStringLiteral("分析 made nothing"));
+        grid->viewport()->repaint();
+    });
+    CloseDatabase();
+}
+
 } // namespace
 
 QList<Figure> reportFigures()
 {
     return {
+        { QStringLiteral("report-papers"), true, papers },
         { QStringLiteral("report-statistics"), true, statistics },
         { QStringLiteral("report-segments"), true, segments },
         { QStringLiteral("report-slips"), true, slips },

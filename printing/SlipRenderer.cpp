@@ -156,4 +156,30 @@ void SlipRenderer::paintSlip(QPainter& p, const QRectF& area, const Reports::Sco
                    rankLine(QStringLiteral("班级名次"), slip.classRank, slip.classChange) + QStringLiteral("　　")
                        + rankLine(QStringLiteral("年级名次"), slip.gradeRank, slip.gradeChange));
     }
+
+    // 失分题, in what room the slip has left; what does not fit ends in "…".
+    if (!slip.lost.isEmpty()) {
+        p.setFont(ReportFont(7.5));
+        const QRectF box(r.left(), line.bottom() + 1 * mm, r.width(), r.bottom() - line.bottom() - 1 * mm);
+        const QString text = QStringLiteral("失分题　题号 得分/满分（班级平均分/年级平均分）：")
+            + slip.lost.join(QStringLiteral("；"));
+        const QFontMetricsF fm(p.font(), p.device());
+        const auto fits
+            = [&](const QString& t) { return fm.boundingRect(box, Qt::TextWordWrap, t).height() <= box.height(); };
+        QString shown = text;
+        if (!fits(shown)) {
+            qsizetype low = 0;
+            qsizetype high = text.size();
+            while (low < high) {
+                const qsizetype mid = (low + high + 1) / 2;
+                if (fits(text.left(mid) + QStringLiteral("…")))
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            shown = text.left(low) + QStringLiteral("…");
+        }
+        if (box.height() > 0)
+            p.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shown);
+    }
 }

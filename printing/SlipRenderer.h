@@ -11,7 +11,8 @@ class QRectF;
 // Paints score slips onto pages: several slips to a page, one below the other, with dashed cut
 // lines between them. Each slip shows the exam, the student's name, 学号 and class, a table of
 // every subject's mark and the total, and below it the ranks in class and grade with the places
-// moved since the earlier exam, or a row of 等级 and how they are given.
+// moved since the earlier exam, or a row of 等级 and how they are given; with 失分题, below them
+// the questions the student lost marks on, as far as the slip has room.
 class SlipRenderer
 {
 public:

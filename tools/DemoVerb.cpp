@@ -15,7 +15,7 @@ namespace {
 
 int runDemo(ToolIo& io, const QStringList& args)
 {
-    const VerbArguments a(args, { QStringLiteral("scale"), QStringLiteral("seed") });
+    const VerbArguments a(args, { QStringLiteral("scale"), QStringLiteral("seed"), QStringLiteral("papers") });
     if (!a.ok() || a.positional().size() != 1)
         return ToolMessages::usageError(io, a.ok() ? QStringLiteral("需要一个数据库文件路径") : a.error());
     const auto scale = DemoSchool::scaleFromName(a.has(QStringLiteral("scale")) ? a.value(QStringLiteral("scale"))
@@ -29,6 +29,14 @@ int runDemo(ToolIo& io, const QStringList& args)
         if (!ok)
             return ToolMessages::usageError(io, QStringLiteral("--seed 要是一个不带符号的整数"));
     }
+    int papers = 0;
+    if (a.has(QStringLiteral("papers"))) {
+        bool ok = false;
+        papers = a.value(QStringLiteral("papers")).toInt(&ok);
+        if (!ok || papers < 0 || papers > 36)
+            return ToolMessages::usageError(io,
+                                            QStringLiteral("--papers 要是 0 到 36 之间的整数（有试卷的最近几次考试）"));
+    }
     const DatabaseLocation location = DatabaseLocation::fromText(a.positional().front());
     const QString path = location.isFile() ? location.filePath() : location.text();
     if (location.isFile() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
@@ -41,7 +49,7 @@ int runDemo(ToolIo& io, const QStringList& args)
     const QString password = AdminAccount::generatePassword();
     DemoSchool::Counts counts;
     try {
-        counts = DemoSchool::create(path, *scale, seed, Passwords::hash(password));
+        counts = DemoSchool::create(path, *scale, seed, Passwords::hash(password), papers);
     } catch (const DbError& e) {
         return ToolMessages::dbFailure(io, QStringLiteral("无法建立演示数据库 %1").arg(location.displayText()), e);
     }
@@ -57,6 +65,9 @@ int runDemo(ToolIo& io, const QStringList& args)
         << Qt::endl
         << QStringLiteral("  学生 %1 名, 成绩 %2 条 (种子 %3)").arg(counts.students).arg(counts.marks).arg(seed)
         << Qt::endl
+        << (papers > 0
+                ? QStringLiteral("  最近 %1 次考试有试卷, 小题成绩 %2 个\n").arg(papers).arg(counts.questionMarks)
+                : QString())
         << (location.isFile() ? QStringLiteral("  用时 %1 秒, 文件 %2 MB")
                                     .arg(seconds, 0, 'f', 2)
                                     .arg(double(QFileInfo(path).size()) / (1024.0 * 1024.0), 0, 'f', 1)
@@ -73,7 +84,10 @@ int runDemo(ToolIo& io, const QStringList& args)
 
 AdminVerb demoVerb()
 {
-    return { QStringLiteral("demo"), QStringLiteral("demo 路径 [--scale small|medium|large] [--seed 数字]"),
-             QStringLiteral("建立一个有演示学校的新数据库(同一种子总是同样的数据), 并显示一次 admin 的随机密码"),
+    return { QStringLiteral("demo"),
+             QStringLiteral("demo 路径 [--scale small|medium|large] [--seed 数字] [--papers 次数]"),
+             QStringLiteral(
+                 "建立一个有演示学校的新数据库(同一种子总是同样的数据; --papers: 最近几次考试每科有 25 道题的试卷和"
+                 "小题成绩), 并显示一次 admin 的随机密码"),
              runDemo };
 }

@@ -7,6 +7,7 @@
 #include "core/school/AdminAccount.h"
 #include "core/school/NewSchool.h"
 #include "core/services/FieldLimits.h"
+#include "core/services/UserService.h"
 #include "tools/PasswordInput.h"
 #include "tools/ToolMessages.h"
 #include "tools/VerbArguments.h"
@@ -52,12 +53,10 @@ int runInit(ToolIo& io, const QStringList& args)
         *io.err << error << QStringLiteral(", 没有建立数据库.") << Qt::endl;
         return ExitFailed;
     }
-    // The rules of every user's password (a password too long is refused as in the user window),
-    // before anything is made; then the schema and the account in one transaction, so that a
-    // failure leaves no file and no table behind.
-    if (const ServiceResult r
-        = FieldLimits::check(*password, FieldLimits::Password, QStringLiteral("密码"), QStringLiteral("PassWord"));
-        !r.ok()) {
+    // The rule of every user's password (as in the user window), before anything is made; then
+    // the schema and the account in one transaction, so that a failure leaves no file and no
+    // table behind.
+    if (const ServiceResult r = UserService::checkPassword(*password); !r.ok()) {
         *io.err << r.message() << QStringLiteral(" 没有建立数据库.") << Qt::endl;
         return ExitFailed;
     }

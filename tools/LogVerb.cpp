@@ -43,10 +43,12 @@ int runLog(ToolIo& io, const QStringList& args)
     Database& db = *opened;
     const RecordSetPtr rs = MarkLog::Read(db, filter);
 
-    // The columns printed, by their names in MarkLog::Read.
+    // The columns printed, by their names in MarkLog::Read; 题号 came later and goes last, so that
+    // a script keeps finding the others where they were.
     const QStringList printed { QStringLiteral("时间"),   QStringLiteral("用户"),   QStringLiteral("计算机"),
                                 QStringLiteral("学号"),   QStringLiteral("考试"),   QStringLiteral("科目"),
-                                QStringLiteral("原成绩"), QStringLiteral("新成绩"), QStringLiteral("来源") };
+                                QStringLiteral("原成绩"), QStringLiteral("新成绩"), QStringLiteral("来源"),
+                                QStringLiteral("题号") };
     QList<int> columns;
     for (const QString& name : printed)
         columns << rs->FieldIndex(name);
@@ -65,8 +67,8 @@ int runLog(ToolIo& io, const QStringList& args)
 AdminVerb logVerb()
 {
     return { kVerb, QStringLiteral("log 数据库 [--since YYYY-MM-DD] [--student 学号] [--exam 考试]"),
-             QStringLiteral(
-                 "列出成绩修改记录（最新的在前）: 时间、用户、计算机、学号、考试、科目、原成绩、新成绩、来源, "
-                 "用制表符分开"),
+             QStringLiteral("列出成绩修改记录（最新的在前）: "
+                            "时间、用户、计算机、学号、考试、科目、原成绩、新成绩、来源、题号（小题成绩的）, "
+                            "用制表符分开"),
              runLog };
 }

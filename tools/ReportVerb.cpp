@@ -3,13 +3,16 @@
 #include "core/base/Format.h"
 #include "core/data/Database.h"
 #include "core/data/NameLists.h"
+#include "core/papers/PaperAnalysis.h"
 #include "core/reports/ExamStatistics.h"
 #include "core/reports/GradeLevels.h"
+#include "core/reports/PaperTables.h"
 #include "core/reports/ReportTables.h"
 #include "core/reports/ReportWorkbook.h"
 #include "core/reports/ScoreBands.h"
 #include "core/reports/ScoreSegments.h"
 #include "core/reports/ScoreSlips.h"
+#include "printing/PaperReportRenderer.h"
 #include "printing/SlipRenderer.h"
 #include "tools/ToolMessages.h"
 #include "tools/VerbArguments.h"
@@ -113,7 +116,8 @@ int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels, int per
                                    a.value(QStringLiteral("class")),
                                    a.value(QStringLiteral("compare")),
                                    levels,
-                                   {} };
+                                   {},
+                                   a.isSet(QStringLiteral("lost-items")) };
     if (a.has(QStringLiteral("shares"))) {
         request.shares.percents.clear();
         for (const QString& p : a.value(QStringLiteral("shares")).split(QLatin1Char(','))) {
@@ -147,6 +151,47 @@ int slips(Database& db, ToolIo& io, const VerbArguments& a, bool levels, int per
     return ExitOk;
 }
 
+int items(Database& db, ToolIo& io, const VerbArguments& a)
+{
+    const Papers::PaperMarks marks = Papers::PaperMarks::Load(
+        db, a.value(QStringLiteral("exam")), a.value(QStringLiteral("subject")), a.value(QStringLiteral("grade")));
+    if (!marks.hasPaper) {
+        *io.err << QStringLiteral("考试 %1 的 %2 没有试卷（先用 import items 导入小题成绩）。")
+                       .arg(a.value(QStringLiteral("exam")), a.value(QStringLiteral("subject")))
+                << Qt::endl;
+        return ExitFailed;
+    }
+    const QString klass = a.value(QStringLiteral("class"));
+    if (!klass.isEmpty() && marks.classIndex(klass) < 0) {
+        *io.err << QStringLiteral("%1 %2 没有学生有这份试卷的小题成绩。").arg(marks.grade, klass) << Qt::endl;
+        return ExitFailed;
+    }
+    const Papers::PaperAnalysis analysis = Papers::PaperAnalysis::Compute(marks, klass);
+    if (!a.has(QStringLiteral("output"))) {
+        printTable(io, Reports::ItemTable(analysis));
+        *io.out << Reports::AlphaText(analysis) << '\n';
+        return ExitOk;
+    }
+    const QString out = QFileInfo(a.value(QStringLiteral("output"))).absoluteFilePath();
+    QString error;
+    if (out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        error = Reports::WriteReportWorkbook(Reports::PaperSheets(analysis), out);
+    } else if (out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            *io.err << QStringLiteral("无法绘制报告：没有图形界面的程序环境。") << Qt::endl;
+            return ExitFailed;
+        }
+        error = PaperReportRenderer(analysis).writePdf(out);
+    } else {
+        return ToolMessages::usageError(io, QStringLiteral("report items 的 -o 需要 .xlsx 或 .pdf 文件。"));
+    }
+    if (!error.isEmpty()) {
+        *io.err << error << Qt::endl;
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
 int runReport(ToolIo& io, const QStringList& given)
 {
     // "-o FILE" is "--output FILE".
@@ -160,7 +205,7 @@ int runReport(ToolIo& io, const QStringList& given)
                           { QStringLiteral("exam"), QStringLiteral("grade"), QStringLiteral("class"),
                             QStringLiteral("subject"), QStringLiteral("compare"), QStringLiteral("output"),
                             QStringLiteral("band-width"), QStringLiteral("shares"), QStringLiteral("per-page") },
-                          { QStringLiteral("levels") });
+                          { QStringLiteral("levels"), QStringLiteral("lost-items") });
     const bool levels = a.isSet(QStringLiteral("levels"));
     if (!a.ok())
         return ToolMessages::usageError(io, a.error());
@@ -170,10 +215,13 @@ int runReport(ToolIo& io, const QStringList& given)
     const QStringList allowed = kind == QLatin1String("stats") ? QStringList { "output", "band-width" }
         : kind == QLatin1String("segments")                    ? QStringList { "subject" }
         : kind == QLatin1String("slips") ? QStringList { "class", "compare", "output", "shares", "per-page" }
+        : kind == QLatin1String("items") ? QStringList { "class", "subject", "output" }
                                          : QStringList {};
     if (allowed.isEmpty())
-        return ToolMessages::usageError(io,
-                                        QStringLiteral("不认识的报表：%1（可用：stats、segments、slips）").arg(kind));
+        return ToolMessages::usageError(
+            io, QStringLiteral("不认识的报表：%1（可用：stats、segments、slips、items）").arg(kind));
+    if (kind == QLatin1String("items") && !a.has(QStringLiteral("subject")))
+        return ToolMessages::usageError(io, QStringLiteral("report items 需要选项 --subject。"));
     for (const QString& needed : { QStringLiteral("exam"), QStringLiteral("grade") }) {
         if (!a.has(needed))
             return ToolMessages::usageError(io, QStringLiteral("report %1 需要选项 --%2。").arg(kind, needed));
@@ -183,8 +231,11 @@ int runReport(ToolIo& io, const QStringList& given)
         if (a.has(o) && !allowed.contains(o))
             return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --%2。").arg(kind, o));
     }
-    if (levels && kind != QLatin1String("slips"))
-        return ToolMessages::usageError(io, QStringLiteral("report %1 没有选项 --levels。").arg(kind));
+    for (const char* name : { "levels", "lost-items" }) {
+        if (a.isSet(QString::fromLatin1(name)) && kind != QLatin1String("slips"))
+            return ToolMessages::usageError(io,
+                                            QStringLiteral("report %1 没有选项 --%2。").arg(kind, QLatin1String(name)));
+    }
     // The ranges the windows allow, before the database is opened.
     QString wrong;
     const auto width
@@ -207,6 +258,8 @@ int runReport(ToolIo& io, const QStringList& given)
         code = stats(db, io, a, *width);
     else if (kind == QLatin1String("segments"))
         code = segments(db, io, a);
+    else if (kind == QLatin1String("items"))
+        code = items(db, io, a);
     else
         code = slips(db, io, a, levels, int(*perPage));
     io.out->flush();
@@ -218,11 +271,16 @@ int runReport(ToolIo& io, const QStringList& given)
 AdminVerb reportVerb()
 {
     return { kVerb,
-             QStringLiteral("report stats 路径 --exam 考试 --grade 年级 [-o 文件.xlsx] [--band-width 分数(1-200)]\n"
-                            "  veltrane-admin report segments 路径 --exam 考试 --grade 年级 [--subject 科目]\n"
-                            "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
-                            "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--per-page 张数(1-6)] -o 文件.pdf"),
-             QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）"), runReport,
+             QStringLiteral(
+                 "report stats 路径 --exam 考试 --grade 年级 [-o 文件.xlsx] [--band-width 分数(1-200)]\n"
+                 "  veltrane-admin report segments 路径 --exam 考试 --grade 年级 [--subject 科目]\n"
+                 "  veltrane-admin report slips 路径 --exam 考试 --grade 年级 [--class 班级] "
+                 "[--compare 考试2] [--levels] [--shares A,B,C,D,E] [--lost-items] [--per-page 张数(1-6)] -o 文件.pdf\n"
+                 "  veltrane-admin report items 路径 --exam 考试 --subject 科目 --grade 年级 [--class 班级] "
+                 "[-o 文件.xlsx|文件.pdf]"),
+             QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）、试卷分析（items："
+                            "每道题的难度、区分度等，不带 -o 时印出以制表符分隔的各行和信度α）"),
+             runReport,
              // The statistics and the segments are tables; any other report may paint.
              [](const QStringList& args) {
                  const QString kind = args.value(0);

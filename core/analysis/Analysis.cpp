@@ -1,5 +1,6 @@
 #include "core/analysis/Analysis.h"
 
+#include "core/analysis/Ranking.h"
 #include "core/base/Format.h"
 #include "core/data/Database.h"
 #include "core/data/NameLists.h"
@@ -59,8 +60,27 @@ int column(const RecordSet& rs, const QString& name)
     return c;
 }
 
-// One pass over a student selection: count, total with the null rule, and the student's
-// own row (a later matching row replaces an earlier one).
+// The rows of a selection with their rank in front (名次): equal values share a rank
+// (Ranking), by the column `by` of rows that come best first.
+RecordSetPtr withRanks(const RecordSet& rs, const QString& by)
+{
+    const int byCol = column(rs, by);
+    QVector<ResultTable::Column> columns { { QStringLiteral("名次"), {}, {}, {} } };
+    columns += rs.table().columns();
+    auto ranked = std::make_unique<ResultTable>(columns);
+    const int n = rs.RecordCount();
+    ranked->appendRows(n);
+    Ranking ranking;
+    for (int pos = 0; pos < n; ++pos) {
+        ranked->setInt(pos, 0, ranking.next(rs.valueAt(pos, byCol)));
+        for (int c = 0; c < rs.FieldCount(); ++c)
+            ranked->setValue(pos, c + 1, rs.valueAt(pos, c));
+    }
+    return RecordSet::ReadOnly(std::move(ranked));
+}
+
+// One pass over a student selection (ranked by withRanks): count, total with the null rule,
+// and the student's own row (a later matching row replaces an earlier one).
 struct StudentPass
 {
     int count = 0;
@@ -74,6 +94,7 @@ struct StudentPass
 StudentPass passOverStudents(const RecordSet& rs, const std::optional<qint64>& student)
 {
     StudentPass p;
+    const int rankCol = column(rs, QStringLiteral("名次"));
     const int idCol = column(rs, QStringLiteral("ID"));
     const int nameCol = column(rs, QStringLiteral("名字"));
     const int markCol = column(rs, QStringLiteral("Mark"));
@@ -87,7 +108,7 @@ StudentPass passOverStudents(const RecordSet& rs, const std::optional<qint64>& s
         else
             sum += mark.toDouble();
         if (student && keyOf(rs.valueAt(pos, idCol)) == student) {
-            p.rank = pos + 1;
+            p.rank = rs.valueAt(pos, rankCol);
             p.name = rs.valueAt(pos, nameCol);
             p.mark = mark;
         }
@@ -99,7 +120,8 @@ StudentPass passOverStudents(const RecordSet& rs, const std::optional<qint64>& s
     return p;
 }
 
-// One pass over a class selection: the selected class's own row, found by its keys.
+// One pass over a class selection (ranked by withRanks): the selected class's own row, found
+// by its keys.
 struct ClassPass
 {
     QVariant rank;
@@ -111,6 +133,7 @@ struct ClassPass
 ClassPass passOverClasses(const RecordSet& rs, const Selection& selection, bool withAverage)
 {
     ClassPass p;
+    const int rankCol = column(rs, QStringLiteral("名次"));
     const int gradeCol = column(rs, QStringLiteral("YearID"));
     const int classCol = column(rs, QStringLiteral("ClassID"));
     const int markCol = column(rs, QStringLiteral("Mark"));
@@ -120,7 +143,7 @@ ClassPass passOverClasses(const RecordSet& rs, const Selection& selection, bool 
         if (!selection.grade.key || !selection.klass.key || keyOf(rs.valueAt(pos, gradeCol)) != selection.grade.key
             || keyOf(rs.valueAt(pos, classCol)) != selection.klass.key)
             continue;
-        p.rank = pos + 1;
+        p.rank = rs.valueAt(pos, rankCol);
         if (averageCol >= 0)
             p.average = rs.valueAt(pos, averageCol);
         p.total = rs.valueAt(pos, markCol);
@@ -153,7 +176,7 @@ Result studentAnalysis(Database& db, const Request& request, bool subject, const
             + kStudentTotalOrder;
     }
     params << bound(request.exam.key);
-    r.rows = db.openRecordSet(sql, params, Database::Access::ReadOnly);
+    r.rows = withRanks(*db.openRecordSet(sql, params, Database::Access::ReadOnly), QStringLiteral("Mark"));
     const StudentPass p = passOverStudents(*r.rows, s.student);
     r.rank = p.rank;
     if (p.count == 0)
@@ -190,7 +213,9 @@ Result classAnalysis(Database& db, const Request& request, bool subject, const Q
     } else {
         sql = QStringLiteral("SELECT * FROM qryBj总成绩 WHERE YearID = ? AND %1").arg(kExamIs) + kClassTotalOrder;
     }
-    r.rows = db.openRecordSet(sql, params, Database::Access::ReadOnly);
+    // Classes rank by their average in a subject, by their total over the exam.
+    r.rows = withRanks(*db.openRecordSet(sql, params, Database::Access::ReadOnly),
+                       subject ? QStringLiteral("平均分") : QStringLiteral("Mark"));
     const ClassPass p = passOverClasses(*r.rows, s, subject);
     r.rank = p.rank;
     if (r.rows->RecordCount() == 0)

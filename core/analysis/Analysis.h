@@ -55,9 +55,10 @@ struct Result
     bool ran = false;
     // The note, lines joined by CR LF; empty when the selection has no rows.
     QString note;
-    // 1-based position of the student's or class's row; null when it has no row.
+    // The rank of the student's or class's row: equal marks, totals or class averages share
+    // one (1, 2, 2, 4); null when it has no row.
     QVariant rank;
-    // The selection in rank order: the window's current result.
+    // The selection in rank order, each row's rank in front (名次): the window's current result.
     RecordSetPtr rows;
 };
 

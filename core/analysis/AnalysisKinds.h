@@ -26,8 +26,9 @@ struct AnalysisKind
 
     QString formName; // frmViewExam ...
     QString toolName; // student-subject ...
-    QString caption; // the window's caption
+    QString caption; // the window's caption: its menu item
     QString heading; // Label5
+    QString markHeading; // what DgCj calls the Mark column: 成绩, or 总分 for a total
     bool student; // picks a student (with "年级统计"), else a class
     Subject subject;
     // The working table the analysis reads, brought up to date when the window opens.

@@ -8,6 +8,7 @@ bool Allowed(Gate gate, int level)
     case Gate::UserManagement:
     case Gate::ToolbarDelete:
     case Gate::MarkLog:
+    case Gate::Restore:
         return level == 1;
     case Gate::RecordWindows:
         // Only ordinary users are turned away; the load step reads the level as a number.
@@ -29,6 +30,7 @@ QString RefusalText(Gate gate)
     case Gate::UserManagement:
     case Gate::RecordWindows:
     case Gate::MarkLog:
+    case Gate::Restore:
         break;
     }
     return QStringLiteral("权限不足,无法完成此动作!");

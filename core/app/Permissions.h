@@ -9,6 +9,7 @@ enum class Gate {
     ToolbarDelete, // the delete button of the record toolbar
     RecordWindows, // student records, the four name lists, score entry, the mark sheet and the imports, at their load
     MarkLog, // the record of mark changes: who changed which mark when
+    Restore, // 恢复数据备份: a backup put back in the database's place
 };
 
 bool Allowed(Gate gate, int level);

@@ -101,6 +101,9 @@ public:
     // setting it (inside the transaction that brings the schema there).
     virtual int schemaVersion() = 0;
     virtual void setSchemaVersion(int version) = 0;
+    // The engine and its version, for the user to read ("SQLite 3.40.1", "PostgreSQL 15.6");
+    // empty when it cannot say.
+    virtual QString versionText() { return {}; }
     // Throws ReadOnly, saying why, when nothing could be saved in the database: the file, its
     // folder or the connection may only be read.
     virtual void checkWritable() = 0;

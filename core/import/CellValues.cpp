@@ -8,13 +8,12 @@ namespace Import {
 
 namespace {
 
-// Texts that mean the student sat no exam: no mark, and no message either.
+// Texts that mean no mark: nothing recorded, and no message either.
 bool meansNoMark(const QString& text)
 {
-    static const QStringList words { QStringLiteral("缺考"), QStringLiteral("缺"),   QStringLiteral("缺席"),
-                                     QStringLiteral("免考"), QStringLiteral("未考"), QStringLiteral("—"),
-                                     QStringLiteral("——"),   QStringLiteral("-"),    QStringLiteral("--"),
-                                     QStringLiteral("–"),    QStringLiteral("/"),    QStringLiteral("／") };
+    static const QStringList words { QStringLiteral("未考"), QStringLiteral("—"),  QStringLiteral("——"),
+                                     QStringLiteral("-"),    QStringLiteral("--"), QStringLiteral("–"),
+                                     QStringLiteral("/"),    QStringLiteral("／") };
     return words.contains(text);
 }
 
@@ -22,6 +21,9 @@ bool meansNoMark(const QString& text)
 
 QString TextOf(const SheetCell& cell)
 {
+    // A formula without its result shows nothing known: it is no text to store.
+    if (cell.kind == SheetCell::Kind::Uncomputed)
+        return {};
     const QString& t = cell.text;
     qsizetype begin = 0;
     qsizetype end = t.size();
@@ -34,6 +36,8 @@ QString TextOf(const SheetCell& cell)
 
 QString NumberTextOf(const SheetCell& cell)
 {
+    if (cell.kind == SheetCell::Kind::Uncomputed)
+        return {};
     return CellText::NormaliseNumberText(cell.text);
 }
 
@@ -48,10 +52,18 @@ MarkValue MarkOf(const SheetCell& cell)
         m.kind = MarkValue::Kind::Number;
         m.value = cell.number;
         return m;
+    case SheetCell::Kind::Uncomputed:
+        m.kind = MarkValue::Kind::Uncomputed;
+        return m;
     case SheetCell::Kind::Text: {
         const QString t = CellText::NormaliseNumberText(cell.text);
         if (t.isEmpty() || meansNoMark(t))
             return m;
+        if (const std::optional<MarkState> state = MarkStateOfText(t)) {
+            m.kind = MarkValue::Kind::State;
+            m.state = *state;
+            return m;
+        }
         if (const std::optional<double> v = CellText::NumberFromText(t)) {
             m.kind = MarkValue::Kind::Number;
             m.value = *v;

@@ -12,7 +12,7 @@ QString FieldName(Field field)
     case Field::ExamNo:
         return QStringLiteral("考号");
     case Field::Name:
-        return QStringLiteral("名字");
+        return QStringLiteral("姓名");
     case Field::Sex:
         return QStringLiteral("性别");
     case Field::Age:
@@ -41,6 +41,10 @@ QString FieldName(Field field)
         return QStringLiteral("科目成绩");
     case Field::NotASubject:
         return QStringLiteral("不是科目");
+    case Field::Question:
+        return QStringLiteral("小题");
+    case Field::Total:
+        return QStringLiteral("总分");
     }
     return {};
 }
@@ -50,6 +54,10 @@ QList<Field> FieldChoices(Kind kind)
     if (kind == Kind::Students)
         return { Field::None,    Field::StudentNo, Field::Name,        Field::Sex,       Field::Age,   Field::Phone,
                  Field::Address, Field::Nation,    Field::NativePlace, Field::BirthDate, Field::Grade, Field::Class };
+    if (kind == Kind::Items)
+        return {
+            Field::None, Field::StudentNo, Field::Name, Field::Grade, Field::Class, Field::Question, Field::Total
+        };
     return { Field::None,  Field::StudentNo, Field::Name,    Field::Grade,
              Field::Class, Field::Exam,      Field::Subject, Field::Mark };
 }

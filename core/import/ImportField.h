@@ -6,7 +6,8 @@
 // What is imported, and what a column of a sheet can mean.
 namespace Import {
 
-enum class Kind { Students, Marks };
+// Items: marks per question of one exam's paper of one subject, a column per question.
+enum class Kind { Students, Marks, Items };
 
 enum class Field {
     None, // not read
@@ -27,6 +28,8 @@ enum class Field {
     Mark, // 成绩, in a sheet of one mark per row
     SubjectMark, // a column of one subject's marks (its name in ColumnMapping::subject)
     NotASubject, // 序号, 总分, 名次, 排名, 备注…: known, and never a subject
+    Question, // a column of one question's marks or answers (its heading in MappedColumn::question)
+    Total, // 总分 beside the questions: checked against their sum
 };
 
 // What the user should do with a mark already stored for the same student, exam and subject.

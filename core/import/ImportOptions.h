@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/import/ImportField.h"
+#include "core/papers/Paper.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace Import {
 
@@ -21,6 +25,15 @@ struct Options
     bool createMissing = false;
     // Everything is checked and counted, nothing written.
     bool dryRun = false;
+    // Marks per question: the subject of the paper (the exam is `exam`), and the paper when it is
+    // not the stored one (read from a paper sheet, or made from the sheet's heading and the
+    // user's answers). Without it the paper comes from the sheet's own rows of 满分, 题型, 答案 and
+    // 知识点 below the heading, else it is the stored one.
+    QString subject;
+    std::optional<Papers::Paper> paper;
+    // For the report: the file's name and its sheets that are not read.
+    QString fileName;
+    QStringList otherSheets;
 };
 
 } // namespace Import

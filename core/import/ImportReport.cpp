@@ -38,17 +38,17 @@ QString where(const Problem& p)
 
 void Report::refuse(int row, int column, const QString& heading, const QString& message)
 {
-    problems << Problem { Problem::Severity::Refused, row, column, heading, message };
+    problems << Problem { Problem::Severity::Refused, row, column, heading, message, currentSheet };
 }
 
 void Report::warn(int row, int column, const QString& heading, const QString& message)
 {
-    problems << Problem { Problem::Severity::Warning, row, column, heading, message };
+    problems << Problem { Problem::Severity::Warning, row, column, heading, message, currentSheet };
 }
 
 void Report::notRead(int column, const QString& heading, const QString& message)
 {
-    problems << Problem { Problem::Severity::NotRead, 0, column, heading, message };
+    problems << Problem { Problem::Severity::NotRead, 0, column, heading, message, currentSheet };
 }
 
 bool Report::ok() const
@@ -77,12 +77,13 @@ int Report::count(Problem::Severity severity) const
 QString Report::summary() const
 {
     if (!failure.isEmpty())
-        return failure + QStringLiteral("\n没有导入任何数据，数据库没有改动。");
+        return failure + QStringLiteral("\n没有导入任何数据，数据库没有改动。") + source();
     if (!ok())
         return QStringLiteral("有 %1 行不能导入（共 %2 个问题，见下面的报告）。没有导入任何数据，数据库没有改动。"
                               "请改正文件后重新导入。")
-            .arg(refusedRows())
-            .arg(count(Problem::Severity::Refused));
+                   .arg(refusedRows())
+                   .arg(count(Problem::Severity::Refused))
+            + source();
     QStringList parts;
     if (studentsAdded || studentsChanged || studentsUnchanged)
         parts << QStringLiteral("新增学生 %1 名，更新学生 %2 名，没有变化的学生 %3 名")
@@ -90,29 +91,50 @@ QString Report::summary() const
                      .arg(studentsChanged)
                      .arg(studentsUnchanged);
     if (marksAdded || marksReplaced || marksKept || marksUnchanged || marksBlank || parts.isEmpty())
-        parts << QStringLiteral("新增成绩 %1 条，替换成绩 %2 条，保留原有成绩 %3 条，与库中相同 %4 条，"
-                                "空白或缺考 %5 个")
+        parts << QStringLiteral("新增成绩 %1 条，替换成绩 %2 条，保留原有成绩 %3 条，与库中相同 %4 条，空白 %5 个")
                      .arg(marksAdded)
                      .arg(marksReplaced)
                      .arg(marksKept)
                      .arg(marksUnchanged)
                      .arg(marksBlank);
+    if (questionMarks)
+        parts << QStringLiteral("小题成绩 %1 个（科目成绩为各题之和）").arg(questionMarks);
+    if (marksAbsent || marksExempt)
+        parts << QStringLiteral("表中记为缺考的 %1 个、免考的 %2 个").arg(marksAbsent).arg(marksExempt);
     QString text = (dryRun ? QStringLiteral("检查完毕，可以导入（这次只是检查，没有写入数据库）。将会：")
                            : QStringLiteral("导入完成："))
         + parts.join(QStringLiteral("；")) + QStringLiteral("。");
+    if (!paper.isEmpty())
+        text += QStringLiteral("\n试卷：") + paper + QStringLiteral("。");
     if (!namesCreated.isEmpty())
         text += (dryRun ? QStringLiteral("\n将新建：") : QStringLiteral("\n新建了："))
             + namesCreated.join(QStringLiteral("、")) + QStringLiteral("。");
     if (const int warnings = count(Problem::Severity::Warning))
         text += QStringLiteral("\n有 %1 个警告，请查看报告。").arg(warnings);
-    return text;
+    return text + source();
+}
+
+QString Report::source() const
+{
+    if (file.isEmpty() && sheetsRead.isEmpty())
+        return {};
+    QString text = QStringLiteral("\n文件");
+    if (!file.isEmpty())
+        text += QStringLiteral("“%1”").arg(file);
+    if (!sheetsRead.isEmpty())
+        text += QStringLiteral("，读取的工作表：") + sheetsRead.join(QStringLiteral("、"));
+    if (!sheetsLeft.isEmpty())
+        text += QStringLiteral("；没有读取的工作表：") + sheetsLeft.join(QStringLiteral("、"));
+    return text + QStringLiteral("。");
 }
 
 QStringList Report::problemLines() const
 {
     QStringList lines;
     for (const Problem& p : problems) {
-        const QString at = where(p);
+        QString at = where(p);
+        if (sheetsRead.size() > 1 && !p.sheet.isEmpty())
+            at = QStringLiteral("工作表“%1”").arg(p.sheet) + at;
         lines << QStringLiteral("%1%2%3：%4")
                      .arg(SeverityName(p.severity), at.isEmpty() ? QString() : QStringLiteral(" "), at, p.message);
     }
@@ -121,11 +143,15 @@ QStringList Report::problemLines() const
 
 QByteArray Report::csv() const
 {
-    QString text = QStringLiteral("行,列,列名,类别,说明\r\n");
+    const bool sheets = sheetsRead.size() > 1;
+    QString text
+        = sheets ? QStringLiteral("工作表,行,列,列名,类别,说明\r\n") : QStringLiteral("行,列,列名,类别,说明\r\n");
     for (const Problem& p : problems) {
-        const QStringList fields { p.row > 0 ? QString::number(p.row) : QString(),
-                                   p.column > 0 ? ColumnLetters(p.column) : QString(), p.heading,
-                                   SeverityName(p.severity), p.message };
+        QStringList fields { p.row > 0 ? QString::number(p.row) : QString(),
+                             p.column > 0 ? ColumnLetters(p.column) : QString(), p.heading, SeverityName(p.severity),
+                             p.message };
+        if (sheets)
+            fields.prepend(p.sheet);
         QStringList quoted;
         for (const QString& f : fields)
             quoted << csvField(f);

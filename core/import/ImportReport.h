@@ -20,6 +20,7 @@ struct Problem
     int column = 0;
     QString heading; // of the column
     QString message;
+    QString sheet; // the sheet it is in, where an import read several
 };
 
 // What an import did, or for a dry run would do, and every problem by row and column. An import
@@ -38,8 +39,19 @@ struct Report
     int marksReplaced = 0;
     int marksKept = 0; // a stored mark left as it was (on-existing "keep")
     int marksUnchanged = 0; // the file's mark is the one stored
-    int marksBlank = 0; // blank, 缺考…: no mark
+    int marksBlank = 0; // blank, —…: no mark
+    int marksAbsent = 0; // 缺考 (also in the counts above: added, replaced…)
+    int marksExempt = 0; // 免考
+    int questionMarks = 0; // marks per question written (or, for a dry run, to write)
+    QString paper; // marks per question: which paper they went by ("库中的试卷（25 道题，满分 150）")
     QStringList namesCreated; // "年级“初三”"…
+
+    // What was read: the file's name, the sheets read and those left; the summary names them.
+    QString file;
+    QStringList sheetsRead;
+    QStringList sheetsLeft;
+    // The sheet the rows being checked come from; the problems found are stamped with it.
+    QString currentSheet;
 
     QList<Problem> problems;
 
@@ -52,12 +64,16 @@ struct Report
     int refusedRows() const;
     int count(Problem::Severity severity) const;
 
-    // The summary for the user: what was added, changed, replaced and skipped, or why nothing was.
+    // The summary for the user: what was added, changed, replaced and skipped, or why nothing was;
+    // then the file and the sheets read and left.
     QString summary() const;
-    // The problems as lines "第 3 行，第 C 列（语文）：…".
+    // That last line ("\n文件“…”，读取的工作表：…"); empty when nothing names them.
+    QString source() const;
+    // The problems as lines "第 3 行，第 C 列（语文）：…" ("工作表“一班”第 3 行…" where several
+    // sheets were read).
     QStringList problemLines() const;
     // The problems as CSV (UTF-8 with a byte order mark, so that a spreadsheet program opens it
-    // in Chinese): 行, 列, 列名, 类别, 说明.
+    // in Chinese): 行, 列, 列名, 类别, 说明, and 工作表 first where several sheets were read.
     QByteArray csv() const;
     // Writes csv() to `path`; empty when done, otherwise what went wrong.
     QString saveCsv(const QString& path) const;

@@ -3,6 +3,7 @@
 #include "core/base/Progress.h"
 #include "core/db/DbError.h"
 #include "core/import/CellValues.h"
+#include "core/import/Importers.h"
 
 namespace Import {
 
@@ -86,6 +87,23 @@ void WriteStep(Progress* progress, qint64 done, qint64 steps)
     if (done == 0)
         progress->setStep(QStringLiteral("写入数据库"), steps);
     progress->setDone(done);
+}
+
+bool TakeExisting(Report& report, OnExisting onExisting, const QString& what,
+                  const std::function<void(const QString&)>& refuse)
+{
+    switch (onExisting) {
+    case OnExisting::Stop:
+        refuse(what + QStringLiteral("。要用表中的成绩替换，请选择“替换”；要保留库中的，请选择“保留”。"));
+        return false;
+    case OnExisting::Keep:
+        ++report.marksKept;
+        return false;
+    case OnExisting::Replace:
+        ++report.marksReplaced;
+        return true;
+    }
+    return false;
 }
 
 } // namespace Import

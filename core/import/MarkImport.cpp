@@ -8,6 +8,7 @@
 #include "core/import/Importers.h"
 #include "core/import/MappedRow.h"
 #include "core/import/NameIndex.h"
+#include "core/import/RowStudents.h"
 #include "core/marks/MarkRange.h"
 #include "core/marks/MarkWriter.h"
 #include "core/sheets/CellText.h"
@@ -18,60 +19,24 @@ namespace Import {
 
 namespace {
 
-struct Student
-{
-    qint64 id = 0;
-    QString number;
-    QString name;
-};
-
-// Every student, by 学号 and by grade, class and name.
-class Students
-{
-public:
-    explicit Students(Database& db)
-    {
-        const auto rows
-            = db.query(QStringLiteral("SELECT ID, 学号, 名字, YearID, ClassID FROM tblStudent ORDER BY ID"), {});
-        m_byNumber.reserve(rows->rowCount());
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            const Student s { rows->intAt(r, 0), rows->textAt(r, 1), rows->textAt(r, 2) };
-            m_byNumber.insert(FoldName(s.number), s);
-            m_byName[placeKey(rows->intAt(r, 3), rows->intAt(r, 4), s.name)] << s;
-        }
-    }
-    std::optional<Student> byNumber(const QString& number) const
-    {
-        const auto it = m_byNumber.constFind(FoldName(number));
-        return it == m_byNumber.cend() ? std::nullopt : std::optional<Student>(*it);
-    }
-    QList<Student> byName(qint64 grade, qint64 className, const QString& name) const
-    {
-        return m_byName.value(placeKey(grade, className, name));
-    }
-
-private:
-    static QString placeKey(qint64 grade, qint64 className, const QString& name)
-    {
-        return QStringLiteral("%1/%2/").arg(grade).arg(className) + FoldName(name);
-    }
-    QHash<QString, Student> m_byNumber;
-    QHash<QString, QList<Student>> m_byName;
-};
-
 // A mark to write once every row is checked.
 struct Planned
 {
     MarkKey key; // the exam's key is below 0 while it is a name still to create
     double value = 0;
+    std::optional<MarkState> state; // 缺考 or 免考 instead of the mark
 };
+
+QString shownValue(const MarkOrState& v)
+{
+    return v.state ? MarkStateText(*v.state) : CellText::FromNumber(v.mark.value_or(0));
+}
 
 } // namespace
 
 void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
                  const ChangeContext& context, Report& report, Progress* progress, bool mayCreateNames)
 {
-    const bool byNumber = mapping.has(Field::StudentNo);
     NameIndex exams(db, NameListService::List::ExamInfo);
     NameIndex subjects(db, NameListService::List::Subject);
     NameIndex grades(db, NameListService::List::Year);
@@ -80,35 +45,16 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     // The exam of every row, when one is chosen.
     std::optional<qint64> chosenExam;
     if (!options.exam.isEmpty()) {
-        chosenExam = exams.find(options.exam);
-        if (!chosenExam && options.createMissing) {
-            if (const QString why = exams.plan(options.exam); !why.isEmpty()) {
-                report.failure = why;
-                return;
-            }
-            chosenExam = exams.find(options.exam);
-        }
-        if (!chosenExam) {
-            report.failure
-                = QStringLiteral("没有名为“%1”的考试。请先在考试信息中添加，或勾选“新建缺少的名称”（veltrane-admin 用 "
-                                 "--create-missing）。")
-                      .arg(options.exam);
+        chosenExam = ExamOf(exams, options.exam, options.createMissing, &report.failure);
+        if (!chosenExam)
             return;
-        }
     }
-    // The grade and class of every row, when students are found by name in a chosen class.
-    std::optional<qint64> chosenGrade;
-    std::optional<qint64> chosenClass;
-    if (!byNumber && !options.grade.isEmpty() && !options.className.isEmpty()) {
-        chosenGrade = grades.find(options.grade);
-        chosenClass = classes.find(options.className);
-        if (!chosenGrade || !chosenClass) {
-            report.failure = QStringLiteral("没有%1“%2”。")
-                                 .arg(chosenGrade ? QStringLiteral("班级") : QStringLiteral("年级"),
-                                      chosenGrade ? options.className : options.grade);
-            return;
-        }
+    const RowStudents students(db, mapping, options, grades, classes);
+    if (!students.failure().isEmpty()) {
+        report.failure = students.failure();
+        return;
     }
+    const bool byNumber = students.byNumber();
 
     // The subject columns of a sheet with one row per student.
     struct SubjectColumn
@@ -127,7 +73,6 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
         }
     }
 
-    const Students students(db);
     const MarkRanges ranges = MarkRanges::Load(db);
     MarkWriter writer(db, context);
     QHash<MarkKey, int> seen; // each mark's first row
@@ -137,64 +82,9 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     ForEachRow(sheet, mapping, progress, [&](const MappedRow& row) {
         const auto refuse = [&](Field f, const QString& message) { row.refuse(report, f, message); };
 
-        // The student.
-        std::optional<Student> student;
-        if (byNumber) {
-            const QString number = NumberTextOf(row.cell(Field::StudentNo));
-            if (number.isEmpty()) {
-                refuse(Field::StudentNo, QStringLiteral("没有学号。"));
-                return;
-            }
-            student = students.byNumber(number);
-            if (!student) {
-                refuse(Field::StudentNo, QStringLiteral("库中没有学号为 %1 的学生。").arg(number));
-                return;
-            }
-            const QString name = TextOf(row.cell(Field::Name));
-            if (!name.isEmpty() && name != student->name)
-                report.warn(row.number(), row.columnNumber(Field::Name), row.heading(Field::Name),
-                            QStringLiteral("学号 %1 在库中是“%2”，表中写的是“%3”。成绩按学号导入。")
-                                .arg(number, student->name, name));
-        } else {
-            const QString name = TextOf(row.cell(Field::Name));
-            if (name.isEmpty()) {
-                refuse(Field::Name, QStringLiteral("没有姓名。"));
-                return;
-            }
-            std::optional<qint64> grade = chosenGrade;
-            std::optional<qint64> className = chosenClass;
-            QString where = QStringLiteral("%1%2").arg(options.grade, options.className);
-            if (!chosenGrade) {
-                const QString g = TextOf(row.cell(Field::Grade));
-                const QString c = TextOf(row.cell(Field::Class));
-                if (g.isEmpty() || c.isEmpty()) {
-                    refuse(
-                        g.isEmpty() ? Field::Grade : Field::Class,
-                        QStringLiteral("表中没有学号，要按姓名找学生，需要选择年级和班级，或在表中写明年级和班级。"));
-                    return;
-                }
-                grade = grades.find(g);
-                className = classes.find(c);
-                if (!grade || !className) {
-                    refuse(grade ? Field::Class : Field::Grade,
-                           QStringLiteral("没有%1“%2”。")
-                               .arg(grade ? QStringLiteral("班级") : QStringLiteral("年级"), grade ? c : g));
-                    return;
-                }
-                where = g + c;
-            }
-            const QList<Student> found = students.byName(*grade, *className, name);
-            if (found.isEmpty()) {
-                refuse(Field::Name, QStringLiteral("%1没有名叫“%2”的学生。").arg(where, name));
-                return;
-            }
-            if (found.size() > 1) {
-                refuse(Field::Name,
-                       QStringLiteral("%1有 %2 名学生叫“%3”，请用学号区分。").arg(where).arg(found.size()).arg(name));
-                return;
-            }
-            student = found.first();
-        }
+        const std::optional<RowStudents::Student> student = students.find(row, report);
+        if (!student)
+            return;
 
         // The exam.
         std::optional<qint64> exam = chosenExam;
@@ -204,19 +94,10 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 refuse(Field::Exam, QStringLiteral("没有考试名称。"));
                 return;
             }
-            exam = exams.find(name);
-            if (!exam && options.createMissing) {
-                if (const QString why = exams.plan(name); !why.isEmpty()) {
-                    refuse(Field::Exam, why);
-                    return;
-                }
-                exam = exams.find(name);
-            }
+            QString why;
+            exam = ExamOf(exams, name, options.createMissing, &why);
             if (!exam) {
-                refuse(Field::Exam,
-                       QStringLiteral("没有名为“%1”的考试。请先在考试信息中添加，或勾选“新建缺少的名称”（veltrane-"
-                                      "admin 用 --create-missing）。")
-                           .arg(name));
+                refuse(Field::Exam, why);
                 return;
             }
         }
@@ -244,12 +125,19 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 ++report.marksBlank;
                 return;
             }
+            if (mark.kind == MarkValue::Kind::Uncomputed) {
+                refuseCell(QStringLiteral("这一格是公式，文件里没有保存它算出的成绩（用程序写出的文件常常如此）。"
+                                          "请先用电子表格程序打开这个文件并保存一次，再导入；这一格本该空着的，"
+                                          "请删掉公式。"));
+                return;
+            }
             if (mark.kind == MarkValue::Kind::Bad) {
                 refuseCell(QStringLiteral("“%1”不是成绩。").arg(mark.text));
                 return;
             }
+            const bool isState = mark.kind == MarkValue::Kind::State;
             const MarkRange range = ranges.of(subject, *exam);
-            if (!range.contains(mark.value)) {
+            if (!isState && !range.contains(mark.value)) {
                 refuseCell(QStringLiteral("成绩 %1 超出了范围：%2。").arg(mark.text, range.describe()));
                 return;
             }
@@ -258,30 +146,31 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
                 refuseCell(QStringLiteral("这个成绩在第 %1 行已经有了。").arg(*other));
                 return;
             }
+            if (*exam > 0 && writer.byQuestions(student->id, subject, *exam)) {
+                refuseCell(QStringLiteral("这名学生这门科目有小题成绩，科目成绩是小题成绩之和，不能直接导入；"
+                                          "请导入小题成绩。"));
+                return;
+            }
             seen.insert(key, row.number());
-            const std::optional<double> stored = *exam > 0 ? writer.stored(student->id, subject, *exam) : std::nullopt;
-            if (stored && *stored == mark.value) {
+            const MarkOrState value = isState ? MarkOrState::of(mark.state) : MarkOrState::of(mark.value);
+            MarkOrState stored;
+            if (*exam > 0)
+                stored = writer.storedValue(student->id, subject, *exam);
+            if (isState)
+                ++(mark.state == MarkState::Absent ? report.marksAbsent : report.marksExempt);
+            if (stored == value) {
                 ++report.marksUnchanged;
                 return;
             }
-            if (stored) {
-                switch (options.onExisting) {
-                case OnExisting::Stop:
-                    refuseCell(QStringLiteral("库中已经有成绩 %1（表中是 %2）。要用表中的成绩替换，请选择“替换”；"
-                                              "要保留库中的，请选择“保留”。")
-                                   .arg(CellText::FromNumber(*stored), mark.text));
+            if (!stored.empty()) {
+                if (!TakeExisting(report, options.onExisting,
+                                  QStringLiteral("库中已经有成绩 %1（表中是 %2）").arg(shownValue(stored), mark.text),
+                                  refuseCell))
                     return;
-                case OnExisting::Keep:
-                    ++report.marksKept;
-                    return;
-                case OnExisting::Replace:
-                    ++report.marksReplaced;
-                    break;
-                }
             } else {
                 ++report.marksAdded;
             }
-            planned << Planned { key, mark.value };
+            planned << Planned { key, mark.value, isState ? std::optional<MarkState>(mark.state) : std::nullopt };
         };
         if (mapping.isLong()) {
             const QString name = TextOf(row.cell(Field::Subject));
@@ -303,8 +192,13 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     if (!report.ok() || options.dryRun)
         return;
 
-    if (!mayCreateNames && !exams.plannedNames().isEmpty())
-        throw NamesToCreate {};
+    if (!mayCreateNames) {
+        bool states = false;
+        for (const Planned& p : std::as_const(planned))
+            states = states || p.state.has_value();
+        if (states || !exams.plannedNames().isEmpty())
+            throw NeedsRules {};
+    }
     const QHash<qint64, qint64> examKeys = exams.create(db);
     writer.preloadStudentNumbers();
     QList<MarkWriter::Entry> entries;
@@ -312,7 +206,7 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     for (Planned p : std::as_const(planned)) {
         if (p.key.exam < 0)
             p.key.exam = examKeys.value(p.key.exam);
-        entries << MarkWriter::Entry { p.key, p.value };
+        entries << MarkWriter::Entry { p.key, p.value, p.state };
     }
     // In parts, so that the progress moves and a stop is heard while thousands are written.
     constexpr qsizetype kPart = 2048;

@@ -62,4 +62,21 @@ QStringList NameIndex::plannedNames() const
     return out;
 }
 
+std::optional<qint64> ExamOf(NameIndex& exams, const QString& name, bool createMissing, QString* why)
+{
+    std::optional<qint64> exam = exams.find(name);
+    if (!exam && createMissing) {
+        if (const QString bad = exams.plan(name); !bad.isEmpty()) {
+            *why = bad;
+            return std::nullopt;
+        }
+        exam = exams.find(name);
+    }
+    if (!exam)
+        *why = QStringLiteral("没有名为“%1”的考试。请先在考试信息中添加，或勾选“新建缺少的名称”（veltrane-admin 用 "
+                              "--create-missing）。")
+                   .arg(name);
+    return exam;
+}
+
 } // namespace Import

@@ -36,4 +36,8 @@ private:
     QStringList m_planned;
 };
 
+// The exam of that name, or when `createMissing` the key it is planned under; nothing when there
+// is none, and `why` says so.
+std::optional<qint64> ExamOf(NameIndex& exams, const QString& name, bool createMissing, QString* why);
+
 } // namespace Import

@@ -1,8 +1,12 @@
 #include "core/import/SheetMapping.h"
 
+#include "core/papers/QuestionNumber.h"
 #include "core/sheets/CellText.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <utility>
 
 namespace Import {
 
@@ -67,7 +71,16 @@ QString subjectOf(const QString& heading, const QStringList& subjects)
 
 bool readOnce(Field f)
 {
-    return f != Field::None && f != Field::NotASubject && f != Field::SubjectMark;
+    return f != Field::None && f != Field::NotASubject && f != Field::SubjectMark && f != Field::Question;
+}
+
+// The headings of a total beside the questions.
+bool namesTotal(const QString& normalised)
+{
+    static const QStringList totals { QStringLiteral("总分"),   QStringLiteral("总成绩"),   QStringLiteral("合计"),
+                                      QStringLiteral("卷面分"), QStringLiteral("卷面总分"), QStringLiteral("得分"),
+                                      QStringLiteral("成绩"),   QStringLiteral("分数") };
+    return totals.contains(normalised);
 }
 
 bool identifies(Field f)
@@ -91,8 +104,12 @@ bool belongsTo(Field field, Kind kind)
     case Field::Subject:
     case Field::Mark:
     case Field::SubjectMark:
-    case Field::NotASubject:
         return kind == Kind::Marks;
+    case Field::NotASubject:
+        return kind != Kind::Students;
+    case Field::Question:
+    case Field::Total:
+        return kind == Kind::Items;
     default:
         return true;
     }
@@ -140,6 +157,21 @@ Field SheetMapping::Recognise(const QString& heading, Kind kind, const QStringLi
     if (h.isEmpty())
         return Field::None;
     const auto known = knownHeadings().constFind(h);
+    if (kind == Kind::Items) {
+        if (namesTotal(h))
+            return Field::Total;
+        if (known != knownHeadings().cend() && belongsTo(*known, kind))
+            return *known;
+        const QString key = QuestionNumber::MatchKey(heading);
+        const bool onPaper = std::any_of(subjects.begin(), subjects.end(),
+                                         [&](const QString& n) { return QuestionNumber::MatchKey(n) == key; });
+        if (onPaper || QuestionNumber::IsQuestion(heading)) {
+            if (subject)
+                *subject = heading.trimmed();
+            return Field::Question;
+        }
+        return Field::None;
+    }
     if (kind == Kind::Marks) {
         if (known != knownHeadings().cend() && *known == Field::NotASubject)
             return Field::NotASubject;
@@ -164,23 +196,44 @@ SheetMapping SheetMapping::Detect(const Sheet& sheet, Kind kind, const QStringLi
     best.m_kind = kind;
     int bestScore = 0;
     const int rows = qMin(sheet.rowCount(), kHeadingSearchRows);
+    best.m_rowsLookedAt = rows;
     for (int r = 0; r < rows; ++r) {
         SheetMapping candidate;
         candidate.m_kind = kind;
         candidate.m_headingRow = r;
         int score = 0;
         bool identified = false;
-        const QList<SheetCell>& cells = sheet.rows[r];
-        for (int c = 0; c < cells.size(); ++c) {
+        const int columns = int(sheet.rows[r].size());
+        for (int c = 0; c < columns || (c < sheet.columnCount() && !sheet.mergedCell(r, c).isEmpty()); ++c) {
             MappedColumn column;
             column.index = c;
-            column.heading = cells[c].text.trimmed();
+            column.heading = sheet.mergedCell(r, c).text.trimmed();
             column.field = Recognise(column.heading, kind, subjects, &column.subject);
-            // A field or a subject named twice is read from its first column only.
-            if ((readOnce(column.field) && candidate.has(column.field))
-                || (column.field == Field::SubjectMark && candidate.hasSubject(column.subject))) {
+            if (column.field == Field::Question)
+                column.question = std::exchange(column.subject, QString());
+            // Under a subject's heading in the row above: its marks, or its rank.
+            const QString above = r > 0 ? sheet.mergedCell(r - 1, c).text.trimmed() : QString();
+            QString group;
+            if (kind == Kind::Marks && !above.isEmpty() && above != column.heading
+                && Recognise(above, kind, subjects, &group) == Field::SubjectMark) {
+                if (column.field == Field::Mark || column.heading.isEmpty()) {
+                    column.field = Field::SubjectMark;
+                    column.subject = group;
+                    column.heading = column.heading.isEmpty() ? above : above + QLatin1Char(' ') + column.heading;
+                } else if (column.field == Field::NotASubject) {
+                    column.heading = above + QLatin1Char(' ') + column.heading;
+                }
+            }
+            // A field, a subject or a question named twice is read from its first column only.
+            const int first = column.field == Field::SubjectMark ? candidate.columnOfSubject(column.subject)
+                : column.field == Field::Question                ? candidate.columnOfQuestion(column.question)
+                : readOnce(column.field)                         ? candidate.columnOf(column.field)
+                                                                 : -1;
+            if (first >= 0) {
+                column.sameAs = first;
                 column.field = Field::None;
                 column.subject.clear();
+                column.question.clear();
             }
             if (column.field != Field::None)
                 ++score;
@@ -189,10 +242,18 @@ SheetMapping SheetMapping::Detect(const Sheet& sheet, Kind kind, const QStringLi
         }
         if (identified && score >= 2 && score > bestScore) {
             best = candidate;
+            best.m_rowsLookedAt = rows;
             bestScore = score;
         }
     }
     return best;
+}
+
+SheetMapping SheetMapping::withHeadingRow(int row) const
+{
+    SheetMapping m = *this;
+    m.m_headingRow = row;
+    return m;
 }
 
 int SheetMapping::columnOf(Field field) const
@@ -206,11 +267,36 @@ int SheetMapping::columnOf(Field field) const
 
 bool SheetMapping::hasSubject(const QString& subject) const
 {
+    return columnOfSubject(subject) >= 0;
+}
+
+int SheetMapping::columnOfSubject(const QString& subject) const
+{
     for (const MappedColumn& c : m_columns) {
         if (c.field == Field::SubjectMark && c.subject == subject)
-            return true;
+            return c.index;
     }
-    return false;
+    return -1;
+}
+
+int SheetMapping::columnOfQuestion(const QString& number) const
+{
+    const QString key = QuestionNumber::MatchKey(number);
+    for (const MappedColumn& c : m_columns) {
+        if (c.field == Field::Question && QuestionNumber::MatchKey(c.question) == key)
+            return c.index;
+    }
+    return -1;
+}
+
+QList<MappedColumn> SheetMapping::questionColumns() const
+{
+    QList<MappedColumn> out;
+    for (const MappedColumn& c : m_columns) {
+        if (c.field == Field::Question)
+            out << c;
+    }
+    return out;
 }
 
 void SheetMapping::useExamNoAsStudentNo()
@@ -226,6 +312,8 @@ void SheetMapping::set(int index, Field field, const QString& subject)
         if (c.index == index) {
             c.field = field;
             c.subject = field == Field::SubjectMark ? subject : QString();
+            c.question = field != Field::Question ? QString() : subject.isEmpty() ? c.heading : subject;
+            c.sameAs = -1;
         } else if (readOnce(field) && c.field == field) {
             c.field = Field::None;
         } else if (field == Field::SubjectMark && c.field == Field::SubjectMark && c.subject == subject) {

@@ -76,7 +76,7 @@ QHash<QString, Stored> storedStudents(Database& db)
 // Field of the StudentService's refusal (a column name of tblStudent).
 Field fieldOfColumn(const QString& column)
 {
-    if (column == QLatin1String("学号"))
+    if (column == QStringLiteral("学号"))
         return Field::StudentNo;
     for (const StoredColumn& c : kColumns) {
         if (column == QString::fromUtf16(c.column))
@@ -132,18 +132,15 @@ void ImportStudents(Database& db, const Sheet& sheet, const SheetMapping& mappin
         const bool isNew = existing == stored.cend();
         bool refused = false;
         if (isNew) {
-            const struct
-            {
-                Field field;
-                const QString& text;
-            } required[] = { { Field::Name, record.name },
-                             { Field::Grade, record.gradeName },
-                             { Field::Class, record.className } };
-            for (const auto& req : required) {
-                if (req.text.isEmpty()) {
-                    refuse(req.field, QStringLiteral("新学生 %1 没有%2。").arg(record.number, FieldName(req.field)));
-                    refused = true;
-                }
+            // The rule of the form: 学号, 名字, 年级 and 班级, the missing ones in one message.
+            const QList<StudentService::Missing> missing = StudentService::missingRequired(record);
+            if (!missing.isEmpty()) {
+                QStringList labels;
+                for (const StudentService::Missing& m : missing)
+                    labels << m.label;
+                refuse(fieldOfColumn(missing.first().column),
+                       QStringLiteral("新学生 %1 没有%2。").arg(record.number, labels.join(QStringLiteral("、"))));
+                refused = true;
             }
         }
         Planned plan;

@@ -46,8 +46,9 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
                const QString& exam, const QString& markText, const std::function<bool()>& confirmOverwrite,
                Written* written)
 {
-    const std::optional<double> mark = ParseMark(markText);
-    if (!mark)
+    const std::optional<MarkState> state = MarkStateOfText(markText);
+    const std::optional<double> mark = state ? std::nullopt : ParseMark(markText);
+    if (!mark && !state)
         return Outcome::NotANumber;
     const QVariant subjectId = subjectKey(db, subject);
     if (subjectId.isNull())
@@ -55,12 +56,12 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     const QVariant examId = examKey(db, exam);
     if (examId.isNull())
         return Outcome::NoExam;
-    if (!MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark))
+    const qint64 subjectKey = subjectId.toLongLong();
+    const qint64 examKey = examId.toLongLong();
+    if (mark && !MarkRanges::Load(db).of(subjectKey, examKey).contains(*mark))
         return Outcome::OutOfRange;
-    const auto existing = db.openRecordSet(
-        QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = ? AND SubjectID = ? AND ExamID = ?"),
-        { studentId, subjectId, examId }, Database::Access::ReadOnly);
-    const bool exists = existing->RecordCount() > 0;
+    const StoredPlace existing = ReadPlace(db, { studentId, subjectKey, examKey });
+    const bool exists = existing.markRow || existing.state;
     if (exists && !confirmOverwrite())
         return Outcome::Declined;
     // The student is looked for in the write itself: a student deleted on another computer
@@ -70,23 +71,40 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     // The range again in the write: another computer may have lowered the full mark meanwhile.
     bool studentThere = false;
     bool inRange = false;
+    bool byQuestions = false;
     MarkWriter::Change change = MarkWriter::Change::Absent;
     db.transaction(
         [&] {
             studentThere
                 = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
-            inRange = MarkRanges::Load(db).of(subjectId.toLongLong(), examId.toLongLong()).contains(*mark);
-            if (studentThere && inRange)
-                change = MarkWriter(db, context).set(studentId, subjectId.toLongLong(), examId.toLongLong(), *mark);
+            inRange = !mark || MarkRanges::Load(db).of(subjectKey, examKey).contains(*mark);
+            MarkWriter writer(db, context);
+            byQuestions = writer.byQuestions(studentId, subjectKey, examKey);
+            if (studentThere && inRange && !byQuestions)
+                change = state ? writer.setState(studentId, subjectKey, examKey, *state)
+                               : writer.set(studentId, subjectKey, examKey, *mark);
+            // A state is written where no mark may be written meanwhile (a place holds one or the
+            // other); a mark side by side with other computers' marks.
         },
-        Engine::WriteKind::Marks);
+        state ? Engine::WriteKind::RulesOverMarks : Engine::WriteKind::Marks);
     if (!studentThere)
         return Outcome::NoStudent;
+    if (byQuestions)
+        return Outcome::ByQuestions;
     if (!inRange)
         return Outcome::OutOfRange;
-    if (written)
-        *written = { subjectId.toLongLong(), examId.toLongLong(), exists, exists ? existing->valueAt(0, 0) : QVariant(),
-                     change == MarkWriter::Change::Unchanged };
+    if (written) {
+        *written = {};
+        written->subjectId = subjectKey;
+        written->examId = examKey;
+        written->overwrote = exists;
+        if (existing.markRow)
+            written->previousMark = existing.mark;
+        else
+            written->previousState = existing.state;
+        written->state = state;
+        written->unchanged = change == MarkWriter::Change::Unchanged;
+    }
     return exists ? Outcome::Overwritten : Outcome::Inserted;
 }
 

@@ -96,6 +96,17 @@ std::optional<int> lowerBound(const RecordSet& rs, const Columns& c, const Key& 
     return lo;
 }
 
+// Whether qryExam would list a mark at the place: its student, grade, class, exam and subject
+// exist.
+bool listed(Database& db, const Change& change)
+{
+    return !db.queryValue(QStringLiteral("SELECT s.ID FROM tblStudent AS s JOIN tblYear AS y ON y.ID = s.YearID "
+                                         "JOIN tblClass AS c ON c.ID = s.ClassID, tblExamInfo AS i, tblSubject AS j "
+                                         "WHERE s.ID = ? AND i.ID = ? AND j.ID = ?"),
+                          { change.student, change.exam, change.subject })
+                .isNull();
+}
+
 } // namespace
 
 bool Place(Database& db, RecordSet& shown, const Change& change)
@@ -115,12 +126,16 @@ bool Place(Database& db, RecordSet& shown, const Change& change)
     if (fresh.rowCount() > 1 || fresh.columnCount() != shown.FieldCount())
         return false;
     // A mark whose student, class, grade, exam or subject is gone is not listed, and was not
-    // before the write either (which changed the mark alone): nothing to take out or put in.
-    if (fresh.rowCount() == 0)
+    // before the write either (which changed the mark alone): nothing to take out or put in. A
+    // place that holds no mark now (缺考 took its place) leaves only its old row to take out.
+    if (fresh.rowCount() == 0 && (!change.previousMark || !listed(db, change)))
         return true;
-    const std::optional<Key> key = keyAt(fresh, columnsOf(fresh), 0);
-    if (!key)
-        return false;
+    std::optional<Key> key;
+    if (fresh.rowCount() == 1) {
+        key = keyAt(fresh, columnsOf(fresh), 0);
+        if (!key)
+            return false;
+    }
 
     // The old row: where its key puts it, and nowhere else.
     std::optional<int> oldPosition;
@@ -137,6 +152,10 @@ bool Place(Database& db, RecordSet& shown, const Change& change)
         const std::optional<Key> there = keyAt(*ordered, c, *oldPosition);
         if (!there || !there->sameRow(old))
             return false;
+    }
+    if (!key) {
+        shown.TakeRow(*oldPosition);
+        return true;
     }
     std::optional<int> newPosition = lowerBound(*ordered, c, *key);
     if (!newPosition)

@@ -17,7 +17,8 @@ class Engine;
 // of every mark would show without reading a million rows again.
 namespace MarkList {
 
-// The keys of one mark and the mark its row showed before the write (nothing for a new mark).
+// The keys of one mark and the mark its row showed before the write (nothing for a new mark, or
+// one that took the place of a state). After a write of a state the place has no row.
 struct Change
 {
     qint64 student = 0;

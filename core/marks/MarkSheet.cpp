@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 MarkSheet MarkSheet::Load(Database& db, const QString& grade, const QString& className, const QString& exam,
                           QString* error)
 {
@@ -44,22 +46,39 @@ MarkSheet MarkSheet::Load(Database& db, const QString& grade, const QString& cla
         columnOf.insert(id, i);
         sheet.m_subjects << Subject { id, subjects->textAt(i, 1), ranges.of(id, sheet.m_examId) };
     }
-    const RecordSetPtr marks = db.openRecordSet(
-        QStringLiteral("SELECT e.StudentID, e.SubjectID, e.Mark FROM tblExam AS e JOIN tblStudent AS s ON s.ID = "
-                       "e.StudentID WHERE e.ExamID = ? AND s.YearID = ? AND s.ClassID = ? AND e.Mark IS NOT NULL"),
-        { *examId, *gradeId, *classId }, Database::Access::ReadOnly);
-    for (int i = 0; i < marks->RecordCount(); ++i) {
-        const auto row = rowOf.constFind(marks->valueAt(i, 0).toLongLong());
-        const auto column = columnOf.constFind(marks->valueAt(i, 1).toLongLong());
-        if (row != rowOf.cend() && column != columnOf.cend())
-            sheet.m_loaded.insert({ *row, *column }, marks->valueAt(i, 2).toDouble());
-    }
+    // Each row of a read is (student, subject, value); a place already held keeps its first value.
+    const auto place = [&](const QString& sql, const std::function<MarkOrState(const RecordSet&, int)>& value) {
+        const RecordSetPtr rs = db.openRecordSet(sql, { *examId, *gradeId, *classId }, Database::Access::ReadOnly);
+        for (int i = 0; i < rs->RecordCount(); ++i) {
+            const auto row = rowOf.constFind(rs->valueAt(i, 0).toLongLong());
+            const auto column = columnOf.constFind(rs->valueAt(i, 1).toLongLong());
+            const MarkOrState v = value(*rs, i);
+            if (row != rowOf.cend() && column != columnOf.cend() && !v.empty()
+                && !sheet.m_loaded.contains({ *row, *column }))
+                sheet.m_loaded.insert({ *row, *column }, v);
+        }
+    };
+    place(QStringLiteral("SELECT e.StudentID, e.SubjectID, e.Mark FROM tblExam AS e JOIN tblStudent AS s ON s.ID = "
+                         "e.StudentID WHERE e.ExamID = ? AND s.YearID = ? AND s.ClassID = ? AND e.Mark IS NOT NULL"),
+          [](const RecordSet& rs, int i) { return MarkOrState::of(rs.valueAt(i, 2).toDouble()); });
+    // A place with a mark keeps the mark: the analyses count it.
+    place(QStringLiteral("SELECT m.StudentID, m.SubjectID, m.State FROM tblMarkState AS m JOIN tblStudent AS s ON "
+                         "s.ID = m.StudentID WHERE m.ExamID = ? AND s.YearID = ? AND s.ClassID = ?"),
+          [](const RecordSet& rs, int i) {
+              const auto state = MarkStateOfText(rs.textAt(i, 2));
+              return state ? MarkOrState::of(*state) : MarkOrState();
+          });
     return sheet;
 }
 
 MarkSheet::SaveResult MarkSheet::Save(Database& db, const QHash<Cell, Mark>& edits, const ChangeContext& context)
 {
     SaveResult result;
+    // A state is written where no mark may be written meanwhile (a place holds one or the other);
+    // marks alone are written side by side with other computers' marks.
+    bool writesStates = false;
+    for (const Mark& m : edits)
+        writesStates = writesStates || m.state.has_value();
     // Checked in the write itself: what is stored now is compared with what was read.
     WriteSeeingOthers(
         db,
@@ -81,12 +100,11 @@ MarkSheet::SaveResult MarkSheet::Save(Database& db, const QHash<Cell, Mark>& edi
                 for (int i = 0; i < rows->rowCount(); ++i)
                     present.insert(rows->intAt(i, 0));
             }
-            // The marks of the cells saved, held against every other writer until the commit: what
-            // is compared is what this save overwrites.
+            // The marks of the cells saved, held against every other writer until the commit: what is
+            // compared is what this save overwrites.
             QVariantList edited;
             for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
-                const qint64 id = m_students[it.key().row].id;
-                if (!edited.contains(id))
+                if (const qint64 id = m_students[it.key().row].id; !edited.contains(id))
                     edited << id;
             }
             writer.holdMarks(m_examId, edited);
@@ -97,11 +115,15 @@ MarkSheet::SaveResult MarkSheet::Save(Database& db, const QHash<Cell, Mark>& edi
                     result.goneRow = it.key().row;
                     return;
                 }
-                if (it.value() && !ranges.of(subject.id, m_examId).contains(*it.value())) {
+                if (it.value().mark && !ranges.of(subject.id, m_examId).contains(*it.value().mark)) {
                     result.outOfRange = it.key();
                     return;
                 }
-                const Mark stored = writer.stored(student.id, subject.id, m_examId);
+                if (writer.byQuestions(student.id, subject.id, m_examId)) {
+                    result.byQuestions = it.key();
+                    return;
+                }
+                const Mark stored = writer.storedValue(student.id, subject.id, m_examId);
                 if (stored != loaded(it.key()))
                     result.conflicts << Conflict { it.key(), loaded(it.key()), stored, it.value() };
             }
@@ -112,19 +134,19 @@ MarkSheet::SaveResult MarkSheet::Save(Database& db, const QHash<Cell, Mark>& edi
             QList<MarkWriter::Entry> marks;
             for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
                 const MarkKey key { m_students[it.key().row].id, m_subjects[it.key().column].id, m_examId };
-                const Mark before = writer.stored(key.student, key.subject, key.exam);
-                if (it.value()) {
+                const Mark before = writer.storedValue(key.student, key.subject, key.exam);
+                if (!it.value().empty()) {
                     if (before == it.value())
                         continue;
-                    marks << MarkWriter::Entry { key, *it.value() };
-                    (before ? result.changed : result.added) += 1;
+                    marks << MarkWriter::Entry { key, it.value().mark.value_or(0), it.value().state };
+                    (before.empty() ? result.added : result.changed) += 1;
                 } else if (writer.remove(key.student, key.subject, key.exam) == MarkWriter::Change::Deleted) {
                     ++result.deleted;
                 }
             }
             writer.setMany(marks);
         },
-        Engine::WriteKind::Marks);
+        writesStates ? Engine::WriteKind::RulesOverMarks : Engine::WriteKind::Marks);
     if (result.saved()) {
         for (auto it = edits.cbegin(); it != edits.cend(); ++it)
             m_loaded.insert(it.key(), it.value());

@@ -2,6 +2,7 @@
 
 #include "core/app/ChangeContext.h"
 #include "core/marks/MarkRange.h"
+#include "core/marks/MarkState.h"
 
 #include <QHash>
 #include <QList>
@@ -38,7 +39,7 @@ public:
         bool operator==(const Cell&) const = default;
         friend size_t qHash(const Cell& c, size_t seed = 0) { return qHashMulti(seed, c.row, c.column); }
     };
-    using Mark = std::optional<double>; // nothing: no mark
+    using Mark = MarkOrState; // a mark, 缺考 or 免考, or nothing
 
     // The students of the grade and class with every mark of the exam. `error` tells why there
     // is no sheet (a name that has no row). Throws DbError.
@@ -72,9 +73,12 @@ public:
         int added = 0;
         int changed = 0;
         int deleted = 0;
-        bool saved() const { return conflicts.isEmpty() && !outOfRange && !goneRow; }
+        // A mark of a student who has marks per question for the subject (its mark is their sum):
+        // nothing was written.
+        std::optional<Cell> byQuestions;
+        bool saved() const { return conflicts.isEmpty() && !outOfRange && !goneRow && !byQuestions; }
     };
-    // Writes the edited cells (a mark, or nothing to delete the stored one) in one transaction
+    // Writes the edited cells (a mark, a state, or nothing to delete the stored one) in one transaction
     // through the marks path, each change recorded with `context`; a cell whose stored mark is
     // no longer the one read is a conflict. After a save the marks written count as read.
     SaveResult Save(Database& db, const QHash<Cell, Mark>& edits, const ChangeContext& context);

@@ -18,6 +18,7 @@ ExamStatistics::Row makeRow(const GradeExamMarks& m, int klass, int subject)
     r.lines = subject < 0 ? m.totalLines() : m.subjects[subject].lines;
     r.marks = m.marksOf(subject, klass);
     r.figures = ScoreFigures::Of(r.marks, r.lines);
+    r.absent = m.absentOf(subject, klass);
     return r;
 }
 

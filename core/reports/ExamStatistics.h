@@ -27,6 +27,9 @@ public:
         MarkLines lines;
         QList<double> marks; // of the students with a mark, in student order
         ScoreFigures figures;
+        // 缺考人数: the students with 缺考 in the subject (for the total, in any subject); like
+        // the exempt they are in no other figure.
+        int absent = 0;
         // (class average − grade average) ÷ grade average × 100; 0 for the grade itself, empty
         // for a class nobody in which has a mark, and 0 when the grade's average is 0.
         std::optional<double> aboveAverage;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/marks/MarkLines.h"
+#include "core/marks/MarkState.h"
 
 #include <QList>
 #include <QString>
@@ -30,15 +31,20 @@ struct GradeExamMarks
         QString name;
         int klass = -1; // index into classes
         QList<std::optional<double>> marks; // one per subject; nothing where the student has no mark
+        // One per subject: 缺考 or 免考 where the student has that instead of a mark.
+        QList<std::optional<MarkState>> states;
+        bool absentInAny = false; // 缺考 in a subject of the exam (also one nobody has a mark in)
     };
 
     QString grade;
     QString exam;
-    // The classes that have students in the grade, in their list order (tblClass).
+    // The classes of the grade whose students have a mark, 缺考 or 免考 in the exam, in their list
+    // order (tblClass): a class that did not sit the exam is none of them.
     QStringList classes;
-    // The subjects somebody in the grade has a mark in, in their list order (tblSubject).
+    // The subjects somebody in the grade has a mark in (or 缺考 or 免考), in their list order
+    // (tblSubject).
     QList<Subject> subjects;
-    // Every student of the grade, by class and then by key; also those without a mark.
+    // Every student of those classes, by class and then by key; also those without a mark.
     QList<Student> students;
 
     // The sum of the marks the student has; nothing when the student has none.
@@ -49,6 +55,8 @@ struct GradeExamMarks
     // -1, of the grade) who have one, in student order.
     QList<double> marksOf(int subject, int klass = -1) const;
     int subjectIndex(const QString& name) const;
+    // How many students of one class (-1: the grade) are 缺考 in one subject, or (-1) in any.
+    int absentOf(int subject, int klass = -1) const;
 
     // One query for the marks; throws DbError. The lines come from FullMarks.
     static GradeExamMarks Load(Database& db, const QString& grade, const QString& exam);

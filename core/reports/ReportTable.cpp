@@ -6,11 +6,12 @@ namespace Reports {
 
 namespace {
 
-// Two decimals, without a "-0.00" for a small negative figure.
-QString twoDecimals(double v)
+// Two (or four) decimals, without a "-0.00" for a small negative figure.
+QString decimals(double v, int places = 2)
 {
-    const double rounded = std::round(v * 100) / 100;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2);
+    const double scale = std::pow(10.0, places);
+    const double rounded = std::round(v * scale) / scale;
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', places);
 }
 
 } // namespace
@@ -28,9 +29,11 @@ QString ReportTable::CellText(const QVariant& value, ReportColumn::Kind kind, bo
     case ReportColumn::Kind::Whole:
         return QString::number(qRound64(v));
     case ReportColumn::Kind::Figure:
-        return twoDecimals(v);
+        return decimals(v);
     case ReportColumn::Kind::Percent:
-        return twoDecimals(v) + (percentSign ? QStringLiteral("%") : QString());
+        return decimals(v) + (percentSign ? QStringLiteral("%") : QString());
+    case ReportColumn::Kind::Measure:
+        return decimals(v, 4);
     }
     return {};
 }

@@ -16,6 +16,7 @@ struct ReportColumn
         Whole, // 参考人数, 名次
         Figure, // two decimals
         Percent, // two decimals, in percent
+        Measure, // four decimals: 难度, 区分度, correlations
     };
     QString heading;
     Kind kind = Kind::Text;
@@ -27,7 +28,7 @@ struct ReportTable
     QList<ReportColumn> columns;
     QList<QVariantList> rows;
 
-    // "85.33", "3", "85.50%" (with the sign) or "85.50" (without); empty for a null cell.
+    // "85.33", "3", "85.50%" (with the sign) or "85.50" (without), "0.6523"; empty for a null cell.
     static QString CellText(const QVariant& value, ReportColumn::Kind kind, bool percentSign = true);
     QString cellText(int row, int column, bool percentSign = true) const;
 };

@@ -28,17 +28,18 @@ ReportTable StatisticsTable(const ExamStatistics& statistics)
     ReportTable t;
     t.title = QStringLiteral("%1 %2 成绩统计").arg(statistics.marks().exam, statistics.marks().grade);
     t.columns = { { QStringLiteral("班级"), Kind::Text },      { QStringLiteral("科目"), Kind::Text },
-                  { QStringLiteral("参考人数"), Kind::Whole }, { QStringLiteral("平均分"), Kind::Figure },
-                  { QStringLiteral("最高分"), Kind::Figure },  { QStringLiteral("最低分"), Kind::Figure },
-                  { QStringLiteral("中位数"), Kind::Figure },  { QStringLiteral("标准差"), Kind::Figure },
-                  { QStringLiteral("及格率"), Kind::Percent }, { QStringLiteral("优秀率"), Kind::Percent },
-                  { QStringLiteral("低分率"), Kind::Percent }, { QStringLiteral("超均率"), Kind::Percent },
-                  { QStringLiteral("名次"), Kind::Whole } };
+                  { QStringLiteral("参考人数"), Kind::Whole }, { QStringLiteral("缺考人数"), Kind::Whole },
+                  { QStringLiteral("平均分"), Kind::Figure },  { QStringLiteral("最高分"), Kind::Figure },
+                  { QStringLiteral("最低分"), Kind::Figure },  { QStringLiteral("中位数"), Kind::Figure },
+                  { QStringLiteral("标准差"), Kind::Figure },  { QStringLiteral("及格率"), Kind::Percent },
+                  { QStringLiteral("优秀率"), Kind::Percent }, { QStringLiteral("低分率"), Kind::Percent },
+                  { QStringLiteral("超均率"), Kind::Percent }, { QStringLiteral("名次"), Kind::Whole } };
     for (const ExamStatistics::Row& r : statistics.rows()) {
         const ScoreFigures& f = r.figures;
         t.rows << QVariantList { r.klass,
                                  r.subject,
                                  f.sat,
+                                 r.absent,
                                  cell(f.average),
                                  cell(f.highest),
                                  cell(f.lowest),
@@ -156,6 +157,8 @@ ReportTable SlipTable(const ScoreSlips& slips)
             t.columns << ReportColumn { QStringLiteral("班级名次变化"), Kind::Text }
                       << ReportColumn { QStringLiteral("年级名次变化"), Kind::Text };
     }
+    if (r.lostItems)
+        t.columns << ReportColumn { QStringLiteral("失分题"), Kind::Text };
     // Marks and ranks as numbers, so that they sort as numbers; "—" stays a text.
     const auto cell = [](const QString& text) {
         bool ok = false;
@@ -176,6 +179,8 @@ ReportTable SlipTable(const ScoreSlips& slips)
             if (compare)
                 row << s.classChange << s.gradeChange;
         }
+        if (r.lostItems)
+            row << s.lost.join(QStringLiteral("；"));
         t.rows << row;
     }
     return t;

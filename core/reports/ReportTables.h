@@ -14,7 +14,7 @@
 // printouts, and veltrane-admin.
 namespace Reports {
 
-// 班级, 科目, 参考人数, 平均分, 最高分, 最低分, 中位数, 标准差, 及格率, 优秀率, 低分率, 超均率, 名次:
+// 班级, 科目, 参考人数, 缺考人数, 平均分, 最高分, 最低分, 中位数, 标准差, 及格率, 优秀率, 低分率, 超均率, 名次:
 // one row per row of the statistics, in their order.
 ReportTable StatisticsTable(const ExamStatistics& statistics);
 

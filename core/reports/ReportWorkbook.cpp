@@ -103,6 +103,7 @@ private:
         m_whole = cellFormat("0");
         m_figure = cellFormat("0.00");
         m_percent = cellFormat("0.00%");
+        m_measure = cellFormat("0.0000");
     }
 
     lxw_format* formatOf(Kind kind) const
@@ -114,6 +115,8 @@ private:
             return m_figure;
         case Kind::Percent:
             return m_percent;
+        case Kind::Measure:
+            return m_measure;
         case Kind::Text:
             break;
         }
@@ -185,6 +188,7 @@ private:
     lxw_format* m_whole = nullptr;
     lxw_format* m_figure = nullptr;
     lxw_format* m_percent = nullptr;
+    lxw_format* m_measure = nullptr;
 };
 
 } // namespace

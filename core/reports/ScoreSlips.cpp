@@ -4,7 +4,10 @@
 #include "core/analysis/WorkTables.h"
 #include "core/base/Format.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace Reports {
@@ -15,6 +18,9 @@ QString change(const std::optional<TotalRanks::Rank>& before, int now, int Total
 {
     if (!before)
         return ScoreSlips::NoMark();
+    // A parent reads "前进0名" as a fault; the analysis windows keep that form.
+    if ((*before).*scope == now)
+        return QStringLiteral("名次不变");
     return Analysis::PlacesMoved((*before).*scope, now);
 }
 
@@ -63,9 +69,11 @@ ScoreSlips ScoreSlips::Build(const SlipRequest& request, const GradeExamMarks& m
         slip.total = NumberText(total);
         for (int j = 0; j < s->marks.size(); ++j) {
             const std::optional<double>& m = s->marks[j];
-            slip.marks << (m ? NumberText(*m) : NoMark());
+            const std::optional<MarkState>& state = s->states.value(j);
+            const QString none = state ? MarkStateText(*state) : NoMark();
+            slip.marks << (m ? NumberText(*m) : none);
             if (request.levels)
-                slip.levels << (m ? levels[j].levelOf(*m) : NoMark());
+                slip.levels << (m ? levels[j].levelOf(*m) : none);
         }
         if (request.levels) {
             slip.totalLevel = totalLevels.levelOf(total);
@@ -91,10 +99,50 @@ ScoreSlips ScoreSlips::Load(Database& db, const SlipRequest& request)
     WorkTables::Refresh(db, WorkTables::Table::StudentTotals);
     const GradeExamMarks marks = GradeExamMarks::Load(db, request.grade, request.exam);
     const TotalRanks ranks = TotalRanks::Load(db, request.grade, request.exam);
-    if (request.compareExam.isEmpty() || request.levels)
-        return Build(request, marks, ranks, nullptr);
-    const TotalRanks earlier = TotalRanks::Load(db, request.grade, request.compareExam);
-    return Build(request, marks, ranks, &earlier);
+    ScoreSlips slips;
+    if (request.compareExam.isEmpty() || request.levels) {
+        slips = Build(request, marks, ranks, nullptr);
+    } else {
+        const TotalRanks earlier = TotalRanks::Load(db, request.grade, request.compareExam);
+        slips = Build(request, marks, ranks, &earlier);
+    }
+    if (request.lostItems)
+        slips.addLostItems(db);
+    return slips;
+}
+
+QString ScoreSlips::LostText(const Papers::PaperAnalysis& analysis, int student)
+{
+    const Papers::Paper& paper = analysis.marks().paper;
+    QStringList parts;
+    for (const Papers::LostItem& l : analysis.lostItems(student)) {
+        const auto mean
+            = [](const std::optional<double>& m) { return m ? NumberText(std::round(*m * 10) / 10) : NoMark(); };
+        parts << QStringLiteral("%1 %2/%3（%4/%5）")
+                     .arg(paper.items[l.item].number, NumberText(l.mark), NumberText(paper.items[l.item].full),
+                          mean(l.classMean), mean(l.gradeMean));
+    }
+    return parts.join(QStringLiteral("、"));
+}
+
+void ScoreSlips::addLostItems(Database& db)
+{
+    for (const QString& subject : std::as_const(subjects)) {
+        const Papers::PaperMarks papers = Papers::PaperMarks::Load(db, request.exam, subject, request.grade);
+        if (!papers.hasPaper)
+            continue;
+        const Papers::PaperAnalysis analysis = Papers::PaperAnalysis::Compute(papers);
+        QHash<qint64, int> index;
+        for (int i = 0; i < papers.students.size(); ++i)
+            index.insert(papers.students[i].id, i);
+        for (ScoreSlip& slip : slips) {
+            const auto it = index.constFind(slip.studentId);
+            if (it == index.cend())
+                continue;
+            const QString lost = LostText(analysis, *it);
+            slip.lost << subject + QStringLiteral("：") + (lost.isEmpty() ? QStringLiteral("没有失分") : lost);
+        }
+    }
 }
 
 } // namespace Reports

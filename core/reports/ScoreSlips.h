@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/papers/PaperAnalysis.h"
 #include "core/reports/GradeExamMarks.h"
 #include "core/reports/GradeLevels.h"
 #include "core/reports/TotalRanks.h"
@@ -24,6 +25,9 @@ struct SlipRequest
     QString compareExam; // empty: no comparison
     bool levels = false; // 等级 instead of ranks (and no places moved)
     LevelShares shares;
+    // 失分题: for every subject with a paper of questions, the questions on which the student lost
+    // marks, with the class's and the grade's average there.
+    bool lostItems = false;
 };
 
 struct ScoreSlip
@@ -32,17 +36,23 @@ struct ScoreSlip
     QString name;
     QString number; // 学号
     QString klass;
-    QStringList marks; // one per subject of the sheet; NoMark() where the student has none
+    // One per subject of the sheet; 缺考 or 免考 where the student has that, NoMark() where
+    // nothing.
+    QStringList marks;
     QString total;
-    // With ranks: the positions, and with a comparison "前进3名" / "后退5名", or NoMark() for a
-    // student who did not sit the earlier exam.
+    // With ranks: the ranks (equal totals share one), and with a comparison "前进3名",
+    // "后退5名" or "名次不变", or NoMark() for a student who did not sit the earlier exam.
     QString classRank;
     QString gradeRank;
     QString classChange;
     QString gradeChange;
-    // With 等级: one per subject (NoMark() where the student has no mark) and the total's.
+    // With 等级: one per subject (缺考, 免考 or NoMark() where the student has no mark) and the
+    // total's.
     QStringList levels;
     QString totalLevel;
+    // With 失分题: a line per subject with a paper: each question lost, the mark of its full mark and
+    // the class's and the grade's average to one decimal, "数学：3 0/5（2.1/2.4）、7 2/6（4.1/4.4）".
+    QStringList lost;
 };
 
 struct ScoreSlips
@@ -59,6 +69,10 @@ struct ScoreSlips
     // Brings the working table of student totals up to date, then loads and builds; throws
     // DbError.
     static ScoreSlips Load(Database& db, const SlipRequest& request);
+    // The questions a student (an index into the analysis's students) lost marks on.
+    static QString LostText(const Papers::PaperAnalysis& analysis, int student);
+    // Adds to every slip the lines of 失分题 of each subject with a paper; throws DbError.
+    void addLostItems(Database& db);
 };
 
 } // namespace Reports

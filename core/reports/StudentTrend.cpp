@@ -1,5 +1,6 @@
 #include "core/reports/StudentTrend.h"
 
+#include "core/analysis/Ranking.h"
 #include "core/data/Database.h"
 #include "core/reports/ExamOrder.h"
 
@@ -45,6 +46,8 @@ StudentTrend StudentTrend::Load(Database& db, qint64 studentId)
     std::optional<QString> exam; // of the rows being counted
     int inGrade = 0;
     int inClass = 0;
+    Ranking gradeRanks;
+    Ranking classRanks;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         // A total made of empty marks is no total.
         if (rs->valueAt(r, 3).isNull())
@@ -53,10 +56,14 @@ StudentTrend StudentTrend::Load(Database& db, qint64 studentId)
             exam = rs->textAt(r, 0);
             inGrade = 0;
             inClass = 0;
+            gradeRanks = {};
+            classRanks = {};
         }
         ++inGrade;
         const bool ownClass = rs->valueAt(r, 2) == klass;
         inClass += ownClass;
+        const int gradeRank = gradeRanks.next(rs->valueAt(r, 3));
+        const int classRank = ownClass ? classRanks.next(rs->valueAt(r, 3)) : 0;
         Point& p = byExam[*exam];
         p.gradeSize = inGrade;
         if (ownClass)
@@ -66,8 +73,8 @@ StudentTrend StudentTrend::Load(Database& db, qint64 studentId)
                 exams << *exam;
             p.exam = *exam;
             p.total = rs->valueAt(r, 3).toDouble();
-            p.gradeRank = inGrade;
-            p.classRank = inClass;
+            p.gradeRank = gradeRank;
+            p.classRank = classRank;
         }
     }
     for (const QString& e : SortedExams(exams, ExamsInOrder(db)))

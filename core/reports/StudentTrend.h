@@ -8,8 +8,8 @@ class Database;
 namespace Reports {
 
 // A student's total and ranks in every exam the student sat, exams in their order
-// (ExamsInOrder). The ranks are those of the analysis windows (TotalRanks): positions in
-// qryStudent汇总, whose working table must be current.
+// (ExamsInOrder). The ranks are those of the analysis windows (TotalRanks), equal totals
+// sharing one, from qryStudent汇总, whose working table must be current.
 struct StudentTrend
 {
     struct Point

@@ -1,5 +1,6 @@
 #include "core/reports/TotalRanks.h"
 
+#include "core/analysis/Ranking.h"
 #include "core/data/Database.h"
 
 namespace Reports {
@@ -18,8 +19,8 @@ TotalRanks TotalRanks::Load(Database& db, const QString& grade, const QString& e
 {
     const RecordSetPtr rs = db.openRecordSet(kGradeTotals, { grade, exam }, Database::Access::ReadOnly);
     TotalRanks out;
-    QHash<qint64, int> inClass;
-    int inGrade = 0;
+    QHash<qint64, Ranking> inClass;
+    Ranking inGrade;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         // A total made of empty marks is no total.
         if (rs->valueAt(r, 2).isNull())
@@ -27,8 +28,8 @@ TotalRanks TotalRanks::Load(Database& db, const QString& grade, const QString& e
         // Like the analysis, a later row of the same student replaces an earlier one.
         const qint64 id = rs->valueAt(r, 0).toLongLong();
         Rank rank;
-        rank.inGrade = ++inGrade;
-        rank.inClass = ++inClass[rs->valueAt(r, 1).toLongLong()];
+        rank.inGrade = inGrade.next(rs->valueAt(r, 2));
+        rank.inClass = inClass[rs->valueAt(r, 1).toLongLong()].next(rs->valueAt(r, 2));
         rank.total = rs->valueAt(r, 2).toDouble();
         out.m_ranks.insert(id, rank);
     }

@@ -10,10 +10,10 @@ class Database;
 namespace Reports {
 
 // The ranks of students' totals in one exam, as the analysis windows give them: a student's
-// grade rank is the position of the student's row in qryStudent汇总 among the grade's rows of
-// that exam (total highest first, ties broken by student key), the class rank the position
-// among the rows of the student's class. Positions, not shared ranks. qryStudent汇总 reads the
-// working table tblStudentHz, which must be current (WorkTables::Refresh).
+// grade rank among the grade's rows of that exam in qryStudent汇总 (total highest first), the
+// class rank among the rows of the student's class; equal totals share a rank (1, 2, 2, 4).
+// qryStudent汇总 reads the working table tblStudentHz, which must be current
+// (WorkTables::Refresh).
 class TotalRanks
 {
 public:

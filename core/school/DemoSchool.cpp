@@ -5,6 +5,7 @@
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
 #include "core/school/AdminAccount.h"
+#include "core/school/DemoPapers.h"
 #include "core/school/DemoPeople.h"
 #include "core/school/DemoRandom.h"
 
@@ -238,7 +239,7 @@ Counts fill(Engine& engine, Scale scale, quint64 seed)
     return counts;
 }
 
-Counts create(const QString& path, Scale scale, quint64 seed, const QString& storedAdminPassword)
+Counts create(const QString& path, Scale scale, quint64 seed, const QString& storedAdminPassword, int paperExams)
 {
     Counts counts;
     Schema::createDatabase(path, [&](Engine& engine) {
@@ -246,6 +247,8 @@ Counts create(const QString& path, Scale scale, quint64 seed, const QString& sto
         engine.fillsWholeSchool();
         AdminAccount::add(engine, storedAdminPassword);
         counts = fill(engine, scale, seed);
+        if (paperExams > 0)
+            counts.questionMarks = addPapers(engine, paperExams, seed);
     });
     return counts;
 }

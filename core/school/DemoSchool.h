@@ -31,14 +31,16 @@ struct Counts
     qint64 exams = 0;
     qint64 students = 0;
     qint64 marks = 0;
+    qint64 questionMarks = 0;
 };
 
 // Fills a database that has the schema and no rows yet, in the caller's transaction.
 Counts fill(Engine& engine, Scale scale, quint64 seed);
 
 // A new file at `path` with the schema, the school and the user "admin" (level 1) with the
-// given stored password, all in one transaction; on failure no file is left. Refuses to
-// overwrite an existing file (DbError).
-Counts create(const QString& path, Scale scale, quint64 seed, const QString& storedAdminPassword);
+// given stored password, all in one transaction, and papers of questions with the marks per
+// question for the latest `paperExams` exams (DemoPapers.h); on failure no file is left. Refuses
+// to overwrite an existing file (DbError).
+Counts create(const QString& path, Scale scale, quint64 seed, const QString& storedAdminPassword, int paperExams = 0);
 
 } // namespace DemoSchool

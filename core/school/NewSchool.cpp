@@ -5,16 +5,16 @@
 #include "core/db/Engine.h"
 #include "core/school/AdminAccount.h"
 #include "core/school/DemoSchool.h"
-#include "core/services/FieldLimits.h"
+#include "core/services/UserService.h"
 
 namespace NewSchool {
 
 QString passwordProblem(const QString& password, const QString& again)
 {
-    if (password.size() < kMinimumPasswordLength)
-        return QStringLiteral("管理员密码至少 %1 个字符。").arg(kMinimumPasswordLength);
-    if (password.size() > FieldLimits::Password)
-        return QStringLiteral("管理员密码最多 %1 个字符。").arg(FieldLimits::Password);
+    if (password.isEmpty())
+        return QStringLiteral("请输入管理员的密码，至少要 %1 个字符。").arg(UserService::MinPasswordLength);
+    if (const ServiceResult r = UserService::checkPassword(password); !r.ok())
+        return r.message();
     if (password != again)
         return QStringLiteral("两次输入的密码不一致。");
     return {};

@@ -5,10 +5,8 @@
 // A school's first database, as the first-start window and `veltrane-admin init` make it.
 namespace NewSchool {
 
-// The shortest admin password the first-start window takes for a new school.
-constexpr int kMinimumPasswordLength = 8;
-
-// What is wrong with a new admin password typed twice, for the user; empty when nothing is.
+// What is wrong with a new admin password typed twice, for the user; empty when nothing is. The
+// password is held to the rule of every user's (UserService::checkPassword).
 QString passwordProblem(const QString& password, const QString& again);
 
 // A new, empty database at `location` (a file that does not exist yet, or an empty database on

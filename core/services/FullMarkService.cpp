@@ -5,7 +5,10 @@
 #include "core/data/NameLists.h"
 #include "core/marks/FullMarks.h"
 #include "core/marks/MarkRange.h"
+#include "core/papers/PaperStore.h"
 #include "core/services/CheckAndWrite.h"
+
+#include <cmath>
 
 namespace {
 
@@ -128,6 +131,13 @@ ServiceResult FullMarkService::writeExamSubjects(Database& db, qint64 examId, co
                     = highestMark(db, QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
                 if (const auto refused = belowStoredMark(highest, full))
                     return named(s.subjectId, *refused);
+                // A paper of questions adds up to its full mark: the two stay the same.
+                if (const auto paper = PaperStore::FullMarkOf(db, examId, s.subjectId);
+                    paper && std::llround(*paper * 1e6) != std::llround(full * 1e6))
+                    return named(
+                        s.subjectId,
+                        outOfRange(QStringLiteral("本次考试这门科目有试卷，各题满分之和是 %1，满分应与它相同。")
+                                       .arg(NumberText(*paper))));
             }
             for (const ExamSubjectLines& s : subjects) {
                 if (s.lines)

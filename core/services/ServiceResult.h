@@ -12,6 +12,7 @@ public:
         None,
         Required, // an input that must be given is empty
         TooLong, // longer than the input may be
+        TooShort, // a password shorter than a password must be
         NotANumber,
         InvalidLevel, // not one of the three user levels
         Duplicate, // the name or number belongs to another row

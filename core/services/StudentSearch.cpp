@@ -26,6 +26,11 @@ std::optional<qint64> StudentSearch::keyOfNumber(Database& db, const QString& nu
     return key.toLongLong();
 }
 
+bool StudentSearch::exists(Database& db, qint64 id)
+{
+    return !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { id }).isNull();
+}
+
 RecordSetPtr StudentSearch::withNumber(Database& db, const QString& number)
 {
     return db.openRecordSet(kSelect + QStringLiteral(" WHERE 学号 = ?"), { number });
@@ -49,7 +54,8 @@ ServiceResult StudentSearch::find(Database& db, const Query& query, RecordSetPtr
         params << query.text;
         break;
     case By::Name:
-        where << QStringLiteral("名字 = ?");
+        // Part of a name, anywhere in it, as a number is found.
+        where << QStringLiteral("名字 LIKE '%' || ? || '%'");
         params << query.text;
         break;
     case By::Age: {

@@ -66,6 +66,40 @@ ServiceResult StudentService::checkInputs(const StudentRecord& s)
     return ServiceResult::done();
 }
 
+QList<StudentService::Missing> StudentService::missingRequired(const StudentRecord& s)
+{
+    QList<Missing> missing;
+    const struct
+    {
+        const QString& text;
+        const char16_t* label;
+        const char16_t* column;
+    } required[] = {
+        { s.number, u"学号", u"学号" },
+        { s.name, u"姓名", u"名字" },
+        { s.gradeName, u"年级", u"YearID" },
+        { s.className, u"班级", u"ClassID" },
+    };
+    for (const auto& r : required) {
+        if (r.text.trimmed().isEmpty())
+            missing << Missing { QString::fromUtf16(r.label), QString::fromUtf16(r.column) };
+    }
+    return missing;
+}
+
+ServiceResult StudentService::checkRequired(const StudentRecord& s)
+{
+    const QList<Missing> missing = missingRequired(s);
+    if (missing.isEmpty())
+        return ServiceResult::done();
+    QStringList labels;
+    for (const Missing& m : missing)
+        labels << m.label;
+    return ServiceResult::refused(Refusal::Required,
+                                  QStringLiteral("必填项不允许为空：%1。").arg(labels.join(QStringLiteral("、"))),
+                                  missing.first().column);
+}
+
 namespace {
 
 // Writes the student: a new row when `id` is empty. Runs inside the caller's transaction.
@@ -82,22 +116,20 @@ ServiceResult write(Database& db, std::optional<qint64> id, const StudentRecord&
         : db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE 学号 = ?"), { s.number });
     if (!other.isNull())
         return duplicateNumber(s.number);
-    const QVariant classId = *classKey;
     const auto yearKey = NameLists::keyOf(db, NameLists::List::Year, s.gradeName);
-    const QVariant yearId = yearKey ? QVariant(*yearKey) : QVariant();
+    if (!yearKey)
+        return ServiceResult::refused(Refusal::UnknownName, QStringLiteral("您选择的年级信息错误,请确认"),
+                                      QStringLiteral("YearID"));
+    const QVariant classId = *classKey;
+    const QVariant yearId = *yearKey;
 
-    QStringList columns { QStringLiteral("学号"),   QStringLiteral("名字"),     QStringLiteral("性别"),
-                          QStringLiteral("年龄"),   QStringLiteral("联系电话"), QStringLiteral("家庭地址"),
-                          QStringLiteral("民族"),   QStringLiteral("籍贯"),     QStringLiteral("出生年月日"),
-                          QStringLiteral("ClassID") };
+    const QStringList columns { QStringLiteral("学号"),    QStringLiteral("名字"),     QStringLiteral("性别"),
+                                QStringLiteral("年龄"),    QStringLiteral("联系电话"), QStringLiteral("家庭地址"),
+                                QStringLiteral("民族"),    QStringLiteral("籍贯"),     QStringLiteral("出生年月日"),
+                                QStringLiteral("ClassID"), QStringLiteral("YearID") };
     QVariantList values { s.number,    s.name,    s.sex,    *StudentService::ageValue(s.age),
                           s.phone,     s.address, s.nation, s.nativePlace,
-                          s.birthDate, classId };
-    // A grade name that no grade has leaves the key as it was (empty in a new row).
-    if (!yearId.isNull()) {
-        columns << QStringLiteral("YearID");
-        values << yearId;
-    }
+                          s.birthDate, classId,   yearId };
     if (!id) {
         const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
         return ServiceResult::done(InsertRow(

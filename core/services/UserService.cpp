@@ -20,7 +20,7 @@ ServiceResult required(const QString& field)
 
 ServiceResult duplicateName()
 {
-    return ServiceResult::refused(Refusal::Duplicate, QStringLiteral("库里已经有改用名,请输入新的用户名称!"),
+    return ServiceResult::refused(Refusal::Duplicate, QStringLiteral("库里已经有该用户名,请输入新的用户名称!"),
                                   kNameColumn);
 }
 
@@ -28,13 +28,6 @@ ServiceResult userGone()
 {
     return ServiceResult::refused(Refusal::RowGone,
                                   QStringLiteral("这个用户已经不在库中，可能已在另一台电脑上被删除。"));
-}
-
-ServiceResult checkPassword(const QString& password)
-{
-    if (password.isEmpty())
-        return required(kPasswordColumn);
-    return FieldLimits::check(password, FieldLimits::Password, QStringLiteral("密码"), kPasswordColumn);
 }
 
 // The refusal a delete meets in the database as it is now; done() when the user may go.
@@ -51,6 +44,19 @@ ServiceResult removeRefusal(Database& db, qint64 userKey)
 }
 
 } // namespace
+
+ServiceResult UserService::checkPassword(const QString& password)
+{
+    if (password.isEmpty())
+        return required(kPasswordColumn);
+    if (password.size() < MinPasswordLength)
+        return ServiceResult::refused(Refusal::TooShort,
+                                      QStringLiteral("密码至少要 %1 个字符，您输入了 %2 个，请输入长一些的密码。")
+                                          .arg(MinPasswordLength)
+                                          .arg(password.size()),
+                                      kPasswordColumn);
+    return FieldLimits::check(password, FieldLimits::Password, QStringLiteral("密码"), kPasswordColumn);
+}
 
 RecordSetPtr UserService::all(Database& db)
 {

@@ -24,8 +24,13 @@ public:
     // Whether a user of that name exists.
     static bool nameTaken(Database& db, const QString& name);
 
-    // A new user; done() carries its UserKey. Refused: empty or too long name or password, a
-    // level other than 1-3, a name already taken.
+    // The rule of every password, for a new user, a changed password and veltrane-admin init:
+    // given, at least MinPasswordLength characters, at most FieldLimits::Password.
+    static constexpr int MinPasswordLength = 8;
+    static ServiceResult checkPassword(const QString& password);
+
+    // A new user; done() carries its UserKey. Refused: empty or too long name, a password
+    // checkPassword refuses, a level other than 1-3, a name already taken.
     static ServiceResult add(Database& db, const QString& name, const QString& password, int level);
 
     // What remove() would refuse now, without deleting: for asking only about a user that
@@ -34,6 +39,6 @@ public:
     // Refused: the last super administrator, a user no longer in the database.
     static ServiceResult remove(Database& db, qint64 userKey);
 
-    // Refused: an empty or too long password, a user no longer in the database.
+    // Refused: a password checkPassword refuses, a user no longer in the database.
     static ServiceResult changePassword(Database& db, qint64 userKey, const QString& password);
 };

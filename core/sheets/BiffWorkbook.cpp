@@ -421,6 +421,12 @@ BiffWorkbook::Outcome BiffWorkbook::readSheet(int index, Sheet* sheet, QString* 
         }
         if (depth != 1)
             continue;
+        // A formula of a text result whose STRING record never came: a program wrote the formula
+        // without working it out (no spreadsheet program saved the file), so its value is unknown.
+        if (textResult >= 0 && r.type != RecordString) {
+            place(quint16(textResult >> 16), quint16(textResult & 0xFFFF), SheetCell::fromUncomputed({}));
+            textResult = -1;
+        }
         const quint16 row = r.size >= 2 ? u16(r.data) : 0;
         const quint16 column = r.size >= 4 ? u16(r.data + 2) : 0;
         const quint16 style = r.size >= 6 ? u16(r.data + 4) : 0;
@@ -479,6 +485,10 @@ BiffWorkbook::Outcome BiffWorkbook::readSheet(int index, Sheet* sheet, QString* 
                 place(row, column, SheetCell::fromBoolean(r.data[8] != 0));
             else if (r.data[6] == 2)
                 place(row, column, SheetCell::fromError(errorText(quint8(r.data[8]))));
+            else if (r.data[6] == 3)
+                // An empty result: what a program that writes formulas without working them out
+                // stores for every one, so the value cannot be told.
+                place(row, column, SheetCell::fromUncomputed({}));
             break;
         case RecordString:
             if (textResult >= 0) {
@@ -511,6 +521,8 @@ BiffWorkbook::Outcome BiffWorkbook::readSheet(int index, Sheet* sheet, QString* 
             break;
         }
     }
+    if (textResult >= 0)
+        place(quint16(textResult >> 16), quint16(textResult & 0xFFFF), SheetCell::fromUncomputed({}));
     if (tooLarge) {
         *detail = QStringLiteral("超过 %1 个单元格").arg(SheetLimits::MaxCells);
         return Outcome::TooLarge;

@@ -76,6 +76,14 @@ SheetCell SheetCell::fromError(const QString& value)
     return c;
 }
 
+SheetCell SheetCell::fromUncomputed(const QString& formula)
+{
+    SheetCell c;
+    c.kind = Kind::Uncomputed;
+    c.text = QLatin1Char('=') + formula;
+    return c;
+}
+
 SheetCell SheetCell::fromDays(double days, Kind kind)
 {
     SheetCell c;

@@ -18,11 +18,15 @@ struct SheetCell
         Time,
         Boolean,
         Error, // a formula's error value, "#DIV/0!", "#N/A" …
+        // A formula whose result the file does not hold (or holds as empty, as programs that
+        // write formulas without working them out store them): what it shows is unknown.
+        Uncomputed,
     };
 
     // Text: as stored. Number: as shown, "20240101" rather than "2.0240101e7", zero-padded when
     // the cell's format pads ("000123"). Date "yyyy-MM-dd", DateTime "yyyy-MM-dd HH:mm:ss",
-    // Time "HH:mm:ss", Boolean "TRUE" or "FALSE", Error the error value. Empty for an empty cell.
+    // Time "HH:mm:ss", Boolean "TRUE" or "FALSE", Error the error value, Uncomputed the formula
+    // ("=C2+D2"). Empty for an empty cell.
     QString text;
     // Number: the value. Boolean: 1 or 0. Date, DateTime: days since 1899-12-30 with the time of
     // day as the fraction, whichever date system the file counts in. Time: the fraction alone.
@@ -42,6 +46,8 @@ struct SheetCell
     static SheetCell fromNumber(double value, const QString& shown = {});
     static SheetCell fromBoolean(bool value);
     static SheetCell fromError(const QString& value);
+    // `formula` without its "=".
+    static SheetCell fromUncomputed(const QString& formula);
     // `kind` is Date, DateTime or Time; `days` counts from 1899-12-30 and must lie in 1900 … 9999
     // for a Date or DateTime (see SerialDays).
     static SheetCell fromDays(double days, Kind kind);

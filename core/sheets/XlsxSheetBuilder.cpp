@@ -96,6 +96,8 @@ bool XlsxSheetBuilder::onToken(const QXmlStreamReader& xml)
             m_text += xml.text();
         else if (m_inInline)
             m_inline.take(xml);
+        else if (m_inFormula && m_formula.size() < 256)
+            m_formula += xml.text();
         return true;
     case Token::EndElement:
         return end(xml);
@@ -112,6 +114,8 @@ bool XlsxSheetBuilder::start(const QXmlStreamReader& xml)
             m_inline.take(xml);
         } else if (is(name, u"v")) {
             m_inValue = true;
+        } else if (is(name, u"f")) {
+            m_inFormula = m_hasFormula = true;
         } else if (is(name, u"is")) {
             m_inInline = true;
             m_inline.clear();
@@ -147,6 +151,8 @@ bool XlsxSheetBuilder::startCell(const QXmlStreamReader& xml)
     m_inCell = true;
     m_text.resize(0); // keeps its capacity for the next cell
     m_inline.clear();
+    m_hasFormula = false;
+    m_formula.clear();
     // The one place of every cell: its attributes are looked at once.
     QStringView ref;
     QStringView type;
@@ -194,8 +200,10 @@ bool XlsxSheetBuilder::end(const QXmlStreamReader& xml)
             m_inline.take(xml);
         } else if (is(name, u"v")) {
             m_inValue = false;
+        } else if (is(name, u"f")) {
+            m_inFormula = false;
         } else if (is(name, u"c")) {
-            m_inCell = m_inValue = false;
+            m_inCell = m_inValue = m_inFormula = false;
             return place(makeCell());
         }
     } else if (is(name, u"row")) {
@@ -208,6 +216,10 @@ bool XlsxSheetBuilder::end(const QXmlStreamReader& xml)
 
 SheetCell XlsxSheetBuilder::makeCell()
 {
+    // A formula of a number (or of no declared type) with no value saved: a text formula's
+    // empty value is its result, an empty text.
+    if (m_hasFormula && m_text.isEmpty() && m_type != Type::Formula && m_type != Type::Inline && m_type != Type::Shared)
+        return SheetCell::fromUncomputed(m_formula.trimmed());
     switch (m_type) {
     case Type::Shared: {
         bool ok = false;

@@ -42,6 +42,9 @@ private:
     bool m_inCell = false;
     bool m_inValue = false;
     bool m_inInline = false;
+    bool m_inFormula = false;
+    bool m_hasFormula = false; // the cell has an <f>
+    QString m_formula; // of <f>
     bool m_badString = false;
     int m_row = -1; // of the last <row>
     int m_column = -1; // of the last cell

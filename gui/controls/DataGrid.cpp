@@ -21,6 +21,8 @@ DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new RecordSetModel(this))
 {
+    // The windows call a student's name 姓名, whatever the column is named.
+    m_model->setHeading(QStringLiteral("名字"), QStringLiteral("姓名"));
     // While the model changes its rows, the view moves its current cell on its own; those
     // moves are not the user's. The result set says where its current row is once the change
     // is done. Connected before setModel so that these run before the view's own handlers.

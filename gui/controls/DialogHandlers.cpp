@@ -6,13 +6,17 @@
 #include "gui/controls/Twips.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <optional>
 
 namespace {
@@ -77,6 +81,8 @@ MessageAnswer RealMessageBox(const QString& prompt, MessageStyle style, const QS
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText); // prompts may carry names the user typed
     box.setText(prompt);
+    // A path, a name or an error the user may want to pass on can be copied from the box.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setIcon(iconOf(style));
 
     const QList<Choice> choices = choicesOf(style);
@@ -125,6 +131,32 @@ bool RealPrintDialog(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool RealPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter* printer)>& paint)
+{
+    // The preview only shows the pages: printing them is the caller's, after the print dialog,
+    // so that a printout into a file is written whole or not at all as every file is.
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgPrintPreview"));
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* pages = new QPrintPreviewWidget(&printer, &dialog);
+    QObject::connect(pages, &QPrintPreviewWidget::paintRequested, &dialog, paint);
+    layout->addWidget(pages, 1);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("打印..."), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    // A page's height where the screen has room, never taller than the screen, so that the buttons
+    // stay in sight.
+    QSize size(900, 1000);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
     return dialog.exec() == QDialog::Accepted;
 }
 

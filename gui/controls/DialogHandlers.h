@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "gui/controls/MessageStyle.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -20,6 +23,7 @@ std::optional<QString> RealInputBox(const QString& prompt, const QString& title,
 QString RealSaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedPath, const QString& filter);
 QString RealOpenFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
 bool RealPrintDialog(QPrinter& printer, QWidget* parent);
+bool RealPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter* printer)>& paint);
 
 // Gives the core the box that asks for a database server's password, typed unseen
 // (ServerPassword::SetAsker); the program installs it at start, tests never do.

@@ -1,13 +1,16 @@
 #include "gui/controls/ExportToExcel.h"
 
+#include "core/data/RecordSet.h"
 #include "core/data/Workbook.h"
 #include "gui/controls/BackgroundWork.h"
+#include "gui/controls/DataGrid.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/OutsideWorld.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -35,18 +38,9 @@ QString reserveWorkbookName(const QString& name, QString* error)
     return file.fileName();
 }
 
-} // namespace
-
-void ExportToExcel(RecordSetPtr rs)
+// Writes the rows (at most a sheet's) below the headings, of `totalRows` shown.
+void exportRows(const RecordSetPtr& rows, const QStringList& headings, const QString& name, int totalRows)
 {
-    ExportToExcel(std::move(rs), {}, QStringLiteral("打印明细"));
-}
-
-void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& name)
-{
-    if (!rs || rs->State() == 0 || rs->RecordCount() == 0)
-        return;
-
     QString error;
     const QString path = reserveWorkbookName(name, &error);
     if (path.isEmpty()) {
@@ -56,13 +50,9 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
 
     // The rows as they are now, written beside the windows: the window stays usable meanwhile, and
     // the rows it shows may change without the file seeing it. A stop leaves no file.
-    const RecordSetPtr rows = rs->Snapshot(Workbook::MaxRows);
     const auto progress = std::make_shared<Progress>(QStringLiteral("正在导出到工作簿……"), true);
     Workbook::Report report;
-    BackgroundWork::run(progress, [&] {
-        report = headings.isEmpty() ? Workbook::write(*rows, path, progress.get())
-                                    : Workbook::write(*rows, path, headings, progress.get());
-    });
+    BackgroundWork::run(progress, [&] { report = Workbook::write(*rows, path, headings, progress.get()); });
     if (report.stopped) {
         QFile::remove(path);
         BackgroundWork::tell(QStringLiteral("导出已取消，没有留下工作簿。"));
@@ -75,7 +65,7 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
     }
     const QString shown = QDir::toNativeSeparators(path);
     // Counted against the rows shown, of which the file got the first ones.
-    report.rowsNotWritten = rs->RecordCount() - report.rowsWritten;
+    report.rowsNotWritten = totalRows - report.rowsWritten;
     if (report.rowsNotWritten > 0)
         ShowMessage(QStringLiteral("表格共有 %1 行, 工作表最多只能容纳 %2 行: 只写入了前 %2 行, 其余 %3 行没有写入.")
                         .arg(report.rowsWritten + report.rowsNotWritten)
@@ -86,4 +76,43 @@ void ExportToExcel(RecordSetPtr rs, const QStringList& headings, const QString& 
     if (!outsideWorld().openWorkbook(path))
         ShowMessage(QStringLiteral("没有找到可以打开 .xlsx 工作簿的电子表格程序.\n工作簿已保存在: %1").arg(shown),
                     MessageStyle::Information);
+}
+
+} // namespace
+
+void ExportGrid(const DataGrid* grid, const QString& name)
+{
+    const RecordSetPtr rs = grid ? grid->recordSet() : nullptr;
+    if (!rs || rs->State() == 0 || rs->RecordCount() == 0)
+        return;
+    const RecordSetModel* model = grid->recordSetModel();
+    const QHeaderView* header = grid->horizontalHeader();
+    struct Shown
+    {
+        int field;
+        std::function<QString(const QVariant&)> display;
+    };
+    QList<Shown> shown;
+    QStringList headings;
+    QVector<ResultTable::Column> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (grid->isColumnHidden(column) || model->fieldOf(column) < 0)
+            continue;
+        const int field = model->fieldOf(column);
+        shown << Shown { field, model->displayTextOf(rs->FieldName(field)) };
+        headings << model->headerData(column, Qt::Horizontal).toString();
+        columns << ResultTable::Column { headings.last(), {}, {}, {} };
+    }
+    // The heading row is one of the sheet's rows.
+    const int rows = std::min(rs->RecordCount(), Workbook::MaxRows - 1);
+    auto table = std::make_unique<ResultTable>(columns);
+    table->appendRows(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < shown.size(); ++c) {
+            const QVariant v = rs->valueAt(r, shown[c].field);
+            table->setValue(r, c, shown[c].display ? QVariant(shown[c].display(v)) : v);
+        }
+    }
+    exportRows(RecordSet::ReadOnly(std::move(table)), headings, name, rs->RecordCount());
 }

@@ -26,9 +26,9 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& su
     return path;
 }
 
-QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter)
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter, const QString& folder)
 {
-    const QString path = outsideWorld().openFileName(parent, title, lastFolder(), filter);
+    const QString path = outsideWorld().openFileName(parent, title, folder.isEmpty() ? lastFolder() : folder, filter);
     if (!path.isEmpty())
         lastFolder() = QFileInfo(path).absolutePath();
     return path;

@@ -11,9 +11,9 @@ class QWidget;
 // the folder saved to or opened from last (at first, the user's documents folder).
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filter);
 
-// The file to open, or an empty text when the user cancels; the dialog starts in the folder
-// used last.
-QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter);
+// The file to open, or an empty text when the user cancels; the dialog starts in `folder`, or
+// without one in the folder used last.
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter, const QString& folder = {});
 
 // A file name made of words: characters a file system refuses become "_".
 QString FileNameOf(const QString& words);

@@ -19,6 +19,7 @@ public:
     QComboBox* combo = nullptr;
     NameListService::List list = NameListService::List::Year;
     bool asking = false;
+    bool offersEmpty = false;
     bool inside = false; // the field has the focus (also while its window is in the background)
 
     // Leaving the field: a text that no entry contains (the entries joined, each followed by
@@ -32,7 +33,7 @@ public:
             return;
         asking = true;
         const MessageAnswer answer
-            = ShowMessage(QStringLiteral("输入数据不数据库中不存在 是否要加入?"), MessageStyle::QuestionYesNo);
+            = ShowMessage(QStringLiteral("输入数据在数据库中不存在 是否要加入?"), MessageStyle::QuestionYesNo);
         asking = false;
         if (answer == MessageAnswer::Yes)
             emit q->NoDataOpenForm();
@@ -123,10 +124,17 @@ void LookupCombo::DataShow()
     GuardDb(QStringLiteral("读取下拉列表"), [this] {
         const QStringList entries = NameListService::entries(CurrentDb(), d->list);
         d->combo->clear();
+        if (d->offersEmpty)
+            d->combo->addItem(QString());
         d->combo->addItems(entries);
         d->combo->setCurrentIndex(-1);
         d->combo->setEditText(QString());
     });
+}
+
+void LookupCombo::setOffersEmpty(bool offers)
+{
+    d->offersEmpty = offers;
 }
 
 QComboBox* LookupCombo::comboBox() const

@@ -26,6 +26,8 @@ public:
     void setText(const QString& text);
     // Reloads the list's names; a failing read is reported, not thrown.
     void DataShow();
+    // An empty entry first in the list, for a choice that may be left open (a filter's "any").
+    void setOffersEmpty(bool offers);
 
     QComboBox* comboBox() const;
 

@@ -18,7 +18,7 @@ class QWidget;
 // answers itself and puts them back afterwards (tests/support/OutsideWorldScope.h).
 //
 // The windows reach it only through outsideWorld(), and the helpers in front of it (ShowMessage,
-// InputBox, EndProgram, AskSaveFileName, ExportToExcel...) are what they call. The core's one hook
+// InputBox, EndProgram, AskSaveFileName, ExportGrid...) are what they call. The core's one hook
 // of this kind, the box that asks for a database server's password, is the core's own
 // (ServerPassword::SetAsker).
 struct OutsideWorld
@@ -43,6 +43,11 @@ struct OutsideWorld
         openFileName;
     // Lets the user choose and set up `printer`; false when the user cancels.
     std::function<bool(QPrinter& printer, QWidget* parent)> choosePrinter;
+    // Shows the pages `paint` paints onto `printer` before they are printed; true when the user
+    // asks to print them (the caller then asks for the printer and prints), false when the user
+    // closes it.
+    std::function<bool(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter* printer)>& paint)>
+        previewPrint;
 
     // Hands a written workbook to the desktop's spreadsheet program; false when none took it.
     std::function<bool(const QString& path)> openWorkbook;

@@ -158,6 +158,7 @@ public:
     QColor focusColor = kDefaultFocusColor;
     bool changeColor = true;
     bool number = false;
+    QString fieldName {};
     bool inside = false; // the field has the focus (also while its window is in the background)
 
     // The rule for one typed character; returns the character to type, 0 for none.
@@ -171,7 +172,9 @@ public:
         emit q->KeyPress(code);
         // A character the host already cancelled is not refused a second time.
         if (number && code != 0 && !isDigitCharacter(code)) {
-            ShowMessageTitled(QStringLiteral("该控件只能允许输入数字"), MessageStyle::Plain, AppTitle());
+            ShowMessageTitled(fieldName.isEmpty() ? QStringLiteral("这里只能输入数字")
+                                                  : QStringLiteral("“%1”只能输入数字").arg(fieldName),
+                              MessageStyle::Plain, AppTitle());
             code = 0;
         }
         return code;
@@ -252,6 +255,16 @@ void TextField::setIsChangeColorGetFocus(bool on)
 bool TextField::isNumber() const
 {
     return d->number;
+}
+
+QString TextField::fieldName() const
+{
+    return d->fieldName;
+}
+
+void TextField::setFieldName(const QString& name)
+{
+    d->fieldName = name;
 }
 
 void TextField::setIsNumber(bool on)

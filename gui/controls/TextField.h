@@ -31,6 +31,9 @@ public:
     void setIsChangeColorGetFocus(bool on);
     bool isNumber() const; // default false
     void setIsNumber(bool on);
+    // What the field is for (年龄, 成绩…): the refusal of a character that is no digit names it.
+    QString fieldName() const;
+    void setFieldName(const QString& name);
 
     // Passed through to the inner box.
     QString Text() const;

@@ -1,14 +1,18 @@
 #include "gui/import/ImportWindow.h"
 
 #include "core/data/Database.h"
+#include "core/import/PaperSheet.h"
+#include "core/papers/QuestionNumber.h"
 #include "core/services/FieldLimits.h"
 #include "core/services/NameListService.h"
+#include "core/sheets/CellText.h"
 #include "gui/controls/BackgroundWork.h"
 #include "gui/controls/FileDialogs.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/NameChoices.h"
 #include "gui/controls/WindowGuards.h"
+#include "gui/import/PaperDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,6 +55,8 @@ QString choiceText(Field field, const QString& subject)
 {
     if (field == Field::SubjectMark)
         return QStringLiteral("科目：") + subject;
+    if (field == Field::Question)
+        return QStringLiteral("小题（按列名）");
     if (field == Field::None)
         return QStringLiteral("（不读取）");
     if (field == Field::NotASubject)
@@ -103,6 +109,9 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
     fileRow->addWidget(m_sheetBox);
     m_read = button(QStringLiteral("cmdRead"), QStringLiteral("读取"), this);
     fileRow->addWidget(m_read);
+    m_template = button(QStringLiteral("cmdTemplate"), QStringLiteral("导出导入模板"), this);
+    m_template->setToolTip(QStringLiteral("保存一个工作簿，第一行是导入能读的列名，照着填好再导入"));
+    fileRow->addWidget(m_template);
 
     auto* optionRow = new QHBoxLayout;
     layout->addLayout(optionRow);
@@ -110,6 +119,9 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
         optionRow->addWidget(label(QStringLiteral("考试"), this));
         m_exam = NameChoice(QStringLiteral("cboExam"), this);
         m_exam->setMinimumContentsLength(16);
+        // A new exam's name may be typed: the import offers to make it.
+        m_exam->setEditable(true);
+        m_exam->setInsertPolicy(QComboBox::NoInsert);
         optionRow->addWidget(m_exam);
     }
     optionRow->addWidget(label(QStringLiteral("年级"), this));
@@ -122,6 +134,10 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
     auto* choiceRow = new QHBoxLayout;
     layout->addLayout(choiceRow);
     if (marks) {
+        choiceRow->addWidget(label(QStringLiteral("成绩的形式"), this));
+        m_shape = NameChoice(QStringLiteral("cboShape"), this);
+        m_shape->addItems({ QStringLiteral("各科成绩（每科一列）"), QStringLiteral("小题成绩（每题一列）") });
+        choiceRow->addWidget(m_shape);
         choiceRow->addWidget(label(QStringLiteral("库中已有成绩时"), this));
         m_onExisting = NameChoice(QStringLiteral("cboOnExisting"), this);
         m_onExisting->addItems(
@@ -132,7 +148,29 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
         marks ? QStringLiteral("新建缺少的名称（考试）") : QStringLiteral("新建缺少的名称（年级、班级）"), this);
     m_createMissing->setObjectName(QStringLiteral("chkCreateMissing"));
     choiceRow->addWidget(m_createMissing);
+    m_allSheets = new QCheckBox(this);
+    m_allSheets->setObjectName(QStringLiteral("chkAllSheets"));
+    m_allSheets->setVisible(false);
+    choiceRow->addWidget(m_allSheets);
     choiceRow->addStretch(1);
+    if (marks) {
+        m_itemsRow = new QWidget(this);
+        auto* itemsRow = new QHBoxLayout(m_itemsRow);
+        itemsRow->setContentsMargins(0, 0, 0, 0);
+        itemsRow->addWidget(label(QStringLiteral("科目"), m_itemsRow));
+        m_subject = NameChoice(QStringLiteral("cboSubject"), m_itemsRow);
+        itemsRow->addWidget(m_subject);
+        m_paperLabel = label(QString(), m_itemsRow);
+        m_paperLabel->setObjectName(QStringLiteral("lblPaper"));
+        itemsRow->addWidget(m_paperLabel, 1);
+        m_paperFile = button(QStringLiteral("cmdPaperFile"), QStringLiteral("试卷文件…"), m_itemsRow);
+        m_paperFile->setToolTip(QStringLiteral("一张表：题号、满分、题型（客观题/主观题）、答案、知识点，每题一行"));
+        itemsRow->addWidget(m_paperFile);
+        m_paperFill = button(QStringLiteral("cmdPaper"), QStringLiteral("填写试卷…"), m_itemsRow);
+        itemsRow->addWidget(m_paperFill);
+        layout->addWidget(m_itemsRow);
+        m_itemsRow->hide();
+    }
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     layout->addWidget(splitter, 1);
@@ -186,6 +224,21 @@ ImportWindow::ImportWindow(Import::Kind kind, QWidget* parent)
     connect(m_check, &QPushButton::clicked, this, [this] { run(true); });
     connect(m_import, &QPushButton::clicked, this, [this] { run(false); });
     connect(m_saveReport, &QPushButton::clicked, this, &ImportWindow::saveReport);
+    if (marks) {
+        connect(m_shape, &QComboBox::activated, this, &ImportWindow::shapeChosen);
+        connect(m_exam, &QComboBox::activated, this, &ImportWindow::showPaper);
+        connect(m_subject, &QComboBox::activated, this, [this] {
+            m_paper.reset();
+            showPaper();
+        });
+        connect(m_paperFile, &QPushButton::clicked, this, &ImportWindow::choosePaperFile);
+        connect(m_paperFill, &QPushButton::clicked, this, &ImportWindow::fillInPaper);
+    }
+    connect(m_template, &QPushButton::clicked, this, &ImportWindow::saveTemplate);
+    connect(m_allSheets, &QCheckBox::toggled, this, [this] {
+        m_report.reset();
+        showReport();
+    });
     showMapping();
     showReport();
 }
@@ -210,8 +263,15 @@ void ImportWindow::Activate()
 
 void ImportWindow::fillChoices()
 {
-    if (m_exam)
+    if (m_exam) {
+        // A name typed that no exam has yet stays typed.
+        const QString typed = m_exam->currentText();
         SetNameChoices(m_exam, NameListService::names(CurrentDb(), NameListService::List::ExamInfo), kFromExamColumn);
+        if (!typed.isEmpty() && m_exam->findText(typed) < 0)
+            m_exam->setEditText(typed);
+    }
+    if (m_subject)
+        SetNameChoices(m_subject, NameListService::names(CurrentDb(), NameListService::List::Subject));
     SetNameChoices(m_grade, NameListService::names(CurrentDb(), NameListService::List::Year), kFromColumns);
     SetNameChoices(m_class, NameListService::names(CurrentDb(), NameListService::List::Class), kFromColumns);
 }
@@ -226,12 +286,13 @@ void ImportWindow::browse()
     readFile();
 }
 
-void ImportWindow::readFile(const QString& sheetName)
+bool ImportWindow::readFile(const QString& sheetName)
 {
     const QString path = m_file->text().trimmed();
     if (path.isEmpty()) {
+        forgetFile({});
         ShowMessage(QStringLiteral("请先选择要导入的文件。"), MessageStyle::Information);
-        return;
+        return false;
     }
     Import::ReadSheet read;
     {
@@ -239,15 +300,34 @@ void ImportWindow::readFile(const QString& sheetName)
         read = Import::ReadFile(path, sheetName);
     }
     if (!read.ok()) {
+        // Nothing of a file read before may be checked or imported under this one's name.
+        forgetFile(QStringLiteral("“%1”不能读取，没有预览。").arg(QFileInfo(path).fileName()));
         ShowMessage(read.error, MessageStyle::Information);
-        return;
+        return false;
     }
     GuardDb(QStringLiteral("读取文件"), [&] {
         m_path = path;
         m_sheet = std::move(read.sheet);
+        m_sheetNames = read.sheetNames;
         SetNameChoices(m_sheetBox, read.sheetNames);
         m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
-        m_mapping = Import::Propose(CurrentDb(), m_sheet, m_kind);
+        const auto propose = [this](const Sheet& sheet) {
+            return kind() == Import::Kind::Items ? Import::ProposeItems(sheet, m_paper ? m_paper : storedPaper())
+                                                 : Import::Propose(CurrentDb(), sheet, m_kind);
+        };
+        m_mapping = propose(m_sheet);
+        // A first sheet without a heading row (a cover, notes): the first sheet that has one.
+        for (int i = 0; sheetName.isEmpty() && !m_mapping.ok() && i < m_sheetNames.size(); ++i) {
+            Import::ReadSheet other = Import::ReadFile(path, m_sheetNames[i]);
+            if (!other.ok())
+                continue;
+            const Import::SheetMapping proposed = propose(other.sheet);
+            if (proposed.ok()) {
+                m_sheet = std::move(other.sheet);
+                m_mapping = proposed;
+            }
+        }
+        m_sheetBox->setCurrentIndex(qMax(0, m_sheetBox->findText(m_sheet.name)));
         m_report.reset();
         if (m_mapping.examNoOffered()
             && ShowMessage(QStringLiteral("表中没有“学号”列，只有“考号”列。很多学校的考号和学号不一样。\n"
@@ -256,9 +336,35 @@ void ImportWindow::readFile(const QString& sheetName)
                            MessageStyle::QuestionYesNo)
                 == MessageAnswer::Yes)
             m_mapping.useExamNoAsStudentNo();
+        m_alike = m_mapping.ok() ? Import::SheetsAlike(CurrentDb(), m_path, m_sheet, m_mapping)
+                                 : QList<Import::SheetToRead> {};
     });
+    QStringList alike;
+    for (const Import::SheetToRead& s : std::as_const(m_alike))
+        alike << s.sheet.name;
+    m_allSheets->setText(QStringLiteral("同时导入列相同的其他工作表（%1）").arg(alike.join(QStringLiteral("、"))));
+    m_allSheets->setChecked(false);
+    m_allSheets->setVisible(!alike.isEmpty());
     showMapping();
     showReport();
+    return true;
+}
+
+void ImportWindow::forgetFile(const QString& why)
+{
+    m_path.clear();
+    m_sheet = Sheet();
+    m_sheetNames.clear();
+    m_alike.clear();
+    m_mapping = Import::SheetMapping();
+    m_report.reset();
+    m_allSheets->setChecked(false);
+    m_allSheets->setVisible(false);
+    SetNameChoices(m_sheetBox, {});
+    showMapping();
+    showReport();
+    if (!why.isEmpty())
+        m_heading->setText(why);
 }
 
 void ImportWindow::showMapping()
@@ -270,17 +376,25 @@ void ImportWindow::showMapping()
     if (!read) {
         m_preview->setRowCount(0);
         m_preview->setColumnCount(0);
-        m_heading->setText(m_path.isEmpty()
-                               ? QStringLiteral("选择文件后按“读取”，这里显示表中的前几行和每一列将被读作什么。")
-                               : QStringLiteral("在表的前 %1 行里找不到标题行（要有“学号”或“姓名”等列名）。")
-                                     .arg(Import::SheetMapping::kHeadingSearchRows));
+        m_heading->setText(
+            m_path.isEmpty()
+                ? QStringLiteral("选择文件后按“读取”，这里显示表中的前几行和每一列将被读作什么。")
+                : QStringLiteral("工作表“%1”：看过第 1 至 %2 行，找不到标题行（要有“学号”或“姓名”等列名）。"
+                                 "请在“工作表”中选择其他工作表。")
+                      .arg(m_sheet.name)
+                      .arg(m_mapping.rowsLookedAt()));
         return;
     }
     // The choices every column's list offers.
     m_choices.clear();
     for (Field f : Import::FieldChoices(m_kind))
         m_choices << qMakePair(f, QString());
-    if (m_kind == Import::Kind::Marks) {
+    if (kind() == Import::Kind::Items) {
+        m_choices.clear();
+        for (Field f : Import::FieldChoices(Import::Kind::Items))
+            m_choices << qMakePair(f, QString());
+        m_choices << qMakePair(Field::NotASubject, QString());
+    } else if (m_kind == Import::Kind::Marks) {
         QStringList subjects;
         GuardDb(QStringLiteral("读取科目"), [&] { subjects = Import::SchoolSubjects(CurrentDb()); });
         for (const QString& s : std::as_const(subjects))
@@ -304,7 +418,7 @@ void ImportWindow::showMapping()
         SetNameChoices(box, texts);
         int at = 0;
         for (int i = 0; i < m_choices.size(); ++i) {
-            if (m_choices[i].first == c.field && m_choices[i].second == c.subject)
+            if (m_choices[i].first == c.field && (c.field == Field::Question || m_choices[i].second == c.subject))
                 at = i;
         }
         box->setCurrentIndex(at);
@@ -335,12 +449,22 @@ void ImportWindow::showMapping()
     }
     m_preview->resizeRowToContents(0);
     QString shape;
-    if (m_kind == Import::Kind::Marks)
+    if (kind() == Import::Kind::Items)
+        shape = QStringLiteral("每行一名学生，每道题一列（%1 道题）。").arg(m_mapping.questionColumns().size());
+    else if (m_kind == Import::Kind::Marks)
         shape = m_mapping.isLong() ? QStringLiteral("每行一个成绩（学号、考试、科目、成绩）。")
                                    : QStringLiteral("每行一名学生，每个科目一列。");
     const QString above = m_mapping.headingRow() > 0 ? QStringLiteral("，上面的行不读取") : QString();
-    m_heading->setText(QStringLiteral("标题在第 %1 行%2；读取 %3 列，灰色的列不读取。%4"
+    QStringList others = m_sheetNames;
+    others.removeAll(m_sheet.name);
+    const QString sheets
+        = QStringLiteral("读取工作表“%1”%2。")
+              .arg(m_sheet.name,
+                   others.isEmpty() ? QString()
+                                    : QStringLiteral("（文件中还有：%1）").arg(others.join(QStringLiteral("、"))));
+    m_heading->setText(QStringLiteral("%1标题在第 %2 行%3；读取 %4 列，灰色的列不读取。%5"
                                       "如果某一列读错了，请在第一行的列表里改正。")
+                           .arg(sheets)
                            .arg(m_mapping.headingRow() + 1)
                            .arg(above)
                            .arg(readColumns)
@@ -357,12 +481,130 @@ void ImportWindow::mappingChosen(int column, int choice)
     showReport();
 }
 
+Import::Kind ImportWindow::kind() const
+{
+    return m_shape && m_shape->currentIndex() == 1 ? Import::Kind::Items : m_kind;
+}
+
+void ImportWindow::shapeChosen()
+{
+    m_itemsRow->setVisible(kind() == Import::Kind::Items);
+    propose();
+}
+
+// The mapping again for what is chosen now (the shape, the exam and subject of a stored paper).
+void ImportWindow::propose()
+{
+    if (!m_sheet.rows.isEmpty()) {
+        const bool examNoRead = m_mapping.has(Field::StudentNo) && !m_mapping.has(Field::ExamNo)
+            && Import::SheetMapping::Detect(m_sheet, kind(), {}).examNoOffered();
+        GuardDb(QStringLiteral("读取文件"), [&] {
+            m_mapping = kind() == Import::Kind::Items ? Import::ProposeItems(m_sheet, m_paper ? m_paper : storedPaper())
+                                                      : Import::Propose(CurrentDb(), m_sheet, m_kind);
+        });
+        if (examNoRead)
+            m_mapping.useExamNoAsStudentNo(); // as the user said when the file was read
+        m_report.reset();
+        showMapping();
+        showReport();
+    }
+    showPaper();
+}
+
+std::optional<Papers::Paper> ImportWindow::storedPaper() const
+{
+    std::optional<Papers::Paper> stored;
+    GuardDb(QStringLiteral("读取试卷"),
+            [&] { stored = Import::StoredPaper(CurrentDb(), ChosenName(m_exam), ChosenName(m_subject)); });
+    return stored;
+}
+
+std::optional<Papers::Paper> ImportWindow::proposedPaper(QString* source) const
+{
+    if (m_mapping.ok() && m_mapping.kind() == Import::Kind::Items) {
+        Import::Report ignored;
+        if (std::optional<Papers::Paper> described = Import::PaperFromSheet(m_sheet, m_mapping, ignored)) {
+            if (source)
+                *source = QStringLiteral("表中“满分”等行给出的试卷");
+            return described;
+        }
+    }
+    const std::optional<Papers::Paper> stored = storedPaper();
+    if (stored && source)
+        *source = QStringLiteral("库中的试卷");
+    return stored;
+}
+
+void ImportWindow::showPaper()
+{
+    if (!m_paperLabel || kind() != Import::Kind::Items)
+        return;
+    QString source = QStringLiteral("导入时给出的试卷");
+    const std::optional<Papers::Paper> paper = m_paper ? m_paper : proposedPaper(&source);
+    m_paperLabel->setText(
+        paper ? QStringLiteral("试卷：%1（%2 道题，满分 %3）")
+                    .arg(source)
+                    .arg(paper->items.size())
+                    .arg(CellText::FromNumber(paper->full()))
+              : QStringLiteral("还没有试卷：请选择试卷文件，或按“填写试卷…”逐题填写满分和题型（导入时也会问）。"));
+}
+
+void ImportWindow::choosePaperFile()
+{
+    const QString path = AskOpenFileName(this, QStringLiteral("选择试卷表"),
+                                         QStringLiteral("电子表格 (*.xlsx *.xls *.csv *.txt);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    const Import::ReadSheet read = Import::ReadFile(path);
+    if (!read.ok()) {
+        ShowMessage(read.error, MessageStyle::Information);
+        return;
+    }
+    Import::Report problems;
+    const Papers::Paper paper = Import::ReadPaperSheet(read.sheet, problems);
+    if (!problems.ok()) {
+        QStringList lines { problems.failure };
+        lines += problems.problemLines().mid(0, 10);
+        ShowMessage(QStringLiteral("试卷表 %1 不能使用：\n").arg(QFileInfo(path).fileName())
+                        + lines.join(u'\n').trimmed(),
+                    MessageStyle::Information);
+        return;
+    }
+    m_paper = paper;
+    propose();
+}
+
+bool ImportWindow::fillInPaper()
+{
+    std::optional<Papers::Paper> paper = m_paper ? m_paper : proposedPaper();
+    if (!paper) {
+        if (!m_mapping.ok() || m_mapping.questionColumns().isEmpty()) {
+            ShowMessage(QStringLiteral("请先读取一张每道题一列的成绩表。"), MessageStyle::Information);
+            return false;
+        }
+        paper = Papers::Paper();
+        for (const Import::MappedColumn& c : m_mapping.questionColumns())
+            paper->items << Papers::PaperItem {
+                0, QuestionNumber::Printed(c.question), 0, Papers::ItemKind::Subjective, {}, {}, 0, {}
+            };
+    }
+    PaperDialog dialog(*paper, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_paper = dialog.paper();
+    propose();
+    return true;
+}
+
 Import::Options ImportWindow::options(bool dryRun) const
 {
     Import::Options o;
-    o.kind = m_kind;
+    o.kind = kind();
+    if (m_subject)
+        o.subject = ChosenName(m_subject);
+    o.paper = m_paper;
     if (m_exam)
-        o.exam = ChosenName(m_exam);
+        o.exam = examName();
     o.grade = ChosenName(m_grade);
     o.className = ChosenName(m_class);
     if (m_onExisting)
@@ -371,15 +613,73 @@ Import::Options ImportWindow::options(bool dryRun) const
                                                          : Import::OnExisting::Stop;
     o.createMissing = m_createMissing->isChecked();
     o.dryRun = dryRun;
+    o.fileName = QFileInfo(m_path).fileName();
+    QStringList left = m_sheetNames;
+    left.removeAll(m_sheet.name);
+    if (m_allSheets->isChecked()) {
+        for (const Import::SheetToRead& s : m_alike)
+            left.removeAll(s.sheet.name);
+    }
+    o.otherSheets = left;
     return o;
+}
+
+QString ImportWindow::examName() const
+{
+    const QString typed = m_exam->currentText().trimmed();
+    return typed == kFromExamColumn ? QString() : typed;
+}
+
+bool ImportWindow::readAgain()
+{
+    const QString path = m_file->text().trimmed();
+    if (path != m_path) {
+        // Another file named since the preview: it is read and shown first.
+        if (readFile())
+            ShowMessage(QStringLiteral("已读取文件框中的“%1”。请看过预览，再按一次。").arg(QFileInfo(path).fileName()),
+                        MessageStyle::Information);
+        return false;
+    }
+    Import::ReadSheet read;
+    {
+        WaitCursor wait;
+        read = Import::ReadFile(path, m_sheet.name);
+    }
+    if (!read.ok()) {
+        forgetFile(QStringLiteral("“%1”不能读取，没有预览。").arg(QFileInfo(path).fileName()));
+        ShowMessage(read.error, MessageStyle::Information);
+        return false;
+    }
+    if (!Import::SameCells(read.sheet, m_sheet)) {
+        readFile(m_sheet.name);
+        ShowMessage(
+            QStringLiteral("“%1”在读取之后改过了，已重新读取。请看过预览，再按一次。").arg(QFileInfo(path).fileName()),
+            MessageStyle::Information);
+        return false;
+    }
+    return true;
 }
 
 void ImportWindow::run(bool dryRun)
 {
-    if (!m_mapping.ok())
+    if (!m_mapping.ok() || !readAgain())
+        return;
+    // A new exam's name typed: made with the import when the user agrees.
+    if (m_exam && !examName().isEmpty() && m_exam->findText(examName()) < 0 && !m_createMissing->isChecked()) {
+        if (ShowMessage(QStringLiteral("还没有名为“%1”的考试。要在导入时新建这个考试吗？").arg(examName()),
+                        MessageStyle::QuestionYesNo)
+            != MessageAnswer::Yes)
+            return;
+        m_createMissing->setChecked(true);
+    }
+    // Marks per question need a paper: without one anywhere, the user fills it in first.
+    if (kind() == Import::Kind::Items && !m_paper && !proposedPaper() && !fillInPaper())
         return;
     const QString file = QFileInfo(m_path).fileName();
     const Import::Options chosen = options(dryRun);
+    QList<Import::SheetToRead> sheets { { m_sheet, m_mapping } };
+    if (m_allSheets->isChecked())
+        sheets += m_alike;
     const ChangeContext context = WindowChange(QStringLiteral("导入 ") + file);
     // The rows are checked and written on a thread and a connection of their own, so that the
     // windows stay usable and the status bar can show how far it got and stop it; the sheet and
@@ -388,12 +688,12 @@ void ImportWindow::run(bool dryRun)
         = std::make_shared<Progress>((dryRun ? QStringLiteral("检查 ") : QStringLiteral("导入 ")) + file, true);
     std::optional<Import::Report> report;
     BackgroundWork::Outcome outcome = BackgroundWork::Outcome::Stopped;
-    const QList<QWidget*> held { m_read, m_browse, m_sheetBox, m_preview, m_check, m_import, m_saveReport };
+    const QList<QWidget*> held { m_read, m_browse, m_sheetBox, m_preview, m_check, m_import, m_saveReport, m_template };
     for (QWidget* w : held)
         w->setEnabled(false);
     const bool ran = GuardDb(dryRun ? QStringLiteral("检查导入") : QStringLiteral("导入"), [&] {
         outcome = BackgroundWork::run(
-            progress, [&] { report = Import::Run(CurrentDb(), m_sheet, m_mapping, chosen, context, progress.get()); },
+            progress, [&] { report = Import::Run(CurrentDb(), sheets, chosen, context, progress.get()); },
             CurrentDb().Location());
     });
     for (QWidget* w : held)
@@ -425,12 +725,22 @@ void ImportWindow::showReport()
         return;
     }
     m_summary->setText(m_report->summary());
+    // Problems of several sheets say which sheet each is in.
+    const bool sheets = m_report->sheetsRead.size() > 1;
+    QStringList headings { QStringLiteral("行"), QStringLiteral("列"), QStringLiteral("列名"), QStringLiteral("类别"),
+                           QStringLiteral("说明") };
+    if (sheets)
+        headings.prepend(QStringLiteral("工作表"));
+    m_problems->setColumnCount(int(headings.size()));
+    m_problems->setHorizontalHeaderLabels(headings);
     m_problems->setRowCount(int(m_report->problems.size()));
     for (int i = 0; i < m_report->problems.size(); ++i) {
         const Import::Problem& p = m_report->problems[i];
-        const QStringList cells { p.row > 0 ? QString::number(p.row) : QString(),
-                                  p.column > 0 ? Import::Report::ColumnLetters(p.column) : QString(), p.heading,
-                                  Import::Report::SeverityName(p.severity), p.message };
+        QStringList cells { p.row > 0 ? QString::number(p.row) : QString(),
+                            p.column > 0 ? Import::Report::ColumnLetters(p.column) : QString(), p.heading,
+                            Import::Report::SeverityName(p.severity), p.message };
+        if (sheets)
+            cells.prepend(p.sheet);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (p.severity == Import::Problem::Severity::Refused)
@@ -441,7 +751,24 @@ void ImportWindow::showReport()
         }
     }
     m_problems->resizeColumnsToContents();
-    m_problems->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_problems->horizontalHeader()->setSectionResizeMode(int(headings.size()) - 1, QHeaderView::Stretch);
+}
+
+void ImportWindow::saveTemplate()
+{
+    const QString name
+        = m_kind == Import::Kind::Marks ? QStringLiteral("成绩导入模板.xlsx") : QStringLiteral("学生信息导入模板.xlsx");
+    const QString path = AskSaveFileName(this, QStringLiteral("导出导入模板"), FileNameOf(name),
+                                         QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    GuardDb(QStringLiteral("导出导入模板"), [&] {
+        const QString error = Import::WriteTemplate(CurrentDb(), m_kind, path);
+        ShowMessage(error.isEmpty() ? QStringLiteral("模板已保存到 %1。第一行是导入能读的列名：请照着填好，再导入。")
+                                          .arg(QDir::toNativeSeparators(path))
+                                    : error,
+                    MessageStyle::Information);
+    });
 }
 
 void ImportWindow::saveReport()

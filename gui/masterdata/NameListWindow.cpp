@@ -34,13 +34,13 @@ const QList<NameListWindow::Kind>& NameListWindow::kinds()
     using List = NameListService::List;
     static const QList<Kind> all {
         { QStringLiteral("frmClass"), QStringLiteral("班级信息管理"), List::Class, QStringLiteral("txtClassName"),
-          QStringLiteral("ClassName"), QStringLiteral("班级名称") },
+          QStringLiteral("输入班级名称，如 一班"), QStringLiteral("班级名称") },
         { QStringLiteral("frmSubject"), QStringLiteral("科目信息管理"), List::Subject, QStringLiteral("txtClassName"),
-          QStringLiteral("SubjectName"), QStringLiteral("科目名称") },
+          QStringLiteral("输入科目名称，如 语文"), QStringLiteral("科目名称") },
         { QStringLiteral("frmYear"), QStringLiteral("年级信息管理"), List::Year, QStringLiteral("txtYearName"),
-          QStringLiteral("YearName"), QStringLiteral("年级名称") },
-        { QStringLiteral("frmExamInfo"), QStringLiteral("考试信息管理"), List::ExamInfo,
-          QStringLiteral("txtExamInfoName"), QStringLiteral("ExamInfoName"), QStringLiteral("考试名称") },
+          QStringLiteral("输入年级名称，如 初一"), QStringLiteral("年级名称") },
+        { QStringLiteral("frmExamInfo"), QStringLiteral("考试信息"), List::ExamInfo, QStringLiteral("txtExamInfoName"),
+          QStringLiteral("输入考试名称，如 2024学年上学期期中考试"), QStringLiteral("考试名称") },
     };
     return all;
 }
@@ -65,7 +65,8 @@ NameListWindow::NameListWindow(const Kind& kind, QWidget* parent)
     PlaceTwips(m_label, 120, 120);
     m_label->adjustSize();
 
-    m_nameBox = new QLineEdit(kind.initialText, this);
+    m_nameBox = new QLineEdit(this);
+    m_nameBox->setPlaceholderText(kind.hint);
     m_nameBox->setObjectName(kind.nameBox);
     m_required.add(m_nameBox);
     m_nameBox->setMaxLength(FieldLimits::Name);

@@ -31,7 +31,7 @@ public:
         QString caption;
         NameListService::List list;
         QString nameBox; // object name of the name box
-        QString initialText; // of the name box
+        QString hint; // the empty name box's placeholder
         QString label; // caption of Label1
     };
     // The four windows' values; formName() of each is a name the main window opens.

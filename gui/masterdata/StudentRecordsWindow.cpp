@@ -41,7 +41,7 @@ constexpr int kRowHeight = 300;
 // so that a student stored without one is not given one by a later save.
 const QDate kNoDate(1900, 1, 1);
 
-const QString kDoingSave = QStringLiteral("保存学员信息");
+const QString kDoingSave = QStringLiteral("保存学生信息");
 
 TextField* addText(QWidget* frame, const QString& name, bool digitsOnly, int maxLength, int left, int top, int width)
 {
@@ -71,7 +71,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     : MdiChild(parent)
 {
     setObjectName(QStringLiteral("frmStudent"));
-    setWindowTitle(QStringLiteral("学员信息录入"));
+    setWindowTitle(QStringLiteral("学生信息录入"));
 
     // Two columns of four inputs; creation order is the tab order and the order in which the
     // required-field check looks at them.
@@ -83,6 +83,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
 
     PlaceLabelBeside(m_baseFrame, QStringLiteral("学号"), labelL, rows[0]);
     m_number = addText(m_baseFrame, QStringLiteral("UsrText1"), true, FieldLimits::StudentNo, inputL, rows[0], inputW);
+    m_number->setFieldName(QStringLiteral("学号"));
     PlaceLabelBeside(m_baseFrame, QStringLiteral("所在班级"), labelR, rows[0]);
     m_class = addCombo(m_baseFrame, QStringLiteral("ComClass"), FieldLimits::Name, inputR, rows[0], inputW);
 
@@ -98,6 +99,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
 
     PlaceLabelBeside(m_baseFrame, QStringLiteral("年 龄"), labelL, rows[2]);
     m_age = addText(m_baseFrame, QStringLiteral("UsrText2"), true, FieldLimits::Short, inputL, rows[2], inputW);
+    m_age->setFieldName(QStringLiteral("年龄"));
     PlaceLabelBeside(m_baseFrame, QStringLiteral("性  别"), labelR, rows[2]);
     m_sex = addCombo(m_baseFrame, QStringLiteral("usrCombo4"), FieldLimits::Short, inputR, rows[2], inputW);
     m_sex->addItems({ QStringLiteral("男"), QStringLiteral("女") });
@@ -107,6 +109,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     m_nation = addText(m_baseFrame, QStringLiteral("UsrText7"), false, FieldLimits::Name, inputL, rows[3], inputW);
     PlaceLabelBeside(m_baseFrame, QStringLiteral("联系电话"), labelR, rows[3]);
     m_phone = addText(m_baseFrame, QStringLiteral("UsrText3"), true, FieldLimits::Phone, inputR, rows[3], inputW);
+    m_phone->setFieldName(QStringLiteral("联系电话"));
 
     m_otherFrame = new QGroupBox(QStringLiteral("其  它"), this);
     m_otherFrame->setObjectName(QStringLiteral("fracomInfo"));
@@ -127,12 +130,6 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     PlaceLabelBeside(m_otherFrame, QStringLiteral("籍贯"), 150, rows[2]);
     m_native = addText(m_otherFrame, QStringLiteral("UsrText4"), false, FieldLimits::Name, otherInputL, rows[2],
                        otherInputW);
-
-    // Every text box is required; the class and the date are marked too, though the check passes
-    // over combo and date boxes.
-    for (QWidget* field : std::initializer_list<QWidget*> { m_number, m_class, m_name, m_age, m_phone, m_nation,
-                                                            m_address, m_birth, m_native })
-        m_required.add(field);
 
     m_print = new QPushButton(QStringLiteral("打印明细"), this);
     m_print->setObjectName(QStringLiteral("isButton2"));
@@ -159,7 +156,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     model->setDisplayOverride(QStringLiteral("YearID"),
                               [names = m_gradeNames](const QVariant& id) { return names->value(id.toLongLong()); });
     model->setHeading(QStringLiteral("YearID"), QStringLiteral("年级"));
-    m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、名字、班级、年级、电话、地址等"), this);
+    m_filterBox = new GridFilterBox(m_dg, QStringLiteral("学号、姓名、班级、年级、电话、地址等"), this);
     // The filter box takes the top of the grid's designed place, the grid the rest of it.
     PlaceTwips(m_filterBox, kGridLeft, 2400);
     m_filterBox->adjustSize();
@@ -167,7 +164,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     const int filterHeight = m_filterBox->height();
     m_dg->setGeometry(m_dg->x(), m_dg->y() + filterHeight, m_dg->width(), m_dg->height() - filterHeight);
 
-    connect(m_print, &QPushButton::clicked, this, [this] { ExportToExcel(m_dg->recordSet()); });
+    connect(m_print, &QPushButton::clicked, this, [this] { ExportGrid(m_dg, QStringLiteral("学生信息")); });
     // The trend of the student the grid shows as current.
     connect(m_trend, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> number = m_dg->ColumnText(1))
@@ -179,7 +176,7 @@ StudentRecordsWindow::StudentRecordsWindow(QWidget* parent)
     connect(m_bar, &RecordToolbar::DelData, this, &StudentRecordsWindow::onDelData);
     connect(m_bar, &RecordToolbar::Save, this, &StudentRecordsWindow::onSave);
     connect(m_dg, &DataGrid::RowColChange, this,
-            [this] { GuardDb(QStringLiteral("读取学员信息"), [this] { LoadData(); }); });
+            [this] { GuardDb(QStringLiteral("读取学生信息"), [this] { LoadData(); }); });
     // The grid only shows and picks rows: whatever is typed into it is discarded.
     connect(m_dg, &DataGrid::KeyPress, this, [](int& keyAscii) { keyAscii = 0; });
 
@@ -191,7 +188,7 @@ bool StudentRecordsWindow::Load()
     if (!CheckPermission(Gate::RecordWindows))
         return false;
     FillMdiClient(this);
-    const bool opened = GuardDb(QStringLiteral("读取学员信息"), [this] {
+    const bool opened = GuardDb(QStringLiteral("读取学生信息"), [this] {
         // The number the search window left serves this one opening.
         ChildWindowHost* host = ChildWindowHost::of(this);
         const QString selected = host ? host->openingItem(objectName()).toString() : QString();
@@ -206,6 +203,23 @@ bool StudentRecordsWindow::Load()
     m_dg->setRecordSet(m_rs);
     ApplyTitleBanner();
     return true;
+}
+
+void StudentRecordsWindow::ShowItem(const QVariant& studentNo)
+{
+    if (m_bar->CurrentSate() != 0) {
+        ShowMessage(QStringLiteral("正在新增或修改学生信息，请先保存或取消，再显示其他学生。"),
+                    MessageStyle::Information);
+        return;
+    }
+    GuardDb(QStringLiteral("读取学生信息"), [&] {
+        const RecordSetPtr previous = m_rs;
+        m_rs = StudentSearch::withNumber(CurrentDb(), studentNo.toString());
+        m_dg->setRecordSet(m_rs);
+        if (previous && previous != m_rs)
+            previous->Close();
+        LoadData();
+    });
 }
 
 void StudentRecordsWindow::Activate()
@@ -258,9 +272,8 @@ void StudentRecordsWindow::ClearData()
         t->setText(QString());
     m_sex->setEditText(QString());
     m_class->setEditText(QString());
-    // The picker shows the date only; a time of day would keep it from ever equalling the
-    // "no date" value again.
-    m_birth->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    // No date of birth until one is chosen: a student saved without one gets none.
+    setBirthDate({});
 }
 
 QVariant StudentRecordsWindow::birthDate() const
@@ -316,7 +329,7 @@ void StudentRecordsWindow::onDelData()
     const std::optional<QString> name = m_dg->ColumnText(2);
     if (!name || !m_rs)
         return;
-    GuardDb(QStringLiteral("删除学员信息"), [&] {
+    GuardDb(QStringLiteral("删除学生信息"), [&] {
         const QVariant id = m_rs->Fields(QStringLiteral("ID"));
         // The marks of a student are seen only with the student: they go with it, also those
         // recorded on another computer while the question stands open.
@@ -327,7 +340,7 @@ void StudentRecordsWindow::onDelData()
                 : QString();
             if (!m_bar->DelInfo(QStringLiteral("名称:") + *name, detail))
                 return;
-            result = StudentService::remove(CurrentDb(), id.toLongLong(), WindowChange(QStringLiteral("学员信息录入")));
+            result = StudentService::remove(CurrentDb(), id.toLongLong(), WindowChange(QStringLiteral("学生信息录入")));
         }
         if (!result.ok())
             ShowMessage(result.message(), MessageStyle::Information);
@@ -338,7 +351,10 @@ void StudentRecordsWindow::onDelData()
 void StudentRecordsWindow::onSave()
 {
     const int state = m_bar->CurrentSate();
-    if (!m_required.check()) {
+    // Which fields a student must have is the service's one rule (学号, 姓名, 年级, 班级), said
+    // in one message before anything is looked up.
+    if (const ServiceResult required = StudentService::checkRequired(inputs()); !required.ok()) {
+        showRefusal(required);
         m_bar->SaveStatic(false);
         return;
     }
@@ -360,7 +376,7 @@ void StudentRecordsWindow::showRefusal(const ServiceResult& refusal)
         { QStringLiteral("性别"), m_sex },       { QStringLiteral("年龄"), m_age },
         { QStringLiteral("联系电话"), m_phone }, { QStringLiteral("家庭地址"), m_address },
         { QStringLiteral("民族"), m_nation },    { QStringLiteral("籍贯"), m_native },
-        { QStringLiteral("ClassID"), m_class },
+        { QStringLiteral("ClassID"), m_class },  { QStringLiteral("YearID"), m_year },
     };
     if (QWidget* input = inputs.value(refusal.field()))
         input->setFocus();
@@ -370,7 +386,7 @@ bool StudentRecordsWindow::checkAndSave(int state)
 {
     const bool adding = m_newRecord || state == 1;
     if (!adding && (!m_rs || m_rs->AbsolutePosition() < 0)) {
-        ShowMessage(QStringLiteral("请先在表格中选择要修改的学员!"), MessageStyle::Information);
+        ShowMessage(QStringLiteral("请先在表格中选择要修改的学生!"), MessageStyle::Information);
         return false;
     }
     return SaveData(adding);

@@ -3,7 +3,6 @@
 #include "core/data/RecordSet.h"
 #include "core/services/StudentService.h"
 #include "gui/controls/MdiChild.h"
-#include "gui/controls/RequiredFields.h"
 
 #include <QHash>
 
@@ -31,15 +30,18 @@ public:
 
     bool Load() override;
     void Activate() override;
+    // Shows the student with this 学号 alone, as an opening with it does; while a student is
+    // being added or edited it says so and changes nothing.
+    void ShowItem(const QVariant& studentNo) override;
 
     // Copies the grid's current row into the inputs.
     void LoadData();
-    // Empties the inputs for a new student; the grade keeps its text, the date becomes today.
+    // Empties the inputs for a new student; the grade keeps its text, the date of birth stays
+    // empty until one is chosen.
     void ClearData();
 
     RecordSetPtr recordSet() const { return m_rs; }
     bool isAddingRecord() const { return m_newRecord; }
-    const RequiredFields& requiredFields() const { return m_required; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,7 +67,6 @@ private:
 
     RecordSetPtr m_rs;
     bool m_newRecord = false;
-    RequiredFields m_required { this };
 
     QGroupBox* m_baseFrame;
     QGroupBox* m_otherFrame;

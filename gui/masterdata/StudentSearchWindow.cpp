@@ -27,7 +27,7 @@ constexpr int kTop = 120;
 constexpr int kRowHeight = 300;
 constexpr int kButtonTop = 105;
 constexpr int kButtonHeight = 330;
-const QString kDoingSearch = QStringLiteral("查找学员");
+const QString kDoingSearch = QStringLiteral("查找学生");
 const QString kRecordsWindow = QStringLiteral("frmStudent");
 
 QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, int left, int width)
@@ -44,7 +44,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     : MdiChild(parent)
 {
     setObjectName(QStringLiteral("frmFind"));
-    setWindowTitle(QStringLiteral("学员信息查找"));
+    setWindowTitle(QStringLiteral("学生信息查找"));
 
     PlaceLabelBeside(this, QStringLiteral("信息"), 120, kTop)->setObjectName(QStringLiteral("lbl"));
     m_text = new TextField(this);
@@ -80,7 +80,7 @@ StudentSearchWindow::StudentSearchWindow(QWidget* parent)
     m_all = addButton(this, QStringLiteral("cmdAll"), QStringLiteral("全部"), 8955, 795);
     m_trend = addButton(this, QStringLiteral("cmdTrend"), QStringLiteral("成绩走势"), 9870, 1095);
 
-    const QString hint = QStringLiteral("双击显示会员对应信息");
+    const QString hint = QStringLiteral("双击显示学生对应信息");
     PlaceLabel(this, hint, 120, 540)->setObjectName(QStringLiteral("Label1"));
 
     m_dg = new DataGrid(this);
@@ -118,7 +118,7 @@ StudentSearchWindow::~StudentSearchWindow()
 bool StudentSearchWindow::Load()
 {
     bool loaded = false;
-    GuardDb(QStringLiteral("读取学员信息"), [this, &loaded] {
+    GuardDb(QStringLiteral("读取学生信息"), [this, &loaded] {
         FillClassComboWithAll(m_class);
         FillMdiClient(this);
         ListViewLoadData();
@@ -130,7 +130,7 @@ bool StudentSearchWindow::Load()
 void StudentSearchWindow::loadAll()
 {
     // "全部" runs the whole load again; the search text and the option keep their values.
-    GuardDb(QStringLiteral("读取学员信息"), [this] {
+    GuardDb(QStringLiteral("读取学生信息"), [this] {
         FillClassComboWithAll(m_class);
         FillMdiClient(this);
         ListViewLoadData();
@@ -207,10 +207,11 @@ void StudentSearchWindow::onDoubleClick()
 {
     // Each step that has nothing to work on (an empty grid, no current row) is skipped.
     m_text->setFocus();
-    if (const std::optional<QString> number = m_dg->ColumnText(1)) {
+    const std::optional<QString> number = m_dg->ColumnText(1);
+    if (number) {
         m_text->setText(*number);
         handOver(*number);
     }
-    // An open records window only comes to the front: the number waits for its next opening.
-    ShowChildWindow(this, kRecordsWindow);
+    // The records window shows the student double-clicked, also when it is open already.
+    ShowChildWindow(this, kRecordsWindow, number ? QVariant(*number) : QVariant());
 }

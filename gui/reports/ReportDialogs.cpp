@@ -1,6 +1,7 @@
 #include "gui/reports/ReportDialogs.h"
 
 #include "core/base/AtomicFile.h"
+#include "gui/controls/Messages.h"
 #include "gui/controls/OutsideWorld.h"
 #include "printing/PdfFile.h"
 
@@ -10,6 +11,28 @@
 bool AskPrinter(QPrinter& printer, QWidget* parent)
 {
     return outsideWorld().choosePrinter(printer, parent);
+}
+
+bool PreviewAndPrint(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter& printer)>& paint)
+{
+    if (!outsideWorld().previewPrint(printer, parent, [&](QPrinter* shown) { paint(*shown); }))
+        return false;
+    if (!AskPrinter(printer, parent))
+        return false;
+    PrintFileOutput file(printer);
+    if (const QString problem = file.problem(); !problem.isEmpty()) {
+        ShowMessage(problem, MessageStyle::Information);
+        return false;
+    }
+    if (!paint(printer)) {
+        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
+        return false;
+    }
+    if (const QString error = file.finish(); !error.isEmpty()) {
+        ShowMessage(error, MessageStyle::Information);
+        return false;
+    }
+    return true;
 }
 
 PrintFileOutput::PrintFileOutput(QPrinter& printer)

@@ -77,20 +77,5 @@ bool PrintReport(QWidget* parent, const QList<Reports::ReportTable>& tables)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    if (!AskPrinter(printer, parent))
-        return false;
-    PrintFileOutput file(printer);
-    if (const QString problem = file.problem(); !problem.isEmpty()) {
-        ShowMessage(problem, MessageStyle::Information);
-        return false;
-    }
-    if (!TableRenderer(tables).paint(printer)) {
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-        return false;
-    }
-    if (const QString error = file.finish(); !error.isEmpty()) {
-        ShowMessage(error, MessageStyle::Information);
-        return false;
-    }
-    return true;
+    return PreviewAndPrint(printer, parent, [&](QPrinter& target) { return TableRenderer(tables).paint(target); });
 }

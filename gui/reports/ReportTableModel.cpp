@@ -7,9 +7,10 @@
 
 namespace {
 
+// Also the "—" of a figure that is undefined: it sorts with the empty cells, after the rest.
 bool isEmpty(const QVariant& v)
 {
-    return !v.isValid() || v.isNull();
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString() == QStringLiteral("—"));
 }
 
 bool isNumber(const QVariant& v)
@@ -18,6 +19,13 @@ bool isNumber(const QVariant& v)
 }
 
 } // namespace
+
+void ReportTableModel::setDecoration(Decoration decoration)
+{
+    beginResetModel();
+    m_decoration = std::move(decoration);
+    endResetModel();
+}
 
 void ReportTableModel::setTable(Reports::ReportTable table)
 {
@@ -48,6 +56,9 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignVCenter | (isNumber(v) ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::UserRole:
         return v;
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole:
+        return m_decoration ? m_decoration(m_table.rows.at(index.row()), index.column(), role) : QVariant();
     default:
         return {};
     }

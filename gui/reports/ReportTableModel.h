@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 // A report table in a grid: the cells as the report shows them (two decimals, percent signs),
 // numbers at the right; sorting by any column sorts numbers as numbers, texts by pinyin, and
 // keeps empty cells at the end either way.
@@ -14,6 +16,10 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setTable(Reports::ReportTable table);
+    // What a cell shows besides its text (Qt::BackgroundRole, Qt::ToolTipRole), from its row's
+    // cells, wherever sorting put the row; none by default.
+    using Decoration = std::function<QVariant(const QVariantList& row, int column, int role)>;
+    void setDecoration(Decoration decoration);
     const Reports::ReportTable& table() const { return m_table; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -24,4 +30,5 @@ public:
 
 private:
     Reports::ReportTable m_table;
+    Decoration m_decoration;
 };

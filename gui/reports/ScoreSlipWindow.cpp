@@ -62,6 +62,11 @@ ScoreSlipWindow::ScoreSlipWindow(QWidget* parent)
         levelRow->addWidget(share);
         m_shares << share;
     }
+    m_lostItems = new QCheckBox(QStringLiteral("失分题"), this);
+    m_lostItems->setObjectName(QStringLiteral("chkLostItems"));
+    m_lostItems->setToolTip(QStringLiteral("有小题成绩的科目，列出学生失分的题，以及班级和年级在这些题上的平均分"));
+    levelRow->addSpacing(12);
+    levelRow->addWidget(m_lostItems);
     levelRow->addStretch(1);
     layout->addLayout(levelRow);
 
@@ -122,6 +127,7 @@ Reports::SlipRequest ScoreSlipWindow::request() const
     r.klass = m_class->currentIndex() <= 0 ? QString() : m_class->currentText();
     r.compareExam = m_compare->currentIndex() <= 0 ? QString() : m_compare->currentText();
     r.levels = m_levels->isChecked();
+    r.lostItems = m_lostItems->isChecked();
     r.shares.percents.clear();
     for (const QDoubleSpinBox* s : m_shares)
         r.shares.percents << s->value();
@@ -180,13 +186,6 @@ void ScoreSlipWindow::onPrint()
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    if (!AskPrinter(printer, this))
-        return;
-    PrintFileOutput file(printer);
-    if (const QString problem = file.problem(); !problem.isEmpty())
-        ShowMessage(problem, MessageStyle::Information);
-    else if (!SlipRenderer(*slips, m_perPage->value()).paint(printer))
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-    else if (const QString error = file.finish(); !error.isEmpty())
-        ShowMessage(error, MessageStyle::Information);
+    PreviewAndPrint(printer, this,
+                    [&](QPrinter& target) { return SlipRenderer(*slips, m_perPage->value()).paint(target); });
 }

@@ -19,7 +19,8 @@ class ReportTableModel;
 
 // 成绩单: the score slips of one exam for a class or the whole grade, listed in the window,
 // saved as a PDF file or printed, several to a page with cut lines. With "显示等级" the slips
-// show 等级 by the editable shares instead of ranks.
+// show 等级 by the editable shares instead of ranks; with "失分题" the questions each student lost
+// marks on, in the subjects with marks per question.
 class ScoreSlipWindow : public ReportWindow
 {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
     QComboBox* m_class;
     QComboBox* m_compare;
     QCheckBox* m_levels;
+    QCheckBox* m_lostItems;
     QList<QDoubleSpinBox*> m_shares;
     QSpinBox* m_perPage;
     QPushButton* m_make;

@@ -79,7 +79,10 @@ void attach(QLineSeries* series, QAbstractAxis* x, QAbstractAxis* y)
 
 QChart* StudentChart(const Reports::StudentTrend& trend)
 {
-    QChart* chart = newChart(QStringLiteral("%1（%2）成绩走势").arg(trend.name, trend.number));
+    // A student without marks has an empty chart that says so.
+    QChart* chart = newChart(
+        QStringLiteral("%1（%2）成绩走势%3")
+            .arg(trend.name, trend.number, trend.points.isEmpty() ? QStringLiteral("（还没有成绩）") : QString()));
     QStringList exams;
     QList<double> totals;
     QList<double> classRanks;
@@ -102,7 +105,13 @@ QChart* StudentChart(const Reports::StudentTrend& trend)
     auto* rank = new QValueAxis(chart);
     rank->setTitleText(QStringLiteral("名次"));
     rank->setReverse(true);
-    rank->setRange(1, largest);
+    // Whole ranks only, from 1, in at most five steps: a grade of one student still gets an
+    // axis of 1 and 2 rather than a row of equal labels.
+    const int top = std::max(largest, 2);
+    rank->setRange(1, top);
+    rank->setTickType(QValueAxis::TicksDynamic);
+    rank->setTickAnchor(1);
+    rank->setTickInterval(std::max(1, int(std::ceil((top - 1) / 4.0))));
     rank->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(rank, Qt::AlignRight);
     attach(line(chart, QStringLiteral("班级名次"), classRanks), x, rank);

@@ -69,6 +69,10 @@ TrendWindow::TrendWindow(const Kind& kind, QWidget* parent)
 
     auto* row = new QHBoxLayout;
     if (!kind.student) {
+        // A class is chosen through one of its students, which a user must be told.
+        row->addWidget(NamedLabel(QStringLiteral("lblHint"),
+                                  QStringLiteral("选年级和班级后按“筛选”，或在列表中点一名学生：显示这个班级的走势。"),
+                                  this));
         row->addWidget(NamedLabel(QStringLiteral("lblSubject"), QStringLiteral("科目"), this));
         m_subject = ReportChoice(QStringLiteral("cboSubject"), this);
         row->addWidget(m_subject);
@@ -138,7 +142,10 @@ bool TrendWindow::ShowStudent(qint64 studentId)
     };
     int row = rowOf();
     if (row < 0) {
-        // Not among the students the grid lists now: list them all.
+        // Not among the students the grid lists now: list them all, if the student is there at
+        // all (a new list would choose its first student).
+        if (!StudentSearch::exists(CurrentDb(), studentId))
+            return false;
         m_panel->ShowAll();
         row = rowOf();
     }
@@ -227,8 +234,6 @@ void TrendWindow::onPrint()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    if (!AskPrinter(printer, this))
-        return;
     // The chart fills the top of the first page, as wide as the page, then its figures follow.
     const auto chartOnTop = [this](QPainter& p, const QRectF& page) {
         const QSizeF shown = m_view->size();
@@ -237,11 +242,6 @@ void TrendWindow::onPrint()
         m_view->render(&p, target);
         return height;
     };
-    PrintFileOutput file(printer);
-    if (const QString problem = file.problem(); !problem.isEmpty())
-        ShowMessage(problem, MessageStyle::Information);
-    else if (!TableRenderer({ figures() }).paint(printer, chartOnTop))
-        ShowMessage(QStringLiteral("无法打印：打印机不能使用。"), MessageStyle::Information);
-    else if (const QString error = file.finish(); !error.isEmpty())
-        ShowMessage(error, MessageStyle::Information);
+    PreviewAndPrint(printer, this,
+                    [&](QPrinter& target) { return TableRenderer({ figures() }).paint(target, chartOnTop); });
 }

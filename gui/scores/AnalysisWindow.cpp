@@ -42,11 +42,11 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent)
     return b;
 }
 
-NoteBox* noteBox(const QString& name, QWidget* parent)
+NoteBox* noteBox(const QString& name, const QString& hint, QWidget* parent)
 {
     auto* n = new NoteBox(parent);
     n->setObjectName(name);
-    n->setText(QStringLiteral("Note"));
+    n->setPlaceholderText(hint);
     return n;
 }
 
@@ -86,8 +86,12 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
 
     // Export, the choices and the two analyses.
     auto* row = new QHBoxLayout;
+    // The result the user is looking at, and the students of the panel.
     m_export = button(QStringLiteral("isButton2"), QStringLiteral("打印明细"), this);
+    m_export->setToolTip(QStringLiteral("把下面的分析结果导出到工作簿"));
     row->addWidget(m_export);
+    m_exportStudents = button(QStringLiteral("isButton4"), QStringLiteral("导出学生列表"), this);
+    row->addWidget(m_exportStudents);
     row->addSpacing(TwipsToPixelsX(240, this));
     row->addWidget(NamedLabel(QStringLiteral("Label2(0)"), QStringLiteral("考试"), this));
     m_exam = MakeLookupCombo(QStringLiteral("usrExam"), kExams, kExamWidth, this);
@@ -109,6 +113,7 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
 
     m_result = new DataGrid(this);
     m_result->setObjectName(QStringLiteral("DgCj"));
+    m_result->recordSetModel()->setHeading(QStringLiteral("Mark"), kind.markHeading);
     layout->addWidget(m_result, 3);
     layout->addWidget(new GridRowCount(m_result, this));
     // The rows DgCj shows when the window opens (every mark, for the student subject analysis)
@@ -123,9 +128,9 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
 
     // The first note at the left; the rank change and the comparison note at the right.
     auto* notes = new QGridLayout;
-    m_note = noteBox(QStringLiteral("txtNote"), this);
+    m_note = noteBox(QStringLiteral("txtNote"), QStringLiteral("按“统计”后，结果显示在这里"), this);
     m_change = NamedLabel(QStringLiteral("lblNote"), {}, this);
-    m_compareNote = noteBox(QStringLiteral("txtNote1"), this);
+    m_compareNote = noteBox(QStringLiteral("txtNote1"), QStringLiteral("按“比对”后，比对的考试的结果显示在这里"), this);
     notes->addWidget(m_note, 1, 0);
     notes->addWidget(m_change, 0, 1);
     notes->addWidget(m_compareNote, 1, 1);
@@ -135,7 +140,11 @@ AnalysisWindow::AnalysisWindow(const AnalysisKind& kind, QWidget* parent)
 
     connect(m_statistics, &QPushButton::clicked, this, &AnalysisWindow::onStatistics);
     connect(m_compare, &QPushButton::clicked, this, &AnalysisWindow::onCompare);
-    connect(m_export, &QPushButton::clicked, this, &AnalysisWindow::onExport);
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { GuardDb(QStringLiteral("打印明细"), [this] { ExportGrid(m_result, m_kind.caption); }); });
+    connect(m_exportStudents, &QPushButton::clicked, this, [this] {
+        GuardDb(QStringLiteral("导出学生列表"), [this] { ExportGrid(m_panel->grid(), QStringLiteral("学生列表")); });
+    });
 
     ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
@@ -250,9 +259,4 @@ void AnalysisWindow::onCompare()
         const QString label = m_kind.rankLabelFor(m_grade && m_grade->isChecked());
         m_change->setText(Analysis::RankChange(m_note->Text(), m_compareNote->Text(), label));
     });
-}
-
-void AnalysisWindow::onExport()
-{
-    GuardDb(QStringLiteral("打印明细"), [this] { ExportToExcel(m_panel->grid()->recordSet()); });
 }

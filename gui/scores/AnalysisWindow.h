@@ -19,7 +19,8 @@ class LookupCombo;
 // The four analysis windows, one class told apart by the table of analysis kinds in core: a
 // student in one subject (frmViewExam), a student's exam total (frmViewBjZf), a class in one
 // subject (frmViewBjPM) and a class's exam total (frmViewBjhz). They share the filter panel,
-// the exam, subject and comparison choices, "统计", "比对", "打印明细", the result grid DgCj
+// the exam, subject and comparison choices, "统计", "比对", "打印明细" (of DgCj) and
+// "导出学生列表", the result grid DgCj
 // and the two notes; the kind says which analysis runs, which working table it reads and
 // whether the window picks a student (with "年级统计") or a class.
 class AnalysisWindow : public MdiChild
@@ -51,7 +52,6 @@ private:
     void showResult(const RecordSetPtr& rows);
     void onStatistics();
     void onCompare();
-    void onExport();
 
     const AnalysisKind& m_kind;
     StudentFilterPanel* m_panel;
@@ -61,7 +61,8 @@ private:
     LookupCombo* m_exam;
     LookupCombo* m_subject = nullptr;
     LookupCombo* m_compareExam; // usrCombo1
-    QPushButton* m_export;
+    QPushButton* m_export; // isButton2: the result grid DgCj
+    QPushButton* m_exportStudents; // isButton4: the panel's students
     QPushButton* m_statistics;
     QPushButton* m_compare;
     DataGrid* m_result; // DgCj

@@ -15,7 +15,7 @@ constexpr int kChoiceColumn = 6;
 
 QString shown(const MarkSheet::Mark& mark)
 {
-    return mark ? MarkSheetModel::MarkText(mark) : QStringLiteral("（无）");
+    return mark.empty() ? QStringLiteral("（无）") : MarkSheetModel::MarkText(mark);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ MarkConflictDialog::MarkConflictDialog(const MarkSheet& sheet, const QList<MarkS
 
     m_table = new QTableWidget(int(conflicts.size()), kChoiceColumn + 1, this);
     m_table->setObjectName(QStringLiteral("grdConflicts"));
-    m_table->setHorizontalHeaderLabels({ QStringLiteral("学号"), QStringLiteral("名字"), QStringLiteral("科目"),
+    m_table->setHorizontalHeaderLabels({ QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("科目"),
                                          QStringLiteral("读取时"), QStringLiteral("库中现在"),
                                          QStringLiteral("您输入的"), QStringLiteral("保留您输入的") });
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

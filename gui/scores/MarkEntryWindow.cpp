@@ -17,6 +17,7 @@
 #include "gui/scores/ScoreControls.h"
 #include "gui/scores/StudentFilterPanel.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +61,7 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     : MdiChild(parent)
 {
     setObjectName(QStringLiteral("frmExam"));
-    setWindowTitle(QStringLiteral("考试信息管理"));
+    setWindowTitle(QStringLiteral("成绩录入"));
     auto* layout = new QVBoxLayout(this);
 
     m_panel = new StudentFilterPanel(QStringLiteral("Dg"), this);
@@ -74,9 +75,15 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
     m_subject = MakeLookupCombo(QStringLiteral("usrSubject"), NameListService::List::Subject, 1500, this);
     row->addWidget(m_subject);
     row->addWidget(NamedLabel(QStringLiteral("Label2(2)"), QStringLiteral("成绩"), this));
+    m_markKind = new QComboBox(this);
+    m_markKind->setObjectName(QStringLiteral("cboMarkKind"));
+    m_markKind->addItems({ QStringLiteral("成绩"), QStringLiteral("缺考"), QStringLiteral("免考") });
+    m_markKind->setToolTip(QStringLiteral("缺考、免考的学生没有成绩，不计入人数、总分、平均分和名次"));
+    row->addWidget(m_markKind);
     m_mark = new TextField(this);
     m_mark->setObjectName(QStringLiteral("UsrText1"));
     m_mark->setIsNumber(true);
+    m_mark->setFieldName(QStringLiteral("成绩"));
     m_required.add(m_mark);
     m_mark->setText(QString());
     m_mark->setMinimumWidth(TwipsToPixelsX(1200, this));
@@ -91,9 +98,10 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
 
     m_marks = new DataGrid(this);
     m_marks->setObjectName(QStringLiteral("DgCj"));
+    m_marks->recordSetModel()->setHeading(QStringLiteral("Mark"), QStringLiteral("成绩"));
     m_marks->setFilterFields({ QStringLiteral("名字"), QStringLiteral("年级名称"), QStringLiteral("班级名称"),
                                QStringLiteral("考试名称"), QStringLiteral("科目") });
-    m_marksFilter = new GridFilterBox(m_marks, QStringLiteral("名字、年级、班级、考试或科目"), this);
+    m_marksFilter = new GridFilterBox(m_marks, QStringLiteral("姓名、年级、班级、考试或科目"), this);
     layout->addWidget(m_marksFilter);
     layout->addWidget(m_marks, 1);
     m_marksLoader = new RecordSetLoader(this);
@@ -114,6 +122,8 @@ MarkEntryWindow::MarkEntryWindow(QWidget* parent)
 
     m_panel->setSelectionLabels(m_student, nullptr);
     connect(m_record, &QPushButton::clicked, this, &MarkEntryWindow::onRecord);
+    // 缺考 and 免考 take no mark.
+    connect(m_markKind, &QComboBox::currentIndexChanged, this, [this](int index) { m_mark->setEnabled(index == 0); });
 
     ResizeTwips(this, kDesignWidth, kDesignHeight);
 }
@@ -129,7 +139,7 @@ bool MarkEntryWindow::Load()
     if (!CheckPermission(Gate::RecordWindows))
         return false;
     bool loaded = false;
-    GuardDb(QStringLiteral("打开考试信息管理"), [this, &loaded] {
+    GuardDb(QStringLiteral("打开成绩录入"), [this, &loaded] {
         FillMdiClient(this);
         m_panel->ShowAll();
         showMarks();
@@ -242,7 +252,9 @@ void MarkEntryWindow::placeWritten()
 
 void MarkEntryWindow::onRecord()
 {
-    if (!m_required.check())
+    // A state (缺考, 免考) is recorded by its name, without a mark.
+    const bool state = m_markKind->currentIndex() > 0;
+    if (!state && !m_required.check())
         return;
     const std::optional<Analysis::Selection>& picked = m_panel->selection();
     if (!picked || !picked->student) {
@@ -250,9 +262,10 @@ void MarkEntryWindow::onRecord()
         return;
     }
     const qint64 student = *picked->student;
+    const QString entered = state ? m_markKind->currentText() : m_mark->Text();
     // The digits-only box still lets through texts like "8.5.5".
-    if (!MarkEntry::ParseMark(m_mark->Text())) {
-        ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(m_mark->Text()), MessageStyle::Information);
+    if (!state && !MarkEntry::ParseMark(entered)) {
+        ShowMessage(QStringLiteral("成绩“%1”不是一个数字,请重新输入!").arg(entered), MessageStyle::Information);
         m_mark->setFocus();
         return;
     }
@@ -262,11 +275,10 @@ void MarkEntryWindow::onRecord()
     const bool wasReading = m_marksLoader->isLoading();
     m_marksLoader->cancel();
     bool written = false;
-    GuardDb(QStringLiteral("录入成绩"), [this, student, &written, wasReading] {
+    GuardDb(QStringLiteral("录入成绩"), [this, student, &written, wasReading, &entered] {
         MarkEntry::Written w;
         const auto outcome = MarkEntry::Record(
-            CurrentDb(), WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(),
-            m_mark->Text(),
+            CurrentDb(), WindowChange(QStringLiteral("成绩录入")), student, m_subject->Text(), m_exam->Text(), entered,
             [] {
                 return ShowMessage(QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"), MessageStyle::QuestionYesNo)
                     == MessageAnswer::Yes;
@@ -277,11 +289,14 @@ void MarkEntryWindow::onRecord()
         case MarkEntry::Outcome::Overwritten:
             // A mark stored again with the value it had changes nothing, and nothing is shown anew.
             written = !w.unchanged;
-            if (written)
-                showWritten({ student, w.examId, w.subjectId,
-                              w.overwrote ? std::optional<QVariant>(w.previousMark) : std::nullopt },
-                            wasReading);
-            ShowMessage(QStringLiteral("更新成功"), MessageStyle::Information);
+            if (written) {
+                showWritten({ student, w.examId, w.subjectId, w.previousMark }, wasReading);
+                // A state has no row among the marks to show as the one written.
+                if (w.state)
+                    m_toSelect.reset();
+            }
+            ShowMessage(w.state ? QStringLiteral("更新成功：已记为%1").arg(entered) : QStringLiteral("更新成功"),
+                        MessageStyle::Information);
             break;
         case MarkEntry::Outcome::Declined:
             break;
@@ -291,7 +306,7 @@ void MarkEntryWindow::onRecord()
         case MarkEntry::Outcome::OutOfRange:
             ShowMessage(
                 QStringLiteral("成绩“%1”超出了范围：%2。")
-                    .arg(m_mark->Text(), MarkEntry::RangeOf(CurrentDb(), m_subject->Text(), m_exam->Text()).describe()),
+                    .arg(entered, MarkEntry::RangeOf(CurrentDb(), m_subject->Text(), m_exam->Text()).describe()),
                 MessageStyle::Information);
             m_mark->setFocus();
             break;
@@ -306,6 +321,9 @@ void MarkEntryWindow::onRecord()
         case MarkEntry::Outcome::NoStudent:
             ShowMessage(QStringLiteral("这名学生已经不在库中，可能已在另一台电脑上被删除。"),
                         MessageStyle::Information);
+            break;
+        case MarkEntry::Outcome::ByQuestions:
+            ShowMessage(ByQuestionsText(m_subject->Text()), MessageStyle::Information);
             break;
         }
     });

@@ -12,6 +12,7 @@
 
 class DataGrid;
 class GridFilterBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -20,9 +21,9 @@ class StudentFilterPanel;
 class TextField;
 class LookupCombo;
 
-// Score entry: pick a student with the filter panel, an exam and a subject, type the mark and
-// press "成绩录入". An existing mark is overwritten only after the user agreed. Refused to
-// ordinary users when it loads.
+// Score entry: pick a student with the filter panel, an exam and a subject, type the mark (or
+// choose 缺考 or 免考 beside it) and press "成绩录入". An existing mark or state is overwritten
+// only after the user agreed. Refused to ordinary users when it loads.
 //
 // DgCj lists every mark (qryExam). A mark recorded here is put among the rows shown, where
 // qryExam lists it, as long as nobody else wrote since they were read (the data stamp tells);
@@ -56,6 +57,7 @@ private:
     StudentFilterPanel* m_panel;
     LookupCombo* m_exam;
     LookupCombo* m_subject;
+    QComboBox* m_markKind; // cboMarkKind: 成绩, 缺考 or 免考
     TextField* m_mark; // UsrText1
     QPushButton* m_record; // isButton1
     QLabel* m_student; // lblStudent

@@ -94,6 +94,9 @@ MarkLogWindow::MarkLogWindow(QWidget* parent)
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("dg"));
+    // Times as people write them; the record keeps the offset of the computer that wrote.
+    m_grid->recordSetModel()->setDisplayOverride(QStringLiteral("时间"),
+                                                 [](const QVariant& v) { return MarkLog::TimeText(v.toString()); });
     layout->addWidget(m_grid, 1);
     layout->addWidget(new GridRowCount(m_grid, this));
 
@@ -154,5 +157,5 @@ void MarkLogWindow::query()
 
 void MarkLogWindow::exportRows()
 {
-    ExportToExcel(m_grid->recordSet(), MarkLog::Headings(), QStringLiteral("成绩修改记录"));
+    ExportGrid(m_grid, QStringLiteral("成绩修改记录"));
 }

@@ -50,7 +50,9 @@ int MarkSheetModel::subjectOfColumn(int column) const
 
 QString MarkSheetModel::MarkText(const MarkSheet::Mark& mark)
 {
-    return mark ? NumberText(*mark) : QString();
+    if (mark.state)
+        return MarkStateText(*mark.state);
+    return mark.mark ? NumberText(*mark.mark) : QString();
 }
 
 MarkSheet::Mark MarkSheetModel::current(const MarkSheet::Cell& cell) const
@@ -96,14 +98,16 @@ QVariant MarkSheetModel::data(const QModelIndex& index, int role) const
         return student.name;
     double total = 0;
     int missing = 0;
+    int marks = 0;
     for (int s = 0; s < m_sheet->subjects().size(); ++s) {
         const MarkSheet::Cell cell { index.row(), s };
         const MarkSheet::Mark mark = m_invalid.contains(cell) ? MarkSheet::Mark() : current(cell);
-        total += mark.value_or(0);
-        missing += mark ? 0 : 1;
+        total += mark.mark.value_or(0);
+        missing += mark.empty() ? 1 : 0;
+        marks += mark.mark ? 1 : 0;
     }
     if (index.column() == kFixedColumns + m_sheet->subjects().size())
-        return missing == m_sheet->subjects().size() ? QString() : NumberText(total);
+        return marks == 0 ? QString() : NumberText(total);
     return missing;
 }
 
@@ -116,7 +120,7 @@ QVariant MarkSheetModel::headerData(int section, Qt::Orientation orientation, in
     if (section == 0)
         return QStringLiteral("学号");
     if (section == 1)
-        return QStringLiteral("名字");
+        return QStringLiteral("姓名");
     if (const int subject = subjectOfColumn(section); subject >= 0)
         return m_sheet->subjects()[subject].name;
     return section == kFixedColumns + m_sheet->subjects().size() ? QStringLiteral("总分") : QStringLiteral("未录入");
@@ -134,19 +138,21 @@ QString MarkSheetModel::put(const MarkSheet::Cell& cell, const QString& typed)
 {
     const QString text = CellText::NormaliseNumberText(typed);
     MarkSheet::Mark mark;
-    if (!text.isEmpty()) {
+    if (const std::optional<MarkState> state = MarkStateOfText(text)) {
+        mark = MarkSheet::Mark::of(*state);
+    } else if (!text.isEmpty()) {
         const MarkSheet::Subject& subject = m_sheet->subjects()[cell.column];
         const std::optional<double> value = MarkEntry::ParseMark(text);
         QString why;
         if (!value)
-            why = QStringLiteral("“%1”不是成绩。").arg(typed.trimmed());
+            why = QStringLiteral("“%1”不是成绩（缺考、免考也可以填）。").arg(typed.trimmed());
         else if (!subject.range.contains(*value))
             why = QStringLiteral("%1 %2 超出了范围：%3。").arg(subject.name, text, subject.range.describe());
         if (!why.isEmpty()) {
             m_invalid.insert(cell, { typed, why });
             return why;
         }
-        mark = *value;
+        mark = MarkSheet::Mark::of(*value);
     }
     m_invalid.remove(cell);
     if (mark == m_sheet->loaded(cell))

@@ -7,9 +7,10 @@
 #include <QStringList>
 
 // The class mark sheet as a grid: 学号, 名字, one column per subject, then each row's total and
-// how many of its marks are missing. A subject cell takes a mark, or nothing; a text that is no
-// mark in the subject's range is kept as typed and shown red, with the reason as its tooltip,
-// until it is mended. What the user changed is kept apart from what was read, for the save.
+// how many of its marks are missing. A subject cell takes a mark, 缺考 (also typed 缺 or 缺席) or
+// 免考, or nothing; a text that is none of these in the subject's range is kept as typed and
+// shown red, with the reason as its tooltip, until it is mended. What the user changed is kept apart from what was
+// read, for the save.
 class MarkSheetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,7 +38,7 @@ public:
     // many texts were refused.
     int paste(const QModelIndex& topLeft, const QList<QStringList>& block);
 
-    // The marks to save: every changed cell, with its new mark or nothing (delete).
+    // The marks to save: every changed cell, with its new mark or state, or nothing (delete).
     QHash<MarkSheet::Cell, MarkSheet::Mark> edits() const { return m_edits; }
     int invalidCount() const { return int(m_invalid.size()); }
     // The first red cell, for the focus; invalid when there is none.
@@ -49,7 +50,7 @@ public:
     // A mark refused at the save (the range changed meanwhile): red, with `why`.
     void markInvalid(const MarkSheet::Cell& cell, const QString& why);
 
-    // The text a mark is shown as: "85.5", nothing for no mark.
+    // The text a mark is shown as: "85.5", "缺考", nothing for no mark.
     static QString MarkText(const MarkSheet::Mark& mark);
 
 signals:

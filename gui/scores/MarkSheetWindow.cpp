@@ -52,11 +52,12 @@ MarkSheetWindow::MarkSheetWindow(QWidget* parent)
     m_state = NamedLabel(QStringLiteral("lblState"), {}, this);
     row->addWidget(m_state, 1);
 
-    auto* hint
-        = NamedLabel(QStringLiteral("lblHint"),
-                     QStringLiteral("直接输入成绩：回车到下一行，Tab 到右边一格，方向键移动；可以从电子表格复制一块"
-                                    "成绩后按 Ctrl+V 粘贴。红色的格子有错，改正后才能保存。"),
-                     this);
+    auto* hint = NamedLabel(
+        QStringLiteral("lblHint"),
+        QStringLiteral(
+            "直接输入成绩（缺考、免考也可以填）：回车到下一行，Tab 到右边一格，方向键移动；可以从电子表格复制一块"
+            "成绩后按 Ctrl+V 粘贴。红色的格子有错，改正后才能保存。"),
+        this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
@@ -185,7 +186,7 @@ void MarkSheetWindow::save()
     }
     int deletions = 0;
     for (auto it = edits.cbegin(); it != edits.cend(); ++it)
-        deletions += it.value() ? 0 : 1;
+        deletions += it.value().empty() ? 1 : 0;
     if (deletions > 0
         && ShowMessage(QStringLiteral("将删除 %1 个已录入的成绩（清空的格子）。确定吗？").arg(deletions),
                        MessageStyle::QuestionYesNo)
@@ -217,6 +218,12 @@ void MarkSheetWindow::save()
                           .arg(s.name);
                 m_model->markInvalid(*r.outOfRange, why);
                 ShowMessage(why, MessageStyle::Information);
+                return;
+            }
+            if (r.byQuestions) {
+                const QString why = ByQuestionsText(m_sheet->subjects()[r.byQuestions->column].name);
+                m_model->markInvalid(*r.byQuestions, why);
+                ShowMessage(why + QStringLiteral("什么都没有保存。"), MessageStyle::Information);
                 return;
             }
             MarkConflictDialog dialog(*m_sheet, r.conflicts, this);

@@ -20,3 +20,10 @@ LookupCombo* MakeLookupCombo(const QString& name, NameListService::List list, in
     c->setMinimumWidth(TwipsToPixelsX(widthTwips, parent));
     return c;
 }
+
+QString ByQuestionsText(const QString& subject)
+{
+    return QStringLiteral("这名学生的%1有小题成绩，%1成绩是各小题成绩之和，不能直接录入或删除。"
+                          "要改，请改小题成绩后重新导入（导入成绩，选“小题成绩”）。")
+        .arg(subject);
+}

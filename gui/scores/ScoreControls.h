@@ -12,3 +12,5 @@ class LookupCombo;
 QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent);
 // A look-up combo of the names of `list`, at least `widthTwips` wide.
 LookupCombo* MakeLookupCombo(const QString& name, NameListService::List list, int widthTwips, QWidget* parent);
+// Why a subject's mark of a student who has marks per question is not typed: "数学有小题成绩…".
+QString ByQuestionsText(const QString& subject);

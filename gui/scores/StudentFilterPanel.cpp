@@ -25,9 +25,11 @@ StudentFilterPanel::StudentFilterPanel(const QString& gridName, QWidget* parent)
 
     m_row->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("年级"), this));
     m_year = MakeLookupCombo(QStringLiteral("usrYear"), NameListService::List::Year, 1500, this);
+    m_year->setOffersEmpty(true);
     m_row->addWidget(m_year);
     m_row->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral("班级"), this));
     m_class = MakeLookupCombo(QStringLiteral("usrClass"), NameListService::List::Class, 1500, this);
+    m_class->setOffersEmpty(true);
     m_row->addWidget(m_class);
     m_filter = new QPushButton(QStringLiteral("筛选"), this);
     m_filter->setObjectName(QStringLiteral("Command1"));
@@ -57,13 +59,21 @@ void StudentFilterPanel::setSelectionLabels(QLabel* student, QLabel* klass)
 void StudentFilterPanel::Filter()
 {
     RecordSetPtr rs = StudentSearch::allWithClasses(CurrentDb());
-    // Whole values, both always: an empty combo matches only an empty name.
-    rs->setFilter({ { QStringLiteral("年级名称"), m_year->Text() }, { QStringLiteral("班级名称"), m_class->Text() } });
+    // Whole values; an empty combo puts no condition.
+    Conditions conditions;
+    if (!m_year->Text().isEmpty())
+        conditions << qMakePair(QStringLiteral("年级名称"), QVariant(m_year->Text()));
+    if (!m_class->Text().isEmpty())
+        conditions << qMakePair(QStringLiteral("班级名称"), QVariant(m_class->Text()));
+    rs->setFilter(conditions);
     bind(rs);
 }
 
 void StudentFilterPanel::ShowAll()
 {
+    // Every student: the combos no longer say otherwise.
+    m_year->setText(QString());
+    m_class->setText(QString());
     bind(StudentSearch::allWithClasses(CurrentDb()));
 }
 
@@ -75,6 +85,17 @@ void StudentFilterPanel::bind(RecordSetPtr rs)
     m_binding = false;
     if (previous)
         previous->Close();
+    // The row that looks selected now is the selection; in an empty list nobody is.
+    if (rs && rs->RecordCount() > 0 && rs->AbsolutePosition() >= 0) {
+        onRowColChange();
+        return;
+    }
+    m_selection.reset();
+    if (m_studentLabel)
+        m_studentLabel->clear();
+    if (m_classLabel)
+        m_classLabel->clear();
+    emit selectionChanged();
 }
 
 void StudentFilterPanel::onRowColChange()

@@ -15,14 +15,14 @@ class LookupCombo;
 
 // The student filter panel of the score windows: "年级" usrYear, "班级" usrClass, "筛选"
 // (Command1), "返回" (Command2) in one row, and the student grid below them. "筛选" keeps the
-// students whose 年级名称 and 班级名称 equal the two combos' texts (both conditions always,
-// as values); "返回" lists every student (StudentSearch::allWithClasses).
+// students whose 年级名称 and 班级名称 equal the two combos' texts, as values; an empty combo
+// puts no condition (both offer an empty choice). "返回" empties both and lists every student
+// (StudentSearch::allWithClasses).
 //
-// A move of the grid's current row to another row or column updates the window's selection
-// labels: the student label (column 4, the name) and the class label (column 0, a blank,
-// column 1), each only where the window has it. A step whose column cannot be read (an empty
-// grid) is skipped and leaves its label as it was. Binding a new list is not such a move: the
-// previous selection stays until the user picks.
+// The selection is the grid's current row, the one that looks selected: a move of it, and a new
+// list (whose first row becomes current), update the window's selection labels — the student
+// label (column 4, the name) and the class label (column 0, a blank, column 1), each only where
+// the window has it. An empty list selects nobody and empties the labels.
 //
 // The row's keys go with it: selection() gives the student, grade and class keys with their
 // names. The analyses and the score entry go by these keys; the captions are for the user to

@@ -1,14 +1,17 @@
 #include "gui/session/AboutDialog.h"
 
 #include "core/app/Banner.h"
+#include "core/base/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/Engine.h"
 #include "gui/controls/Messages.h"
-#include "gui/controls/OutsideWorld.h"
 #include "gui/controls/Twips.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
 
 AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -74,18 +77,22 @@ AboutDialog::AboutDialog(QWidget* parent)
     setFixedHeight(heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
 }
 
-QString AboutDialog::SystemInfoProgram()
+QString AboutDialog::SystemInfoText()
 {
-#ifdef Q_OS_WIN
-    return QStandardPaths::findExecutable(QStringLiteral("msinfo32"));
-#else
-    return {};
-#endif
+    const DatabaseLocation location = CurrentDb().Location();
+    QString engine;
+    try {
+        engine = CurrentDb().engine().versionText();
+    } catch (const DbError&) {
+        // Not connected now: the rest still says what the office needs.
+    }
+    return QStringLiteral("%1 版本 %2\n数据库：%3\n数据库程序：%4\nQt 版本：%5\n数据文件夹：%6")
+        .arg(AppTitle(), AppVersion(), location.displayText(), engine.isEmpty() ? QStringLiteral("（未连接）") : engine,
+             QString::fromLatin1(qVersion()), QDir::toNativeSeparators(DataFolder()));
 }
 
 void AboutDialog::showSystemInfo()
 {
-    const QString program = SystemInfoProgram();
-    if (program.isEmpty() || !outsideWorld().startProgram(program))
-        ShowMessageTitled(QStringLiteral("此时系统信息不可用"), MessageStyle::Plain, AppTitle());
+    // What a helper asks an office for, in a box whose text can be copied.
+    ShowMessageTitled(SystemInfoText(), MessageStyle::Plain, QStringLiteral("系统信息"));
 }

@@ -11,8 +11,9 @@ class AboutDialog : public QDialog
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
-    // The system-information tool of this platform; empty where the platform has none.
-    static QString SystemInfoProgram();
+    // What "系统信息" shows: the program's version, the database in use and its engine's version,
+    // Qt's version and the data folder, one to a line.
+    static QString SystemInfoText();
 
 private:
     void showSystemInfo();

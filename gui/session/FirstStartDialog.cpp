@@ -7,6 +7,7 @@
 #include "core/school/AdminAccount.h"
 #include "core/school/NewSchool.h"
 #include "core/services/FieldLimits.h"
+#include "core/services/UserService.h"
 #include "gui/controls/AppIcon.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/OutsideWorld.h"
@@ -135,7 +136,7 @@ FirstStartDialog::FirstStartDialog(QWidget* parent)
     newForm->addRow(QStringLiteral("管理员 %1 的密码:").arg(AdminAccount::kUserName), m_newPassword);
     newForm->addRow(QStringLiteral("再输入一次:"), m_newPassword2);
     newForm->addRow(note(QStringLiteral("密码至少 %1 个字符；登录时用户名是 %2。")
-                             .arg(NewSchool::kMinimumPasswordLength)
+                             .arg(UserService::MinPasswordLength)
                              .arg(AdminAccount::kUserName),
                          newFields));
     addChoice(Choice::NewSchool, "optNewSchool", QStringLiteral("新建学校数据库"), newFields);

@@ -58,7 +58,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("用户登陆"));
+    setWindowTitle(QStringLiteral("用户登录"));
     setWindowIcon(AppIcon());
 
     m_key = new QLabel(this);
@@ -81,7 +81,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     userLabel->setBuddy(m_user);
     passwordLabel->setBuddy(m_password);
 
-    m_ok = new QPushButton(QStringLiteral("登陆"), this);
+    m_ok = new QPushButton(QStringLiteral("登录"), this);
     m_ok->setObjectName(QStringLiteral("IsBOK"));
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_cancel->setObjectName(QStringLiteral("IsBCancel"));
@@ -174,7 +174,7 @@ void LoginDialog::logIn()
     // On a server that keeps its people's logins the name and password are the person's own login
     // there; anywhere else they are checked against the program's users.
     DatabaseLocation personal;
-    bool answered = GuardDb(QStringLiteral("登陆"), [&] {
+    bool answered = GuardDb(QStringLiteral("登录"), [&] {
         result = LoginCheck::PersonalLogins(m_where)
             ? LoginCheck::LogInAsPerson(m_where, name, m_password->text(), &personal)
             : LoginCheck::Verify(CurrentDb(), name, m_password->text());
@@ -209,12 +209,12 @@ void LoginDialog::logIn()
     ++m_failures;
     if (m_failures >= MaxAttempts) {
         ShowMessage(
-            QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"),
+            QStringLiteral("连续10次没输入正确的用户名或密码,请重新开启程序运行,若再次无法成功登录,请与管理员联系!"),
             MessageStyle::Information);
         EndProgram(0);
     }
-    ShowMessage(QStringLiteral("您输入的用户或密码不正确,请重新输入!") + QLatin1Char('\n') + QStringLiteral("还有")
-                    + QString::number(MaxAttempts - m_failures) + QStringLiteral("机会!"),
+    ShowMessage(QStringLiteral("您输入的用户名或密码不正确,请重新输入!") + QLatin1Char('\n') + QStringLiteral("还有")
+                    + QString::number(MaxAttempts - m_failures) + QStringLiteral("次机会!"),
                 MessageStyle::Information);
     m_password->setFocus(Qt::OtherFocusReason);
     m_password->selectAll();
@@ -236,7 +236,7 @@ void LoginDialog::unload()
 
 void LoginDialog::reject()
 {
-    // Escape does not close the login: it ends only through 登陆 or 取消.
+    // Escape does not close the login: it ends only through 登录 or 取消.
 }
 
 void LoginDialog::closeEvent(QCloseEvent* event)

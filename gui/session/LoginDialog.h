@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class TextField;
 
-// The login window "用户登陆". Controls: imgKey, lblUser0 and lblUser1 (the label array
+// The login window "用户登录". Controls: imgKey, lblUser0 and lblUser1 (the label array
 // lblUser: an array element's object name is the array's name followed by its index),
 // TxtUser (a TextField), txtPws, IsBOK, IsBCancel.
 //

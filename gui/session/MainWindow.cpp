@@ -1,11 +1,15 @@
 #include "gui/session/MainWindow.h"
 
+#include "core/app/Banner.h"
 #include "core/app/Permissions.h"
 #include "core/app/Session.h"
+#include "core/backup/DatabaseRestore.h"
+#include "core/base/AppPaths.h"
 #include "core/base/AtomicFile.h"
 #include "core/data/Database.h"
 #include "gui/controls/AppIcon.h"
 #include "gui/controls/BackgroundWork.h"
+#include "gui/controls/FileDialogs.h"
 #include "gui/controls/MdiChild.h"
 #include "gui/controls/MdiWindows.h"
 #include "gui/controls/Messages.h"
@@ -17,6 +21,7 @@
 #include "gui/session/AboutDialog.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +44,7 @@ QHash<QString, MainWindow::Factory>& factories()
 
 // The menus: top-level menus have no window; an item opens a child window or runs one of
 // the main window's own actions.
-enum class Command { None, UserManagement, Backup, BackupFolder, LoginAgain, Exit, About };
+enum class Command { None, UserManagement, Backup, BackupFolder, Restore, LoginAgain, Exit, About };
 
 struct MenuItem
 {
@@ -66,7 +71,8 @@ const QList<Menu>& menuTree()
               { "mnu_UserSetting", "用户管理(&U)", "frmUser", Command::UserManagement },
               { "mnuCopyData", "系统数据备份", nullptr, Command::Backup },
               { "mnuBackupFolder", "打开备份文件夹", nullptr, Command::BackupFolder },
-              { "mnu_LoginAgain", "重新登陆(&R)", nullptr, Command::LoginAgain },
+              { "mnuRestore", "恢复数据备份", nullptr, Command::Restore },
+              { "mnu_LoginAgain", "重新登录(&R)", nullptr, Command::LoginAgain },
               { "mnu_Exit", "退出系统(&X)", nullptr, Command::Exit },
           } },
         { "mnuAdd",
@@ -95,6 +101,7 @@ const QList<Menu>& menuTree()
               { "mnuStudentTrend", "学生成绩走势", "frmStudentTrend" },
               { "mnuClassTrend", "班级成绩走势", "frmClassTrend" },
               { "mnuScoreSlips", "成绩单", "frmScoreSlips" },
+              { "mnuPaperAnalysis", "试卷分析", "frmPaperAnalysis" },
               { "mnuMarkLog", "成绩修改记录", "frmMarkLog" },
           } },
     };
@@ -152,7 +159,8 @@ MainWindow::MainWindow(QWidget* parent)
     , m_area(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("mdiFrm"));
-    setWindowTitle(QStringLiteral("Veltrane"));
+    // The banner is the program's whole name: a child's opening adds nothing to it.
+    setWindowTitle(AppBanner());
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setBackground(QColor(239, 239, 239));
     setCentralWidget(m_area);
@@ -303,7 +311,12 @@ void MainWindow::buildMenus()
                 break;
             case Command::BackupFolder:
                 connect(a, &QAction::triggered, this, &MainWindow::OpenBackupFolder);
-                a->setEnabled(CurrentDb().Location().isFile());
+                break;
+            case Command::Restore:
+                connect(a, &QAction::triggered, this, [this] {
+                    if (CheckPermission(Gate::Restore))
+                        RestoreBackup();
+                });
                 break;
             case Command::LoginAgain:
                 connect(a, &QAction::triggered, this, &MainWindow::LoginAgain);
@@ -316,9 +329,55 @@ void MainWindow::buildMenus()
             }
         }
     }
+    buildWindowMenu();
     QAction* about = menuBar()->addAction(QStringLiteral("关于"));
     about->setObjectName(QStringLiteral("mnu_About"));
     connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::buildWindowMenu()
+{
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
+    menu->setObjectName(QStringLiteral("mnuWindow"));
+    menu->menuAction()->setObjectName(QStringLiteral("mnuWindow"));
+    QList<QAction*> arranging;
+    const auto item = [&](const char* name, const QString& caption, const std::function<void()>& slot) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        arranging << a;
+    };
+    item("mnuCascade", QStringLiteral("层叠(&C)"), [this] { m_area->cascadeSubWindows(); });
+    item("mnuTile", QStringLiteral("平铺(&T)"), [this] { m_area->tileSubWindows(); });
+    item("mnuCloseAll", QStringLiteral("关闭全部(&A)"), [this] { m_area->closeAllSubWindows(); });
+    QAction* separator = menu->addSeparator();
+    // The open windows, each to bring to the front, the active one ticked; listed anew each time
+    // the menu opens.
+    auto* open = new QActionGroup(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, open, separator, arranging] {
+        qDeleteAll(open->actions());
+        const QList<QMdiSubWindow*> windows = m_area->subWindowList();
+        separator->setVisible(!windows.isEmpty());
+        for (QAction* a : arranging)
+            a->setEnabled(!windows.isEmpty());
+        for (int i = 0; i < windows.size(); ++i) {
+            QMdiSubWindow* frame = windows[i];
+            const QString title = frame->widget() ? frame->widget()->windowTitle() : frame->windowTitle();
+            // Without the banner every caption ends with.
+            QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title.section(u'-', 0, 0)));
+            a->setObjectName(QStringLiteral("mnuWindow%1").arg(i + 1));
+            a->setCheckable(true);
+            a->setChecked(frame == m_area->activeSubWindow());
+            open->addAction(a);
+            connect(a, &QAction::triggered, this, [this, frame = QPointer<QMdiSubWindow>(frame)] {
+                if (!frame)
+                    return;
+                if (frame->isMinimized())
+                    frame->showNormal();
+                m_area->setActiveSubWindow(frame);
+            });
+        }
+    });
 }
 
 MdiChild* MainWindow::openChild(const QString& objectName) const
@@ -419,12 +478,68 @@ void MainWindow::Backup()
 void MainWindow::OpenBackupFolder()
 {
     const DatabaseLocation location = CurrentDb().Location();
-    if (!location.isFile())
-        return;
-    const QString folder = QFileInfo(location.filePath()).absolutePath();
-    if (!outsideWorld().openFolder(folder))
-        ShowMessage(QStringLiteral("无法打开备份所在的文件夹：%1").arg(QDir::toNativeSeparators(folder)),
+    if (location.isServer()) {
+        // The server's own backups are its administrator's; 系统数据备份 leaves its copies in the
+        // data folder.
+        ShowMessage(QStringLiteral("数据库在服务器上（%1），由服务器的管理员备份和恢复（见 docs/server.md）。\n"
+                                   "用“系统数据备份”做的备份在这个文件夹：\n%2")
+                        .arg(location.displayText(), QDir::toNativeSeparators(DataFolder())),
                     MessageStyle::Information);
+        return;
+    }
+    const QString folder = QFileInfo(location.filePath()).absolutePath();
+    // A desktop without a file manager may report the folder opened when nothing opened: the
+    // path is always said, where it can be copied from.
+    const bool opened = outsideWorld().openFolder(folder);
+    ShowMessage(QStringLiteral("%1\n%2\n自动备份在其中的 backups 文件夹里。")
+                    .arg(opened ? QStringLiteral("备份文件夹在这里（文件管理器没有打开它的话，可以复制这个路径）：")
+                                : QStringLiteral("无法在文件管理器中打开备份文件夹，它在这里："),
+                         QDir::toNativeSeparators(folder)),
+                MessageStyle::Information);
+}
+
+void MainWindow::RestoreBackup()
+{
+    const DatabaseLocation location = CurrentDb().Location();
+    if (location.isServer()) {
+        ShowMessage(QStringLiteral("数据库在服务器上（%1）。服务器的备份由服务器的管理员用服务器自己的工具恢复"
+                                   "（pg_restore，见 docs/server.md 的“Backups and restoring”）：先建一个新的空数据库，"
+                                   "把备份读进去，再让各台电脑使用它。")
+                        .arg(location.displayText()),
+                    MessageStyle::Information);
+        return;
+    }
+    // The backups lie beside the database, the automatic ones in its backups folder.
+    const QString backup
+        = AskOpenFileName(this, QStringLiteral("选择要恢复的备份"), QStringLiteral("数据库备份 (*.mdb);;所有文件 (*)"),
+                          QFileInfo(location.filePath()).absolutePath());
+    if (backup.isEmpty())
+        return;
+    const QString database = QDir::toNativeSeparators(location.filePath());
+    if (ShowMessage(
+            QStringLiteral("用备份\n%1\n替换现在的数据库\n%2\n吗？现在的数据库会另存为 %3。\n"
+                           "其他电脑必须先退出本程序；本程序打开的窗口都会关闭。")
+                .arg(QDir::toNativeSeparators(backup), database,
+                     QFileInfo(DatabaseRestore::AsideName(location.filePath(), outsideWorld().now())).fileName()),
+            MessageStyle::QuestionYesNoSecondDefault)
+        != MessageAnswer::Yes)
+        return;
+    // The windows show rows of the database that goes: they close first, and this program's own
+    // connection with them, so that only other computers can keep the file busy.
+    m_area->closeAllSubWindows();
+    if (!m_area->subWindowList().isEmpty())
+        return; // a window kept its unsaved changes
+    CurrentDb().Disconnect();
+    const auto progress = std::make_shared<Progress>(QStringLiteral("正在恢复数据备份……"), false);
+    DatabaseRestore::Report report;
+    const bool done = GuardDb(QStringLiteral("恢复数据备份"), [&] {
+        BackgroundWork::run(progress, [&] { report = DatabaseRestore::Run(backup, location, outsideWorld().now()); });
+    });
+    GuardDb(QStringLiteral("重新连接数据库"), [] { CurrentDb().Connect(); });
+    if (!done)
+        return;
+    BackgroundWork::tell(QStringLiteral("已恢复数据备份：%1").arg(QDir::toNativeSeparators(backup)));
+    ShowMessage(DatabaseRestore::Describe(report, backup, location), MessageStyle::Information);
 }
 
 void MainWindow::LoginAgain()

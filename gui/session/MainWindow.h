@@ -59,8 +59,13 @@ public:
     void LoginAgain();
     void ExitProgram();
     void ShowAbout();
-    // Opens the folder the backups go to (the database's) in the desktop's file manager.
+    // Opens the folder the backups go to (the database's) in the desktop's file manager and says
+    // where it is; on a server, where the backups are.
     void OpenBackupFolder();
+    // 恢复数据备份 (level 1): a backup chosen, checked and put in the database file's place as
+    // `veltrane-admin restore` does, refused while another computer uses the file; on a server,
+    // how its backups are restored.
+    void RestoreBackup();
 
     // The backup's file: the database path itself followed by the 14-digit local time stamp
     // and "数据库备份.mdb", so it lies beside the database.
@@ -71,6 +76,8 @@ protected:
 
 private:
     void buildMenus();
+    // 窗口: 层叠, 平铺, 关闭全部 and the open windows.
+    void buildWindowMenu();
     void buildToolbar();
     void buildStatusBar();
     void setBusy(bool busy);

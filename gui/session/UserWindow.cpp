@@ -105,7 +105,7 @@ UserWindow::UserWindow(QWidget* parent)
     : MdiChild(parent)
 {
     setObjectName(QStringLiteral("frmUser"));
-    setWindowTitle(QStringLiteral("系统用户设置"));
+    setWindowTitle(QStringLiteral("用户管理"));
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));
@@ -135,7 +135,7 @@ UserWindow::UserWindow(QWidget* parent)
     inputs->addWidget(m_userName, 0, 1);
     inputs->addWidget(addLabel(frame, 1, QStringLiteral("用户密码:")), 1, 0);
     inputs->addWidget(m_password, 1, 1);
-    inputs->addWidget(addLabel(frame, 2, QStringLiteral("在输入一次:")), 2, 0);
+    inputs->addWidget(addLabel(frame, 2, QStringLiteral("再输入一次:")), 2, 0);
     inputs->addWidget(m_password2, 2, 1);
     inputs->addWidget(addLabel(frame, 3, QStringLiteral("用户级别:")), 3, 0);
     inputs->addWidget(m_levelBox, 3, 1);
@@ -229,6 +229,10 @@ bool UserWindow::Load()
     // The stored value of a password never reaches the screen; a typed one is stored hashed
     // by the service, never through the grid's own write.
     model->setDisplayOverride(QStringLiteral("PassWord"), [](const QVariant&) { return QVariant(PasswordMask()); });
+    model->setDisplayOverride(QStringLiteral("UserLevel"), [](const QVariant& level) {
+        const QString name = LevelName(level.toInt());
+        return QVariant(name.isEmpty() ? level.toString() : name);
+    });
     // Only passwords can be changed in the grid; names and levels cannot.
     model->setEditable(QStringLiteral("PassWord"), true);
     const int passwordColumn = 1;
@@ -299,7 +303,7 @@ bool UserWindow::checkName()
     bool taken = false;
     GuardDb(QStringLiteral("检查用户名"), [&] { taken = UserService::nameTaken(CurrentDb(), m_userName->Text()); });
     if (taken) {
-        ShowMessage(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MessageStyle::Information);
+        ShowMessage(QStringLiteral("库里已经有该用户名,请输入新的用户名称!"), MessageStyle::Information);
         m_userName->setFocus();
         m_nameAcceptable = false;
     }

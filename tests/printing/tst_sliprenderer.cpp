@@ -121,9 +121,9 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("期中 初一 成绩统计")));
         // Once for the short table, then on every page the long one fills.
         const QString headings
-            = QStringLiteral("班级科目参考人数平均分最高分最低分中位数标准差及格率优秀率低分率超均率名次");
+            = QStringLiteral("班级科目参考人数缺考人数平均分最高分最低分中位数标准差及格率优秀率低分率超均率名次");
         QCOMPARE(flat(text).count(headings), PdfText::pages(path) + 1);
-        QVERIFY(flat(text).contains(QStringLiteral("一班语文467.5085.5039.5072.5019.1775.00%50.00%25.00%-4.06%2")));
+        QVERIFY(flat(text).contains(QStringLiteral("一班语文4067.5085.5039.5072.5019.1775.00%50.00%25.00%-4.06%2")));
         QVERIFY(flat(text).contains(QStringLiteral("第1页")));
     }
 };

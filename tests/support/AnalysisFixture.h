@@ -90,9 +90,10 @@ inline QList<AnalysisCase> SharedAnalysisCases()
           QStringLiteral("期末"),
           n({ "考试名称: 期中", "科目为: 语文", "年级为: 初一", "考试人数: 6", "科目总成绩:460",
               "平均分:76.6666666666667", "名字:李四", "分数:85", "年级排名:2" }),
+          // 张三 has 85 as well: both share the third rank.
           n({ "考试名称: 期末", "科目为: 语文", "年级为: 初一", "考试人数: 4", "科目总成绩:356", "平均分:89",
-              "名字:李四", "分数:85", "年级排名:4" }),
-          QStringLiteral("后退2名") },
+              "名字:李四", "分数:85", "年级排名:3" }),
+          QStringLiteral("后退1名") },
         { QStringLiteral("student, total, class"),
           QStringLiteral("student-total"),
           QStringLiteral("1002"),

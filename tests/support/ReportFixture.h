@@ -14,7 +14,7 @@
 //
 //   期中: 英语 nobody sat; 语文 has a tie (李四 and 孙八, 85) and marks on the lines (85, 60,
 //   40) and below (39.5); 数学 has the full mark (100), a tie (88) and 王五 absent; the totals
-//   of 张三 and 钱七 tie (185.5: 张三 ranks first by key).
+//   of 张三 and 钱七 tie (185.5: both rank first).
 //   期末: 语文 of 一班 and 二班 average 75 (a shared place); 英语 only 张三.
 struct ReportFixtureStudent
 {

@@ -4,16 +4,17 @@
 // BARRIER.R appears, R = i (+ K with --from K): the test makes that file once every worker of
 // round R waits, so that their calls really meet, one round after the other. One line per call
 // on stdout:
-//   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|refused |
+//   ok KEY COUNT | refused REFUSAL MESSAGE | mark inserted|overwritten|no-student|by-questions|refused |
 //   imported ADDED REPLACED | import refused ROWS | sheet saved|conflict|refused LOADED |
 //   backup made|not-due|other-computer | error MESSAGE
 // Exit code 0 when every call ran (done or refused), 4 after an engine failure, 2 for misuse.
 //
 //   veltrane-service-worker DATABASE BARRIER [--times N] [--from K] VERB ARGS...
 //   verbs: add-user NAME LEVEL | remove-user KEY | add-name LIST NAME | rename-name LIST ID NAME |
-//          remove-name LIST ID | add-student NUMBER CLASS | remove-student ID |
-//          record-mark STUDENT SUBJECT EXAM MARK | set-subject-full SUBJECT FULL |
-//          import-marks FILE EXAM stop|keep|replace | sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
+//          remove-name LIST ID | add-student NUMBER CLASS (of 初一) | remove-student ID |
+//          record-mark STUDENT SUBJECT EXAM MARK (a number, 缺考 or 免考) | set-subject-full SUBJECT FULL |
+//          import-marks FILE EXAM stop|keep|replace | import-items FILE EXAM SUBJECT stop|replace |
+//          sheet-save GRADE CLASS EXAM ROW COLUMN MARK |
 //          daily-backup YYYY-MM-DD
 //          (LIST: class, subject, year, exam; SUBJECT by name)
 
@@ -66,13 +67,14 @@ std::optional<QString> call(const QStringList& a)
     const QString verb = a.value(0);
     const auto need = [&](int n) { return a.size() == n + 1; };
     if (verb == QLatin1String("add-user") && need(2))
-        return describe(UserService::add(CurrentDb(), a[1], QStringLiteral("pw"), a[2].toInt()));
+        return describe(UserService::add(CurrentDb(), a[1], QStringLiteral("password"), a[2].toInt()));
     if (verb == QLatin1String("remove-user") && need(1))
         return describe(UserService::remove(CurrentDb(), a[1].toLongLong()));
     if (verb == QLatin1String("add-student") && need(2)) {
         StudentRecord s;
         s.number = a[1];
         s.name = QStringLiteral("学生") + a[1];
+        s.gradeName = QStringLiteral("初一");
         s.className = a[2];
         return describe(StudentService::add(CurrentDb(), s));
     }
@@ -86,12 +88,28 @@ std::optional<QString> call(const QStringList& a)
             { MarkEntry::Outcome::Overwritten, QStringLiteral("overwritten") },
             { MarkEntry::Outcome::NoStudent, QStringLiteral("no-student") },
             { MarkEntry::Outcome::OutOfRange, QStringLiteral("out-of-range") },
+            { MarkEntry::Outcome::ByQuestions, QStringLiteral("by-questions") },
         };
         return QStringLiteral("mark ") + names.value(outcome, QStringLiteral("refused"));
     }
     if (verb == QLatin1String("set-subject-full") && need(2)) {
         const auto id = NameLists::keyOf(CurrentDb(), NameLists::List::Subject, a[1]);
         return describe(FullMarkService::setSubject(CurrentDb(), id.value_or(0), MarkLines::Defaults(a[2].toDouble())));
+    }
+    if (verb == QLatin1String("import-items") && need(4)) {
+        const Import::ReadSheet read = Import::ReadFile(a[1]);
+        if (!read.ok())
+            return QStringLiteral("error ") + read.error;
+        Import::Options o;
+        o.kind = Import::Kind::Items;
+        o.exam = a[2];
+        o.subject = a[3];
+        o.onExisting = a[4] == QLatin1String("replace") ? Import::OnExisting::Replace : Import::OnExisting::Stop;
+        const Import::Report r = Import::Run(CurrentDb(), read.sheet, Import::ProposeItems(read.sheet, std::nullopt), o,
+                                             ChangeContext::Tool());
+        if (!r.ok())
+            return QStringLiteral("import refused %1 %2").arg(r.refusedRows()).arg(r.failure);
+        return QStringLiteral("imported %1 %2").arg(r.marksAdded).arg(r.marksReplaced);
     }
     if (verb == QLatin1String("import-marks") && need(3)) {
         const Import::ReadSheet read = Import::ReadFile(a[1]);
@@ -129,12 +147,13 @@ std::optional<QString> call(const QStringList& a)
             return QStringLiteral("error ") + error;
         const MarkSheet::Cell cell { a[4].toInt(), a[5].toInt() };
         const MarkSheet::Mark loaded = sheet.loaded(cell);
-        const MarkSheet::SaveResult r = sheet.Save(CurrentDb(), { { cell, a[6].toDouble() } }, ChangeContext::Tool());
+        const MarkSheet::SaveResult r
+            = sheet.Save(CurrentDb(), { { cell, MarkOrState::of(a[6].toDouble()) } }, ChangeContext::Tool());
         return QStringLiteral("sheet %1 %2")
             .arg(r.saved()                   ? QStringLiteral("saved")
                      : r.conflicts.isEmpty() ? QStringLiteral("refused")
                                              : QStringLiteral("conflict"),
-                 loaded ? QString::number(*loaded) : QStringLiteral("none"));
+                 loaded.mark ? QString::number(*loaded.mark) : QStringLiteral("none"));
     }
     const std::optional<NameListService::List> list = listOf(a.value(1));
     if (!list)

@@ -10,7 +10,8 @@ QString CellName(int row, int column)
 
 QString SheetDump(const Sheet& sheet)
 {
-    static const char* const kinds[] = { "Empty", "Text", "Number", "Date", "DateTime", "Time", "Boolean", "Error" };
+    static const char* const kinds[]
+        = { "Empty", "Text", "Number", "Date", "DateTime", "Time", "Boolean", "Error", "Uncomputed" };
     QStringList lines;
     for (int r = 0; r < sheet.rowCount(); ++r) {
         for (int c = 0; c < sheet.rows[r].size(); ++c) {

@@ -251,7 +251,9 @@ private slots:
         QTest::addColumn<QByteArray>("passwordFile"); // used when not null
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("typed twice") << QStringList { "s3cret", "s3cret" } << QByteArray() << 0 << QString();
+        QTest::newRow("typed twice") << QStringList { "s3cret-pw", "s3cret-pw" } << QByteArray() << 0 << QString();
+        QTest::newRow("shorter than 8") << QStringList { "s3cret", "s3cret" } << QByteArray() << 1
+                                        << QStringLiteral("密码至少要 8 个字符");
         QTest::newRow("the two differ") << QStringList { "s3cret", "s3cres" } << QByteArray() << 1
                                         << QStringLiteral("不一致");
         QTest::newRow("empty") << QStringList { "", "" } << QByteArray() << 1 << QStringLiteral("不能为空");
@@ -261,7 +263,7 @@ private slots:
         QTest::newRow("password longer than a user's may be")
             << QStringList() << QByteArray(129, 'p') << 1 << QStringLiteral("密码最多 128 个字符");
         QTest::newRow("file wins over the terminal")
-            << QStringList { "other", "other" } << QByteArray("s3cret") << 0 << QString();
+            << QStringList { "other-pw", "other-pw" } << QByteArray("s3cret-pw") << 0 << QString();
     }
 
     void initAsksTwiceAndRefusesBadPasswords()
@@ -279,7 +281,7 @@ private slots:
         const Result r = runScripted(args, typed);
         QCOMPARE(r.code, code);
         if (code == 0) {
-            verifyAdmin(db, QStringLiteral("s3cret"));
+            verifyAdmin(db, QStringLiteral("s3cret-pw"));
         } else {
             QVERIFY2(r.err.contains(message), qPrintable(r.err));
             QVERIFY(!QFile::exists(db));

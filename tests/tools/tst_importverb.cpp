@@ -6,6 +6,7 @@
 #include "tests/support/ToolRun.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,28 @@ private slots:
     }
     void cleanup() { m_db.reset(); }
 
+    // --all-sheets reads the other sheets of the same columns with the one named, in one import;
+    // the summary names the file and the sheets read and left.
+    void everySheetOfTheSameColumns()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("期末.xlsx"));
+        const TestSheets::Row heading { QStringLiteral("学号"), QStringLiteral("语文") };
+        QVERIFY(TestSheets::WriteXlsx(path,
+                                      { { QStringLiteral("一班"), { heading, { QStringLiteral("1003"), 61 } } },
+                                        { QStringLiteral("二班"), { heading, { QStringLiteral("1004"), 62 } } },
+                                        { QStringLiteral("备注"), { { QStringLiteral("今年无") } } } }));
+        ToolRun r = tool({ QStringLiteral("import"), QStringLiteral("marks"), m_db->path(), path,
+                           QStringLiteral("--exam"), QStringLiteral("期末"), QStringLiteral("--dry-run") });
+        QVERIFY2(r.out.contains(QStringLiteral("文件“期末.xlsx”，读取的工作表：一班；没有读取的工作表：二班、备注")),
+                 qPrintable(r.out));
+        r = tool({ QStringLiteral("import"), QStringLiteral("marks"), m_db->path(), path, QStringLiteral("--exam"),
+                   QStringLiteral("期末"), QStringLiteral("--all-sheets"), QStringLiteral("--on-existing"),
+                   QStringLiteral("replace") });
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("读取的工作表：一班、二班；没有读取的工作表：备注")), qPrintable(r.out));
+        QCOMPARE(marks(), 12); // 1003's 79 replaced, 1004's added
+    }
+
     void importCommandLines_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -85,6 +108,57 @@ private slots:
         QCOMPARE(marks(), marksAfter);
     }
 
+    void itemsCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("questionMarks"); // stored afterwards
+        QTest::addColumn<QString>("said");
+        QTest::newRow("with its paper") << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "P" } << 0
+                                        << 3 << "小题成绩 3 个";
+        QTest::newRow("a dry run") << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "P", "--dry-run" }
+                                   << 0 << 0 << "没有写入数据库";
+        QTest::newRow("no paper anywhere")
+            << QStringList { "--exam", "期末", "--subject", "数学" } << 1 << 0 << "没有这次考试这门科目的试卷";
+        QTest::newRow("no subject") << QStringList { "--exam", "期末", "--paper", "P" } << 2 << 0 << "--subject";
+        QTest::newRow("a paper option for marks")
+            << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "P", "--kind-marks" } << 2 << 0
+            << "--paper";
+        QTest::newRow("a paper sheet with a wrong cell")
+            << QStringList { "--exam", "期末", "--subject", "数学", "--paper", "BAD" } << 1 << 0 << "第 3 行，第 B 列";
+    }
+    // import items with a paper sheet of its own: 1004's three questions, the subject mark their sum.
+    void itemsCommandLines()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(int, questionMarks);
+        QFETCH(QString, said);
+        const QString paper
+            = file(QStringLiteral("试卷.csv"),
+                   QStringLiteral("题号,满分,题型,答案,知识点\n1,2,客观题,B,函数\n2,3,,,函数\n3,5,主观题,,几何\n"));
+        const QString bad = file(QStringLiteral("坏.csv"), QStringLiteral("题号,满分\n1,2\n2,多\n"));
+        const QString csv
+            = file(QStringLiteral("i.csv"), QStringLiteral("学号,第1题,第2题,第3题,总分\n1004,B,2,4,8\n"));
+        QString kind = QStringLiteral("items");
+        if (options.removeAll(QStringLiteral("--kind-marks")))
+            kind = QStringLiteral("marks");
+        options.replaceInStrings(QRegularExpression(QStringLiteral("^P$")), paper);
+        options.replaceInStrings(QRegularExpression(QStringLiteral("^BAD$")), bad);
+        const ToolRun r = tool(QStringList { QStringLiteral("import"), kind, m_db->path(), csv } + options);
+        QCOMPARE(r.code, code);
+        QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
+        UseDatabaseFile(m_db->path());
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblItemMark")).toInt(), questionMarks);
+        if (questionMarks)
+            QCOMPARE(CurrentDb()
+                         .queryValue(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = 4 AND ExamID = 2 "
+                                                    "AND SubjectID = 2"))
+                         .toDouble(),
+                     8.0);
+        CloseDatabase();
+    }
+
     // A file that cannot be read, and the report saved as CSV.
     void unreadableFilesAndSavedReports()
     {
@@ -112,23 +186,23 @@ private slots:
         CurrentDb().execute(QStringLiteral(
             "INSERT INTO tblMarkLog (时间, 用户, 计算机, StudentID, 学号, ExamID, 考试名称, SubjectID, 科目, 原成绩, "
             "新成绩, "
-            "来源) VALUES "
-            "('2024-11-04T23:59:59+08:00', '王老师', 'pc1', 1, '1001', 2, '期末', 1, '语文', 88, 93, '成绩录入'),"
+            "来源, 题号) VALUES "
+            "('2024-11-04T23:59:59+08:00', '王老师', 'pc1', 1, '1001', 2, '期末', 1, '语文', 88, 93, '成绩录入', NULL),"
             "('2024-11-05T00:00:00+08:00', '王老师', 'pc1', 2, '1002', 1, '期中', 2, '数学', 95.5, NULL, "
-            "'学员信息录入'),"
-            "('2024-11-06T08:00:00+08:00', 'root', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 66, "
-            "'veltrane-admin 导入 a\tb.xlsx')"));
+            "'学生信息录入', NULL),"
+            "('2024-11-06T08:00:00+08:00', 'root', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 6, "
+            "'veltrane-admin 导入 a\tb.xlsx', '13(2)')"));
         CloseDatabase();
-        const QString heading = QStringLiteral("时间\t用户\t计算机\t学号\t考试\t科目\t原成绩\t新成绩\t来源");
+        const QString heading = QStringLiteral("时间\t用户\t计算机\t学号\t考试\t科目\t原成绩\t新成绩\t来源\t题号");
         ToolRun r = tool({ QStringLiteral("log"), m_db->path() });
         QCOMPARE(r.code, 0);
         QCOMPARE(r.lines(),
                  (QStringList {
                      heading,
-                     QStringLiteral("2024-11-06T08:00:00+08:00\troot\tpc2\t1004\t期中\t数学\t\t66\t"
-                                    "veltrane-admin 导入 a b.xlsx"),
-                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学员信息录入"),
-                     QStringLiteral("2024-11-04T23:59:59+08:00\t王老师\tpc1\t1001\t期末\t语文\t88\t93\t成绩录入") }));
+                     QStringLiteral("2024-11-06T08:00:00+08:00\troot\tpc2\t1004\t期中\t数学\t\t6\t"
+                                    "veltrane-admin 导入 a b.xlsx\t13(2)"),
+                     QStringLiteral("2024-11-05T00:00:00+08:00\t王老师\tpc1\t1002\t期中\t数学\t95.5\t\t学生信息录入\t"),
+                     QStringLiteral("2024-11-04T23:59:59+08:00\t王老师\tpc1\t1001\t期末\t语文\t88\t93\t成绩录入\t") }));
         r = tool({ QStringLiteral("log"), m_db->path(), QStringLiteral("--since"), QStringLiteral("2024-11-05") });
         QCOMPARE(r.lines().size(), 3);
         r = tool({ QStringLiteral("log"), m_db->path(), QStringLiteral("--student"), QStringLiteral("1001") });
@@ -154,7 +228,7 @@ private slots:
         const ToolRun log = tool({ QStringLiteral("log"), m_db->path() });
         QCOMPARE(log.code, 0);
         QCOMPARE(log.lines().value(1),
-                 QStringLiteral("2024-11-05T09:30:00+08:00\t'@me\t'+pc\t'-1001\t'=1+1\t语文\t88\t93\t成绩录入"));
+                 QStringLiteral("2024-11-05T09:30:00+08:00\t'@me\t'+pc\t'-1001\t'=1+1\t语文\t88\t93\t成绩录入\t"));
 
         const ToolRun stats
             = tool({ QStringLiteral("report"), QStringLiteral("stats"), m_db->path(), QStringLiteral("--exam"),
@@ -190,10 +264,10 @@ private slots:
         const ToolRun r = tool({ QStringLiteral("log"), m_db->path() });
         QCOMPARE(r.lines().size(), 2);
         const QStringList cells = r.lines()[1].split(u'\t');
-        QCOMPARE(cells.size(), 9);
+        QCOMPARE(cells.size(), 10);
         QVERIFY(!cells[1].isEmpty());
         QCOMPARE(cells[2], QSysInfo::machineHostName());
-        QCOMPARE(cells.mid(3), (QStringList { "1004", "期末", "数学", "", "70", "veltrane-admin 导入 期末.csv" }));
+        QCOMPARE(cells.mid(3), (QStringList { "1004", "期末", "数学", "", "70", "veltrane-admin 导入 期末.csv", "" }));
         QVERIFY(qAbs(QDateTime::fromString(cells[0], Qt::ISODate).secsTo(QDateTime::currentDateTime())) < 60);
     }
 };

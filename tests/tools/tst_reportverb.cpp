@@ -1,4 +1,5 @@
 #include "core/data/Workbook.h"
+#include "tests/support/PaperFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ReportFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -6,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,17 +49,55 @@ private slots:
         QCOMPARE(r.code, 0);
         const QStringList lines = r.lines();
         QCOMPARE(lines.size(), 1 + 4 * 3);
-        QCOMPARE(
-            lines[0],
-            QStringLiteral(
-                "班级\t科目\t参考人数\t平均分\t最高分\t最低分\t中位数\t标准差\t及格率\t优秀率\t低分率\t超均率\t名次"));
+        QCOMPARE(lines[0],
+                 QStringLiteral("班级\t科目\t参考人数\t缺考人数\t平均分\t最高分\t最低分\t中位数\t标准差\t及格率\t优秀率"
+                                "\t低分率\t超均率\t名次"));
         QCOMPARE(lines[1],
-                 QStringLiteral("一班\t语文\t4\t67.50\t85.50\t39.50\t72.50\t19.17\t75.00\t50.00\t25.00\t-4.06\t2"));
+                 QStringLiteral("一班\t语文\t4\t0\t67.50\t85.50\t39.50\t72.50\t19.17\t75.00\t50.00\t25.00\t-4.06\t2"));
         // 三班 总分: 吴十 alone, 140 of 200 (pass line 120, excellent 170, low 80).
-        QCOMPARE(lines[9],
-                 QStringLiteral("三班\t总分\t1\t140.00\t140.00\t140.00\t140.00\t0.00\t100.00\t0.00\t0.00\t-2.78\t2"));
-        QVERIFY(lines[12].startsWith(QStringLiteral("全年级\t总分\t7\t")));
+        QCOMPARE(
+            lines[9],
+            QStringLiteral("三班\t总分\t1\t0\t140.00\t140.00\t140.00\t140.00\t0.00\t100.00\t0.00\t0.00\t-2.78\t2"));
+        QVERIFY(lines[12].startsWith(QStringLiteral("全年级\t总分\t7\t0\t")));
         QVERIFY(lines[12].endsWith(QStringLiteral("\t0.00\t")));
+    }
+
+    // The analysis of a paper as the office's scripts read it: the headings, a row per question
+    // and one for the whole paper with four decimals and — where a figure is undefined, then α.
+    void itemsLines()
+    {
+        m_db = std::make_unique<TestDatabase>(PaperFixtureSql());
+        QStringList args { QStringLiteral("items"),   m_db->location().text(),     QStringLiteral("--exam"),
+                           QStringLiteral("期中"),    QStringLiteral("--subject"), QStringLiteral("数学"),
+                           QStringLiteral("--grade"), QStringLiteral("初一") };
+        const Run r = report(args);
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.lines();
+        QCOMPARE(lines.size(), 1 + 5 + 1 + 1);
+        QCOMPARE(lines[0],
+                 QStringLiteral("题号\t满分\t人数\t平均分\t得分率\t难度\t区分度\t相关系数\t满分率\t零分率\t标准差"));
+        QCOMPARE(lines[3], QStringLiteral("3\t4\t9\t4.0000\t1.0000\t1.0000\t0.0000\t—\t1.0000\t0.0000\t0.0000"));
+        QCOMPARE(lines[4], QStringLiteral("4\t5\t9\t0.0000\t0.0000\t0.0000\t0.0000\t—\t0.0000\t1.0000\t0.0000"));
+        QVERIFY(lines[5].startsWith(QStringLiteral("5\t10\t9\t4.6667\t0.4667\t0.4667\t0.5500\t")));
+        QVERIFY(lines[6].startsWith(QStringLiteral("全卷\t23\t9\t11.1667\t0.4855\t0.4855\t")));
+        QCOMPARE(lines[6].split(u'\t')[7], QStringLiteral("—"));
+        QVERIFY(QRegularExpression(QStringLiteral("^信度α\t0\\.\\d{4}$")).match(lines[7]).hasMatch());
+
+        const QString book = m_dir.filePath(QStringLiteral("分析.xlsx"));
+        QCOMPARE(report(args + QStringList { QStringLiteral("-o"), book }).code, 0);
+        QVERIFY(Workbook::IsWholeZip(book));
+        const QString pdf = m_dir.filePath(QStringLiteral("一班.pdf"));
+        QCOMPARE(
+            report(args + QStringList { QStringLiteral("--class"), QStringLiteral("一班"), QStringLiteral("-o"), pdf })
+                .code,
+            0);
+        QVERIFY(PdfText::text(pdf).contains(QStringLiteral("一班 试卷分析")));
+        QCOMPARE(report(args + QStringList { QStringLiteral("-o"), m_dir.filePath(QStringLiteral("x.txt")) }).code, 2);
+        QCOMPARE(report(args.mid(0, 4) + args.mid(6)).code, 2); // no --subject
+        const Run none = report(args + QStringList { QStringLiteral("--class"), QStringLiteral("四班") });
+        QCOMPARE(none.code, 2); // no class of that name
+        args[3] = QStringLiteral("期末");
+        QCOMPARE(report(args).code, 1); // no paper
     }
 
     void statsToAWorkbook()
@@ -156,7 +196,7 @@ private slots:
             << QStringList { "stats", db, "--exam", "期中", "--grade", "初一", "--class", "一班" } << 2
             << "report stats 没有选项 --class。";
         QTest::newRow("unknown report") << QStringList { "charts", db, "--exam", "期中", "--grade", "初一" } << 2
-                                        << "不认识的报表：charts（可用：stats、segments、slips）";
+                                        << "不认识的报表：charts（可用：stats、segments、slips、items）";
         QTest::newRow("no database") << QStringList { "stats", "/nonexistent/Data.mdb", "--exam", "期中", "--grade",
                                                       "初一" }
                                      << 1 << "无法打开数据库 /nonexistent/Data.mdb";

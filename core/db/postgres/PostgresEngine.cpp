@@ -471,6 +471,18 @@ public:
         }
     }
 
+    QString versionText() override
+    {
+        if (!m_conn)
+            return {};
+        // 150006 is 15.6; before version 10, 90624 was 9.6.24.
+        const int v = PQserverVersion(m_conn);
+        if (v <= 0)
+            return {};
+        return v >= 100000 ? QStringLiteral("PostgreSQL %1.%2").arg(v / 10000).arg(v % 10000)
+                           : QStringLiteral("PostgreSQL %1.%2.%3").arg(v / 10000).arg(v / 100 % 100).arg(v % 100);
+    }
+
     int schemaVersion() override
     {
         requireOpen();

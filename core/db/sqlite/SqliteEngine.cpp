@@ -253,6 +253,8 @@ public:
 
     int schemaVersion() override { return int(query(QStringLiteral("PRAGMA user_version"), {})->intAt(0, 0)); }
 
+    QString versionText() override { return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion()); }
+
     void setSchemaVersion(int version) override
     {
         // A pragma takes no parameters; the number is formatted by us, never a user's text.

@@ -91,13 +91,13 @@ private slots:
             << lines({ "考试名称: 期末", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:265",
                        "平均分:88.3333333333333", "名字:张三", "分数:85", "班级排名:2" })
             << QVariant(2) << 3;
-        QTest::newRow("tie, second of two")
+        QTest::newRow("tie, second of two: the same rank")
             << "1002"
             << "期末"
             << "语文" << false
             << lines({ "考试名称: 期末", "科目为: 语文", "班级为: 初一 一班", "考试人数: 3", "科目总成绩:265",
-                       "平均分:88.3333333333333", "名字:李四", "分数:85", "班级排名:3" })
-            << QVariant(3) << 3;
+                       "平均分:88.3333333333333", "名字:李四", "分数:85", "班级排名:2" })
+            << QVariant(2) << 3;
         QTest::newRow("absent student") << "1005"
                                         << "期末"
                                         << "语文" << false
@@ -150,14 +150,25 @@ private slots:
         QCOMPARE(r.rows->RecordCount(), rows);
     }
 
+    // The rows in rank order, each with its rank in front: equal marks share it, and the next
+    // mark's rank counts every row before it.
     void rowsComeInRankOrder()
     {
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblExam (SubjectID, StudentID, ExamID, Mark) "
+                                           "VALUES (1, 5, 2, 85), (1, 6, 2, 80)"));
         const auto r = run(QStringLiteral("student-subject"), QStringLiteral("1001"), QStringLiteral("期末"),
-                           QStringLiteral("语文"));
+                           QStringLiteral("语文"), true);
         const int id = r.rows->FieldIndex(QStringLiteral("ID"));
-        QCOMPARE(r.rows->valueAt(0, id).toInt(), 3);
-        QCOMPARE(r.rows->valueAt(1, id).toInt(), 1); // equal marks: the lower key first
-        QCOMPARE(r.rows->valueAt(2, id).toInt(), 2);
+        QCOMPARE(r.rows->FieldName(0), QStringLiteral("名次"));
+        QList<int> ids;
+        QList<int> ranks;
+        for (int i = 0; i < r.rows->RecordCount(); ++i) {
+            ids << r.rows->valueAt(i, id).toInt();
+            ranks << r.rows->valueAt(i, 0).toInt();
+        }
+        QCOMPARE(ids, (QList<int> { 3, 4, 1, 2, 5, 6 })); // equal marks: the lower key first
+        QCOMPARE(ranks, (QList<int> { 1, 2, 3, 3, 3, 6 }));
+        QCOMPARE(r.rank.toInt(), 3);
         QVERIFY(!r.rows->isUpdatable());
     }
 
@@ -276,8 +287,8 @@ private slots:
         QCOMPARE(r.rows->RecordCount(), rows);
     }
 
-    // Equal averages: the larger total first, then the grade and class keys.
-    void classTiesFollowTheQuery()
+    // Equal averages share a rank, whatever the totals; the average decides before the total.
+    void equalClassAveragesShareARank()
     {
         const auto rankOf = [](const char* klass) {
             return run(QStringLiteral("class-subject"), QString::fromUtf8(klass), QStringLiteral("期中"),
@@ -288,7 +299,7 @@ private slots:
             QStringLiteral("UPDATE tblExam SET Mark = 85 WHERE StudentID IN (4, 5) AND SubjectID = 1 AND ExamID = 1"));
         WorkTables::RebuildClassSubjects(CurrentDb());
         QCOMPARE(rankOf("初一|一班"), 1);
-        QCOMPARE(rankOf("初一|二班"), 2);
+        QCOMPARE(rankOf("初一|二班"), 1);
         CurrentDb().execute(QStringLiteral(
             "UPDATE tblExam SET Mark = 127.5 WHERE StudentID IN (4, 5) AND SubjectID = 1 AND ExamID = 1"));
         CurrentDb().execute(QStringLiteral(
@@ -298,6 +309,7 @@ private slots:
         WorkTables::RebuildClassSubjects(CurrentDb());
         // 一班 85 / 255, 二班 127.5 / 255, 三班 170 / 170: average decides before the total.
         QCOMPARE(rankOf("初一|三班"), 1);
+        QCOMPARE(rankOf("初一|二班"), 2);
         QCOMPARE(rankOf("初一|一班"), 3);
     }
 

@@ -225,11 +225,19 @@ Change randomChange(QRandomGenerator& rnd, int exams, int students, int subjects
                      .arg(exam)
                      .arg(rnd.bounded(5)),
                  Refreshed::Exams };
-    case 2:
-        return { QStringLiteral("DELETE FROM tblExam WHERE ExamID = %1 AND StudentID = %2;")
+    case 2: {
+        // A mark deleted, or given way to 缺考 as the marks path writes it: the student's marks of
+        // the exam leave every count and sum.
+        const QString absent = rnd.bounded(2)
+            ? QStringLiteral("INSERT INTO tblMarkState (StudentID, SubjectID, ExamID, State) SELECT StudentID, "
+                             "SubjectID, ExamID, '缺考' FROM tblExam WHERE ExamID = %1 AND StudentID = %2 "
+                             "ON CONFLICT (StudentID, SubjectID, ExamID) DO NOTHING;")
+            : QString();
+        return { (absent + QStringLiteral("DELETE FROM tblExam WHERE ExamID = %1 AND StudentID = %2;"))
                      .arg(exam)
                      .arg(1 + rnd.bounded(students)),
                  Refreshed::Exams };
+    }
     case 3:
         return { QStringLiteral("UPDATE tblExam SET ExamID = %2 WHERE ID = (SELECT e.ID FROM tblExam AS e "
                                 "WHERE e.ExamID = %1 AND NOT EXISTS (SELECT 1 FROM tblExam AS f WHERE f.ExamID = %2 "

@@ -2,8 +2,10 @@
 // the report by row and column, the record of every mark written.
 #include "core/data/Database.h"
 #include "core/db/DbError.h"
+#include "core/db/Engine.h"
 #include "core/import/ImportService.h"
 #include "tests/support/FailingVfs.h"
+#include "tests/support/ImportChecks.h"
 #include "tests/support/ServiceRace.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEngines.h"
@@ -18,6 +20,7 @@
 using namespace Import;
 
 Q_DECLARE_METATYPE(Import::OnExisting)
+Q_DECLARE_METATYPE(MergeRange)
 
 namespace {
 
@@ -71,32 +74,24 @@ QVariant markOf(const QString& number, const QString& subject, const QString& ex
                  { number, subject, exam });
 }
 
+// The stored state (缺考, 免考), or null.
+QVariant stateOf(const QString& number, const QString& subject, const QString& exam)
+{
+    return value(QStringLiteral("SELECT m.State FROM tblMarkState m JOIN tblStudent s ON s.ID = m.StudentID "
+                                "JOIN tblSubject j ON j.ID = m.SubjectID JOIN tblExamInfo i ON i.ID = m.ExamID "
+                                "WHERE s.学号 = ? AND j.科目 = ? AND i.考试名称 = ?"),
+                 { number, subject, exam });
+}
+
 // Every row of every table a failed import must leave as it was.
 QStringList everything()
 {
-    QStringList rows;
-    for (const char* table : { "tblStudent", "tblExam", "tblYear", "tblClass", "tblExamInfo", "tblMarkLog" }) {
-        const RecordSetPtr rs
-            = CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
-        for (int r = 0; r < rs->RecordCount(); ++r) {
-            QStringList cells { QLatin1String(table) };
-            for (int c = 0; c < rs->FieldCount(); ++c)
-                cells << rs->textAt(r, c);
-            rows << cells.join(u'|');
-        }
-    }
-    return rows;
+    return TableRows({ "tblStudent", "tblExam", "tblMarkState", "tblYear", "tblClass", "tblExamInfo", "tblMarkLog" });
 }
 
-// "行 列 类别：说明" of each problem, for comparing the report's positions.
 QStringList positions(const Report& r, Problem::Severity severity)
 {
-    QStringList out;
-    for (const Problem& p : r.problems) {
-        if (p.severity == severity)
-            out << QStringLiteral("%1 %2").arg(p.row).arg(Report::ColumnLetters(p.column));
-    }
-    return out;
+    return ProblemPositions(r, severity);
 }
 
 } // namespace
@@ -169,10 +164,13 @@ private slots:
                                  << "没有学号";
         QTest::newRow("a new student without a name") << "3001||初一|一班"
                                                       << "3 B"
-                                                      << "没有名字";
+                                                      << "没有姓名";
         QTest::newRow("a new student without a class") << "3001|钱十|初一|"
                                                        << "3 D"
                                                        << "没有班级";
+        QTest::newRow("without a name, a grade and a class: one message") << "3001|||"
+                                                                          << "3 B"
+                                                                          << "新学生 3001 没有姓名、年级、班级。";
         QTest::newRow("an unknown class") << "3001|钱十|初一|九班"
                                           << "3 D"
                                           << "没有名为“九班”的班级";
@@ -181,6 +179,8 @@ private slots:
                                              << "在第 2 行已经出现过";
         QTest::newRow("a name too long") << QStringLiteral("3001|%1|初一|一班").arg(QString(51, u'名')) << "3 B"
                                          << "最多 50 个字符";
+        QTest::newRow("a 学号 too long") << QStringLiteral("%1|钱十|初一|一班").arg(QString(21, u'1')) << "3 A"
+                                         << "学号最多 20 个字符";
     }
     void studentRowsAreRefusedByRowAndColumn()
     {
@@ -214,14 +214,14 @@ private slots:
     }
 
     // One row per student, a column per subject, the exam chosen for every row. Columns that
-    // are no subject of the school are listed as not read; blank and 缺考 are no mark and leave a
-    // stored mark alone; a name that disagrees with the stored one is a warning.
+    // are no subject of the school are listed as not read; a blank and a dash are no mark and
+    // leave a stored mark alone; a name that disagrees with the stored one is a warning.
     void marksOfAWideSheet()
     {
         const Report r = run(
             { QStringLiteral("初一年级 期末考试成绩"), QString(),
               QStringLiteral("序号|学号|姓名|语文|数学|总分|级名|体育"), QStringLiteral("1|1001|张三||７５|75|3|优"),
-              QStringLiteral("2|1002|李小四|缺考|88.5|88.5|1|良"), QStringLiteral("3|0012|孙八|66|—|66|9|") },
+              QStringLiteral("2|1002|李小四||88.5|88.5|1|良"), QStringLiteral("3|0012|孙八|66|—|66|9|") },
             marksFor(QStringLiteral("期末")));
         QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
         QCOMPARE(r.marksAdded, 3);
@@ -329,6 +329,124 @@ private slots:
         QCOMPARE(everything(), before);
     }
 
+    // 缺考 (also 缺, 缺席) and 免考 are states of their own beside the marks, recorded as changes;
+    // a state over a stored mark is the file's against the database's as a mark would be; a
+    // formula whose result the file lacks is refused at its cell, never read as blank.
+    void absentAndExemptAreStates()
+    {
+        Sheet sheet
+            = TestSheets::FromLines({ QStringLiteral("学号|姓名|语文|数学"), QStringLiteral("1001|张三|缺|免考"),
+                                      QStringLiteral("1002|李四|缺席|90"), QStringLiteral("1003|王五|79|") });
+        sheet.rows[3].resize(4);
+        sheet.rows[3][3] = SheetCell::fromUncomputed(QStringLiteral("C4+10"));
+        Report r = run(sheet, marksFor(QStringLiteral("期末")));
+        QCOMPARE(positions(r, Problem::Severity::Refused), (QStringList { "2 C", "3 C", "4 D" }));
+        QVERIFY(r.problems.last().message.contains(QStringLiteral("用电子表格程序打开这个文件并保存")));
+
+        sheet.rows[3][3] = SheetCell();
+        r = run(sheet, marksFor(QStringLiteral("期末"), OnExisting::Replace));
+        QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
+        QCOMPARE(QList<int>({ r.marksAdded, r.marksReplaced, r.marksUnchanged, r.marksAbsent, r.marksExempt }),
+                 QList<int>({ 2, 2, 1, 2, 1 }));
+        QCOMPARE(stateOf(QStringLiteral("1001"), QStringLiteral("语文"), QStringLiteral("期末")).toString(),
+                 QStringLiteral("缺考"));
+        QCOMPARE(stateOf(QStringLiteral("1001"), QStringLiteral("数学"), QStringLiteral("期末")).toString(),
+                 QStringLiteral("免考"));
+        QVERIFY(markOf(QStringLiteral("1002"), QStringLiteral("语文"), QStringLiteral("期末")).isNull());
+        QCOMPARE(markOf(QStringLiteral("1002"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 90.0);
+        // The mark replaced by the state: one row on a file; on a server, whose triggers write the
+        // record of each table, the mark's deletion and the state's addition.
+        const auto rows = CurrentDb().query(QStringLiteral(
+            "SELECT 原成绩, 新成绩, 原状态, 新状态 FROM tblMarkLog WHERE 学号 = '1002' AND 科目 = '语文' "
+            "AND 考试名称 = '期末' ORDER BY ID"));
+        QStringList record;
+        for (int i = 0; i < rows->rowCount(); ++i)
+            record << QStringList { rows->textAt(i, 0), rows->textAt(i, 1), rows->textAt(i, 2), rows->textAt(i, 3) }
+                          .join(u'|');
+        const QStringList expected = CurrentDb().engine().recordsMarkChanges() ? QStringList { "92|||", "|||缺考" }
+                                                                               : QStringList { "92|||缺考" };
+        QCOMPARE(record, expected);
+        // The absent are no marks: of the class only 王五's 79 counts in 语文.
+        QCOMPARE(
+            value(QStringLiteral("SELECT COUNT(*) FROM qryExam WHERE 考试名称 = '期末' AND 科目 = '语文'")).toInt(), 1);
+        // The same file again changes nothing.
+        r = run(sheet, marksFor(QStringLiteral("期末")));
+        QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
+        QCOMPARE(r.marksUnchanged, 5);
+    }
+
+    // A 班级 (or 年级) column beside the 学号 is read as a 名字 is: a class the student is not in
+    // is a warning by row, a class that does not exist is refused.
+    void aClassColumnBesideTheNumberIsChecked()
+    {
+        Report r = run({ QStringLiteral("学号|姓名|班级|语文"), QStringLiteral("1001|张三|二班|80"),
+                         QStringLiteral("1002|李四|一班|70") },
+                       marksFor(QStringLiteral("期末"), OnExisting::Replace));
+        QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
+        QCOMPARE(positions(r, Problem::Severity::Warning), QStringList { "2 C" });
+        QVERIFY(r.problems.last().message.contains(QStringLiteral("在库中是班级“一班”的学生，表中写的是“二班”")));
+        r = run({ QStringLiteral("学号|姓名|年级|班级|语文"), QStringLiteral("1001|张三|初一|九班|80") },
+                marksFor(QStringLiteral("期末"), OnExisting::Replace));
+        QCOMPARE(positions(r, Problem::Severity::Refused), QStringList { "2 D" });
+        QVERIFY(r.problems.last().message.contains(QStringLiteral("没有名为“九班”的班级")));
+    }
+
+    // Headings as schools write them: a subject's heading merged over its mark and its rank,
+    // in one row or over a second row of 分数 and 名次; a subject twice; no heading at all. The
+    // marks read are the subjects'; every column not read is listed, and why; a failure names
+    // the rows looked at.
+    void headingsAsSchoolsWriteThem_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<MergeRange>>("merges");
+        QTest::addColumn<QStringList>("notRead"); // "row column: part of the message"
+        QTest::addColumn<QString>("failure"); // empty: imported, 语文 88 and 数学 75 for 1004
+        const QList<MergeRange> subjectsMerged { { 0, 2, 0, 3 }, { 0, 4, 0, 5 } };
+        QTest::newRow("a subject merged over its mark and its rank")
+            << QStringList { "学号|姓名|语文||数学|", "1004|赵六|88|3|75|9" } << subjectsMerged
+            << QStringList { "0 D: 已经从第 C 列读取", "0 F: 已经从第 E 列读取" } << QString();
+        QTest::newRow("a two-row heading repeating 学号 and 姓名")
+            << QStringList { "学号|姓名|语文||数学|", "学号|姓名|分数|名次|分数|名次", "1004|赵六|88|3|75|9" }
+            << subjectsMerged << QStringList { "0 D: 不是科目", "0 F: 不是科目" } << QString();
+        QTest::newRow("语文 and 语文成绩")
+            << QStringList { "学号|姓名|语文|语文成绩|数学", "1004|赵六|88|88|75" } << QList<MergeRange>()
+            << QStringList { "0 D: 同一科目出现了两次" } << QString();
+        QTest::newRow("no heading in the rows looked at")
+            << QStringList { "期末成绩", "1004|88" } << QList<MergeRange>() << QStringList()
+            << QStringLiteral("看过表的第 1 至 2 行，找不到标题行");
+        QTest::newRow("a heading without a subject")
+            << QStringList { "学号|姓名|体育", "1004|赵六|88" } << QList<MergeRange>() << QStringList()
+            << QStringLiteral("看过表的第 1 至 2 行，标题取第 1 行：其中没有一列是本校的科目");
+    }
+    void headingsAsSchoolsWriteThem()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QList<MergeRange>, merges);
+        QFETCH(QStringList, notRead);
+        QFETCH(QString, failure);
+        Sheet sheet = TestSheets::FromLines(lines);
+        sheet.merges = merges;
+        const Report r = run(sheet, marksFor(QStringLiteral("期末")));
+        if (!failure.isEmpty()) {
+            QVERIFY2(r.failure.startsWith(failure), qPrintable(r.failure));
+            return;
+        }
+        QVERIFY2(r.ok(), qPrintable(r.failure + r.problemLines().join(u'\n')));
+        QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).toDouble(), 88.0);
+        QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 75.0);
+        QStringList got;
+        for (const Problem& p : r.problems) {
+            if (p.severity == Problem::Severity::NotRead)
+                got << QStringLiteral("%1 %2: %3").arg(p.row).arg(Report::ColumnLetters(p.column), p.message);
+        }
+        QCOMPARE(got.size(), notRead.size());
+        for (int i = 0; i < notRead.size(); ++i) {
+            const qsizetype at = notRead[i].indexOf(QStringLiteral(": "));
+            QVERIFY2(got[i].startsWith(notRead[i].left(at)) && got[i].contains(notRead[i].mid(at + 2)),
+                     qPrintable(got[i]));
+        }
+    }
+
     // One mark per row, each row's exam from its 考试 cell; a new exam name is created when asked,
     // a subject never.
     void marksOneToARowWithTheirExams()
@@ -342,8 +460,11 @@ private slots:
         r = run(sheet, o);
         QVERIFY2(r.ok(), qPrintable(r.problemLines().join(u'\n')));
         QCOMPARE(r.namesCreated, QStringList { QStringLiteral("考试“月考”") });
-        QCOMPARE(r.marksAdded, 2);
-        QCOMPARE(r.marksBlank, 1);
+        QCOMPARE(r.marksAdded, 3);
+        QCOMPARE(r.marksAbsent, 1);
+        QCOMPARE(r.marksBlank, 0);
+        QCOMPARE(stateOf(QStringLiteral("2001"), QStringLiteral("数学"), QStringLiteral("期中")).toString(),
+                 QStringLiteral("缺考"));
         QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("数学"), QStringLiteral("月考")).toDouble(), 72.0);
         QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).toDouble(), 81.0);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 考试名称 = '月考'")).toInt(), 1);
@@ -549,11 +670,13 @@ private slots:
         QVERIFY2(read.ok(), qPrintable(read.error));
         const Report r = run(read.sheet, marksFor(QStringLiteral("期末")));
         QVERIFY2(r.ok(), qPrintable(r.summary() + r.problemLines().join(u'\n')));
-        QCOMPARE(r.marksAdded, 3);
+        QCOMPARE(r.marksAdded, 4);
         QCOMPARE(markOf(QStringLiteral("0012"), QStringLiteral("语文"), QStringLiteral("期末")).toDouble(), 78.0);
         QCOMPARE(markOf(QStringLiteral("0012"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 66.0);
         QCOMPARE(markOf(QStringLiteral("1004"), QStringLiteral("数学"), QStringLiteral("期末")).toDouble(), 81.5);
         QVERIFY(markOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).isNull());
+        QCOMPARE(stateOf(QStringLiteral("1004"), QStringLiteral("语文"), QStringLiteral("期末")).toString(),
+                 QStringLiteral("缺考"));
     }
 
     // Workbooks saved by a spreadsheet program (LibreOffice Calc): a students' list and a sheet of
@@ -592,7 +715,8 @@ private slots:
         QCOMPARE(markOf(QStringLiteral("00123"), QStringLiteral("语文"), QStringLiteral("期中")).toDouble(), 85.5);
         QCOMPARE(markOf(QStringLiteral("20240102"), QStringLiteral("数学"), QStringLiteral("期中")).toDouble(), 0.0);
         QVERIFY(markOf(QStringLiteral("20240104"), QStringLiteral("语文"), QStringLiteral("期中")).isNull());
-        QCOMPARE(positions(r, Problem::Severity::NotRead), (QStringList { "0 E" }));
+        // The average, and a note typed beside the table without a heading: every column not read.
+        QCOMPARE(positions(r, Problem::Severity::NotRead), (QStringList { "0 E", "0 G" }));
     }
 
     // Two computers import at once. With "stop", the one that comes second finds the other's

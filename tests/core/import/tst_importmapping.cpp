@@ -118,7 +118,7 @@ private slots:
     void cellsAreReadAsMeant_data()
     {
         QTest::addColumn<SheetCell>("cell");
-        QTest::addColumn<QString>("mark"); // number, "none" or "bad"
+        QTest::addColumn<QString>("mark"); // number, "none", "bad", the state, or "formula"
         QTest::addColumn<QString>("number"); // the cell as a 学号
         QTest::addColumn<QString>("date"); // ISO, "none" or "bad"
         const auto text = [](const char* t) { return SheetCell::fromText(QString::fromUtf8(t)); };
@@ -143,12 +143,21 @@ private slots:
         QTest::newRow("ideographic blank") << text("\u3000") << "none"
                                            << ""
                                            << "none";
-        QTest::newRow("缺考") << text("缺考") << "none"
+        QTest::newRow("缺考") << text("缺考") << "缺考"
                               << "缺考"
                               << "bad";
-        QTest::newRow("缺") << text("缺") << "none"
+        QTest::newRow("缺") << text("缺") << "缺考"
                             << "缺"
                             << "bad";
+        QTest::newRow("缺席") << text(" 缺席 ") << "缺考"
+                              << "缺席"
+                              << "bad";
+        QTest::newRow("免考") << text("免考") << "免考"
+                              << "免考"
+                              << "bad";
+        QTest::newRow("formula without its result") << SheetCell::fromUncomputed(QStringLiteral("C2+D2")) << "formula"
+                                                    << ""
+                                                    << "bad";
         QTest::newRow("dash") << text("—") << "none"
                               << "—"
                               << "bad";
@@ -189,6 +198,8 @@ private slots:
         const Import::MarkValue m = Import::MarkOf(cell);
         const QString gotMark = m.kind == Import::MarkValue::Kind::None ? QStringLiteral("none")
             : m.kind == Import::MarkValue::Kind::Bad                    ? QStringLiteral("bad")
+            : m.kind == Import::MarkValue::Kind::Uncomputed             ? QStringLiteral("formula")
+            : m.kind == Import::MarkValue::Kind::State                  ? MarkStateText(m.state)
                                                                         : CellText::FromNumber(m.value);
         QCOMPARE(gotMark, mark);
         QCOMPARE(Import::NumberTextOf(cell), number);

@@ -91,8 +91,11 @@ private slots:
         int overwrites = 0;
         for (int i = 0; i < 300; ++i) {
             const qint64 student = 1 + rnd.bounded(12);
-            const QString mark
-                = QString::number(70 + 5 * rnd.bounded(5)) + (rnd.bounded(2) ? QStringLiteral(".5") : "");
+            // Now and then 缺考 or 免考, which takes a mark's row out of the list, or gives a row back.
+            const int kind = int(rnd.bounded(12));
+            const QString mark = kind == 0 ? QStringLiteral("缺考")
+                : kind == 1                ? QStringLiteral("免考")
+                            : QString::number(70 + 5 * rnd.bounded(5)) + (rnd.bounded(2) ? QStringLiteral(".5") : "");
             MarkEntry::Written written;
             const auto outcome = MarkEntry::Record(
                 CurrentDb(), ChangeContext::Tool(), student, subjects[int(rnd.bounded(3))], exams[int(rnd.bounded(3))],
@@ -197,7 +200,7 @@ private slots:
         MarkEntry::Record(
             CurrentDb(), ChangeContext::Tool(), 4, QStringLiteral("语文"), QStringLiteral("期末"), QStringLiteral("95"),
             [] { return true; }, &w);
-        QCOMPARE(w.previousMark.toDouble(), 60.0);
+        QCOMPARE(w.previousMark->toDouble(), 60.0);
         QVERIFY(!MarkList::Place(CurrentDb(), *shown, { 4, w.examId, w.subjectId, w.previousMark }));
         QCOMPARE(shown->RecordCount(), before);
     }

@@ -1,10 +1,12 @@
 #include "core/data/Database.h"
 #include "core/db/DbError.h"
+#include "core/db/Engine.h"
 #include "core/marks/MarkEntry.h"
 #include "core/marks/MarkLog.h"
 #include "core/marks/MarkWriter.h"
 #include "core/services/StudentService.h"
 #include "tests/support/FailingVfs.h"
+#include "tests/support/ServiceRace.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEngines.h"
 
@@ -26,16 +28,43 @@ int count(const QString& sql)
     return CurrentDb().queryValue(sql).toInt();
 }
 
-// Every row of the record, oldest first, as "学号 考试 科目 原成绩→新成绩 用户@计算机 来源".
+// Every row of the record, oldest first, as "学号 考试 科目 原成绩→新成绩 用户@计算机 来源"; a state
+// (原状态, 新状态) where the row has one.
 QStringList records()
 {
-    const auto rs = CurrentDb().openRecordSet(
-        QStringLiteral("SELECT 学号, 考试名称, 科目, 原成绩, 新成绩, 用户, 计算机, 来源 FROM tblMarkLog ORDER BY ID"));
+    const auto rs = CurrentDb().openRecordSet(QStringLiteral(
+        "SELECT 学号, 考试名称, 科目, 原成绩, 新成绩, 用户, 计算机, 来源, 原状态, 新状态 FROM tblMarkLog ORDER BY ID"));
     QStringList out;
+    const auto either = [&](int i, int mark, int state) {
+        return rs->textAt(i, state).isEmpty() ? rs->textAt(i, mark) : rs->textAt(i, state);
+    };
     for (int i = 0; i < rs->RecordCount(); ++i)
         out << QStringLiteral("%1 %2 %3 %4→%5 %6@%7 %8")
-                   .arg(rs->textAt(i, 0), rs->textAt(i, 1), rs->textAt(i, 2), rs->textAt(i, 3), rs->textAt(i, 4),
+                   .arg(rs->textAt(i, 0), rs->textAt(i, 1), rs->textAt(i, 2), either(i, 3, 8), either(i, 4, 9),
                         rs->textAt(i, 5), rs->textAt(i, 6), rs->textAt(i, 7));
+    return out;
+}
+
+// The rows `fileRows` become where the database writes the record itself, as a server does from
+// each table's trigger: a state over a mark, or a mark over a state, is the one's deletion and the
+// other's addition.
+QStringList asRecorded(const QStringList& fileRows)
+{
+    if (!CurrentDb().engine().recordsMarkChanges())
+        return fileRows;
+    static const QRegularExpression change(QStringLiteral("^(\\S+ \\S+ \\S+) (\\S*)→(\\S*) (.*)$"));
+    const auto isState = [](const QString& v) { return v == QStringLiteral("缺考") || v == QStringLiteral("免考"); };
+    QStringList out;
+    for (const QString& row : fileRows) {
+        const QRegularExpressionMatch m = change.match(row);
+        const QString before = m.captured(2);
+        const QString after = m.captured(3);
+        if (m.hasMatch() && !before.isEmpty() && !after.isEmpty() && isState(before) != isState(after))
+            out << QStringLiteral("%1 %2→ %3").arg(m.captured(1), before, m.captured(4))
+                << QStringLiteral("%1 →%2 %3").arg(m.captured(1), after, m.captured(4));
+        else
+            out << row;
+    }
     return out;
 }
 
@@ -81,6 +110,25 @@ private slots:
             << QStringList { QStringLiteral("1001 期中 语文 90→ 教务王老师@office-pc-2 成绩录入"),
                              QStringLiteral("1001 期中 数学 60→ 教务王老师@office-pc-2 成绩录入"),
                              QStringLiteral("1001 期末 语文 88→ 教务王老师@office-pc-2 成绩录入") };
+        // A state in the place of a mark, and the other way round, as the windows record them.
+        const auto office
+            = [](const char* change) { return QString::fromUtf8(change) + " 教务王老师@office-pc-2 成绩录入"; };
+        QTest::newRow("缺考 over a mark, a mark over 免考, 免考 again") << std::function<void()>([] {
+            for (const auto& [student, mark] : { std::pair(1, "缺考"), { 4, "免考" }, { 4, "免考" }, { 4, "70" } })
+                record(student, QString::fromUtf8(student == 1 ? "语文" : "数学"), QStringLiteral("期中"), mark);
+        })
+                                                                        << QStringList {
+                                                                               office("1001 期中 语文 90→缺考"),
+                                                                               office("1004 期中 数学 →免考"),
+                                                                               office("1004 期中 数学 免考→70")
+                                                                           };
+        QTest::newRow("a student deleted with a mark taken by 缺考")
+            << std::function<void()>([] {
+                   record(2, QStringLiteral("语文"), QStringLiteral("期末"), "缺考");
+                   QVERIFY(StudentService::remove(CurrentDb(), 2, kOffice).ok());
+               })
+            << QStringList { office("1002 期末 语文 92→缺考"), office("1002 期中 语文 85→"),
+                             office("1002 期中 数学 95.5→"), office("1002 期末 语文 缺考→") };
         QTest::newRow("one mark deleted") << std::function<void()>([] {
             CurrentDb().transaction([] {
                 MarkWriter w(CurrentDb(), kOffice);
@@ -94,7 +142,7 @@ private slots:
         QFETCH(std::function<void()>, change);
         QFETCH(QStringList, expected);
         change();
-        QCOMPARE(records(), expected);
+        QCOMPARE(records(), asRecorded(expected));
         // The moment is local time with its offset, ISO 8601 to the second.
         const QString when = CurrentDb().queryValue(QStringLiteral("SELECT MAX(时间) FROM tblMarkLog")).toString();
         if (!expected.isEmpty()) {
@@ -164,6 +212,34 @@ private slots:
         }
     }
 
+    // Two computers recording 缺考 and a mark for one place at once: the place holds one of
+    // them, never both, and the record is one unbroken chain of changes whose last one is what
+    // is stored.
+    void aMarkAndAStateRacingLeaveOne()
+    {
+        const QList<WorkerRun> runs = RaceWorkers(m_db->location().text(),
+                                                  { { "--times", "12", "record-mark", "4", "数学", "期中", "缺考" },
+                                                    { "--times", "12", "record-mark", "4", "数学", "期中", "70.%1" } });
+        for (const WorkerRun& r : runs) {
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.lines.filter(QRegularExpression("^mark (inserted|overwritten)$")).size(), 12);
+        }
+        const QString place = QStringLiteral(" WHERE StudentID = 4 AND SubjectID = 2 AND ExamID = 1");
+        const int marks = count(QStringLiteral("SELECT COUNT(*) FROM tblExam") + place);
+        const int states = count(QStringLiteral("SELECT COUNT(*) FROM tblMarkState") + place);
+        QCOMPARE(marks + states, 1);
+        const QStringList chain = records();
+        QVERIFY(chain.size() >= 2);
+        QString before;
+        for (const QString& row : chain) {
+            const QString change = row.section(u' ', 3, 3);
+            QCOMPARE(change.section(QStringLiteral("→"), 0, 0), before);
+            before = change.section(QStringLiteral("→"), 1, 1);
+        }
+        const QVariant stored = CurrentDb().queryValue(QStringLiteral("SELECT Mark FROM tblExam") + place);
+        QCOMPARE(before, stored.isNull() ? QStringLiteral("缺考") : stored.toString());
+    }
+
     void theRecordIsOnlyAddedTo()
     {
         record(4, QStringLiteral("数学"), QStringLiteral("期中"), "77");
@@ -212,7 +288,7 @@ private slots:
             "('2024-11-05T00:00:00+08:00', '王老师', 'pc1', 2, '1002', 1, '期中', 2, '数学', 95.5, 70, '成绩录入'),"
             "('2024-11-06T08:00:00+08:00', '张老师', 'pc2', 4, '1004', 1, '期中', 2, '数学', NULL, 66, '导入 a.xlsx'),"
             "('2024-11-06T09:00:00+08:00', '张老师', 'pc2', 9, '2001', 1, '期中', 1, '语文', 70, NULL, "
-            "'学员信息录入')"));
+            "'学生信息录入')"));
         const RecordSetPtr rs = MarkLog::Read(CurrentDb(), filter);
         QCOMPARE(rs->FieldCount(), MarkLog::Headings().size());
         QStringList got;

@@ -62,6 +62,12 @@ inline double full(const QString& exam, const QString& grade, const QString& sub
     return subject.isEmpty() ? 100.0 * subjectsSat(exam, grade).size() : 100.0;
 }
 
+// The competition rank of a total among those of the grade or class: 1 + how many are higher.
+inline int rank(double total, const QList<double>& all)
+{
+    return 1 + int(std::count_if(all.cbegin(), all.cend(), [&](double x) { return x > total + 1e-6; }));
+}
+
 inline double mean(const QList<double>& v)
 {
     double s = 0;

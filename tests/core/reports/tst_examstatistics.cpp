@@ -121,16 +121,43 @@ private slots:
         QVERIFY(!end.row(2, 1)->place);
     }
 
+    // A class that did not sit the exam has no rows; the grade's row says nobody sat it.
     void gradeWithoutMarks()
     {
         const ExamStatistics s = ExamStatistics::Load(CurrentDb(), QStringLiteral("初二"), QStringLiteral("期末"));
         QCOMPARE(s.marks().subjects.size(), 0);
-        QCOMPARE(s.rows().size(), 2); // 一班 总分, 全年级 总分
-        QCOMPARE(s.rows().at(1).figures.sat, 0);
-        QVERIFY(!s.rows().at(1).aboveAverage);
+        QCOMPARE(s.marks().classes, QStringList());
+        QCOMPARE(s.rows().size(), 1); // 全年级 总分
+        QCOMPARE(s.rows().at(0).figures.sat, 0);
+        QVERIFY(!s.rows().at(0).aboveAverage);
         const ExamStatistics none
             = ExamStatistics::Load(CurrentDb(), QStringLiteral("没有这个年级"), QStringLiteral("期中"));
         QCOMPARE(none.rows().size(), 1);
+    }
+
+    // 缺考 is counted apart (缺考人数, by subject and for the total, any subject); neither 缺考 nor
+    // 免考 changes another figure; a class of only the absent is listed.
+    void absentAreCountedApart()
+    {
+        const ExamStatistics before = ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblMarkState (StudentID, SubjectID, ExamID, State) VALUES "
+                                           "(3, 2, 1, '缺考'), (7, 1, 1, '缺考'), (7, 2, 1, '免考')"));
+        const ExamStatistics s = ExamStatistics::Load(CurrentDb(), QStringLiteral("初一"), QStringLiteral("期中"));
+        QCOMPARE(s.rows().size(), before.rows().size());
+        const auto absent = [&](int klass, int subject) { return s.row(klass, subject)->absent; };
+        QCOMPARE(QList<int>({ absent(0, 0), absent(0, 1), absent(0, -1), absent(1, 0), absent(1, 1), absent(1, -1),
+                              absent(-1, 0), absent(-1, 1), absent(-1, -1) }),
+                 QList<int>({ 0, 1, 1, 1, 0, 1, 1, 1, 2 }));
+        for (int i = 0; i < s.rows().size(); ++i) {
+            QCOMPARE(s.rows()[i].marks, before.rows()[i].marks);
+            QCOMPARE(s.rows()[i].place, before.rows()[i].place);
+        }
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblMarkState (StudentID, SubjectID, ExamID, State) VALUES "
+                                           "(9, 1, 2, '缺考')"));
+        const ExamStatistics other = ExamStatistics::Load(CurrentDb(), QStringLiteral("初二"), QStringLiteral("期末"));
+        QCOMPARE(other.marks().classes, QStringList { QStringLiteral("一班") });
+        QCOMPARE(other.row(0, -1)->absent, 1);
+        QCOMPARE(other.row(0, -1)->figures.sat, 0);
     }
 
     void bands_data()
@@ -204,13 +231,14 @@ private slots:
             headings << c.heading;
         QCOMPARE(
             headings.join(QLatin1Char(' ')),
-            QStringLiteral("班级 科目 参考人数 平均分 最高分 最低分 中位数 标准差 及格率 优秀率 低分率 超均率 名次"));
+            QStringLiteral(
+                "班级 科目 参考人数 缺考人数 平均分 最高分 最低分 中位数 标准差 及格率 优秀率 低分率 超均率 名次"));
         QStringList first;
         for (int c = 0; c < t.columns.size(); ++c)
             first << t.cellText(0, c, false);
         QCOMPARE(first.join(QLatin1Char('|')),
-                 QStringLiteral("一班|语文|4|67.50|85.50|39.50|72.50|19.17|75.00|50.00|25.00|-4.06|2"));
-        QCOMPARE(t.cellText(0, 8), QStringLiteral("75.00%"));
+                 QStringLiteral("一班|语文|4|0|67.50|85.50|39.50|72.50|19.17|75.00|50.00|25.00|-4.06|2"));
+        QCOMPARE(t.cellText(0, 9), QStringLiteral("75.00%"));
     }
 };
 

@@ -62,19 +62,20 @@ private slots:
         const auto cell = [&](const QJsonArray& sheet, int r, int c) { return sheet[r].toArray()[c].toArray(); };
         QCOMPARE(cell(stats, 0, 0)[0].toString(), QStringLiteral("期中 初一 成绩统计"));
         QVERIFY(cell(stats, 0, 0)[2].toBool());
-        QCOMPARE(cell(stats, 1, 3)[0].toString(), QStringLiteral("平均分"));
-        QVERIFY(cell(stats, 1, 3)[2].toBool());
+        QCOMPARE(cell(stats, 1, 3)[0].toString(), QStringLiteral("缺考人数"));
+        QCOMPARE(cell(stats, 1, 4)[0].toString(), QStringLiteral("平均分"));
+        QVERIFY(cell(stats, 1, 4)[2].toBool());
         // 一班 语文: 4 sat, average 67.5, pass rate 75 % as the fraction 0.75, place 2.
         QCOMPARE(cell(stats, 2, 0)[0].toString(), QStringLiteral("一班"));
         QCOMPARE(cell(stats, 2, 2)[0].toDouble(), 4.0);
         QCOMPARE(cell(stats, 2, 2)[1].toString(), QStringLiteral("0"));
-        QCOMPARE(cell(stats, 2, 3)[0].toDouble(), 67.5);
-        QCOMPARE(cell(stats, 2, 3)[1].toString(), QStringLiteral("0.00"));
-        QCOMPARE(cell(stats, 2, 8)[0].toDouble(), 0.75);
-        QCOMPARE(cell(stats, 2, 8)[1].toString(), QStringLiteral("0.00%"));
+        QCOMPARE(cell(stats, 2, 4)[0].toDouble(), 67.5);
+        QCOMPARE(cell(stats, 2, 4)[1].toString(), QStringLiteral("0.00"));
+        QCOMPARE(cell(stats, 2, 9)[0].toDouble(), 0.75);
+        QCOMPARE(cell(stats, 2, 9)[1].toString(), QStringLiteral("0.00%"));
         // 全年级 总分: no place.
         QCOMPARE(stats.size(), 2 + 4 * 3);
-        QVERIFY(cell(stats, stats.size() - 1, 12)[0].isNull());
+        QVERIFY(cell(stats, stats.size() - 1, 13)[0].isNull());
 
         // One table per subject and one for the total, a blank row between them.
         const QJsonArray bands = book[QStringLiteral("分数段")].toArray();

@@ -68,7 +68,8 @@ private slots:
     void cleanup() { m_db.reset(); }
 
     // Every slip's ranks and places moved are those the student total analysis shows, in the
-    // class and in the grade; students without a mark get no slip.
+    // class and in the grade, and 1 + the number of higher totals (equal totals share a rank);
+    // a rank that stayed says so; students without a mark get no slip.
     void ranksAreTheAnalysisRanks_data()
     {
         QTest::addColumn<QString>("exam");
@@ -98,12 +99,19 @@ private slots:
             const ReportFixtureStudent& s = student(slip.studentId);
             QCOMPARE(slip.classRank, analysisRank(s, exam, false));
             QCOMPARE(slip.gradeRank, analysisRank(s, exam, true));
+            const double total = slip.total.toDouble();
+            QCOMPARE(slip.classRank.toInt(), Expect::rank(total, Expect::marks(exam, kGrade, s.klass, {})));
+            QCOMPARE(slip.gradeRank.toInt(), Expect::rank(total, Expect::marks(exam, kGrade, {}, {})));
+            const auto slipChange = [&](bool wholeGrade) {
+                const QString change = analysisChange(s, earlier, exam, wholeGrade);
+                return change == QStringLiteral("前进0名") ? QStringLiteral("名次不变") : change;
+            };
             if (analysisRank(s, earlier, true).isEmpty()) {
                 QCOMPARE(slip.classChange, QStringLiteral("—"));
                 QCOMPARE(slip.gradeChange, QStringLiteral("—"));
             } else {
-                QCOMPARE(slip.classChange, analysisChange(s, earlier, exam, false));
-                QCOMPARE(slip.gradeChange, analysisChange(s, earlier, exam, true));
+                QCOMPARE(slip.classChange, slipChange(false));
+                QCOMPARE(slip.gradeChange, slipChange(true));
             }
         }
         QCOMPARE(got, sat);
@@ -130,12 +138,34 @@ private slots:
         QCOMPARE(mid.slips[0].name, QStringLiteral("钱七"));
         QCOMPARE(mid.slips[0].marks, (QStringList { "97.5", "88" }));
         QCOMPARE(mid.slips[0].total, QStringLiteral("185.5"));
-        QCOMPARE(mid.slips[0].gradeRank, QStringLiteral("2")); // equal to 张三's total, after him by key
+        QCOMPARE(mid.slips[0].gradeRank, QStringLiteral("1")); // equal to 张三's total: the same rank
         QCOMPARE(mid.slips[0].classChange, QString()); // no comparison asked
         QCOMPARE(
             ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("四班"), {}, false, {} })
                 .slips.size(),
             0);
+    }
+
+    // A slip shows 缺考 and 免考 where the student has them; they count in no rank.
+    void statesOnTheSlips()
+    {
+        const ScoreSlips before
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("一班"), {}, false, {} });
+        CurrentDb().execute(QStringLiteral("INSERT INTO tblMarkState (StudentID, SubjectID, ExamID, State) VALUES "
+                                           "(3, 2, 1, '缺考'), (7, 1, 1, '免考')"));
+        const ScoreSlips slips
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("一班"), {}, false, {} });
+        QCOMPARE(slips.slips.size(), before.slips.size());
+        for (int i = 0; i < slips.slips.size(); ++i) {
+            const auto& slip = slips.slips[i];
+            const QStringList expected
+                = slip.name == QStringLiteral("王五") ? QStringList { "60", "缺考" } : before.slips[i].marks;
+            QCOMPARE(slip.marks, expected);
+            QCOMPARE(slip.gradeRank, before.slips[i].gradeRank);
+        }
+        const ScoreSlips levels
+            = ScoreSlips::Load(CurrentDb(), { kGrade, QStringLiteral("期中"), QStringLiteral("一班"), {}, true, {} });
+        QCOMPARE(levels.slips[2].levels.value(1), QStringLiteral("缺考"));
     }
 
     // 等级 by the share of the grade above: each subject's and the total's against a plain count.
@@ -173,6 +203,7 @@ private slots:
                 exams << p.exam;
                 QCOMPARE(QString::number(p.classRank), analysisRank(s, p.exam, false));
                 QCOMPARE(QString::number(p.gradeRank), analysisRank(s, p.exam, true));
+                QCOMPARE(p.gradeRank, Expect::rank(p.total, Expect::marks(p.exam, s.grade, {}, {})));
                 double total = 0;
                 for (const QString& j : ReportFixtureSubjects())
                     total += Expect::markOf(s.id, p.exam, j).value_or(0);

@@ -67,15 +67,17 @@ private slots:
         QCOMPARE(stored(6, QStringLiteral("ClassID")).toInt(), 2);
         QCOMPARE(stored(6, QStringLiteral("YearID")).toInt(), 2);
 
-        // No grade of that name, no date, no age: those stay empty.
-        StudentRecord s = newStudent(QStringLiteral("3002"));
-        s.gradeName = QStringLiteral("高三");
-        s.birthDate = QVariant();
-        s.age.clear();
+        // Only 学号, 名字, 年级 and 班级 are needed: no date, no age, no phone stay empty.
+        StudentRecord s;
+        s.number = QStringLiteral("3002");
+        s.name = QStringLiteral("江家");
+        s.gradeName = QStringLiteral("初一");
+        s.className = QStringLiteral("一班");
         QVERIFY(StudentService::add(CurrentDb(), s).ok());
-        QVERIFY(stored(7, QStringLiteral("YearID")).isNull());
+        QCOMPARE(stored(7, QStringLiteral("YearID")).toInt(), 1);
         QVERIFY(stored(7, QStringLiteral("出生年月日")).isNull());
         QVERIFY(stored(7, QStringLiteral("年龄")).isNull());
+        QVERIFY(stored(7, QStringLiteral("联系电话")).toString().isEmpty());
     }
 
     void refusedSavesWriteNothing_data()
@@ -148,7 +150,6 @@ private slots:
         QCOMPARE(stored(2, QStringLiteral("名字")).toString(), QStringLiteral("李四四"));
         s.number = QStringLiteral("1009");
         QCOMPARE(stored(2, QStringLiteral("YearID")).toInt(), 2);
-        s.gradeName = QStringLiteral("高三"); // no such grade: the grade stays
         QVERIFY(StudentService::update(CurrentDb(), 2, s).ok());
         QCOMPARE(stored(2, QStringLiteral("学号")).toString(), QStringLiteral("1009"));
         QCOMPARE(stored(2, QStringLiteral("YearID")).toInt(), 2);

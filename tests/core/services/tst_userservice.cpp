@@ -60,24 +60,28 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message"); // empty: not compared
         QTest::newRow("name in other letter case") << "ADMIN"
-                                                   << "x" << 3 << Refusal::Duplicate << "UserName"
-                                                   << "库里已经有改用名,请输入新的用户名称!";
+                                                   << "password" << 3 << Refusal::Duplicate << "UserName"
+                                                   << "库里已经有该用户名,请输入新的用户名称!";
         QTest::newRow("empty name") << ""
-                                    << "x" << 3 << Refusal::Required << "UserName"
+                                    << "password" << 3 << Refusal::Required << "UserName"
                                     << "必填项,不允许为空!";
         QTest::newRow("empty password") << "new"
                                         << "" << 3 << Refusal::Required << "PassWord"
                                         << "必填项,不允许为空!";
-        QTest::newRow("name of 51 characters") << QString(51, u'名') << "x" << 3 << Refusal::TooLong << "UserName"
-                                               << "用户名最多 50 个字符，您输入了 51 个，请改短一些。";
+        QTest::newRow("password of 7 characters") << "new"
+                                                  << "1234567" << 3 << Refusal::TooShort << "PassWord"
+                                                  << "密码至少要 8 个字符，您输入了 7 个，请输入长一些的密码。";
+        QTest::newRow("name of 51 characters")
+            << QString(51, u'名') << "password" << 3 << Refusal::TooLong << "UserName"
+            << "用户名最多 50 个字符，您输入了 51 个，请改短一些。";
         QTest::newRow("password of 129 characters")
             << "new" << QString(129, u'p') << 3 << Refusal::TooLong << "PassWord"
             << "";
         QTest::newRow("level 0") << "new"
-                                 << "x" << 0 << Refusal::InvalidLevel << ""
+                                 << "password" << 0 << Refusal::InvalidLevel << ""
                                  << "请选择合法的职位!";
         QTest::newRow("level 4") << "new"
-                                 << "x" << 4 << Refusal::InvalidLevel << ""
+                                 << "password" << 4 << Refusal::InvalidLevel << ""
                                  << "请选择合法的职位!";
     }
 
@@ -103,7 +107,7 @@ private slots:
         m_db->exec(
             QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (3, 'Ärger', 'x', 3)"));
         QVERIFY(UserService::nameTaken(CurrentDb(), QStringLiteral("TEACHER")));
-        QVERIFY(UserService::add(CurrentDb(), QStringLiteral("ärger"), QStringLiteral("x"), 3).ok());
+        QVERIFY(UserService::add(CurrentDb(), QStringLiteral("ärger"), QStringLiteral("12345678"), 3).ok());
         QVERIFY(UserService::add(CurrentDb(), QString(50, u'名'), QString(128, u'p'), 1).ok());
         QCOMPARE(users(), 6);
     }
@@ -127,13 +131,14 @@ private slots:
 
     void changePasswordStoresItHashed()
     {
-        QVERIFY(UserService::changePassword(CurrentDb(), 3, QStringLiteral("n3w")).ok());
-        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
+        QCOMPARE(UserService::changePassword(CurrentDb(), 3, QStringLiteral("n3w")).refusal(), Refusal::TooShort);
+        QVERIFY(UserService::changePassword(CurrentDb(), 3, QStringLiteral("n3w-pass")).ok());
+        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("n3w-pass")).succeeded);
         QVERIFY(!LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("paper")).succeeded);
         QCOMPARE(UserService::changePassword(CurrentDb(), 3, QString()).refusal(), Refusal::Required);
         QCOMPARE(UserService::changePassword(CurrentDb(), 3, QString(129, u'p')).refusal(), Refusal::TooLong);
-        QCOMPARE(UserService::changePassword(CurrentDb(), 99, QStringLiteral("n3w")).refusal(), Refusal::RowGone);
-        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("n3w")).succeeded);
+        QCOMPARE(UserService::changePassword(CurrentDb(), 99, QStringLiteral("n3w-pass")).refusal(), Refusal::RowGone);
+        QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("clerk"), QStringLiteral("n3w-pass")).succeeded);
     }
 
     // Two computers each delete one of the last two super administrators at the same moment:
@@ -162,7 +167,7 @@ private slots:
                                                   { { "add-user", "Newcomer", "3" }, { "add-user", "NEWCOMER", "2" } });
         const QStringList outcomes = runs[0].lines + runs[1].lines;
         QCOMPARE(outcomes.filter(QRegularExpression("^ok ")).size(), 1);
-        QCOMPARE(outcomes.filter(QStringLiteral("库里已经有改用名")).size(), 1);
+        QCOMPARE(outcomes.filter(QStringLiteral("库里已经有该用户名")).size(), 1);
         QCOMPARE(users(), 4);
     }
 };

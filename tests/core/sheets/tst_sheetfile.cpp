@@ -205,6 +205,13 @@ private slots:
                                           << "学生名单" << XlwtStudents;
         QTest::newRow("xlwt, 1904 dates") << "gen:xlwt-school-1904.xls"
                                           << "学生名单" << XlwtStudents;
+        // A formula without its result is told apart from an empty cell: its value is unknown.
+        QTest::newRow("openpyxl, formulas without results")
+            << "gen:openpyxl-formulas.xlsx"
+            << "公式" << QStringLiteral("A1 Number 80\nB1 Uncomputed =A1+5\nC1 Uncomputed =A1&\"分\"");
+        QTest::newRow("xlwt, formulas without results")
+            << "gen:xlwt-formulas.xls"
+            << "公式" << QStringLiteral("A1 Number 80\nB1 Uncomputed =\nC1 Uncomputed =");
         QTest::newRow("BIFF 8 records made by hand")
             << "gen:records.xls"
             << "成绩"

@@ -295,3 +295,17 @@ sheet5 = [bof5(0x0010), record(0x0204, cell(0, 0, 0) + struct.pack("<H", len(gbk
 name5 = lambda offset: record(0x0085, struct.pack("<IBBB", offset, 0, 0, len(gbk("学生"))) + gbk("学生"))
 with open(os.path.join(out, "biff5-gbk.xls"), "wb") as f:
     f.write(compound_file([("Book", workbook_stream(globals5, sheet5, name5))]))
+
+# Formulas as scripts write them, without their results: openpyxl leaves the value out, xlwt
+# stores an empty result for every one. A spreadsheet program works them out when it saves.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "公式"
+ws.append([80, "=A1+5", "=A1&\"分\""])
+wb.save(os.path.join(out, "openpyxl-formulas.xlsx"))
+book = xlwt.Workbook()
+sheet = book.add_sheet("公式")
+sheet.write(0, 0, 80)
+sheet.write(0, 1, xlwt.Formula("A1+5"))
+sheet.write(0, 2, xlwt.Formula('A1&"分"'))
+book.save(os.path.join(out, "xlwt-formulas.xls"))

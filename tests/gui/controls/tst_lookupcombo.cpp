@@ -155,7 +155,7 @@ private slots:
         m_next->setFocus();
         QCOMPARE(messages.boxes().size(), asks ? 1 : 0);
         if (asks) {
-            QCOMPARE(messages.lastPrompt(), QStringLiteral("输入数据不数据库中不存在 是否要加入?"));
+            QCOMPARE(messages.lastPrompt(), QStringLiteral("输入数据在数据库中不存在 是否要加入?"));
             QCOMPARE(messages.lastStyle(), MessageStyle::QuestionYesNo);
         }
         QCOMPARE(add.count(), asks ? 1 : 0);

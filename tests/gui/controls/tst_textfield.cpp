@@ -171,10 +171,21 @@ private slots:
         } else {
             QCOMPARE(m_a->Text(), QStringLiteral("1.5"));
             QCOMPARE(messages.boxes().size(), 1);
-            QCOMPARE(messages.lastPrompt(), QStringLiteral("该控件只能允许输入数字"));
+            QCOMPARE(messages.lastPrompt(), QStringLiteral("这里只能输入数字"));
             QCOMPARE(messages.lastStyle(), MessageStyle::Plain);
             QCOMPARE(messages.boxes().last().title, AppTitle());
         }
+    }
+
+    // The refusal names the field it is about, where the window gave it a name.
+    void aRefusalNamesTheField()
+    {
+        ScriptedMessages messages;
+        m_a->setIsNumber(true);
+        m_a->setFieldName(QStringLiteral("年龄"));
+        m_a->setFocus();
+        typeText(boxOf(m_a), QStringLiteral("x"));
+        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("“年龄”只能输入数字") });
     }
 
     void digitsOnlyLetsControlKeysAndProgramTextPass()

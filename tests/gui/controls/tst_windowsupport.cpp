@@ -92,7 +92,7 @@ private slots:
     void bannerOnEveryCaption()
     {
         QWidget login;
-        login.setWindowTitle(QStringLiteral("用户登陆"));
+        login.setWindowTitle(QStringLiteral("用户登录"));
         QMainWindow main;
         main.setWindowTitle(QStringLiteral("Veltrane"));
         auto* area = new QMdiArea;
@@ -106,7 +106,7 @@ private slots:
         ApplyTitleBanner();
         ApplyTitleBanner();
         const QString suffix = QStringLiteral("-") + AppBanner();
-        QCOMPARE(login.windowTitle(), QStringLiteral("用户登陆") + suffix);
+        QCOMPARE(login.windowTitle(), QStringLiteral("用户登录") + suffix);
         QCOMPARE(main.windowTitle(), QStringLiteral("Veltrane") + suffix);
         QCOMPARE(child->windowTitle(), QStringLiteral("成绩查询") + suffix);
         QCOMPARE(frame->windowTitle(), QStringLiteral("成绩查询") + suffix);
@@ -114,10 +114,10 @@ private slots:
         QWidget later;
         later.setWindowTitle(AppBanner() + QStringLiteral(" 已有"));
         QWidget later2;
-        later2.setWindowTitle(QStringLiteral("学员信息查找"));
+        later2.setWindowTitle(QStringLiteral("学生信息查找"));
         ApplyTitleBanner();
         QCOMPARE(later.windowTitle(), AppBanner() + QStringLiteral(" 已有"));
-        QCOMPARE(later2.windowTitle(), QStringLiteral("学员信息查找") + suffix);
+        QCOMPARE(later2.windowTitle(), QStringLiteral("学生信息查找") + suffix);
     }
 
     void fillMdiClient()

@@ -12,15 +12,19 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestSheets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -136,7 +140,7 @@ private slots:
         QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn5"))->currentText(),
                  QStringLiteral("（不读取）"));
         QCOMPARE(text(grid, 1, 1), QStringLiteral("1004"));
-        QCOMPARE(text(grid, 1, 3), QStringLiteral("（缺考：无成绩）"));
+        QCOMPARE(text(grid, 1, 3), QStringLiteral("缺考"));
         QVERIFY(
             RequiredChild<QLabel>(w, QStringLiteral("lblHeading"))->text().contains(QStringLiteral("标题在第 2 行")));
         choose(w, QStringLiteral("cboColumn5"), QStringLiteral("科目：数学"));
@@ -151,18 +155,62 @@ private slots:
         QCOMPARE(boxes.prompts().size(), 1); // a check says its result in the window only
 
         press(w, "cmdImport");
-        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("导入完成：新增成绩 1 条")));
+        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("导入完成：新增成绩 2 条")));
         QCOMPARE(markOf(4, 2, 2).toDouble(), 91.0);
         QVERIFY(markOf(4, 1, 2).isNull());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkState WHERE StudentID = 4 AND SubjectID = 1 "
+                                      "AND ExamID = 2 AND State = '缺考'")),
+                 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 用户 = '王老师' AND "
                                       "来源 = '导入 初一二班.csv'")),
-                 1);
+                 2);
         // The report lists the columns that were not read.
         auto* report = RequiredChild<QTableWidget>(w, QStringLiteral("grdReport"));
         QStringList notRead;
         for (int r = 0; r < report->rowCount(); ++r)
             notRead << text(report, r, 1) + u' ' + text(report, r, 3);
         QCOMPARE(notRead, (QStringList { "A 未读取", "F 未读取" }));
+    }
+
+    // 小题成绩: a sheet whose heading gives the questions and nothing else of the paper. The
+    // import asks for each question's 满分 and kind first (the dialog filled in as a user would),
+    // then stores the paper and every mark per question, each student's 数学 their sum.
+    void marksPerQuestionWithThePaperFilledIn()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        choose(w, QStringLiteral("cboShape"), QStringLiteral("小题成绩（每题一列）"));
+        read(w,
+             write(QStringLiteral("小题.csv"),
+                   QStringLiteral("学号,姓名,第1题,第2题,13(2)\n1001,张三,b,3,4.5\n1004,赵六,A,1,0\n").toUtf8()));
+        QCOMPARE(w->kind(), Import::Kind::Items);
+        QCOMPARE(RequiredChild<QComboBox>(w, QStringLiteral("cboColumn3"))->currentText(),
+                 QStringLiteral("小题（按列名）"));
+        choose(w, QStringLiteral("cboExam"), QStringLiteral("期末"));
+        choose(w, QStringLiteral("cboSubject"), QStringLiteral("数学"));
+        QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblPaper"))->text().contains(QStringLiteral("还没有试卷")));
+
+        bool filled = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog && dialog->objectName() == QLatin1String("dlgPaper"));
+            auto* table = RequiredChild<QTableWidget>(dialog, QStringLiteral("grdPaper"));
+            QCOMPARE(table->item(2, 0)->text(), QStringLiteral("13(2)"));
+            const QStringList fulls { QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5") };
+            for (int r = 0; r < 3; ++r)
+                table->item(r, 1)->setText(fulls[r]);
+            RequiredChild<QComboBox>(dialog, QStringLiteral("cboKind1"))->setCurrentIndex(1); // 客观题
+            table->item(0, 3)->setText(QStringLiteral("B"));
+            dialog->accept();
+            filled = true;
+        });
+        press(w, "cmdImport");
+        QVERIFY(filled);
+        QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("小题成绩 6 个")), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(markOf(1, 2, 2).toDouble(), 2 + 3 + 4.5);
+        QCOMPARE(markOf(4, 2, 2).toDouble(), 0 + 1 + 0.0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblPaperItem WHERE 题号 = '13(2)' AND 满分 = 5")), 1);
+        QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblPaper"))->text().contains(QStringLiteral("满分 10")));
     }
 
     // Without the user's word the 考号 is not read: by name, then, in the class chosen.
@@ -229,6 +277,122 @@ private slots:
                  qPrintable(boxes.lastPrompt()));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblStudent")), 8);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog")), 0);
+    }
+
+    // A good file read, then a file that is no spreadsheet named and read: the refusal leaves no
+    // preview, no mapping and no button to act on the first file; a check or an import reads the
+    // file the box names, never the one read before; the report names the file and its sheet.
+    void anImportReadsTheFileTheBoxNames()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        const QString good = write(QStringLiteral("期中.csv"), QStringLiteral("学号,语文\n1004,77\n").toUtf8());
+        read(w, good);
+        QCOMPARE(preview(w)->rowCount(), 2);
+        choose(w, QStringLiteral("cboExam"), QStringLiteral("期末"));
+        read(w, write(QStringLiteral("成绩.xlsx"), QByteArray("\xD0\xCF\x11\xE0 a Word file", 16)));
+        QCOMPARE(boxes.prompts().size(), 1);
+        QVERIFY(!w->mapping().ok());
+        QCOMPARE(preview(w)->rowCount(), 0);
+        QVERIFY(!RequiredChild<QPushButton>(w, QStringLiteral("cmdCheck"))->isEnabled());
+        QVERIFY(!RequiredChild<QPushButton>(w, QStringLiteral("cmdImport"))->isEnabled());
+        QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblHeading"))->text().contains(QStringLiteral("成绩.xlsx")));
+        QVERIFY(markOf(4, 1, 2).isNull());
+
+        // Another good file named but not read: the import reads it and shows it first.
+        read(w, good);
+        const QString other = write(QStringLiteral("期末.csv"), QStringLiteral("学号,语文\n1004,66\n").toUtf8());
+        RequiredChild<QLineEdit>(w, QStringLiteral("txtFile"))->setText(other);
+        press(w, "cmdImport");
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("已读取文件框中的“期末.csv”")));
+        QVERIFY(markOf(4, 1, 2).isNull());
+        QCOMPARE(text(preview(w), 1, 1), QStringLiteral("66"));
+        // Changed on disk since it was read: read again, not imported.
+        write(QStringLiteral("期末.csv"), QStringLiteral("学号,语文\n1004,55\n").toUtf8());
+        press(w, "cmdImport");
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("在读取之后改过了")));
+        QCOMPARE(text(preview(w), 1, 1), QStringLiteral("55"));
+        press(w, "cmdImport");
+        QCOMPARE(markOf(4, 1, 2).toDouble(), 55.0);
+        QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("文件“期末.csv”，读取的工作表：期末")),
+                 qPrintable(boxes.lastPrompt()));
+    }
+
+    // One sheet per class: the other sheets of the same columns are offered and read with the
+    // first in one import, each named; a sheet of other columns is named as left.
+    void sheetsOfTheSameColumnsAreReadTogether()
+    {
+        ScriptedMessages boxes;
+        const QString path = m_dir.filePath(QStringLiteral("期末.xlsx"));
+        const TestSheets::Row heading { QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("语文") };
+        QVERIFY(TestSheets::WriteXlsx(
+            path,
+            { { QStringLiteral("说明"), { { QStringLiteral("期末成绩，每班一张表") } } },
+              { QStringLiteral("一班"), { heading, { QStringLiteral("1001"), QStringLiteral("张三"), 81 } } },
+              { QStringLiteral("二班"),
+                { { QStringLiteral("初一二班") },
+                  heading,
+                  { QStringLiteral("1004"), QStringLiteral("赵六"), 82 } } } }));
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        read(w, path);
+        choose(w, QStringLiteral("cboSheet"), QStringLiteral("一班"));
+        auto* all = RequiredChild<QCheckBox>(w, QStringLiteral("chkAllSheets"));
+        QVERIFY(all->isVisibleTo(w));
+        QVERIFY(all->text().contains(QStringLiteral("二班")));
+        QVERIFY(!all->text().contains(QStringLiteral("说明")));
+        QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblHeading"))
+                    ->text()
+                    .contains(QStringLiteral("读取工作表“一班”")));
+        all->setChecked(true);
+        choose(w, QStringLiteral("cboExam"), QStringLiteral("期末"));
+        boxes.answer(MessageAnswer::Yes); // 1001's 88 replaced
+        choose(w, QStringLiteral("cboOnExisting"), QStringLiteral("用表中的成绩替换"));
+        press(w, "cmdImport");
+        QCOMPARE(markOf(1, 1, 2).toDouble(), 81.0);
+        QCOMPARE(markOf(4, 1, 2).toDouble(), 82.0);
+        QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("读取的工作表：一班、二班；没有读取的工作表：说明")),
+                 qPrintable(boxes.lastPrompt()));
+    }
+
+    // An exam typed that the school has not: the import offers to make it, as 新建缺少的名称.
+    void aNewExamIsOfferedToBeMade()
+    {
+        ScriptedMessages boxes;
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        read(w, write(QStringLiteral("月考.csv"), QStringLiteral("学号,语文\n1004,77\n").toUtf8()));
+        auto* exam = RequiredChild<QComboBox>(w, QStringLiteral("cboExam"));
+        exam->setEditText(QStringLiteral("十月月考"));
+        boxes.answer(MessageAnswer::No);
+        press(w, "cmdImport");
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("还没有名为“十月月考”的考试。要在导入时新建这个考试吗？"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExamInfo WHERE 考试名称 = '十月月考'")), 0);
+        boxes.answer(MessageAnswer::Yes);
+        press(w, "cmdImport");
+        QVERIFY(RequiredChild<QCheckBox>(w, QStringLiteral("chkCreateMissing"))->isChecked());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExamInfo WHERE 考试名称 = '十月月考'")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblExam e JOIN tblExamInfo i ON i.ID = e.ExamID "
+                                      "WHERE i.考试名称 = '十月月考' AND e.Mark = 77")),
+                 1);
+    }
+
+    // The template: the headings the import reads, the school's subjects among them for marks;
+    // read back, it is a sheet the import takes.
+    void theTemplateHasTheHeadingsTheImportReads()
+    {
+        ScriptedMessages boxes;
+        OutsideWorldScope world;
+        QString saved;
+        world->saveFileName = [&](QWidget*, const QString&, const QString& proposed, const QString&) {
+            saved = m_dir.filePath(QFileInfo(proposed).fileName());
+            return saved;
+        };
+        ImportWindow* w = open(QStringLiteral("frmImportMarks"));
+        press(w, "cmdTemplate");
+        QVERIFY(saved.endsWith(QStringLiteral("成绩导入模板.xlsx")));
+        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("模板已保存到")));
+        read(w, saved);
+        QVERIFY(w->mapping().has(Import::Field::StudentNo) && w->mapping().has(Import::Field::Name));
+        QVERIFY(w->mapping().hasSubject(QStringLiteral("语文")) && w->mapping().hasSubject(QStringLiteral("数学")));
     }
 
     void aFileThatCannotBeReadIsSaidSo()

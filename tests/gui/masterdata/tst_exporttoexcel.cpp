@@ -1,6 +1,8 @@
 #include "core/data/Database.h"
 #include "core/data/Workbook.h"
+#include "core/sheets/SheetFile.h"
 #include "gui/controls/BackgroundWork.h"
+#include "gui/controls/DataGrid.h"
 #include "gui/controls/ExportToExcel.h"
 #include "gui/controls/Messages.h"
 #include "tests/support/OutsideWorldScope.h"
@@ -24,6 +26,16 @@ int sheetRows(const QString& file)
 {
     const QByteArray xml = ZipMember(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     return xml.isEmpty() ? -1 : int(xml.count("<row "));
+}
+
+// A grid over the rows, as a window shows them, and its export.
+void exportOf(const RecordSetPtr& rs, DataGrid* grid = nullptr)
+{
+    DataGrid own;
+    DataGrid* g = grid ? grid : &own;
+    if (rs)
+        g->setRecordSet(rs);
+    ExportGrid(g);
 }
 
 } // namespace
@@ -73,8 +85,9 @@ private slots:
     void emptyResultDoesNothing()
     {
         ScriptedMessages boxes;
-        ExportToExcel(CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent WHERE ID < 0")));
-        ExportToExcel(nullptr);
+        exportOf(CurrentDb().openRecordSet(QStringLiteral("SELECT * FROM tblStudent WHERE ID < 0")));
+        exportOf(nullptr);
+        ExportGrid(nullptr);
         QVERIFY(m_opened.isEmpty());
         QVERIFY(boxes.boxes().isEmpty());
         QVERIFY(workbooksInTemp().isEmpty());
@@ -84,26 +97,57 @@ private slots:
     {
         ScriptedMessages boxes;
         auto rs = students();
+        DataGrid grid;
+        grid.setRecordSet(rs);
         rs->MoveNext();
-        ExportToExcel(rs);
-        ExportToExcel(rs);
+        exportOf(nullptr, &grid);
+        exportOf(nullptr, &grid);
         QCOMPARE(m_opened.size(), 2);
         QVERIFY(m_opened[0] != m_opened[1]);
         for (const QString& path : std::as_const(m_opened)) {
             QVERIFY(path.endsWith(QStringLiteral(".xlsx")));
             QVERIFY(path.startsWith(m_temp->path()));
-            QCOMPARE(sheetRows(path), 3);
+            QCOMPARE(sheetRows(path), 1 + 3);
         }
         QCOMPARE(workbooksInTemp().size(), 2);
         QVERIFY(boxes.boxes().isEmpty());
         QCOMPARE(rs->AbsolutePosition(), 1); // the grid's current row stays
     }
 
+    // What the grid shows, under its headings: no key columns, a key shown as its name as that
+    // name, numbers as numbers, the rows in the grid's order.
+    void theGridAsItIsShown()
+    {
+        ScriptedMessages boxes;
+        DataGrid grid;
+        grid.recordSetModel()->setDisplayOverride(QStringLiteral("ClassID"), [](const QVariant& id) {
+            return id.toInt() == 1 ? QStringLiteral("一班") : QStringLiteral("二班");
+        });
+        grid.recordSetModel()->setHeading(QStringLiteral("ClassID"), QStringLiteral("班级"));
+        grid.setRecordSet(CurrentDb().openRecordSet(
+            QStringLiteral("SELECT ID, 学号, 名字, 年龄, ClassID, YearID FROM tblStudent ORDER BY 学号 DESC")));
+        ExportGrid(&grid);
+        QCOMPARE(m_opened.size(), 1);
+        const SheetFile::Opened opened = SheetFile::open(m_opened[0]);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        const Sheet sheet = opened.reader->readFirst().sheet;
+        QStringList rows;
+        for (const auto& row : sheet.rows) {
+            QStringList cells;
+            for (const SheetCell& c : row)
+                cells << c.text;
+            rows << cells.join(u'|');
+        }
+        QCOMPARE(rows.mid(0, 3), (QStringList { "学号|姓名|年龄|班级", "2001|钱七|14|一班", "1004|赵六|13|二班" }));
+        QCOMPARE(sheet.rows[1][2].kind, SheetCell::Kind::Number);
+        QVERIFY(boxes.boxes().isEmpty());
+    }
+
     void noProgramForWorkbooksSaysWhereTheFileIs()
     {
         ScriptedMessages boxes;
         m_openerSucceeds = false;
-        ExportToExcel(students());
+        exportOf(students());
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.lastStyle(), MessageStyle::Information);
@@ -114,12 +158,13 @@ private slots:
     void rowsPastTheSheetAreCountedInAMessage()
     {
         ScriptedMessages boxes;
-        ExportToExcel(CurrentDb().openRecordSet(QStringLiteral(
+        exportOf(CurrentDb().openRecordSet(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32770) SELECT i, 'x' FROM n")));
         QCOMPARE(boxes.boxes().size(), 1);
         const QString prompt = boxes.lastPrompt();
-        QVERIFY2(prompt.contains(QStringLiteral("32770")) && prompt.contains(QStringLiteral("32767"))
-                     && prompt.contains(QStringLiteral(" 3 ")),
+        // The heading row is one of the sheet's rows.
+        QVERIFY2(prompt.contains(QStringLiteral("32770")) && prompt.contains(QStringLiteral("32766"))
+                     && prompt.contains(QStringLiteral(" 4 ")),
                  qPrintable(prompt));
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(sheetRows(m_opened[0]), Workbook::MaxRows);
@@ -138,7 +183,7 @@ private slots:
                                               },
                                                [&](const QString& text) { told = text; },
                                                {} });
-        ExportToExcel(students());
+        exportOf(students());
         BackgroundWork::installStatusDisplay({});
         QCOMPARE(tracked.size(), 1);
         QVERIFY(tracked.front()->state().stoppable);
@@ -167,7 +212,7 @@ private slots:
         ScriptedMessages boxes;
         if (noTempFolder)
             qputenv("TMPDIR", QFile::encodeName(m_temp->filePath(QStringLiteral("missing/folder"))));
-        ExportToExcel(CurrentDb().openRecordSet(sql));
+        exportOf(CurrentDb().openRecordSet(sql));
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(boxes.boxes().size(), 1);
         QVERIFY2(boxes.lastPrompt().contains(said), qPrintable(boxes.lastPrompt()));

@@ -105,7 +105,8 @@ private slots:
         QCOMPARE(w->objectName(), form);
         QVERIFY(w->windowTitle().startsWith(k.caption));
         QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("Label1"))->text(), k.label);
-        QCOMPARE(nameBox(w, k)->text(), k.initialText);
+        QCOMPARE(nameBox(w, k)->text(), QString()); // empty, with a Chinese placeholder
+        QVERIFY(nameBox(w, k)->placeholderText().startsWith(QStringLiteral("输入")));
         QVERIFY(w->requiredFields().contains(nameBox(w, k)));
         QCOMPARE(nameBox(w, k)->maxLength(), 50);
         QCOMPARE(entries(w), stored);

@@ -109,12 +109,10 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         ScriptedMessages boxes;
         StudentRecordsWindow* w = open();
         QVERIFY(w);
-        QVERIFY(w->windowTitle().startsWith(QStringLiteral("学员信息录入")));
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("学生信息录入")));
         QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("frabaseInfo"))->title(), QStringLiteral("基本信息"));
         QCOMPARE(RequiredChild<QGroupBox>(w, QStringLiteral("fracomInfo"))->title(), QStringLiteral("其  它"));
         QCOMPARE(RequiredChild<QPushButton>(w, QStringLiteral("isButton2"))->text(), QStringLiteral("打印明细"));
-        for (const char* name : { "UsrText1", "UsrText5", "UsrText2", "UsrText3", "UsrText7", "UsrText10", "UsrText4" })
-            QVERIFY(w->requiredFields().contains(text(w, name)));
         QVERIFY(text(w, "UsrText1")->isNumber() && text(w, "UsrText2")->isNumber() && text(w, "UsrText3")->isNumber());
         QVERIFY(!text(w, "UsrText5")->isNumber());
         QCOMPARE(grade(w)->list(), NameListService::List::Year);
@@ -161,11 +159,11 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         grade(w)->setText(QStringLiteral("初二"));
         press(w, "IsBAddNew");
         QVERIFY(w->isAddingRecord());
-        // ClearData: empty inputs, today's date, the grade keeps its text.
+        // ClearData: empty inputs, no date of birth, the grade keeps its text.
         QCOMPARE(text(w, "UsrText1")->Text(), QString());
         QCOMPARE(combo(w, "usrCombo4")->currentText(), QString());
         QCOMPARE(combo(w, "ComClass")->currentText(), QString());
-        QCOMPARE(birth(w)->date(), QDate::currentDate());
+        QCOMPARE(birth(w)->text().trimmed(), QString());
         QCOMPARE(grade(w)->Text(), QStringLiteral("初二"));
         QVERIFY(grid(w)->isEnabled());
 
@@ -196,20 +194,24 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         QTest::addColumn<QString>("focus"); // input that gets the focus; empty: not checked
         QTest::newRow("empty name") << "UsrText5"
                                     << ""
-                                    << "必填项,不允许为空!"
+                                    << "必填项不允许为空：姓名。"
                                     << "UsrText5";
-        QTest::newRow("empty phone") << "UsrText3"
+        QTest::newRow("empty grade") << "ComYear"
                                      << ""
-                                     << "必填项,不允许为空!"
-                                     << "UsrText3";
+                                     << "必填项不允许为空：年级。"
+                                     << "ComYear";
         QTest::newRow("unknown class") << "ComClass"
                                        << "九班"
                                        << "您选择的班级信息错误,请确认"
                                        << "";
+        QTest::newRow("unknown grade") << "ComYear"
+                                       << "初九"
+                                       << "您选择的年级信息错误,请确认"
+                                       << "";
         QTest::newRow("empty class") << "ComClass"
                                      << ""
-                                     << "您选择的班级信息错误,请确认"
-                                     << "";
+                                     << "必填项不允许为空：班级。"
+                                     << "ComClass";
         QTest::newRow("number of another student") << "UsrText1"
                                                    << "1002"
                                                    << "库中已经存在 1002 学号的信息! 无法保存..."
@@ -232,6 +234,8 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         fillNewStudent(w, QStringLiteral("3001"));
         if (auto* t = w->findChild<TextField*>(input))
             t->setText(value);
+        else if (input == QLatin1String("ComYear"))
+            grade(w)->setText(value);
         else
             RequiredChild<QComboBox>(w, input)->setEditText(value);
         press(w, "IsBSave");
@@ -256,8 +260,28 @@ UPDATE tblStudent SET 联系电话 = '1390000' || ID, 家庭地址 = '北京路'
         StudentRecordsWindow* w = open();
         press(w, "IsBAddNew");
         press(w, "IsBSave");
-        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("必填项,不允许为空!") });
+        // The grade keeps its text for the next student; the other three are named at once.
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("必填项不允许为空：学号、姓名、班级。") });
         QVERIFY(hasFocus(text(w, "UsrText1")));
+    }
+
+    // A student as an import stores one (学号, 名字, 年级, 班级 and nothing else) is changed in
+    // the form without a word about the fields left empty, and keeps no date of birth.
+    void aStudentWithTheRequiredFieldsOnlyIsEdited()
+    {
+        m_db->exec(
+            QStringLiteral("INSERT INTO tblStudent (学号, 名字, ClassID, YearID) VALUES ('5001', '江家', 1, 1)"));
+        ScriptedMessages boxes;
+        StudentRecordsWindow* w = open();
+        grid(w)->setCurrentIndex(grid(w)->model()->index(5, 1));
+        QCOMPARE(text(w, "UsrText5")->Text(), QStringLiteral("江家"));
+        press(w, "IsBEdit");
+        text(w, "UsrText3")->setText(QStringLiteral("13912345678"));
+        press(w, "IsBSave");
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.prompts().join(u'|')));
+        QCOMPARE(stored(QStringLiteral("5001"), QStringLiteral("联系电话")).toString(), QStringLiteral("13912345678"));
+        QVERIFY(stored(QStringLiteral("5001"), QStringLiteral("出生年月日")).isNull());
+        QVERIFY(stored(QStringLiteral("5001"), QStringLiteral("年龄")).isNull());
     }
 
     void editingChecksOnlyAChangedNumber()
@@ -345,7 +369,8 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         QCOMPARE(students(), 5);
     }
 
-    void unknownGradeLeavesTheKeyEmpty()
+    // A grade no grade has is refused as a class no class has; nothing is stored.
+    void unknownGradeIsRefused()
     {
         ScriptedMessages boxes;
         StudentRecordsWindow* w = open();
@@ -353,10 +378,12 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         fillNewStudent(w, QStringLiteral("3002"));
         grade(w)->setText(QStringLiteral("高三"));
         press(w, "IsBSave");
-        QCOMPARE(students(), 6);
-        QVERIFY(stored(QStringLiteral("3002"), QStringLiteral("YearID")).isNull());
-        // Such a row shows an empty grade.
-        QCOMPARE(grade(w)->Text(), QString());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("您选择的年级信息错误,请确认"));
+        QCOMPARE(students(), 5);
+        QCOMPARE(bar(w)->CurrentSate(), 1);
+        QVERIFY(hasFocus(grade(w)));
+        grade(w)->setText(QStringLiteral("初二")); // leaving the box asks nothing then
+        press(w, "IsBCancel");
     }
 
     void editKeepsAMissingDateOfBirthMissing()
@@ -542,8 +569,9 @@ BEGIN INSERT INTO tblStudent (学号, 名字) VALUES ('4001', '别人'); END;
         }
         QCOMPARE(opened.size(), 1);
         const QByteArray xml = ZipMember(opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
-        QCOMPARE(xml.count("<row "), 5);
+        QCOMPARE(xml.count("<row "), 1 + 5); // the headings, then the students
         QVERIFY(xml.contains("张三"));
+        QVERIFY(xml.contains("班级") && xml.contains("一班")); // the class key as its name
         QFile::remove(opened[0]);
         QVERIFY(boxes.boxes().isEmpty());
     }

@@ -82,12 +82,12 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         ScriptedMessages boxes;
         StudentSearchWindow* w = open(); // an ordinary user: no permission check here
         QVERIFY(w);
-        QVERIFY(w->windowTitle().startsWith(QStringLiteral("学员信息查找")));
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("学生信息查找")));
         QCOMPARE(classes(w)->currentText(), QStringLiteral("全部班级"));
         QCOMPARE(classes(w)->count(), 3);
         QCOMPARE(classes(w)->itemText(0), QStringLiteral("全部班级"));
         QVERIFY(RequiredChild<QRadioButton>(w, QStringLiteral("OptOp(0)"))->isChecked());
-        QCOMPARE(grid(w)->toolTip(), QStringLiteral("双击显示会员对应信息"));
+        QCOMPARE(grid(w)->toolTip(), QStringLiteral("双击显示学生对应信息"));
         QCOMPARE(grid(w)->model()->columnCount(), 12);
         QCOMPARE(numbers(w), (QStringList { "1001", "1002", "1003", "1004", "2001", "12", "120", "312", "2x3" }));
         QVERIFY(boxes.boxes().isEmpty());
@@ -113,10 +113,12 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
                                            << "12" << QStringList { "12", "312" };
         QTest::newRow("unknown class: no class condition") << 0 << "九班"
                                                            << "12" << QStringList { "12", "120", "312" };
-        QTest::newRow("name is a whole value") << 1 << "全部班级"
-                                               << "张三" << QStringList { "1001" };
-        QTest::newRow("part of a name finds nothing") << 1 << "全部班级"
-                                                      << "张" << QStringList {};
+        QTest::newRow("a whole name, and the names it is part of") << 1 << "全部班级"
+                                                                   << "张三" << QStringList { "1001", "2x3" };
+        QTest::newRow("part of a name") << 1 << "全部班级"
+                                        << "一二" << QStringList { "120", "312" };
+        QTest::newRow("part of a name in a class") << 1 << "二班"
+                                                   << "三" << QStringList { "312" };
         QTest::newRow("age") << 2 << "全部班级"
                              << "15" << QStringList { "12", "120" };
         QTest::newRow("age in a class") << 2 << "一班"
@@ -211,13 +213,14 @@ INSERT INTO tblStudent (学号, 名字, 年龄, ClassID, YearID) VALUES
         QCOMPARE(student->recordSet()->Fields(QStringLiteral("名字")).toString(), QStringLiteral("吴一二零"));
         QCOMPARE(handedOver(), QVariant());
 
-        // Open already: only brought to the front; the number stays for its next load.
+        // Open already: brought to the front, showing the student double-clicked now.
         m_host->activate(w);
-        grid(w)->setCurrentIndex(grid(w)->model()->index(2, 1)); // 312
-        emit grid(w)->DblClick();
+        const QRect cell = grid(w)->visualRect(grid(w)->model()->index(2, 2)); // 312
+        QTest::mouseDClick(grid(w)->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(student->recordSet()->RecordCount(), 1);
-        QCOMPARE(student->recordSet()->Fields(QStringLiteral("名字")).toString(), QStringLiteral("吴一二零"));
-        QCOMPARE(handedOver(), QStringLiteral("312"));
+        QCOMPARE(student->recordSet()->Fields(QStringLiteral("名字")).toString(), QStringLiteral("郑三一二"));
+        QCOMPARE(RequiredChild<TextField>(student, QStringLiteral("UsrText5"))->Text(), QStringLiteral("郑三一二"));
+        QCOMPARE(m_host->find(QStringLiteral("frmStudent")), student);
 
         // Moving through the list alone also leaves the number for the next opening.
         student->CloseWindow();

@@ -15,6 +15,7 @@
 #include "tests/support/OutsideWorldScope.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ReportFixture.h"
+#include "tests/support/ReportWindowHelpers.h"
 #include "tests/support/RequiredChild.h"
 #include "tests/support/ScoreWindowDriver.h"
 #include "tests/support/ScriptedMessages.h"
@@ -23,11 +24,11 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTableView>
@@ -43,15 +44,12 @@ namespace {
 
 ReportTableModel* modelOf(QWidget* w, const char* grid)
 {
-    return qobject_cast<ReportTableModel*>(RequiredChild<QTableView>(w, QString::fromLatin1(grid))->model());
+    return ReportModelOf(w, grid);
 }
 
 void choose(QWidget* w, const char* box, const QString& text)
 {
-    auto* c = RequiredChild<QComboBox>(w, QString::fromLatin1(box));
-    const int at = c->findText(text);
-    QVERIFY2(at >= 0, qPrintable(text));
-    c->setCurrentIndex(at);
+    ChooseInReport(w, box, text);
 }
 
 QStringList row(const ReportTableModel* m, int r)
@@ -82,6 +80,8 @@ class TestReportWindows : public QObject
     QStringList m_asked; // the suggested paths the save dialog was shown with
     QString m_saveTo; // what the user answers in the save dialog
     int m_printed = 0;
+    int m_previewed = 0;
+    int m_unpreviewed = 0; // printers chosen without a preview before them
     std::optional<OutsideWorldScope> m_world;
 
 private slots:
@@ -98,8 +98,15 @@ private slots:
             m_asked << suggested;
             return m_saveTo;
         };
-        // The printer becomes a PDF file of the test's.
+        // The preview is seen and printed; the printer chosen after it is a PDF file of the test's.
+        m_previewed = 0;
+        m_unpreviewed = 0;
+        (*m_world)->previewPrint = [this](QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) {
+            ++m_previewed;
+            return true;
+        };
         (*m_world)->choosePrinter = [this](QPrinter& printer, QWidget*) {
+            m_unpreviewed += m_previewed <= m_printed ? 1 : 0;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_dir.filePath(QStringLiteral("printed-%1.pdf").arg(++m_printed)));
             return true;
@@ -107,6 +114,7 @@ private slots:
     }
     void cleanup()
     {
+        QCOMPARE(m_unpreviewed, 0);
         m_host.reset();
         m_world.reset();
         m_db.reset();
@@ -124,18 +132,18 @@ private slots:
         ReportTableModel* m = modelOf(w, "dgStatistics");
         QCOMPARE(m->rowCount(), 4 * 3); // 3 classes and the grade; 语文, 数学, 总分
         QCOMPARE(row(m, 0).join(QLatin1Char('|')),
-                 QStringLiteral("一班|语文|4|67.50|85.50|39.50|72.50|19.17|75.00%|50.00%|25.00%|-4.06%|2"));
+                 QStringLiteral("一班|语文|4|0|67.50|85.50|39.50|72.50|19.17|75.00%|50.00%|25.00%|-4.06%|2"));
         QVERIFY(RequiredChild<QLabel>(w, QStringLiteral("lblHelp"))->text().contains(QStringLiteral("总体标准差")));
 
         // Sorted by 平均分, highest first.
-        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(3, Qt::DescendingOrder);
+        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(4, Qt::DescendingOrder);
         for (int r = 1; r < m->rowCount(); ++r)
-            QVERIFY(m->data(m->index(r - 1, 3), Qt::UserRole).toDouble()
-                    >= m->data(m->index(r, 3), Qt::UserRole).toDouble());
+            QVERIFY(m->data(m->index(r - 1, 4), Qt::UserRole).toDouble()
+                    >= m->data(m->index(r, 4), Qt::UserRole).toDouble());
         // 名次 ascending: the grade's rows (no place) come last.
-        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(12, Qt::AscendingOrder);
+        RequiredChild<QTableView>(w, QStringLiteral("dgStatistics"))->sortByColumn(13, Qt::AscendingOrder);
         QCOMPARE(row(m, m->rowCount() - 1)[0], QStringLiteral("全年级"));
-        QCOMPARE(row(m, 0)[12], QStringLiteral("1"));
+        QCOMPARE(row(m, 0)[13], QStringLiteral("1"));
 
         // The second page: 数学 in bands of 20, the full mark in the top band.
         choose(w, "cboBandSubject", QStringLiteral("数学"));
@@ -294,6 +302,31 @@ private slots:
         choose(w, "cboSubject", QStringLiteral("总分"));
         QCOMPARE(pointsOf(w->chart(), QStringLiteral("一班平均分")),
                  (QList<QPointF> { { 0, (185.5 + 144.5 + 60 + 119.5) / 4 }, { 1, (245 + 180 + 150 + 130) / 4.0 } }));
+        // The window says how a class is chosen; a grade and a class filtered show it at once,
+        // and 返回 leaves no grade showing.
+        QVERIFY(d.text(QStringLiteral("lblHint")).contains(QStringLiteral("筛选")));
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
+        d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
+        d.click(QStringLiteral("Command1"));
+        QCOMPARE(pointsOf(w->chart(), QStringLiteral("二班平均分")).size(), 2);
+        d.click(QStringLiteral("Command2"));
+        QCOMPARE(d.text(QStringLiteral("usrYear")), QString());
+        QCOMPARE(d.text(QStringLiteral("usrClass")), QString());
+    }
+
+    // A student without marks: the chart says so, and its rank axis counts in whole ranks.
+    void aTrendWithoutMarks()
+    {
+        m_db->exec(QStringLiteral(
+            "INSERT INTO tblStudent (ID, 学号, 名字, YearID, ClassID) VALUES (20, '5001', '新生', 1, 1)"));
+        auto* w = m_host->open(TrendWindow::create(QStringLiteral("frmStudentTrend")));
+        QVERIFY(w->ShowStudent(20));
+        QVERIFY(w->chart()->title().endsWith(QStringLiteral("（还没有成绩）")));
+        const auto* ranks = qobject_cast<QValueAxis*>(w->chart()->axes(Qt::Vertical).last());
+        QCOMPARE(ranks->min(), 1.0);
+        QVERIFY(ranks->max() >= 2.0);
+        QCOMPARE(ranks->tickType(), QValueAxis::TicksDynamic);
+        QVERIFY(ranks->tickInterval() >= 1.0 && ranks->tickInterval() == std::floor(ranks->tickInterval()));
     }
 
     void slipWindow()
@@ -385,24 +418,27 @@ private slots:
         QCOMPARE(messages.lastPrompt(), QStringLiteral("找不到学号为 9999 的学生。"));
     }
 
-    // The system's print dialog, answered as a user would: the slips printed into a file.
-    void printDialog()
+    // Every print shows its pages first: the preview, painted as they will be printed; closed,
+    // nothing is printed.
+    void printShowsAPreviewFirst()
     {
-        outsideWorld().choosePrinter = OutsideWorld().choosePrinter;
+        outsideWorld().previewPrint = OutsideWorld().previewPrint;
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_dir.filePath(QStringLiteral("dialog.pdf")));
+        int painted = 0;
         bool seen = false;
         QTimer::singleShot(0, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QPrintDialog*>(top); dialog && dialog->isVisible()) {
-                    seen = true;
-                    dialog->accept();
+                if (auto* dialog = qobject_cast<QDialog*>(top);
+                    dialog && dialog->isVisible() && dialog->objectName() == QStringLiteral("dlgPrintPreview")) {
+                    seen = dialog->windowTitle() == QStringLiteral("打印预览");
+                    dialog->reject();
                 }
             }
         });
-        QVERIFY(AskPrinter(printer, nullptr));
+        QVERIFY(!PreviewAndPrint(printer, nullptr, [&](QPrinter&) { return ++painted > 0; }));
+        QCOMPARE(m_printed, 0); // closed, no printer is asked for
         QVERIFY(seen);
+        QVERIFY(painted >= 1);
     }
 };
 

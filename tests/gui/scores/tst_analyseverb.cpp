@@ -81,14 +81,14 @@ private slots:
                                     QStringLiteral("数学"), QStringLiteral("--rows") });
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split(QLatin1Char('\n'));
-        const int header
-            = int(lines.indexOf(QStringLiteral("年级名称\t班级名称\t考试名称\t科目\t平均分\tMark\tClassID\tYearID")));
+        const int header = int(
+            lines.indexOf(QStringLiteral("名次\t年级名称\t班级名称\t考试名称\t科目\t平均分\tMark\tClassID\tYearID")));
         QVERIFY(header > 0);
         QCOMPARE(lines.at(header - 1), QString());
         QCOMPARE(lines.mid(header + 1, 3),
-                 (QStringList { QStringLiteral("初一\t二班\t期中\t数学\t88.5\t177\t2\t1"),
-                                QStringLiteral("初一\t一班\t期中\t数学\t85.3333333333333\t256\t1\t1"),
-                                QStringLiteral("初一\t三班\t期中\t数学\t80\t80\t3\t1") }));
+                 (QStringList { QStringLiteral("1\t初一\t二班\t期中\t数学\t88.5\t177\t2\t1"),
+                                QStringLiteral("2\t初一\t一班\t期中\t数学\t85.3333333333333\t256\t1\t1"),
+                                QStringLiteral("3\t初一\t三班\t期中\t数学\t80\t80\t3\t1") }));
     }
 
     void refusals_data()

@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/RecordSetLoader.h"
 #include "core/data/SchemaCheck.h"
+#include "core/sheets/SheetFile.h"
 #include "gui/controls/BackgroundWork.h"
 #include "gui/scores/AnalysisWindow.h"
 #include "tests/support/AnalysisFixture.h"
@@ -72,17 +73,18 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<bool>("student");
         QTest::addColumn<bool>("subject");
+        // Each window is titled as its menu item.
         QTest::newRow("frmViewExam") << "frmViewExam"
-                                     << "成绩查询"
+                                     << "学生成绩查询分析"
                                      << "为空者没有约束条件" << true << true;
         QTest::newRow("frmViewBjZf") << "frmViewBjZf"
-                                     << "总成绩查看分析"
+                                     << "学生总成绩查询分析"
                                      << "总分排名分析" << true << false;
         QTest::newRow("frmViewBjPM") << "frmViewBjPM"
-                                     << "班级总成绩查看分析"
+                                     << "班级单科成绩查询分析"
                                      << "总分排名分析" << false << true;
         QTest::newRow("frmViewBjhz") << "frmViewBjhz"
-                                     << "总成绩年组查看分析"
+                                     << "班级总成绩查询分析"
                                      << "总分排名分析" << false << true;
     }
     void controlsOfEachWindow()
@@ -99,13 +101,21 @@ private slots:
         QCOMPARE(w->objectName(), name);
         QVERIFY(w->windowTitle().startsWith(caption));
         QCOMPARE(d.text(QStringLiteral("Label5")), heading);
-        const QList<QPair<const char*, const char*>> captions {
-            { "Label1", "年级" },    { "Label3", "班级" },        { "Command1", "筛选" },
-            { "Command2", "返回" },  { "isButton2", "打印明细" }, { "Label2(0)", "考试" },
-            { "isButton1", "统计" }, { "isButton3", "比对" },     { "Label2(2)", "比对的考试" },
-            { "txtNote", "Note" },   { "txtNote1", "Note" },      { "lblNote", "" },
-            { "lblClass", "" }
-        };
+        const QList<QPair<const char*, const char*>> captions { { "Label1", "年级" },
+                                                                { "Label3", "班级" },
+                                                                { "Command1", "筛选" },
+                                                                { "Command2", "返回" },
+                                                                { "isButton2", "打印明细" },
+                                                                { "Label2(0)", "考试" },
+                                                                { "isButton1", "统计" },
+                                                                { "isButton3", "比对" },
+                                                                { "Label2(2)", "比对的考试" },
+                                                                { "txtNote", "" },
+                                                                { "txtNote1", "" },
+                                                                { "lblNote", "" },
+                                                                { "isButton4", "导出学生列表" },
+                                                                // The first student's row is current, and so chosen.
+                                                                { "lblClass", "初一 一班" } };
         for (const auto& [control, text] : captions)
             QCOMPARE(d.text(QString::fromLatin1(control)), QString::fromUtf8(text));
         QCOMPARE(d.has(QStringLiteral("lblStudent")), student);
@@ -242,7 +252,7 @@ private slots:
             d.type(QStringLiteral("usrSubject"), c.subject);
         d.click(QStringLiteral("isButton1"));
         QCOMPARE(d.text(QStringLiteral("txtNote")), c.note);
-        QCOMPARE(d.text(QStringLiteral("txtNote1")), QStringLiteral("Note"));
+        QCOMPARE(d.text(QStringLiteral("txtNote1")), QString());
         if (!c.compare.isEmpty()) {
             d.type(QStringLiteral("usrCombo1"), c.compare);
             d.click(QStringLiteral("isButton3"));
@@ -262,9 +272,9 @@ private slots:
         d.click(QStringLiteral("isButton1"));
         const RecordSetPtr rs = d.grid(QStringLiteral("DgCj"))->recordSet();
         QCOMPARE(rs->RecordCount(), 3);
-        QCOMPARE(rs->textAt(0, 1), QStringLiteral("二班"));
-        QCOMPARE(rs->textAt(1, 1), QStringLiteral("一班"));
-        QCOMPARE(rs->textAt(2, 1), QStringLiteral("三班"));
+        QCOMPARE(rs->textAt(0, 2), QStringLiteral("二班"));
+        QCOMPARE(rs->textAt(1, 2), QStringLiteral("一班"));
+        QCOMPARE(rs->textAt(2, 2), QStringLiteral("三班"));
         // Empty combos: no rows, an empty note.
         d.type(QStringLiteral("usrSubject"), QString());
         d.click(QStringLiteral("isButton1"));
@@ -287,16 +297,23 @@ private slots:
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 3);
     }
 
+    // A filter that lists nobody chooses nobody: a student window then does nothing, a class
+    // window empties its notes.
     void nothingChosenInAStudentWindow()
     {
         const ScoreWindowDriver d(open(QStringLiteral("frmViewExam")));
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初二"));
+        d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
+        d.click(QStringLiteral("Command1"));
+        QCOMPARE(d.rows(kDg), 0);
+        QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
         d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
         d.type(QStringLiteral("usrSubject"), QStringLiteral("语文"));
         d.type(QStringLiteral("usrCombo1"), QStringLiteral("期末"));
         d.click(QStringLiteral("isButton1"));
         d.click(QStringLiteral("isButton3"));
-        QCOMPARE(d.text(QStringLiteral("txtNote")), QStringLiteral("Note"));
-        QCOMPARE(d.text(QStringLiteral("txtNote1")), QStringLiteral("Note"));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), QString());
+        QCOMPARE(d.text(QStringLiteral("txtNote1")), QString());
         QCOMPARE(d.text(QStringLiteral("lblNote")), QString());
         QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), 24);
     }
@@ -304,6 +321,10 @@ private slots:
     void nothingChosenInAClassWindow()
     {
         const ScoreWindowDriver d(open(QStringLiteral("frmViewBjhz")));
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初二"));
+        d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
+        d.click(QStringLiteral("Command1"));
+        QCOMPARE(d.text(QStringLiteral("lblClass")), QString());
         d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
         d.type(QStringLiteral("usrCombo1"), QStringLiteral("期末"));
         d.click(QStringLiteral("isButton1"));
@@ -322,7 +343,7 @@ private slots:
         d.type(QStringLiteral("usrCombo1"), QStringLiteral("期末"));
         d.click(QStringLiteral("isButton3"));
         QVERIFY(d.text(QStringLiteral("txtNote1")).endsWith(QStringLiteral("班级排名:1")));
-        QCOMPARE(d.text(QStringLiteral("txtNote")), QStringLiteral("Note"));
+        QCOMPARE(d.text(QStringLiteral("txtNote")), QString());
         QCOMPARE(d.text(QStringLiteral("lblNote")), QStringLiteral("前进0名"));
     }
 
@@ -359,25 +380,43 @@ private slots:
         QCOMPARE(d.text(QStringLiteral("txtNote")), note);
     }
 
-    // "打印明细" hands over the student grid (as filtered), never the result grid.
-    void exportTakesTheStudentGrid()
+    // "打印明细" exports the result the user is looking at, "导出学生列表" the panel's students:
+    // each what its grid shows, under its headings, without the key columns.
+    void exportTakesWhatIsShown()
     {
         ScriptedMessages boxes;
         const ScoreWindowDriver d(open(QStringLiteral("frmViewBjPM")));
-        d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
-        d.click(QStringLiteral("Command1")); // empty class: no students
-        QCOMPARE(d.rows(kDg), 0);
-        QTRY_VERIFY(d.rows(QStringLiteral("DgCj")) > 0);
+        d.pickRow(kDg, d.rowOfClass(kDg, QStringLiteral("初一"), QStringLiteral("一班")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("数学"));
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(d.rows(QStringLiteral("DgCj")), 3);
         d.click(QStringLiteral("isButton2"));
-        QVERIFY(m_exported.isEmpty());
-        d.type(QStringLiteral("usrClass"), QStringLiteral("一班"));
-        d.click(QStringLiteral("Command1"));
-        d.type(QStringLiteral("usrExam"), QStringLiteral("期终")); // no result rows
-        d.pickRow(kDg, 0);
+        QCOMPARE(m_exported.size(), 1);
+        const auto firstRows = [](const QString& path) {
+            const SheetFile::Opened opened = SheetFile::open(path);
+            QStringList rows;
+            const Sheet sheet = opened.reader->readFirst().sheet;
+            for (int r = 0; r < std::min(2, sheet.rowCount()); ++r) {
+                QStringList cells;
+                for (const SheetCell& c : sheet.rows[r])
+                    cells << c.text;
+                rows << cells.join(u'|');
+            }
+            return rows;
+        };
+        QCOMPARE(
+            firstRows(m_exported[0]),
+            (QStringList { "名次|年级名称|班级名称|考试名称|科目|平均分|总分", "1|初一|二班|期中|数学|88.5|177" }));
+        d.click(QStringLiteral("isButton4"));
+        QCOMPARE(m_exported.size(), 2);
+        QVERIFY(firstRows(m_exported[1]).value(0).startsWith(QStringLiteral("年级名称|班级名称|学号|姓名")));
+        // An analysis without rows leaves nothing to export.
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期终"));
         d.click(QStringLiteral("isButton1"));
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 0);
         d.click(QStringLiteral("isButton2"));
-        QCOMPARE(m_exported.size(), 1);
+        QCOMPARE(m_exported.size(), 2);
         QVERIFY(boxes.boxes().isEmpty());
     }
 

@@ -5,6 +5,8 @@
 #include "core/db/Engine.h"
 #include "core/db/sqlite/SqliteEngine.h"
 #include "core/marks/MarkEntry.h"
+#include "gui/controls/DataGrid.h"
+#include "gui/controls/LookupCombo.h"
 #include "gui/controls/Messages.h"
 #include "gui/scores/MarkEntryWindow.h"
 #include "gui/scores/StudentFilterPanel.h"
@@ -16,6 +18,7 @@
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -58,8 +61,14 @@ class TestFrmExam : public QObject
     static void enter(const ScoreWindowDriver& d, const QString& studentNo, const QString& exam, const QString& subject,
                       const QString& mark)
     {
-        if (!studentNo.isEmpty())
+        if (studentNo == QLatin1String("-")) {
+            // Nobody to pick: a filter that lists no student (初二 has no 二班).
+            d.type(QStringLiteral("usrYear"), QStringLiteral("初二"));
+            d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
+            d.click(QStringLiteral("Command1"));
+        } else if (!studentNo.isEmpty()) {
             d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), studentNo));
+        }
         d.type(QStringLiteral("usrExam"), exam);
         d.type(QStringLiteral("usrSubject"), subject);
         d.type(QStringLiteral("UsrText1"), mark);
@@ -118,7 +127,7 @@ private slots:
         MarkEntryWindow* w = open();
         QVERIFY(w);
         const ScoreWindowDriver d(w);
-        QVERIFY(w->windowTitle().startsWith(QStringLiteral("考试信息管理")));
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("成绩录入")));
         QCOMPARE(d.rows(QStringLiteral("Dg")), 8);
         QTRY_VERIFY(marksShown(d));
         QCOMPARE(d.rows(QStringLiteral("DgCj")), 24);
@@ -129,16 +138,18 @@ private slots:
                                                                 { "Label2(2)", "成绩" }, { "isButton1", "成绩录入" } };
         for (const auto& [name, caption] : captions)
             QCOMPARE(d.text(QString::fromLatin1(name)), QString::fromUtf8(caption));
-        QCOMPARE(d.text(QStringLiteral("lblStudent")), QString());
+        QCOMPARE(d.text(QStringLiteral("lblStudent")), QStringLiteral("张三")); // the current row
         QVERIFY(d.child<TextField>(QStringLiteral("UsrText1"))->isNumber());
         QCOMPARE(d.entries(QStringLiteral("usrExam")), (QStringList { "期中", "期末", "班级联考" }));
         QCOMPARE(d.entries(QStringLiteral("usrSubject")), (QStringList { "语文", "数学" }));
-        QCOMPARE(d.entries(QStringLiteral("usrYear")), (QStringList { "初一", "初二", "初 二" }));
-        QCOMPARE(d.entries(QStringLiteral("usrClass")), (QStringList { "一班", "二班", "三班" }));
+        // The filter's boxes offer "any" first.
+        QCOMPARE(d.entries(QStringLiteral("usrYear")), (QStringList { "", "初一", "初二", "初 二" }));
+        QCOMPARE(d.entries(QStringLiteral("usrClass")), (QStringList { "", "一班", "二班", "三班" }));
         QVERIFY(boxes.boxes().isEmpty());
     }
 
-    void filterAppliesBothConditions_data()
+    // Each combo given puts its condition, an empty one none (both offer the empty choice).
+    void filterAppliesTheConditionsGiven_data()
     {
         QTest::addColumn<QString>("grade");
         QTest::addColumn<QString>("klass");
@@ -147,16 +158,18 @@ private slots:
                                          << "一班" << 3;
         QTest::newRow("other class") << "初一"
                                      << "二班" << 2;
-        QTest::newRow("empty class") << "初一"
-                                     << "" << 0;
-        QTest::newRow("empty grade") << ""
-                                     << "一班" << 0;
+        QTest::newRow("a grade alone") << "初一"
+                                       << "" << 6;
+        QTest::newRow("a class alone") << ""
+                                       << "一班" << 5;
+        QTest::newRow("neither") << ""
+                                 << "" << 8;
         QTest::newRow("names with a blank") << "初 二"
                                             << "一班" << 1;
         QTest::newRow("text that looks like a filter") << "初一"
                                                        << "一班' OR '1'='1" << 0;
     }
-    void filterAppliesBothConditions()
+    void filterAppliesTheConditionsGiven()
     {
         QFETCH(QString, grade);
         QFETCH(QString, klass);
@@ -167,33 +180,52 @@ private slots:
         d.type(QStringLiteral("usrClass"), klass);
         d.click(QStringLiteral("Command1"));
         QCOMPARE(d.rows(QStringLiteral("Dg")), rows);
+        QCOMPARE(d.child<LookupCombo>(QStringLiteral("usrYear"))->comboBox()->itemText(0), QString());
         d.click(QStringLiteral("Command2"));
         QCOMPARE(d.rows(QStringLiteral("Dg")), 8);
+        // "返回" lists everybody, and the combos say so.
+        QCOMPARE(d.text(QStringLiteral("usrYear")), QString());
+        QCOMPARE(d.text(QStringLiteral("usrClass")), QString());
         QVERIFY(boxes.boxes().isEmpty());
     }
 
-    void selectionSurvivesANewList()
+    // What looks selected is the selection: the first row of a new list, then the row picked;
+    // an empty list selects nobody. The mark goes to the student shown as selected.
+    void theRowThatLooksSelectedIsTheSelection()
     {
+        ScriptedMessages boxes;
         const ScoreWindowDriver d(open());
         auto* student = d.child<QLabel>(QStringLiteral("lblStudent"));
         const auto picked
             = [&] { return d.child<StudentFilterPanel>(QStringLiteral("StudentFilterPanel"))->selection(); };
+        auto* grid = d.grid(QStringLiteral("Dg"));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(picked());
+        QCOMPARE(student->text(), grid->ColumnText(4).value_or(QString()));
+        QCOMPARE(*picked()->student, grid->recordSet()->Fields(QStringLiteral("ID")).toLongLong());
         d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1002")));
         QCOMPARE(student->text(), QStringLiteral("李四"));
-        QVERIFY(picked());
         QCOMPARE(picked()->student, 2);
         d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
         d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
         d.click(QStringLiteral("Command1"));
-        QCOMPARE(student->text(), QStringLiteral("李四"));
-        QCOMPARE(picked()->student, 2);
-        d.pickRow(QStringLiteral("Dg"), 1);
-        QCOMPARE(student->text(), QStringLiteral("钱七"));
-        QCOMPARE(picked()->student, 5);
-        // An empty list leaves the labels as they were.
-        d.type(QStringLiteral("usrClass"), QString());
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(student->text(), QStringLiteral("赵六"));
+        QCOMPARE(picked()->student, 4);
+        enter(d, QStringLiteral("-"), QStringLiteral("期末"), QStringLiteral("数学"), QStringLiteral("80"));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("请您先选择以上列表中的学生!"));
+        QVERIFY(!picked());
+        QCOMPARE(student->text(), QString());
+        d.type(QStringLiteral("usrYear"), QStringLiteral("初一"));
+        d.type(QStringLiteral("usrClass"), QStringLiteral("二班"));
         d.click(QStringLiteral("Command1"));
-        QCOMPARE(student->text(), QStringLiteral("钱七"));
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("更新成功"));
+        QCOMPARE(CurrentDb()
+                     .queryValue(QStringLiteral("SELECT Mark FROM tblExam WHERE StudentID = 4 AND SubjectID = 2 AND "
+                                                "ExamID = 2"))
+                     .toDouble(),
+                 80.0);
     }
 
     void firstMarkIsInserted()
@@ -211,6 +243,42 @@ private slots:
         QCOMPARE(d.text(QStringLiteral("usrExam")), QStringLiteral("期末"));
         QCOMPARE(d.text(QStringLiteral("UsrText1")), QStringLiteral("77.5"));
         QCOMPARE(d.text(QStringLiteral("lblStudent")), QStringLiteral("孙八"));
+    }
+
+    // 缺考 chosen beside the mark box: the mark box takes nothing, an existing mark is replaced
+    // after the question and leaves DgCj, the state is stored; a mark then replaces the state.
+    void absentIsRecordedInPlaceOfAMark()
+    {
+        ScriptedMessages boxes;
+        const ScoreWindowDriver d(open());
+        QTRY_VERIFY(marksShown(d));
+        auto* kind = d.child<QComboBox>(QStringLiteral("cboMarkKind"));
+        kind->setCurrentIndex(kind->findText(QStringLiteral("缺考")));
+        QVERIFY(!d.child<TextField>(QStringLiteral("UsrText1"))->isEnabled());
+        boxes.answer(MessageAnswer::Yes);
+        d.pickRow(QStringLiteral("Dg"), d.rowOfStudent(QStringLiteral("Dg"), QStringLiteral("1001")));
+        d.type(QStringLiteral("usrExam"), QStringLiteral("期中"));
+        d.type(QStringLiteral("usrSubject"), QStringLiteral("语文"));
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(boxes.prompts(),
+                 (QStringList { QStringLiteral("该学生已经录入一次考试信息,是否覆盖?"),
+                                QStringLiteral("更新成功：已记为缺考") }));
+        QVERIFY(markOf(1, 1, 1).isNull());
+        QCOMPARE(
+            CurrentDb().queryValue(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 1")).toString(),
+            QStringLiteral("缺考"));
+        QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), 23);
+        QVERIFY(shownMark(d, 1, QStringLiteral("期中"), QStringLiteral("语文")).isNull());
+
+        kind->setCurrentIndex(0);
+        d.type(QStringLiteral("UsrText1"), QStringLiteral("66"));
+        boxes.clear();
+        boxes.answer(MessageAnswer::Yes);
+        d.click(QStringLiteral("isButton1"));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("更新成功"));
+        QCOMPARE(markOf(1, 1, 1).toDouble(), 66.0);
+        QVERIFY(CurrentDb().queryValue(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 1")).isNull());
+        QTRY_COMPARE(d.rows(QStringLiteral("DgCj")), 24);
     }
 
     void overwriteAsksFirst()
@@ -478,7 +546,7 @@ private slots:
                                  << "数学"
                                  << ""
                                  << "必填项,不允许为空!";
-        QTest::newRow("no student") << ""
+        QTest::newRow("no student") << "-"
                                     << "期末"
                                     << "数学"
                                     << "80"

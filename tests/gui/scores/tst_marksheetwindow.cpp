@@ -153,6 +153,37 @@ private slots:
         QCOMPARE(w->unsavedCount(), 0);
     }
 
+    // 缺考 and 免考 are typed into a cell as a mark is: saved as states (a stored mark gives way,
+    // with its row in the record), shown so when the sheet is read again, and no longer missing.
+    void absentAndExemptAreTypedIn()
+    {
+        ScriptedMessages boxes;
+        MarkSheetWindow* w = openSheet(QStringLiteral("期末"));
+        typeAt(w, 0, 2, QStringLiteral("缺考")); // 张三 had 88
+        typeAt(w, 0, 3, QStringLiteral("免考"));
+        QCOMPARE(cell(w, 0, 4), QString()); // no mark, no total
+        QCOMPARE(cell(w, 0, 5), QStringLiteral("0")); // nothing missing
+        save(w);
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("保存成功：新增 1 个、修改 1 个、删除 0 个成绩。"));
+        QVERIFY(stored(1, 1, 2).isNull());
+        QCOMPARE(CurrentDb()
+                     .queryValue(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE StudentID = 1 AND ExamID = 2 "
+                                                "AND ((原成绩 = 88 AND 新状态 = '缺考') OR 新状态 = '免考')"))
+                     .toInt(),
+                 2);
+        m_host.reset();
+        m_host = std::make_unique<MdiHost>();
+        w = openSheet(QStringLiteral("期末"));
+        QCOMPARE(cell(w, 0, 2), QStringLiteral("缺考"));
+        QCOMPARE(cell(w, 0, 3), QStringLiteral("免考"));
+        typeAt(w, 0, 2, QStringLiteral("90"));
+        save(w);
+        QCOMPARE(stored(1, 1, 2).toDouble(), 90.0);
+        QVERIFY(CurrentDb()
+                    .queryValue(QStringLiteral("SELECT State FROM tblMarkState WHERE StudentID = 1 AND SubjectID = 1"))
+                    .isNull());
+    }
+
     // A text that is no mark is said at once, and the cell stays red until it is mended; a save
     // before that is refused and writes nothing.
     void aWrongCellStaysRedUntilMended()
@@ -160,7 +191,8 @@ private slots:
         ScriptedMessages boxes;
         MarkSheetWindow* w = openSheet();
         typeAt(w, 2, 2, QStringLiteral("八十"));
-        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("第 3 行（王五）：“八十”不是成绩。") });
+        QCOMPARE(boxes.prompts(),
+                 QStringList { QStringLiteral("第 3 行（王五）：“八十”不是成绩（缺考、免考也可以填）。") });
         typeAt(w, 1, 2, QStringLiteral("101"));
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("成绩应在 0 到 100 之间")));
         const QModelIndex red = grid(w)->model()->index(2, 2);
@@ -186,7 +218,7 @@ private slots:
     }
 
     // A block copied from a spreadsheet goes in from the current cell, right and down; what
-    // falls outside the marks is left out, a wrong text is red and said once.
+    // falls outside the marks is left out, 缺 is 缺考, a wrong text is red and said once.
     void aBlockIsPasted()
     {
         ScriptedMessages boxes;
@@ -197,10 +229,10 @@ private slots:
         QCOMPARE(cell(w, 0, 2), QStringLiteral("90"));
         QCOMPARE(cell(w, 0, 3), QStringLiteral("80"));
         QCOMPARE(cell(w, 0, 4), QStringLiteral("170")); // the total, not the pasted 999
-        QCOMPARE(cell(w, 1, 2), QStringLiteral("缺"));
+        QCOMPARE(cell(w, 1, 2), QStringLiteral("缺考")); // a state, as 缺 means
         QCOMPARE(cell(w, 2, 3), QStringLiteral("x"));
         QCOMPARE(boxes.prompts(),
-                 QStringList { QStringLiteral("粘贴的内容中有 2 个不是有效的成绩，已用红色标出，请改正。") });
+                 QStringList { QStringLiteral("粘贴的内容中有 1 个不是有效的成绩，已用红色标出，请改正。") });
         QCOMPARE(MarkSheetGrid::ParseBlock(QStringLiteral("1\t2\n3\n")),
                  (QList<QStringList> { { QStringLiteral("1"), QStringLiteral("2") }, { QStringLiteral("3") } }));
     }

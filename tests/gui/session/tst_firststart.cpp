@@ -125,7 +125,7 @@ private slots:
         QTest::newRow("seven characters") << "Data.mdb"
                                           << "1234567"
                                           << "1234567"
-                                          << "至少 8 个字符";
+                                          << "至少要 8 个字符";
         QTest::newRow("typed differently") << "Data.mdb"
                                            << "abcdefgh"
                                            << "abcdefgi"

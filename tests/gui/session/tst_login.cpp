@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(passwordBox(login)->echoMode(), QLineEdit::Password);
         for (const char* name : { "imgKey", "lblUser0", "lblUser1", "IsBOK", "IsBCancel" })
             QVERIFY2(login->findChild<QWidget*>(QLatin1String(name)), name);
-        QCOMPARE(RequiredChild<QPushButton>(login, QStringLiteral("IsBOK"))->text(), QStringLiteral("登陆"));
+        QCOMPARE(RequiredChild<QPushButton>(login, QStringLiteral("IsBOK"))->text(), QStringLiteral("登录"));
     }
 
     void loadPlacesTheWindowOnTop()
@@ -135,7 +135,7 @@ private slots:
         LoginDialog login;
         nameBox(&login)->setText(QString());
         login.Load();
-        QCOMPARE(login.windowTitle(), QStringLiteral("用户登陆-") + AppBanner());
+        QCOMPARE(login.windowTitle(), QStringLiteral("用户登录-") + AppBanner());
         QVERIFY(login.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(login.windowFlags() & Qt::WindowCloseButtonHint));
         const QRect screen = login.screen()->geometry();
@@ -176,7 +176,7 @@ private slots:
         for (int i = 1; i <= 9; ++i) {
             ok->click();
             QCOMPARE(messages.lastPrompt(),
-                     QStringLiteral("您输入的用户或密码不正确,请重新输入!\n还有%1机会!").arg(10 - i));
+                     QStringLiteral("您输入的用户名或密码不正确,请重新输入!\n还有%1次机会!").arg(10 - i));
             QCOMPARE(messages.lastStyle(), MessageStyle::Information);
             QCOMPARE(passwordBox(login)->selectedText(), QStringLiteral("secret1"));
             QCOMPARE(login->focusWidget(), passwordBox(login));
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(messages.boxes().size(), 10);
         QCOMPARE(
             messages.lastPrompt(),
-            QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功登入,请与管理员联系!"));
+            QStringLiteral("连续10次没输入正确的用户名或密码,请重新开启程序运行,若再次无法成功登录,请与管理员联系!"));
         QVERIFY(!session().LoginSucceeded);
     }
 

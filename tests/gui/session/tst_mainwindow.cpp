@@ -7,6 +7,7 @@
 #include "core/app/Permissions.h"
 #include "core/app/Session.h"
 #include "core/backup/DailyBackup.h"
+#include "core/backup/DatabaseRestore.h"
 #include "core/data/Database.h"
 #include "core/db/Engine.h"
 #include "core/db/sqlite/SqliteEngine.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -97,7 +99,7 @@ private slots:
         const auto probe
             = [](const QString& caption) { return [caption](QWidget*) { return new ProbeWindow(caption); }; };
         MainWindow::registerWindow(QStringLiteral("frmUser"), probe(QStringLiteral("系统用户设置")));
-        MainWindow::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学员信息查找")));
+        MainWindow::registerWindow(QStringLiteral("frmFind"), probe(QStringLiteral("学生信息查找")));
         MainWindow::registerWindow(QStringLiteral("frmViewExam"), probe(QStringLiteral("成绩查询")));
         for (const char* name : { "frmStudent", "frmExamInfo", "frmYear", "frmSubject", "frmExam", "frmViewBjZf",
                                   "frmViewBjPM", "frmViewBjhz", "frmStatistics", "frmScoreSegments", "frmStudentTrend",
@@ -238,7 +240,36 @@ private slots:
         QCOMPARE(frame->geometry(), QRect(QPoint(0, 0), m_main->mdiArea()->viewport()->size()));
         const QString suffix = QStringLiteral("-") + AppBanner();
         QCOMPARE(frame->windowTitle(), QStringLiteral("成绩查询") + suffix);
-        QCOMPARE(m_main->windowTitle(), QStringLiteral("Veltrane") + suffix);
+        // The main window's title is the banner, once.
+        QCOMPARE(m_main->windowTitle(), AppBanner());
+    }
+
+    // 窗口 lists the open windows (the active one ticked) and brings one to the front; 层叠 and
+    // 平铺 arrange them, 关闭全部 closes them.
+    void theWindowMenu()
+    {
+        auto* menu = RequiredChild<QMenu>(m_main.get(), QStringLiteral("mnuWindow"));
+        const auto listed = [&] {
+            emit menu->aboutToShow();
+            QStringList texts;
+            for (QAction* a : menu->actions()) {
+                if (a->objectName().startsWith(QLatin1String("mnuWindow")))
+                    texts << (a->isChecked() ? QStringLiteral("*") : QString()) + a->text();
+            }
+            return texts;
+        };
+        QCOMPARE(listed(), QStringList());
+        QVERIFY(!action(QStringLiteral("mnuTile"))->isEnabled());
+        action(QStringLiteral("mnu_AddSound"))->trigger();
+        action(QStringLiteral("mnuFindClass"))->trigger();
+        QCOMPARE(listed(), (QStringList { "&1 学生信息查找", "*&2 成绩查询" }));
+        RequiredChild<QAction>(menu, QStringLiteral("mnuWindow1"))->trigger();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow(), frames().front());
+        action(QStringLiteral("mnuTile"))->trigger();
+        QVERIFY(frames()[0]->geometry() != frames()[1]->geometry());
+        QVERIFY(!frames()[0]->geometry().intersects(frames()[1]->geometry()));
+        action(QStringLiteral("mnuCloseAll"))->trigger();
+        QTRY_VERIFY(frames().isEmpty());
     }
 
     void ctrlHFromAnywhere()
@@ -286,7 +317,7 @@ private slots:
         session().CurrentUserName = QStringLiteral("bob");
         session().CurrentUserLevel = QStringLiteral("3");
         MainWindow::registerWindow(QStringLiteral("frmStudent"), [](QWidget* p) {
-            return new StandInWindow(QStringLiteral("学员信息录入"), Gate::RecordWindows, p);
+            return new StandInWindow(QStringLiteral("学生信息录入"), Gate::RecordWindows, p);
         });
         m_main = std::make_unique<MainWindow>();
         m_main->show();
@@ -365,6 +396,55 @@ private slots:
         action(QStringLiteral("mnuBackupFolder"))->trigger();
         QCOMPARE(opened, QStringList { QFileInfo(m_db->path()).absolutePath() });
         QVERIFY(QFileInfo(opened.front() + QStringLiteral("/") + QFileInfo(target).fileName()).isFile());
+        // The folder is said, where it can be copied from, also when no file manager opened it.
+        const QString folder = QDir::toNativeSeparators(opened.front());
+        QVERIFY(messages.lastPrompt().contains(folder));
+        outsideWorld().openFolder = [](const QString&) { return false; };
+        action(QStringLiteral("mnuBackupFolder"))->trigger();
+        QVERIFY(messages.lastPrompt().startsWith(QStringLiteral("无法在文件管理器中打开备份文件夹")));
+        QVERIFY(messages.lastPrompt().contains(folder));
+    }
+
+    // 恢复数据备份: a super administrator's, after the question; the backup's rows replace the
+    // database's, the database as it stood is kept aside, the windows close. A refused restore
+    // changes nothing and the program goes on with its database (the refusal while another
+    // computer holds the file, after the wait, is veltrane-admin restore's test: the same checks).
+    void aBackupIsRestored()
+    {
+        ScriptedMessages messages;
+        const QDateTime when(QDate(2027, 1, 2), QTime(9, 0, 0));
+        outsideWorld().now = [&] { return when; };
+        action(QStringLiteral("mnuCopyData"))->trigger();
+        const QString backup = MainWindow::BackupFileName(m_db->path(), when);
+        QVERIFY(QFileInfo::exists(backup));
+        m_db->exec(QStringLiteral("DELETE FROM tblExam; DELETE FROM tblStudent WHERE 学号 = '1001'"));
+        outsideWorld().openFileName = [&](QWidget*, const QString&, const QString&, const QString&) { return backup; };
+        action(QStringLiteral("mnu_AddSound"))->trigger();
+        // A file that is no database is refused, and the program goes on with its own.
+        const QString notABackup = m_db->path() + QStringLiteral(".txt");
+        {
+            QFile text(notABackup);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(QByteArray(4096, 'x'));
+        }
+        outsideWorld().openFileName
+            = [&](QWidget*, const QString&, const QString&, const QString&) { return notABackup; };
+        messages.answer(MessageAnswer::Yes);
+        action(QStringLiteral("mnuRestore"))->trigger();
+        QVERIFY2(messages.lastPrompt().contains(QStringLiteral("不是数据库文件")), qPrintable(messages.lastPrompt()));
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 0);
+        outsideWorld().openFileName = [&](QWidget*, const QString&, const QString&, const QString&) { return backup; };
+        messages.answer(MessageAnswer::Yes);
+        action(QStringLiteral("mnu_AddSound"))->trigger();
+        action(QStringLiteral("mnuRestore"))->trigger();
+        QVERIFY(frames().isEmpty());
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblExam")).toInt(), 11);
+        QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM tblStudent")).toInt(), 5);
+        QVERIFY(QFileInfo::exists(DatabaseRestore::AsideName(m_db->path(), when)));
+
+        session().CurrentUserLevel = QStringLiteral("2");
+        action(QStringLiteral("mnuRestore"))->trigger();
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("权限不足,无法完成此动作!"));
     }
 
     // Today's automatic backup is made beside the start, and the status bar says where it is.
@@ -516,9 +596,18 @@ private slots:
         QCOMPARE(title, AppTitle());
         QCOMPARE(version, QStringLiteral("版本 ") + AppVersion());
         QVERIFY2(licence.contains(QStringLiteral("GPL-3.0-or-later")), qPrintable(licence));
-        QCOMPARE(messages.prompts(), QStringList { QStringLiteral("此时系统信息不可用") });
+        // What a helper asks for: the version, the database and its engine, Qt and the data folder.
+        const QStringList info = messages.lastPrompt().split(u'\n');
+        QCOMPARE(info.value(0), AppTitle() + QStringLiteral(" 版本 ") + AppVersion());
+        QCOMPARE(info.value(1), QStringLiteral("数据库：") + CurrentDb().Location().displayText());
+        QVERIFY2(QRegularExpression(QStringLiteral("^数据库程序：(SQLite|PostgreSQL) \\d+\\.\\d+"))
+                     .match(info.value(2))
+                     .hasMatch(),
+                 qPrintable(info.value(2)));
+        QCOMPARE(info.value(3), QStringLiteral("Qt 版本：") + QString::fromLatin1(qVersion()));
+        QVERIFY(info.value(4).startsWith(QStringLiteral("数据文件夹：")));
         QCOMPARE(messages.lastStyle(), MessageStyle::Plain);
-        QCOMPARE(messages.boxes().last().title, AppTitle());
+        QCOMPARE(messages.boxes().last().title, QStringLiteral("系统信息"));
 
         bool closedByEscape = false;
         QTimer::singleShot(0, this, [&] {

@@ -68,7 +68,7 @@ private slots:
         login.show();
 
         type(login, QStringLiteral("admin"), QStringLiteral("wrong-password"));
-        QCOMPARE(messages.lastPrompt(), QStringLiteral("您输入的用户或密码不正确,请重新输入!\n还有9机会!"));
+        QCOMPARE(messages.lastPrompt(), QStringLiteral("您输入的用户名或密码不正确,请重新输入!\n还有9次机会!"));
         QCOMPARE(login.failedAttempts(), 1);
         QVERIFY(login.isVisible());
 

@@ -127,8 +127,8 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         ScriptedMessages boxes;
         UserWindow* w = open();
         QVERIFY(w);
-        QVERIFY(w->windowTitle().startsWith(QStringLiteral("系统用户设置")));
-        QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("lbl(2)"))->text(), QStringLiteral("在输入一次:"));
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("用户管理")));
+        QCOMPARE(RequiredChild<QLabel>(w, QStringLiteral("lbl(2)"))->text(), QStringLiteral("再输入一次:"));
         QVERIFY(
             RequiredChild<QLabel>(w, QStringLiteral("lblLabel1"))
                 ->text()
@@ -153,7 +153,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
             QVERIFY(m->flags(m->index(r, 1)) & Qt::ItemIsEditable);
             QVERIFY(!(m->flags(m->index(r, 2)) & Qt::ItemIsEditable));
         }
-        QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("2"));
+        QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("管理员")); // the level by its name
         QVERIFY(boxes.boxes().isEmpty());
     }
 
@@ -230,11 +230,17 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
                                        << "校长"
                                        << "请选择合法的职位!"
                                        << "ComUserLevel";
+        QTest::newRow("password shorter than 8") << "x"
+                                                 << "abc"
+                                                 << "abc"
+                                                 << "普通用户"
+                                                 << "密码至少要 8 个字符，您输入了 3 个，请输入长一些的密码。"
+                                                 << "txtPws1(0)";
         QTest::newRow("name in other letter case") << "ADMIN"
                                                    << "abc"
                                                    << "abc"
                                                    << "普通用户"
-                                                   << "库里已经有改用名,请输入新的用户名称!"
+                                                   << "库里已经有该用户名,请输入新的用户名称!"
                                                    << "UsrUserName";
     }
 
@@ -266,7 +272,7 @@ INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES
         QVERIFY(hasFocus(nameBox(w)));
         nameBox(w)->setText(QStringLiteral("Teacher"));
         password(w, 0)->setFocus();
-        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("库里已经有改用名,请输入新的用户名称!") });
+        QCOMPARE(boxes.prompts(), QStringList { QStringLiteral("库里已经有该用户名,请输入新的用户名称!") });
         QVERIFY(hasFocus(nameBox(w)));
         // The look-up does not narrow the grid.
         QCOMPARE(grid(w)->model()->rowCount(), 3);

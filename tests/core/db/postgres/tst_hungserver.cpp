@@ -105,7 +105,7 @@ private slots:
         // The server ends the abandoned session once its answers find no client.
         QTRY_COMPARE_WITH_TIMEOUT(
             e->query(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                    "AND state = 'idle in transaction'"),
+                                    "AND \"state\" = 'idle in transaction'"), // quoted: not the program's column State
                      {})
                 ->intAt(0, 0),
             0, 20000);

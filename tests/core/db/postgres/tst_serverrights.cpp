@@ -8,6 +8,7 @@
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 #include "core/db/ServerPassword.h"
+#include "core/marks/MarkState.h"
 #include "core/marks/MarkWriter.h"
 #include "core/services/LoginCheck.h"
 #include "core/services/UserService.h"
@@ -184,6 +185,8 @@ private slots:
             { "the server's password hashes read", "SELECT rolpassword FROM pg_authid" },
             { "the marks emptied without a record", R"(TRUNCATE "tblExam")" },
             { "the record switched off", R"(ALTER TABLE "tblExam" DISABLE TRIGGER USER)" },
+            { "the states' record switched off", R"(ALTER TABLE "tblMarkState" DISABLE TRIGGER USER)" },
+            { "the states emptied without a record", R"(TRUNCATE "tblMarkState")" },
             { "a table of one's own", "CREATE TABLE mine (x integer)" },
             { "the school's group changed", R"(UPDATE veltrane_rights SET "GroupRole" = 'x')" },
             { "the version changed", "UPDATE veltrane_schema SET version = 1" },
@@ -307,6 +310,45 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError,
                                  UserService::add(CurrentDb(), QStringLiteral("新人"), QStringLiteral("New-pw-12"), 1));
         CloseDatabase();
+    }
+
+    // 缺考 and 免考 as a person writes them, through the marks path and in psql: the person's login
+    // may write the states, and the server records every change of one with the person of the
+    // login. A state over a mark is two rows here, the mark's deletion (tblExam's trigger) and the
+    // state's addition (tblMarkState's), where the program writes one on a file.
+    void everyStateChangeIsRecordedAsAPersonMakesIt()
+    {
+        UseDatabase(logIn(QStringLiteral("王老师"), kTeacherPassword));
+        const qint64 before = count(*asOwner(), QStringLiteral("SELECT MAX(ID) FROM tblMarkLog"));
+        CurrentDb().transaction([] {
+            MarkWriter w(CurrentDb(), kEntry);
+            QCOMPARE(w.setState(4, 1, 2, MarkState::Absent), MarkWriter::Change::Added);
+            QCOMPARE(w.setState(1, 1, 2, MarkState::Absent), MarkWriter::Change::Changed); // over 88
+            QCOMPARE(w.setState(1, 1, 2, MarkState::Exempt), MarkWriter::Change::Changed);
+            QCOMPARE(w.remove(4, 1, 2), MarkWriter::Change::Deleted);
+        });
+        CloseDatabase();
+        const Psql r = psql(withUser(role(QStringLiteral("王老师"))), kTeacherPassword,
+                            QStringLiteral("BEGIN; SELECT set_config('veltrane.user', 'admin', true); "
+                                           "UPDATE \"tblMarkState\" SET \"State\" = '缺考' WHERE \"StudentID\" = 1; "
+                                           "COMMIT;"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const auto rows = asOwner()->query(
+            QStringLiteral("SELECT 用户, 计算机, 学号, 科目, 原成绩, 新成绩, 原状态, 新状态, 来源 FROM tblMarkLog "
+                           "WHERE ID > ? ORDER BY ID"),
+            { before });
+        QStringList record;
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < rows->columnCount(); ++c)
+                cells << rows->textAt(i, c);
+            record << cells.join(u'|');
+        }
+        QCOMPARE(record,
+                 QStringList(
+                     { "王老师|office-7|1004|语文||||缺考|成绩录入", "王老师|office-7|1001|语文|88||||成绩录入",
+                       "王老师|office-7|1001|语文||||缺考|成绩录入", "王老师|office-7|1001|语文|||缺考|免考|成绩录入",
+                       "王老师|office-7|1004|语文|||缺考||成绩录入", "王老师|local|1001|语文|||免考|缺考|psql" }));
     }
 
     void theSuperAdministratorManagesLogins()
