@@ -183,6 +183,14 @@ public:
 
     // Whether the database keeps its users' logins and levels itself.
     virtual bool keepsLogins() const { return false; }
+
+    // What the roles of the database have more or less than the rights the program means them to
+    // have on its objects, a line for each role and object (a server's; a file has no roles).
+    virtual QStringList rightsProblems() { return {}; }
+    // Gives every role exactly those rights, on the open write transaction: the owner's work, done
+    // by init, copy, upgrade and restore (and by an upgrade of a database already up to date whose
+    // rights differ).
+    virtual void giveIntendedRights() { }
     // Who the connection is. A person logs in as their own role; a shared login (one role for an
     // office) is whoever the program names (setActingUser); the owner of the school's tables and a
     // server's superuser may do anything.

@@ -75,6 +75,19 @@ private slots:
                                               QStringLiteral("Geheim-2024"), &personal)
                         .succeeded);
             QVERIFY(personal.namesUser());
+
+            // A right more, given by hand, is named by check, and upgrade takes it away again.
+            openEngine(DatabaseLocation::fromText(where()))
+                ->executeScript(QStringLiteral("GRANT UPDATE ON \"tblMarkLog\" TO PUBLIC"));
+            const ToolRun more = RunTool({ QStringLiteral("check"), where() });
+            QCOMPARE(more.code, 1);
+            QVERIFY2(more.out.contains(QStringLiteral("角色 PUBLIC 对表 tblMarkLog：多出权限 UPDATE")),
+                     qPrintable(more.out));
+            const ToolRun upgraded = RunTool({ QStringLiteral("upgrade"), where() });
+            QVERIFY2(upgraded.code == 0 && upgraded.out.contains(QStringLiteral("权限已恢复")),
+                     qPrintable(upgraded.out + upgraded.err));
+            const ToolRun sound = RunTool({ QStringLiteral("check"), where() });
+            QVERIFY2(sound.code == 0, qPrintable(sound.out));
         }
 
         const ToolRun again

@@ -608,6 +608,41 @@ public:
     bool recordsMarkChanges() const override { return m_holdsRights; }
     bool keepsLogins() const override { return m_holdsRights; }
 
+    QStringList rightsProblems() override
+    {
+        if (!givesRights())
+            return {};
+        QStringList out;
+        for (const bool more : { true, false }) {
+            const QByteArray sql = more ? "SELECT * FROM veltrane_actual_rights() EXCEPT SELECT * FROM "
+                                          "veltrane_intended_rights()"
+                                        : "SELECT * FROM veltrane_intended_rights() EXCEPT SELECT * FROM "
+                                          "veltrane_actual_rights()";
+            const auto r = internalQuery("SELECT grantee, kind, object, part, string_agg(privilege, ', ' ORDER BY "
+                                         "privilege) FROM ("
+                                         + sql + ") AS d GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4");
+            for (int i = 0; i < r->rowCount(); ++i) {
+                const QString kind = r->textAt(i, 1);
+                const QString object = kind == QLatin1String("column")
+                    ? QStringLiteral("列 %1.%2").arg(r->textAt(i, 2), r->textAt(i, 3))
+                    : (kind == QLatin1String("function")       ? QStringLiteral("函数 ")
+                           : kind == QLatin1String("sequence") ? QStringLiteral("计数器 ")
+                                                               : QStringLiteral("表 "))
+                        + r->textAt(i, 2);
+                out << QStringLiteral("角色 %1 对%2：%3权限 %4")
+                           .arg(r->textAt(i, 0), object, more ? QStringLiteral("多出") : QStringLiteral("缺少"),
+                                r->textAt(i, 4));
+            }
+        }
+        return out;
+    }
+
+    void giveIntendedRights() override
+    {
+        if (givesRights())
+            internalQuery("SELECT veltrane_give_rights()");
+    }
+
     void passChangeContext(const QString& user, const QString& computer, const QString& source) override
     {
         if (!m_holdsRights)
@@ -1570,6 +1605,16 @@ private:
         const QString text = QString::fromLatin1(made);
         PQfreemem(made);
         return text;
+    }
+
+    // Whether the database says which rights its roles are meant to have (from upgrade step 11).
+    bool givesRights()
+    {
+        return m_holdsRights
+            && internalQuery("SELECT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'veltrane_give_rights' AND "
+                             "pronamespace = current_schema()::regnamespace)::int")
+                   ->intAt(0, 0)
+            != 0;
     }
 
     void requireRights() const
