@@ -163,6 +163,10 @@ public:
     // Having it, it first keeps the database as it stands at `aside` (a checked copy), unless
     // that is empty. The file engine's own; other engines refuse (their tools restore them).
     virtual void restoreFrom(const QString& source, const QString& aside, int waitMs);
+    // Reads a backup of a server's database (pg_dump's custom format) into the open database,
+    // which must hold nothing yet, all of it or nothing. The server engine's own; other engines
+    // refuse. The engine is closed afterwards: open it again to work with what it holds.
+    virtual void restoreDump(const QString& dump);
 
     // ---- The rules a database holds itself -------------------------------------------------
     // A file holds none: whoever may write it may change anything in it, so the program checks
@@ -257,4 +261,9 @@ inline QString Engine::personLocation(const QString&, const QString&) const
 inline void Engine::restoreFrom(const QString&, const QString&, int)
 {
     throw DbError(DbError::Kind::Other, QStringLiteral("这种数据库不能由本程序恢复，请用数据库服务器自己的工具恢复。"));
+}
+
+inline void Engine::restoreDump(const QString&)
+{
+    throw DbError(DbError::Kind::Other, QStringLiteral("服务器的备份只能恢复到数据库服务器上。"));
 }

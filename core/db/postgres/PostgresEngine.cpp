@@ -604,6 +604,25 @@ public:
                               [this] { return m_stop.load(); });
     }
 
+    void restoreDump(const QString& dump) override
+    {
+        requireOpen();
+        // Into a database made for it: one that holds anything is somebody's.
+        const qint64 objects
+            = internalQuery("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")
+                  ->intAt(0, 0);
+        if (objects > 0)
+            throw DbError(DbError::Kind::Other,
+                          QStringLiteral("数据库 %1 不是空的，不会恢复到它里面：请新建一个空的数据库来恢复（见 "
+                                         "docs/server.md）。")
+                              .arg(path()));
+        const int version = PQserverVersion(m_conn);
+        const QString location = m_location;
+        const QString password = m_password;
+        close();
+        PostgresBackup::restore(location, version, dump, password);
+    }
+
     // The rights the server holds (data/postgres/upgrade/0008-server-rights.sql).
     bool recordsMarkChanges() const override { return m_holdsRights; }
     bool keepsLogins() const override { return m_holdsRights; }
