@@ -130,7 +130,8 @@ int main(int argc, char** argv)
     registerChildWindows();
 
     // The database is decided here, once, and made ready before anyone logs in.
-    if (!OpenDatabaseAtStart(ChooseDatabaseLocation(app.arguments().mid(1))))
+    const DatabaseLocation chosenAtStart = ChooseDatabaseLocation(app.arguments().mid(1));
+    if (!OpenDatabaseAtStart(chosenAtStart))
         return 1;
 
     // Today's automatic backup, beside the login and whatever follows it.
@@ -142,6 +143,10 @@ int main(int argc, char** argv)
     if (login.exec() != QDialog::Accepted)
         return 0;
     DatabaseChoice::rememberGiven(app.arguments().mid(1));
+    // The next start opens the database picked at the login, which is offered first from now on.
+    if (login.where().text() != chosenAtStart.text())
+        DatabaseChoice::remember(login.where());
+    DatabaseChoice::rememberUsed(login.where());
 
     MainWindow main;
     main.showAsRemembered();

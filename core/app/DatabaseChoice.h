@@ -20,6 +20,12 @@ DatabaseLocation find(const QStringList& arguments);
 // Remembers a location the user named, for the next start. One longer than the settings file
 // gives back whole is not remembered (the next start asks again rather than open a shortened one).
 void remember(const DatabaseLocation& location);
+// The locations somebody logged in to before, the latest first (at most kUsedKept; keys
+// UsedDatabase1… of the settings file), for the login window to offer.
+QList<DatabaseLocation> usedBefore();
+constexpr int kUsedKept = 8;
+// Once somebody has logged in to `location`: it comes first among those used before.
+void rememberUsed(const DatabaseLocation& location);
 // Once the user has logged in: the location the command line named, which the program opened, is
 // remembered, so that the next start opens it without the option.
 void rememberGiven(const QStringList& arguments);
