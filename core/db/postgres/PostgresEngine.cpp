@@ -443,8 +443,16 @@ public:
         // advisory lock is taken by a query, which fixes the snapshot before it waits; the
         // transaction would then read the old rows and fail at its first write.) SHARE ROW
         // EXCLUSIVE conflicts with itself and with writers, not with readers.
+        // Another computer's rebuild of the table (analyses of fifty computers after an import
+        // queue here) is waited for longer than a writer's lock: it ends by itself, and an analysis
+        // must not fail for it; never as long as an answer may take.
         requireRunnable();
-        internalQuery(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table)).toUtf8());
+        const int waitMs = qBound(1000, AnswerDeadline::seconds() * 1000 - 5000, 20000);
+        simple(QStringLiteral("SET LOCAL lock_timeout = %1; LOCK TABLE %2 IN SHARE ROW EXCLUSIVE MODE")
+                   .arg(waitMs)
+                   .arg(quoteIdentifier(table))
+                   .toUtf8()
+                   .constData());
     }
 
     void beginExclusive(int waitMs) override
