@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -299,15 +300,33 @@ QString AtomicFile::failWith(const QString& words, int systemError)
 
 bool AtomicFile::commit(const std::function<QString(const QString& temporaryPath)>& check)
 {
+    return commitWith(check, false);
+}
+
+bool AtomicFile::commitCheckingWhileSyncing(const std::function<QString(const QString& temporaryPath)>& check)
+{
+    return commitWith(check, true);
+}
+
+bool AtomicFile::commitWith(const std::function<QString(const QString& temporaryPath)>& check, bool whileSyncing)
+{
     if (m_fd < 0) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(m_target));
         return false;
     }
-    if (!failed() && ::fsync(m_fd) != 0 && !(m_direct && (errno == EINVAL || errno == EROFS)))
-        fail(errno, QStringLiteral("写入"));
+    QString checked;
+    std::thread checker;
+    if (whileSyncing && check && !failed())
+        checker = std::thread([&] { checked = check(m_temporary); });
+    const int synced = ::fsync(m_fd);
+    const int syncError = errno;
+    if (checker.joinable())
+        checker.join();
+    if (!failed() && synced != 0 && !(m_direct && (syncError == EINVAL || syncError == EROFS)))
+        fail(syncError, QStringLiteral("写入"));
     if (!failed() && check) {
-        if (const QString problem = check(m_temporary); !problem.isEmpty()) {
+        if (const QString problem = whileSyncing ? checked : check(m_temporary); !problem.isEmpty()) {
             if (folderIsFull(QFileInfo(m_target).absolutePath())) {
                 m_diskFull = true;
                 m_error = diskFullText(QDir::toNativeSeparators(m_target));

@@ -59,6 +59,10 @@ public:
     // wrong, which becomes errorText()), renames it to the target and syncs the folder. False
     // with errorText() and nothing left behind otherwise. The file is closed either way.
     bool commit(const std::function<QString(const QString& temporaryPath)>& check = {});
+    // The same with `check` run on a thread of its own while the temporary is synced, so that the
+    // two take as long as the longer of them (a copy of a database checked by its engine, which
+    // reads what was written through a handle of its own and needs no event loop).
+    bool commitCheckingWhileSyncing(const std::function<QString(const QString& temporaryPath)>& check);
     // Removes the temporary; the target's name is as it was.
     void discard();
 
@@ -108,6 +112,8 @@ private:
     QString m_error;
     bool m_diskFull = false;
     bool m_committed = false;
+
+    bool commitWith(const std::function<QString(const QString& temporaryPath)>& check, bool whileSyncing);
     QStringList m_removedStale;
     int m_mode = -1; // permission bits given to the temporary, -1: the umask's
     long m_group = -1; // its group, -1: the process's

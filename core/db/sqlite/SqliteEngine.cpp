@@ -824,7 +824,8 @@ private:
     // Checks the copy, makes sure it is on the disk and gives it its name.
     static void commitCopy(AtomicFile& copy)
     {
-        if (copy.commit(quickCheck))
+        // The check reads the copy while it is synced: the two take as long as the longer.
+        if (copy.commitCheckingWhileSyncing(quickCheck))
             return;
         throw DbError(copy.diskFull() ? DbError::Kind::Full : DbError::Kind::Other, copy.errorText());
     }
