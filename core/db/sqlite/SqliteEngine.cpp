@@ -781,7 +781,7 @@ private:
 
     // The database file as it stands, read through the connection's own file handle: inside
     // an exclusive transaction nobody else writes and the file holds exactly the committed
-    // state. VACUUM INTO and the backup API both refuse to run in a transaction, and a second
+    // state. The backup API refuses to read from a connection in a write transaction, and a second
     // handle on the file would drop this process's locks when it is closed.
     void copyLockedFile(AtomicFile& out)
     {
