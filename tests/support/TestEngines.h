@@ -32,6 +32,9 @@ inline const char* const kOwnerRole = "veltrane_owner";
 inline const char* const kOwnerPassword = "owner-secret";
 inline const char* const kOfficeRole = "veltrane_office";
 inline const char* const kOfficePassword = "office-secret";
+// Whether the program's connections of this run go through a connection pooler
+// (tests/support/pg-pooler, VELTRANE_TEST_POOLER).
+bool throughPooler();
 // The location of the server database `name` as `role`.
 QString serverLocationAs(const QString& name, const QString& role);
 // The connection string of the throwaway server (as its superuser, to its maintenance
@@ -83,8 +86,13 @@ public:
     static QString createServerDatabase(const QString& name, const QString& ctype = QStringLiteral("C"),
                                         const QString& owner = {});
     static void dropServerDatabase(const QString& name);
-    // The location of the server database `name`.
+    // The location of the server database `name` (through the run's connection pooler, when it
+    // has one).
     static QString serverDatabaseLocation(const QString& name);
+    // The same on the server itself, never through a pooler: what needs a session of its own
+    // (pg_restore sets the session's search path, which a pooler in transaction mode would lend
+    // to the next client).
+    static QString directServerDatabaseLocation(const QString& name);
 
 private:
     QTemporaryDir m_dir;
