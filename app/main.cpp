@@ -1,5 +1,7 @@
 #include "app/ExitWhenShown.h"
 #include "core/app/Banner.h"
+#include "core/app/DatabaseChoice.h"
+#include "core/app/Settings.h"
 #include "core/base/AppPaths.h"
 #include "core/data/Database.h"
 #include "gui/controls/AppIcon.h"
@@ -126,10 +128,12 @@ int main(int argc, char** argv)
         app.installTranslator(&qtTranslations);
 
     InstallServerPasswordBox();
+    ApplyProcessSettings();
     registerChildWindows();
 
     // The database is decided here, once, and made ready before anyone logs in.
-    if (!OpenDatabaseAtStart(ChooseDatabaseLocation(app.arguments().mid(1))))
+    const DatabaseLocation chosenAtStart = ChooseDatabaseLocation(app.arguments().mid(1));
+    if (!OpenDatabaseAtStart(chosenAtStart))
         return 1;
 
     // Today's automatic backup, beside the login and whatever follows it.
@@ -140,6 +144,11 @@ int main(int argc, char** argv)
     login.Load();
     if (login.exec() != QDialog::Accepted)
         return 0;
+    DatabaseChoice::rememberGiven(app.arguments().mid(1));
+    // The next start opens the database picked at the login, which is offered first from now on.
+    if (login.where().text() != chosenAtStart.text())
+        DatabaseChoice::remember(login.where());
+    DatabaseChoice::rememberUsed(login.where());
 
     MainWindow main;
     main.showAsRemembered();

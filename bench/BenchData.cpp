@@ -70,6 +70,8 @@ QString ScaleName(DemoSchool::Scale scale)
         return QStringLiteral("medium");
     case DemoSchool::Scale::Large:
         return QStringLiteral("large");
+    case DemoSchool::Scale::District:
+        return QStringLiteral("district");
     }
     return {};
 }

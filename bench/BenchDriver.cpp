@@ -113,6 +113,8 @@ public:
                 m_windowMarks = args[++i].toInt();
             else if (a == QLatin1String("--no-server"))
                 m_server = false;
+            else if (a == QLatin1String("--district"))
+                m_district = true;
             else
                 m_usage = true;
         }
@@ -123,10 +125,13 @@ public:
         if (m_usage) {
             std::fprintf(stderr,
                          "usage: veltrane-bench [--quick] [--runs N] [--seed N] [--only JOB,JOB] [--list] "
-                         "[--record-window-marks N] [--no-server]\n");
+                         "[--record-window-marks N] [--no-server] [--district]\n");
             return 2;
         }
-        plan(QStringLiteral("large"), QStringLiteral("medium"));
+        if (m_district)
+            planDistrict();
+        else
+            plan(QStringLiteral("large"), QStringLiteral("medium"));
         if (m_list) {
             for (const Job& j : std::as_const(m_jobs))
                 std::printf("%s\n", qPrintable(j.id));
@@ -140,13 +145,19 @@ public:
                 return j.database == QLatin1String("papers") && (m_only.isEmpty() || m_only.contains(j.id));
             });
             const QString withPapers = papers ? BenchData::PaperSchool(m_seed) : QString();
+            const QString district = m_district ? BenchData::School(DemoSchool::Scale::District, m_seed) : QString();
             for (Job& j : m_jobs)
                 j.database = j.database == QLatin1String("medium") ? medium
                     : j.database == QLatin1String("papers")        ? withPapers
+                    : j.database == QLatin1String("district")      ? district
                                                                    : large;
             m_marks = marksOf(large);
-            planRows();
-            planPaperRows();
+            if (m_district) {
+                planDistrictRows();
+            } else {
+                planRows();
+                planPaperRows();
+            }
         } catch (const DbError& e) {
             std::fprintf(stderr, "cannot make the benchmark's schools: %s\n", qPrintable(e.message()));
             return 1;
@@ -177,8 +188,14 @@ public:
                                QStringLiteral("--source"),        j.database };
                 if (j.id == QLatin1String("server-newcomers"))
                     j.options.replace(j.options.indexOf(QStringLiteral("bench_large")), QStringLiteral("bench_busy"));
+                // The district school's figures on a copy of its own.
+                if (j.id.startsWith(QLatin1String("server-district-")))
+                    j.options.replace(j.options.indexOf(QStringLiteral("bench_large")),
+                                      QStringLiteral("bench_district"));
                 j.database = j.id == QLatin1String("server-newcomers")
                     ? QString(admin).replace(QStringLiteral(":///postgres?"), QStringLiteral(":///bench_busy?"))
+                    : j.id.startsWith(QLatin1String("server-district-"))
+                    ? QString(admin).replace(QStringLiteral(":///postgres?"), QStringLiteral(":///bench_district?"))
                     : school;
             }
         }
@@ -245,6 +262,7 @@ private:
             { QStringLiteral("--marks"), QString::number(m_windowMarks) }, large, std::max(1, n - 2), true);
         job(QStringLiteral("login"), QStringLiteral("login"), {}, large, n + 2, false);
         job(QStringLiteral("startup"), QStringLiteral("startup"), {}, large, n + 2, false);
+        job(QStringLiteral("tool"), QStringLiteral("tool-commands"), {}, large, n, false);
         for (const char* content : { "marks", "students" }) {
             for (const char* format : { "xlsx", "csv" })
                 job(QStringLiteral("read-%1-%2").arg(QLatin1String(content), QLatin1String(format)),
@@ -300,6 +318,180 @@ private:
             { QStringLiteral("--content"), QStringLiteral("marks"), QStringLiteral("--format"), QStringLiteral("csv") },
             large, n, false);
         job(QStringLiteral("server-newcomers"), QStringLiteral("newcomers"), {}, large, std::max(1, n - 2), false);
+        // Last: its imports add an exam of their own to the school.
+        job(QStringLiteral("server-office"), QStringLiteral("office-load"), {}, large, 1, false);
+    }
+
+    // The figures that the district school's targets name, each on the large school and on the
+    // district school ("large-…" and "district-…"), so that the growth from one to the other is
+    // measured in the same run; on the server after a copy of each.
+    struct DistrictFigure
+    {
+        QString id;
+        QString figure;
+        QStringList options;
+        bool windows;
+        bool onServer;
+    };
+    static QList<DistrictFigure> districtFigures()
+    {
+        QList<DistrictFigure> out;
+        for (const char* w : { "frmViewExam", "frmViewBjZf", "frmViewBjPM", "frmViewBjhz" }) {
+            out << DistrictFigure { QStringLiteral("press-") + QLatin1String(w),
+                                    QStringLiteral("press"),
+                                    { QStringLiteral("--window"), QLatin1String(w) },
+                                    true,
+                                    true };
+            if (qstrcmp(w, "frmViewExam") != 0)
+                out << DistrictFigure { QStringLiteral("changed-") + QLatin1String(w),
+                                        QStringLiteral("press"),
+                                        { QStringLiteral("--window"), QLatin1String(w),
+                                          QStringLiteral("--changed-mark"), QStringLiteral("yes") },
+                                        true,
+                                        false };
+        }
+        out << DistrictFigure { QStringLiteral("report-trend"), QStringLiteral("report-trend"), {}, true, false }
+            << DistrictFigure { QStringLiteral("report-statistics"),
+                                QStringLiteral("report-statistics"),
+                                {},
+                                true,
+                                false }
+            << DistrictFigure { QStringLiteral("report-slips"),
+                                QStringLiteral("report-slips"),
+                                { QStringLiteral("--grades"), QStringLiteral("1") },
+                                true,
+                                false }
+            << DistrictFigure { QStringLiteral("import-marks-csv"),
+                                QStringLiteral("import-sheet"),
+                                { QStringLiteral("--content"), QStringLiteral("marks"), QStringLiteral("--format"),
+                                  QStringLiteral("csv") },
+                                false,
+                                true }
+            << DistrictFigure { QStringLiteral("import-floor"), QStringLiteral("import-floor"), {}, false, false };
+        return out;
+    }
+
+    void planDistrict()
+    {
+        const auto job = [this](const QString& id, const QString& figure, const QStringList& options, const QString& db,
+                                bool windows) {
+            Job j;
+            j.id = id;
+            j.figure = figure;
+            j.options = options;
+            j.database = db;
+            j.runs = m_runs;
+            j.windows = windows;
+            m_jobs.push_back(std::move(j));
+        };
+        for (const char* school : { "large", "district" }) {
+            for (const DistrictFigure& f : districtFigures())
+                job(QLatin1String(school) + u'-' + f.id, f.figure, f.options, QLatin1String(school), f.windows);
+        }
+        // On the server: the copy first (once: it takes minutes for the district), then its figures.
+        job(QStringLiteral("server-copy"), QStringLiteral("copy-to-server"), {}, QStringLiteral("large"), false);
+        m_jobs.back().runs = 1;
+        job(QStringLiteral("server-district-copy"), QStringLiteral("copy-to-server"), {}, QStringLiteral("district"),
+            false);
+        m_jobs.back().runs = 1;
+        for (const DistrictFigure& f : districtFigures()) {
+            if (!f.onServer)
+                continue;
+            job(QStringLiteral("server-large-") + f.id, f.figure, f.options, QStringLiteral("large"), f.windows);
+            job(QStringLiteral("server-district-") + f.id, f.figure, f.options, QStringLiteral("district"), f.windows);
+        }
+    }
+
+    void planDistrictRows()
+    {
+        using Met = std::function<bool(double, double)>;
+        const auto below = [](double limit) { return Met([limit](double v, double) { return v < limit; }); };
+        struct Target
+        {
+            QString id;
+            QString key;
+            QString label;
+            QString target;
+            double limit;
+        };
+        QList<Target> targets;
+        for (const auto& [form, title] :
+             { std::pair { "frmViewExam", "学生成绩查询分析" }, std::pair { "frmViewBjZf", "学生总成绩查询分析" },
+               std::pair { "frmViewBjPM", "班级单科成绩查询分析" },
+               std::pair { "frmViewBjhz", "班级总成绩查询分析" } }) {
+            targets << Target { QStringLiteral("press-") + QLatin1String(form), QStringLiteral("shown"),
+                                QString::fromUtf8(title) + QStringLiteral(" shown, data unchanged"),
+                                QStringLiteral("< 50 ms"), 50 };
+            if (qstrcmp(form, "frmViewExam") != 0)
+                targets << Target { QStringLiteral("changed-") + QLatin1String(form), QStringLiteral("shown"),
+                                    QString::fromUtf8(title) + QStringLiteral(" shown after one changed mark"),
+                                    QStringLiteral("< 100 ms"), 100 };
+        }
+        targets += QList<Target> {
+            { QStringLiteral("report-trend"), QStringLiteral("shown"), QStringLiteral("a student's trend shown"),
+              QStringLiteral("< 100 ms"), 100 },
+            { QStringLiteral("report-statistics"), QStringLiteral("window"),
+              QStringLiteral("statistics of a grade shown"), QStringLiteral("< 200 ms"), 200 },
+            { QStringLiteral("report-slips"), QStringLiteral("total"),
+              QStringLiteral("score slips of one grade to PDF"), QStringLiteral("< 2 s"), 2000 },
+            { QStringLiteral("import-marks-csv"),
+              QStringLiteral("total"),
+              QStringLiteral("one exam's marks imported from .csv"),
+              {},
+              0 },
+            { QStringLiteral("import-floor"),
+              QStringLiteral("total"),
+              QStringLiteral("floor: the same marks in the sqlite3 shell"),
+              {},
+              0 },
+        };
+        const Met linear([](double r, double) { return r <= 10.5; });
+        for (const char* where : { "", "server-" }) {
+            const QString prefix = QLatin1String(where);
+            m_rows.push_back(Row { prefix.isEmpty() ? QStringLiteral("District school (32,400 students, about 10 "
+                                                                     "million marks), in the file")
+                                                    : QStringLiteral("… on a database server"),
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {} });
+            for (const Target& t : targets) {
+                const QString district = prefix + QStringLiteral("district-") + t.id;
+                if (!job(district))
+                    continue;
+                m_rows.push_back(Row { QStringLiteral("   ") + t.label,
+                                       district,
+                                       t.key,
+                                       t.target,
+                                       t.limit > 0 ? below(t.limit) : Met(),
+                                       {},
+                                       {} });
+                m_rows.push_back(Row { QStringLiteral("   … the large school"),
+                                       prefix + QStringLiteral("large-") + t.id,
+                                       t.key,
+                                       {},
+                                       {},
+                                       {},
+                                       {} });
+                m_rows.push_back(Row { QStringLiteral("   … growth district ÷ large (the work ×10)"), district, t.key,
+                                       QStringLiteral("≤ 10×"), linear, prefix + QStringLiteral("large-") + t.id,
+                                       t.key });
+            }
+            if (job(prefix + QStringLiteral("district-import-floor")))
+                m_rows.push_back(Row { QStringLiteral("   ratio import from .csv ÷ floor, district"),
+                                       prefix + QStringLiteral("district-import-marks-csv"), QStringLiteral("total"),
+                                       QStringLiteral("≤ 1.5×"), Met([](double r, double) { return r <= 1.5; }),
+                                       prefix + QStringLiteral("district-import-floor"), QStringLiteral("total") });
+        }
+        m_rows.push_back(Row { QStringLiteral("   `copy` of the district school to the server"),
+                               QStringLiteral("server-district-copy"),
+                               QStringLiteral("copy"),
+                               {},
+                               {},
+                               {},
+                               {} });
     }
 
     bool wantsServer() const
@@ -426,6 +618,12 @@ private:
             [](double v, double) { return v >= 50 && v <= 500; });
         row(QStringLiteral("7. Start of veltrane to the login window painted"), QStringLiteral("startup"),
             QStringLiteral("shown"));
+        row(QStringLiteral("   veltrane-admin --version, the bare start of the tool (median of 20)"),
+            QStringLiteral("tool"), QStringLiteral("bare"));
+        row(QStringLiteral("   veltrane-admin analyse student-total, the whole command (median of 20)"),
+            QStringLiteral("tool"), QStringLiteral("analyse"));
+        row(QStringLiteral("   … above the bare start"), QStringLiteral("tool"), QStringLiteral("above"),
+            QStringLiteral("< 10 ms"), below(10));
 
         const QString read = QStringLiteral("read");
         row(QStringLiteral("8. One exam's marks (a row per student, 9 subjects) read from .xlsx"),
@@ -499,6 +697,14 @@ private:
             QStringLiteral("server-newcomers"), QStringLiteral("median"), QStringLiteral("< 1 s"), below(1000));
         row(QStringLiteral("   … the slowest of the 30"), QStringLiteral("server-newcomers"), QStringLiteral("max"),
             QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("   50 computers × 5 actions of an office's mix, none failed: analyses' p95"),
+            QStringLiteral("server-office"), QStringLiteral("analyses-p95"), QStringLiteral("< 1 s"), below(1000));
+        row(QStringLiteral("   … imports' p95"), QStringLiteral("server-office"), QStringLiteral("import-p95"));
+        row(QStringLiteral("   … an import alone"), QStringLiteral("server-office"), QStringLiteral("import-alone"));
+        m_rows.push_back(Row { QStringLiteral("   … ratio imports' p95 ÷ alone"), QStringLiteral("server-office"),
+                               QStringLiteral("import-p95"), QStringLiteral("< 3×"),
+                               [](double r, double) { return r < 3; }, QStringLiteral("server-office"),
+                               QStringLiteral("import-alone") });
 
         row(QStringLiteral("11. Import of one exam's marks (3,240 students × 9 subjects) from .xlsx: read, checked, "
                            "written with the record"),
@@ -657,6 +863,10 @@ private:
         std::printf("| Figure | Median | Min | Max | Runs | Peak RSS | Target | |\n");
         std::printf("|---|--:|--:|--:|--:|--:|---|---|\n");
         for (const Row& row : m_rows) {
+            if (row.job.isEmpty()) { // a heading
+                std::printf("| **%s** | | | | | | | |\n", qPrintable(row.label));
+                continue;
+            }
             const Job* j = job(row.job);
             const auto s = stats(row.job, row.key);
             QString median = QStringLiteral("—"), min = median, max = median, runs = median, peak = median, verdict;
@@ -698,6 +908,7 @@ private:
     int m_runs = 5;
     int m_windowMarks = 1000;
     bool m_server = true;
+    bool m_district = false;
     quint64 m_seed = DemoSchool::kDefaultSeed;
     QStringList m_only;
     QList<Job> m_jobs;

@@ -267,6 +267,45 @@ void textFilter(const Args& a)
     CloseDatabase();
 }
 
+// veltrane-admin as a script runs it: the median of twenty whole commands each, the bare start
+// (--version) and an analysis of the unchanged school (a student's total in the latest exam,
+// after one run that brings the working tables up to date).
+static void toolCommands(const Args& a)
+{
+    const QString copy = BenchData::WorkingCopy(a.database, a.scratch);
+    UseDatabaseFile(copy);
+    const QString student
+        = CurrentDb().queryValue(QStringLiteral("SELECT 学号 FROM tblStudent ORDER BY ID")).toString();
+    const QString exam
+        = CurrentDb().queryValue(QStringLiteral("SELECT 考试名称 FROM tblExamInfo ORDER BY ID DESC")).toString();
+    CloseDatabase();
+    const QString tool = a.binFolder + QStringLiteral("/veltrane-admin");
+    const QStringList analyse { QStringLiteral("analyse"),
+                                QStringLiteral("student-total"),
+                                copy,
+                                QStringLiteral("--student-no"),
+                                student,
+                                QStringLiteral("--exam"),
+                                exam };
+    const auto median = [&](const QStringList& arguments) {
+        QList<double> ms;
+        for (int i = 0; i < 20; ++i) {
+            const ChildProcess::Result r = ChildProcess::run(tool, arguments);
+            if (!r.ok())
+                Fail(QStringLiteral("veltrane-admin %1: %2").arg(r.ending(), QString::fromUtf8(r.err)));
+            ms << r.wallMs;
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    median(analyse); // brings the working tables up to date
+    const double bare = median({ QStringLiteral("--version") });
+    const double whole = median(analyse);
+    Report(QStringLiteral("bare"), bare);
+    Report(QStringLiteral("analyse"), whole);
+    Report(QStringLiteral("above"), whole - bare);
+}
+
 QList<Figure> coreFigures()
 {
     return {
@@ -279,6 +318,7 @@ QList<Figure> coreFigures()
         { QStringLiteral("record"), false, recordMarks },
         { QStringLiteral("login"), false, login },
         { QStringLiteral("startup"), false, startup },
+        { QStringLiteral("tool-commands"), false, toolCommands },
         { QStringLiteral("text-filter"), false, textFilter },
     };
 }

@@ -145,7 +145,10 @@ void slips(const Args& a)
     const QStringList exams = Reports::ExamsInOrder(CurrentDb());
     if (exams.size() < 2)
         Fail(QStringLiteral("the school needs two exams"));
-    const QStringList grades = Reports::GradeNames(CurrentDb());
+    // --grades N: the first N grades only (the district school's figure is one grade's slips).
+    const int only = a.number(QStringLiteral("grades"), 0);
+    const QStringList grades
+        = only > 0 ? Reports::GradeNames(CurrentDb()).mid(0, only) : Reports::GradeNames(CurrentDb());
     int slipCount = 0;
     int pages = 0;
     Timed(QStringLiteral("total"), [&] {
@@ -161,7 +164,7 @@ void slips(const Args& a)
         }
     });
     std::fprintf(stderr, "%d slips on %d pages ", slipCount, pages);
-    if (slipCount < 3000)
+    if (slipCount < (only > 0 ? 500 : 3000))
         Fail(QStringLiteral("only %1 slips").arg(slipCount));
     CloseDatabase();
 }

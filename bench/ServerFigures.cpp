@@ -117,6 +117,33 @@ void newcomers(const Args& a)
     Report(QStringLiteral("max"), times.last());
 }
 
+// veltrane-officeload on the figure's server database (the large school): fifty computers doing
+// an office's mix, five actions each, all at once. A failed action fails the figure.
+void officeLoad(const Args& a)
+{
+    const ChildProcess::Result r = ChildProcess::run(
+        a.binFolder + QStringLiteral("/veltrane-officeload"),
+        { a.database, QStringLiteral("--clients"), QString::number(a.number(QStringLiteral("clients"), 50)),
+          QStringLiteral("--rounds"), QString::number(a.number(QStringLiteral("rounds"), 5)),
+          QStringLiteral("--folder"), a.scratch });
+    const QString out = QString::fromUtf8(r.out);
+    if (!r.ok())
+        Fail(QStringLiteral("veltrane-officeload failed (%1): %2 %3").arg(r.ending(), out, QString::fromUtf8(r.err)));
+    static const QRegularExpression failed(QStringLiteral("failed: (\\d+) of (\\d+)"));
+    static const QRegularExpression analyses(QStringLiteral("analyses: p95 (\\d+) ms"));
+    static const QRegularExpression import(QStringLiteral("import: p95 (\\d+) ms, alone (\\d+) ms"));
+    const auto f = failed.match(out);
+    const auto an = analyses.match(out);
+    const auto im = import.match(out);
+    if (!f.hasMatch() || !an.hasMatch() || !im.hasMatch())
+        Fail(QStringLiteral("veltrane-officeload said: %1").arg(out));
+    if (f.captured(1).toInt() != 0)
+        Fail(QStringLiteral("%1 of %2 actions failed: %3").arg(f.captured(1), f.captured(2), out));
+    Report(QStringLiteral("analyses-p95"), an.captured(1).toDouble());
+    Report(QStringLiteral("import-p95"), im.captured(1).toDouble());
+    Report(QStringLiteral("import-alone"), im.captured(2).toDouble());
+}
+
 } // namespace
 
 QList<Figure> serverFigures()
@@ -125,6 +152,7 @@ QList<Figure> serverFigures()
         { QStringLiteral("copy-to-server"), false, copyToServer },
         { QStringLiteral("psql-floor"), false, psqlFloor },
         { QStringLiteral("newcomers"), false, newcomers },
+        { QStringLiteral("office-load"), false, officeLoad },
     };
 }
 

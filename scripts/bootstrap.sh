@@ -16,6 +16,7 @@ veltrane_packages=(
     libsqlite3-dev                         # the database engine
     libpq-dev                              # the client library of the database server
     postgresql-15 postgresql-client-15     # tests: a throwaway server; backups: pg_dump, pg_restore
+    pgbouncer                              # tests: the connection pooler in front of the throwaway server
     libsodium-dev                          # password hashes
     libxlsxwriter-dev                      # exported workbooks
     fonts-noto-cjk                         # Chinese text on screen

@@ -1,5 +1,6 @@
 #include "tools/AdminTool.h"
 
+#include "core/app/Settings.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Version.h"
 #include "core/db/DbError.h"
@@ -86,6 +87,7 @@ int run(ToolIo& io, const QStringList& args)
                                            : QStringLiteral("数据库服务器 %1 的密码: ").arg(location));
             });
             io.synopsis = verb->synopsis;
+            ApplyProcessSettings();
             try {
                 code = verb->run(io, rest);
             } catch (const DbError& e) {

@@ -21,7 +21,8 @@ struct AdminVerb
     QString synopsis; // the verb's command line, for the usage text
     QString summary; // what it does, one line
     std::function<int(ToolIo& io, const QStringList& args)> run;
-    // Paints (PDF files): the tool runs it in a GUI application on the offscreen platform, which
-    // needs no display.
-    bool paints = false;
+    // Whether it paints (PDF files) with these arguments (those after its name): the tool then runs
+    // it in a GUI application on the offscreen platform, which needs no display. Starting one
+    // costs a verb that does not paint a third of its time (fonts looked up and let go).
+    std::function<bool(const QStringList& args)> paints = nullptr;
 };

@@ -30,6 +30,9 @@ QStringList findProblems(Engine& engine)
     }
     problems << Schema::problems(engine) << Schema::differences(engine, engine.schemaVersion());
     problems.removeDuplicates();
+    if (const QStringList rights = engine.rightsProblems(); !rights.isEmpty())
+        problems << rights
+                 << QStringLiteral("以所有者的身份运行 veltrane-admin upgrade %1 可恢复应有的权限").arg(engine.path());
     // Nobody could manage users (or, with no user at all, log in) without one. A tblUser
     // without its columns is already named above.
     try {

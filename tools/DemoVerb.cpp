@@ -21,7 +21,7 @@ int runDemo(ToolIo& io, const QStringList& args)
     const auto scale = DemoSchool::scaleFromName(a.has(QStringLiteral("scale")) ? a.value(QStringLiteral("scale"))
                                                                                 : QStringLiteral("small"));
     if (!scale)
-        return ToolMessages::usageError(io, QStringLiteral("--scale 只能是 small、medium 或 large"));
+        return ToolMessages::usageError(io, QStringLiteral("--scale 只能是 small、medium、large 或 district"));
     quint64 seed = DemoSchool::kDefaultSeed;
     if (a.has(QStringLiteral("seed"))) {
         bool ok = false;
@@ -85,7 +85,7 @@ int runDemo(ToolIo& io, const QStringList& args)
 AdminVerb demoVerb()
 {
     return { QStringLiteral("demo"),
-             QStringLiteral("demo 路径 [--scale small|medium|large] [--seed 数字] [--papers 次数]"),
+             QStringLiteral("demo 路径 [--scale small|medium|large|district] [--seed 数字] [--papers 次数]"),
              QStringLiteral(
                  "建立一个有演示学校的新数据库(同一种子总是同样的数据; --papers: 最近几次考试每科有 25 道题的试卷和"
                  "小题成绩), 并显示一次 admin 的随机密码"),

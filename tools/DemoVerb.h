@@ -2,6 +2,6 @@
 
 #include "tools/AdminVerb.h"
 
-// `demo PATH [--scale small|medium|large] [--seed N]`: a new database with a demo school and
+// `demo PATH [--scale small|medium|large|district] [--seed N]`: a new database with a demo school and
 // the user "admin" with a generated password, printed once.
 AdminVerb demoVerb();

@@ -280,5 +280,10 @@ AdminVerb reportVerb()
                  "[-o 文件.xlsx|文件.pdf]"),
              QStringLiteral("成绩统计（不带 -o 时印出以制表符分隔的各行）、一分一段表、成绩单（PDF）、试卷分析（items："
                             "每道题的难度、区分度等，不带 -o 时印出以制表符分隔的各行和信度α）"),
-             runReport, true };
+             runReport,
+             // The statistics and the segments are tables; any other report may paint.
+             [](const QStringList& args) {
+                 const QString kind = args.value(0);
+                 return kind != QLatin1String("stats") && kind != QLatin1String("segments");
+             } };
 }

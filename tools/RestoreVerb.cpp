@@ -30,6 +30,6 @@ AdminVerb restoreVerb()
 {
     return { QStringLiteral("restore"), QStringLiteral("restore 备份文件 数据库"),
              QStringLiteral("先检查备份, 再用它替换数据库文件(原来的另存为 .replaced-日期时间); 其他电脑正在用时拒绝; "
-                            "旧版本的备份恢复后升级"),
+                            "旧版本的备份恢复后升级; 服务器的备份恢复到服务器上新建的空数据库"),
              runRestore };
 }

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     char* appArgv[] = { argv[0], platform, offscreen, nullptr };
     int appArgc = 1;
     std::unique_ptr<QCoreApplication> app;
-    if (verb && verb->paints) {
+    if (verb && verb->paints && verb->paints(args.mid(1))) {
         appArgc = 3;
         app = std::make_unique<QGuiApplication>(appArgc, appArgv);
     } else {

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace DatabaseChoice {
 
 namespace {
@@ -46,7 +48,62 @@ DatabaseLocation find(const QStringList& arguments)
 
 void remember(const DatabaseLocation& location)
 {
+    if (location.text().size() > kMaxSettingLength)
+        return;
     WriteSetting(kSettingKey, location.text());
+}
+
+void rememberGiven(const QStringList& arguments)
+{
+    const DatabaseLocation given = fromArguments(arguments);
+    if (given.isEmpty() || !given.problem().isEmpty())
+        return;
+    if (ReadSetting(kSettingKey) != given.text())
+        remember(given);
+}
+
+namespace {
+
+QString usedKey(int i)
+{
+    return QStringLiteral("UsedDatabase%1").arg(i + 1);
+}
+
+} // namespace
+
+QList<DatabaseLocation> usedBefore()
+{
+    QList<DatabaseLocation> out;
+    for (int i = 0; i < kUsedKept; ++i) {
+        const QString text = ReadSetting(usedKey(i)).trimmed();
+        if (text.isEmpty())
+            continue;
+        const DatabaseLocation l = DatabaseLocation::fromText(text);
+        // A file that is gone, or a text that is no location any more, is not offered.
+        if (!l.problem().isEmpty() || (l.isFile() && !QFileInfo(l.filePath()).isFile()))
+            continue;
+        if (std::none_of(out.cbegin(), out.cend(), [&](const DatabaseLocation& o) { return o.text() == l.text(); }))
+            out << l;
+    }
+    return out;
+}
+
+void rememberUsed(const DatabaseLocation& location)
+{
+    if (location.isEmpty() || !location.problem().isEmpty() || location.text().size() > kMaxSettingLength)
+        return;
+    QStringList texts { location.text() };
+    for (int i = 0; i < kUsedKept; ++i) {
+        const QString text = ReadSetting(usedKey(i)).trimmed();
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+    }
+    texts = texts.mid(0, kUsedKept);
+    for (int i = 0; i < kUsedKept; ++i) {
+        const QString text = texts.value(i);
+        if (ReadSetting(usedKey(i)) != text)
+            WriteSetting(usedKey(i), text);
+    }
 }
 
 QString examplePath()

@@ -17,8 +17,18 @@ namespace DatabaseChoice {
 DatabaseLocation fromArguments(const QStringList& arguments);
 // The location without asking anybody; empty when the user must be asked.
 DatabaseLocation find(const QStringList& arguments);
-// Remembers a location the user named, for the next start.
+// Remembers a location the user named, for the next start. One longer than the settings file
+// gives back whole is not remembered (the next start asks again rather than open a shortened one).
 void remember(const DatabaseLocation& location);
+// The locations somebody logged in to before, the latest first (at most kUsedKept; keys
+// UsedDatabase1… of the settings file), for the login window to offer.
+QList<DatabaseLocation> usedBefore();
+constexpr int kUsedKept = 8;
+// Once somebody has logged in to `location`: it comes first among those used before.
+void rememberUsed(const DatabaseLocation& location);
+// Once the user has logged in: the location the command line named, which the program opened, is
+// remembered, so that the next start opens it without the option.
+void rememberGiven(const QStringList& arguments);
 // Where the program looks for a database when nothing names one, and the example of a location
 // shown when the user is asked: Data.mdb in the data folder.
 QString examplePath();

@@ -2,6 +2,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/AtomicFile.h"
+#include "core/db/AnswerDeadline.h"
 
 #include <QFile>
 #include <QStringList>
@@ -9,7 +10,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("UserDefault");
-constexpr int kMaxValueLength = 78;
+constexpr int kMaxValueLength = kMaxSettingLength;
 
 QString settingsFile(const QString& file)
 {
@@ -140,4 +141,11 @@ void WriteSetting(const QString& key, const QString& value, const QString& file)
     // A setting that cannot be written (a full disk, a read-only folder) is not remembered; the
     // file stays as it was.
     AtomicFile::writeWhole(path, (ini.lines.join(ini.newline) + ini.newline).toUtf8());
+}
+
+void ApplyProcessSettings()
+{
+    bool ok = false;
+    const int seconds = ReadSetting(QStringLiteral("ServerAnswerSeconds")).trimmed().toInt(&ok);
+    AnswerDeadline::setSeconds(ok ? seconds : AnswerDeadline::kDefaultSeconds);
 }

@@ -77,14 +77,33 @@ QString AsideName(const QString& databaseFile, const QDateTime& when)
     return databaseFile + QStringLiteral(".replaced-") + when.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+namespace {
+
+// A server's backup read into a new, empty database of the server; upgraded when older, with the
+// rights the program means its roles to have.
+Report runOnServer(const QString& backupFile, const DatabaseLocation& database, const QDateTime& now)
+{
+    Report report;
+    openEngine(database)->restoreDump(backupFile);
+    const std::unique_ptr<Engine> restored = openEngine(database);
+    report.backupVersion = restored->schemaVersion();
+    checkVersion(report.backupVersion,
+                 refusedText(backupFile) + QStringLiteral("（它已恢复到 %1）").arg(database.displayText()));
+    if (report.backupVersion < Schema::CurrentVersion())
+        report.upgrade = SchemaUpgrade::run(database, now);
+    report.rightsGiven = SchemaUpgrade::GiveIntendedRights(database);
+    return report;
+}
+
+} // namespace
+
 Report Run(const QString& backupFile, const DatabaseLocation& database, const QDateTime& now)
 {
-    if (!database.isFile())
-        throw DbError(DbError::Kind::Other,
-                      QStringLiteral("只能恢复数据库文件；服务器上的数据库请用服务器自己的工具恢复（pg_restore）。"));
-    const QString target = database.filePath();
     if (!QFileInfo(backupFile).isFile())
         throw DbError(DbError::Kind::CannotOpen, QStringLiteral("备份文件不存在：%1").arg(shown(backupFile)));
+    if (database.isServer())
+        return runOnServer(backupFile, database, now);
+    const QString target = database.filePath();
     if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         throw DbError(DbError::Kind::Other, QStringLiteral("备份文件就是要恢复的数据库本身。"));
 
@@ -146,6 +165,9 @@ QString Describe(const Report& report, const QString& backupFile, const Database
         text += QStringLiteral("\n原来的数据库保存为：%1").arg(shown(report.aside));
     if (report.upgrade.upgraded())
         text += QStringLiteral("\n") + SchemaUpgrade::describe(report.upgrade);
+    if (!report.rightsGiven.isEmpty())
+        text += QStringLiteral("\n各角色的权限已改为本程序应有的（原来：%1）。")
+                    .arg(report.rightsGiven.join(QStringLiteral("；")));
     if (const QString removed = AtomicFile::describeRemoved(report.removedStale); !removed.isEmpty())
         text += QLatin1Char('\n') + removed;
     return text;

@@ -15,6 +15,11 @@
 // it all or nothing; a backup of an older version is upgraded afterwards, as an upgrade does
 // (with its own copy before). A database file that is no database any more (damaged beyond
 // opening) is put aside by name and the backup copied into its place.
+//
+// On a database server the backup (pg_dump's custom format, as `backup` writes it) goes into a
+// new, empty database that the server's administrator made for it (a database that holds
+// anything is refused), in one transaction; an older one is upgraded, and the roles get exactly
+// the rights the program means them to have.
 namespace DatabaseRestore {
 
 struct Report
@@ -23,6 +28,7 @@ struct Report
     QString aside; // where the replaced database is kept; empty when there was none
     QStringList removedStale; // what restores killed part way left, removed (AtomicFile)
     UpgradeReport upgrade;
+    QStringList rightsGiven; // a server's: the roles' rights that differed from the intended ones
 };
 
 // Throws DbError, saying why, when it refuses or fails; the database is then as it was.

@@ -230,8 +230,21 @@ Report Copy(const DatabaseLocation& source, const DatabaseLocation& target)
         throw;
     }
     from->rollback();
-    // Fresh figures for the server's planner; a file keeps its own.
-    openEngine(target)->executeScript(QStringLiteral("ANALYZE"));
+    // Fresh figures for the planner. On a server only of the program's own tables: a bare
+    // ANALYZE walks the whole database and warns of every system table the owner may not
+    // analyse.
+    const std::unique_ptr<Engine> analysed = openEngine(target);
+    if (analysed->dialect() != Engine::Dialect::Postgres) {
+        analysed->executeScript(QStringLiteral("ANALYZE"));
+        return report;
+    }
+    QStringList own;
+    for (const Engine::ObjectInfo& o : analysed->schemaObjects()) {
+        if (!o.isView)
+            own << analysed->quoteIdentifier(o.name);
+    }
+    if (!own.isEmpty())
+        analysed->executeScript(QStringLiteral("ANALYZE ") + own.join(QStringLiteral(", ")));
     return report;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -191,6 +192,7 @@ bool AtomicFile::open(OpenMode mode)
                 break;
             continue;
         }
+        applyAccess();
         // The lock is held until the file is renamed or removed; a file system without such locks
         // leaves the temporary unlocked, and removeStale() then never takes it for a dead writer's.
         ::flock(m_fd, LOCK_EX | LOCK_NB);
@@ -214,6 +216,33 @@ bool AtomicFile::open(OpenMode mode)
         return fail(error, QStringLiteral("建立"));
     }
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+void AtomicFile::accessLike(const QString& model)
+{
+    struct stat st
+    {
+    };
+    if (::stat(nativeName(model).constData(), &st) != 0)
+        return;
+    m_mode = int(st.st_mode & 0666);
+    m_group = long(st.st_gid);
+}
+
+void AtomicFile::ownerOnly()
+{
+    m_mode = 0600;
+    m_group = -1;
+}
+
+void AtomicFile::applyAccess()
+{
+    if (m_mode < 0)
+        return;
+    int mode = m_mode;
+    if (m_group >= 0 && ::fchown(m_fd, uid_t(-1), gid_t(m_group)) != 0)
+        mode &= ~0070; // not a group of this user's: none of its members may read the copy
+    ::fchmod(m_fd, mode_t(mode));
 }
 
 qint64 AtomicFile::readData(char*, qint64)
@@ -271,15 +300,33 @@ QString AtomicFile::failWith(const QString& words, int systemError)
 
 bool AtomicFile::commit(const std::function<QString(const QString& temporaryPath)>& check)
 {
+    return commitWith(check, false);
+}
+
+bool AtomicFile::commitCheckingWhileSyncing(const std::function<QString(const QString& temporaryPath)>& check)
+{
+    return commitWith(check, true);
+}
+
+bool AtomicFile::commitWith(const std::function<QString(const QString& temporaryPath)>& check, bool whileSyncing)
+{
     if (m_fd < 0) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(m_target));
         return false;
     }
-    if (!failed() && ::fsync(m_fd) != 0 && !(m_direct && (errno == EINVAL || errno == EROFS)))
-        fail(errno, QStringLiteral("写入"));
+    QString checked;
+    std::thread checker;
+    if (whileSyncing && check && !failed())
+        checker = std::thread([&] { checked = check(m_temporary); });
+    const int synced = ::fsync(m_fd);
+    const int syncError = errno;
+    if (checker.joinable())
+        checker.join();
+    if (!failed() && synced != 0 && !(m_direct && (syncError == EINVAL || syncError == EROFS)))
+        fail(syncError, QStringLiteral("写入"));
     if (!failed() && check) {
-        if (const QString problem = check(m_temporary); !problem.isEmpty()) {
+        if (const QString problem = whileSyncing ? checked : check(m_temporary); !problem.isEmpty()) {
             if (folderIsFull(QFileInfo(m_target).absolutePath())) {
                 m_diskFull = true;
                 m_error = diskFullText(QDir::toNativeSeparators(m_target));

@@ -38,6 +38,14 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    // Who may read the file, for copies of personal data; set before open(), which gives the
+    // temporary these rights from its first moment. By default a file gets what the umask
+    // leaves. accessLike: the permission bits and group of the file at `model` (a backup of a
+    // database file shared by an office's accounts stays shared with them alone; where the
+    // group cannot be given, the group's bits are dropped). ownerOnly: 0600.
+    void accessLike(const QString& model);
+    void ownerOnly();
+
     // Makes the temporary (empty) and locks it; false with errorText(). Only WriteOnly.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
     bool isSequential() const override { return true; }
@@ -51,6 +59,10 @@ public:
     // wrong, which becomes errorText()), renames it to the target and syncs the folder. False
     // with errorText() and nothing left behind otherwise. The file is closed either way.
     bool commit(const std::function<QString(const QString& temporaryPath)>& check = {});
+    // The same with `check` run on a thread of its own while the temporary is synced, so that the
+    // two take as long as the longer of them (a copy of a database checked by its engine, which
+    // reads what was written through a handle of its own and needs no event loop).
+    bool commitCheckingWhileSyncing(const std::function<QString(const QString& temporaryPath)>& check);
     // Removes the temporary; the target's name is as it was.
     void discard();
 
@@ -90,6 +102,7 @@ private:
     bool fail(int error, const QString& doing);
     void removeTemporary();
     bool placeAtTarget();
+    void applyAccess();
 
     QString m_target;
     QString m_temporary;
@@ -99,5 +112,9 @@ private:
     QString m_error;
     bool m_diskFull = false;
     bool m_committed = false;
+
+    bool commitWith(const std::function<QString(const QString& temporaryPath)>& check, bool whileSyncing);
     QStringList m_removedStale;
+    int m_mode = -1; // permission bits given to the temporary, -1: the umask's
+    long m_group = -1; // its group, -1: the process's
 };

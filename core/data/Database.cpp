@@ -107,7 +107,7 @@ qint64 Database::execute(const QString& sql, const QVariantList& params)
     return changed;
 }
 
-void Database::transaction(const std::function<void()>& work)
+void Database::transaction(const std::function<void()>& work, Engine::WriteKind kind)
 {
     Engine& e = engine();
     if (e.inTransaction()) {
@@ -116,7 +116,7 @@ void Database::transaction(const std::function<void()>& work)
     }
     BusyRetry::run([&] {
         try {
-            e.beginWrite();
+            e.beginWrite(kind);
             work();
             e.commit();
         } catch (...) {

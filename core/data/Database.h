@@ -2,6 +2,7 @@
 
 #include "core/data/RecordSet.h"
 #include "core/db/DatabaseLocation.h"
+#include "core/db/Engine.h"
 #include "core/db/ResultTable.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class Engine;
 class Progress;
 
 // A connection to the program's database over the engine that serves its location: the one way
@@ -52,7 +52,9 @@ public:
     // Runs `work` as one transaction: all of it is committed or none. Nested calls join the
     // outer transaction. `work` may run more than once when the file is busy, so it must only
     // talk to the database (keep in-memory changes until transaction returns).
-    void transaction(const std::function<void()>& work);
+    // `kind` says what its checks hold by on a server (Engine::WriteKind); a nested call joins
+    // the outer transaction, whatever its kind.
+    void transaction(const std::function<void()>& work, Engine::WriteKind kind = Engine::WriteKind::Rules);
 
     enum class Access {
         // Written back through RecordEdit where the result comes from one table with its key.

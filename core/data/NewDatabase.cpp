@@ -27,6 +27,7 @@ void createAndFill(Engine& engine, const QString& path, int version, bool record
             ProgramVersionRecord::add(engine, 0, version, QDateTime::currentDateTime());
         if (fill)
             fill(engine);
+        engine.giveIntendedRights();
         engine.commit();
         engine.close();
     } catch (...) {

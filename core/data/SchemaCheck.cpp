@@ -1,5 +1,6 @@
 #include "core/data/SchemaCheck.h"
 
+#include "core/data/BuiltSchemaDigest.h"
 #include "core/data/EngineFactory.h"
 #include "core/db/BusyRetry.h"
 #include "core/db/DbError.h"
@@ -152,6 +153,20 @@ QSet<QString>& tolerated()
     return names;
 }
 
+namespace {
+
+// The usual open: a file of this program's version whose objects are exactly the ones the build
+// made (one read of its schema and one digest, where the full comparison makes the whole schema
+// in memory). Anything else is compared in full, which names what differs.
+bool isBuiltSchema(Engine& engine, int version)
+{
+    return version == kBuiltSchemaVersion && version == CurrentVersion() && StepsBuiltIn()
+        && engine.dialect() == Engine::Dialect::Sqlite && tolerated().isEmpty()
+        && EntriesDigest(engine.schemaEntries()) == kBuiltSchemaDigest;
+}
+
+} // namespace
+
 QStringList differences(Engine& engine, int version)
 {
     const QList<Engine::SchemaEntry> present = engine.schemaEntries();
@@ -193,6 +208,8 @@ void ClearToleratedForTesting()
 int versionOf(Engine& engine)
 {
     const int version = engine.schemaVersion();
+    if (isBuiltSchema(engine, version))
+        return version;
     if (version > CurrentVersion())
         return version; // a newer program's objects are not ours to judge
     // An older file lacks only what later steps add: judge it by what version 1 has.
@@ -215,6 +232,8 @@ int versionOf(Engine& engine)
 
 void checkUsable(Engine& engine)
 {
+    if (isBuiltSchema(engine, engine.schemaVersion()))
+        return;
     const int version = versionOf(engine);
     if (version > CurrentVersion())
         throw DbError(DbError::Kind::SchemaVersion,

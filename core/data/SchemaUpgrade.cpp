@@ -77,6 +77,7 @@ UpgradeReport run(const DatabaseLocation& location, const QDateTime& now)
     try {
         Schema::applySteps(*engine, report.fromVersion);
         ProgramVersionRecord::add(*engine, report.fromVersion, current, now);
+        engine->giveIntendedRights();
         const QStringList missing = Schema::missingObjects(*engine);
         if (!missing.isEmpty())
             throw DbError(DbError::Kind::Other,
@@ -104,6 +105,23 @@ QString describe(const UpgradeReport& report)
     if (const QString removed = AtomicFile::describeRemoved(report.removedStale); !removed.isEmpty())
         text += QLatin1Char('\n') + removed;
     return text;
+}
+
+QStringList GiveIntendedRights(const DatabaseLocation& location)
+{
+    auto engine = openEngine(location);
+    const QStringList differing = engine->rightsProblems();
+    if (differing.isEmpty())
+        return {};
+    engine->beginWrite();
+    try {
+        engine->giveIntendedRights();
+        engine->commit();
+    } catch (...) {
+        engine->rollback();
+        throw;
+    }
+    return differing;
 }
 
 } // namespace SchemaUpgrade

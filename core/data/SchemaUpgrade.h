@@ -26,6 +26,10 @@ namespace SchemaUpgrade {
 // missing step runs in one transaction with the new version. A failure anywhere leaves the
 // database as it was and no copy behind. Throws DbError; `now` names the copy.
 UpgradeReport run(const DatabaseLocation& location, const QDateTime& now = QDateTime::currentDateTime());
+// On a database whose roles have other rights than the program means them to have (a server's
+// after a restore with pg_restore --clean, or a grant made by hand): gives them exactly those, as
+// the owner, and returns what differed; empty when nothing did.
+QStringList GiveIntendedRights(const DatabaseLocation& location);
 
 // "Data.mdb.v1-20261224153000.bak" beside "Data.mdb", for a file at version 1 copied then.
 QString BackupName(const QString& databaseFile, int version, const QDateTime& when);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Engine.h"
+
 #include <functional>
 
 class Database;
@@ -9,4 +11,5 @@ class Database;
 // (the server engine reports that as a refused key, not as a busy database), and the next run
 // sees that row and decides anew. `work` reads before it writes, as CheckAndWrite's does; a key
 // refused three times in a row is thrown as DbError.
-void WriteSeeingOthers(Database& db, const std::function<void()>& work);
+void WriteSeeingOthers(Database& db, const std::function<void()>& work,
+                       Engine::WriteKind kind = Engine::WriteKind::Rules);

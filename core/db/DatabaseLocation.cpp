@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -56,11 +57,68 @@ QList<QPair<QString, QString>> connectionSettings(const QString& text)
     return out;
 }
 
+// The settings libpq takes in a connection string (PostgreSQL 15's list).
+bool isConnectionKeyword(const QString& key)
+{
+    static const QSet<QString> keywords {
+        QStringLiteral("host"),
+        QStringLiteral("hostaddr"),
+        QStringLiteral("port"),
+        QStringLiteral("dbname"),
+        QStringLiteral("user"),
+        QStringLiteral("password"),
+        QStringLiteral("passfile"),
+        QStringLiteral("channel_binding"),
+        QStringLiteral("connect_timeout"),
+        QStringLiteral("client_encoding"),
+        QStringLiteral("options"),
+        QStringLiteral("application_name"),
+        QStringLiteral("fallback_application_name"),
+        QStringLiteral("keepalives"),
+        QStringLiteral("keepalives_idle"),
+        QStringLiteral("keepalives_interval"),
+        QStringLiteral("keepalives_count"),
+        QStringLiteral("tcp_user_timeout"),
+        QStringLiteral("replication"),
+        QStringLiteral("gssencmode"),
+        QStringLiteral("sslmode"),
+        QStringLiteral("requiressl"),
+        QStringLiteral("sslcompression"),
+        QStringLiteral("sslcert"),
+        QStringLiteral("sslkey"),
+        QStringLiteral("sslpassword"),
+        QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcrl"),
+        QStringLiteral("sslcrldir"),
+        QStringLiteral("sslsni"),
+        QStringLiteral("requirepeer"),
+        QStringLiteral("ssl_min_protocol_version"),
+        QStringLiteral("ssl_max_protocol_version"),
+        QStringLiteral("krbsrvname"),
+        QStringLiteral("gsslib"),
+        QStringLiteral("service"),
+        QStringLiteral("target_session_attrs"),
+    };
+    return keywords.contains(key);
+}
+
+// A text in libpq's key=value form: its first word is a setting's name and "=".
+bool looksLikeSettings(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z_]+\\s*="));
+    return form.match(text).hasMatch();
+}
+
+bool isSecret(const QString& key)
+{
+    return key == QLatin1String("password") || key == QLatin1String("sslpassword");
+}
+
 bool carriesPassword(const QString& text)
 {
     if (!isUri(text)) {
         for (const auto& [key, value] : connectionSettings(text)) {
-            if (key == QLatin1String("password"))
+            if (isSecret(key))
                 return true;
         }
         return false;
@@ -112,7 +170,23 @@ DatabaseLocation DatabaseLocation::fromText(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return location;
-    if (trimmed.startsWith(QLatin1String("service=")) || isUri(trimmed)) {
+    if (looksLikeSettings(trimmed) && !isUri(trimmed)) {
+        // libpq's settings name a server; a text of that form with a word libpq does not know
+        // is neither a server nor safely a file (a typed "hots=db.school" would otherwise make
+        // a database file of that name), and a file so named is given as a path ("./a=b.mdb").
+        for (const auto& [key, value] : connectionSettings(trimmed)) {
+            if (!isConnectionKeyword(key)) {
+                location.m_kind = Kind::Server;
+                location.m_text = QStringLiteral("(无法识别的数据库位置)");
+                location.m_problem = QStringLiteral("“%1=”不是数据库服务器连接设置的名称（例如 service=、host=、"
+                                                    "dbname=、user=）。数据库文件请写出它的路径，"
+                                                    "文件名里有“=”时以 ./ 开头。")
+                                         .arg(key.left(40));
+                return location;
+            }
+        }
+    }
+    if (looksLikeSettings(trimmed) || isUri(trimmed)) {
         location.m_kind = Kind::Server;
         location.m_text = trimmed;
         if (carriesPassword(trimmed)) {

@@ -7,9 +7,10 @@
 // starts (command line, settings file, beside the program, else asked for) and handed down to
 // the connection; the tool takes its DATABASE argument through fromText() as well.
 //
-// A server is named in libpq's own forms: "service=NAME" (a section of pg_service.conf, with
-// libpq's other "key=value" settings after it if wanted) or a URI beginning "postgresql://" or
-// "postgres://". Anything else is a file path. A password never belongs in a location (the
+// A server is named in libpq's own forms: a connection string of libpq's "key=value" settings
+// ("service=NAME", a section of pg_service.conf, or "host=… dbname=…") or a URI beginning
+// "postgresql://" or "postgres://". A text of the key=value form whose settings libpq does not
+// know is refused (problem()); anything else is a file path. A password never belongs in a location (the
 // settings file would keep it, messages would show it): libpq's password file holds it, or the
 // program asks for it at start.
 class DatabaseLocation

@@ -55,11 +55,31 @@ public:
     // The key the database assigned to the last row inserted on this connection.
     virtual qint64 lastInsertKey() = 0;
 
+    // What a write transaction holds its rules by, where writers run side by side (a server;
+    // the file admits one writer at a time and treats all three alike).
+    enum class WriteKind {
+        // Every check sees one state of the database, and a transaction that another one would
+        // have changed under it fails and runs again (SERIALIZABLE): the services' rules.
+        Rules,
+        // The same, and no mark is written while it lives: the rules that read marks (a
+        // student deleted with its marks, a name list's name still used by marks, a full mark
+        // never below a stored mark), so that no mark writer comes between their check and
+        // their write.
+        RulesOverMarks,
+        // Marks of students, exams and subjects that exist: writers of marks never wait for
+        // each other nor fail for each other, each statement sees what others committed (READ
+        // COMMITTED), one mark per place is the unique key's, and RulesOverMarks waits for them.
+        Marks,
+    };
     // A transaction that takes the write lock at once, so that two writers never both read
     // and then fail to write. A statement that fails inside it fails all of it (the server
     // refuses every later statement of such a transaction): commit then throws that failure
     // and saves nothing. Decide inside a transaction by reading first, not by catching a write.
-    virtual void beginWrite() = 0;
+    virtual void beginWrite(WriteKind kind = WriteKind::Rules) = 0;
+    // What a SELECT ends with to hold the rows it reads against other writers until the
+    // transaction ends (" FOR UPDATE" on a server); empty where one writer at a time has the
+    // database.
+    virtual QString rowLockClause() const { return {}; }
     // A transaction that only reads and sees one state of the database throughout, while
     // others go on writing (a copy of the whole school). It ends with commit or rollback.
     virtual void beginRead() = 0;
@@ -143,6 +163,10 @@ public:
     // Having it, it first keeps the database as it stands at `aside` (a checked copy), unless
     // that is empty. The file engine's own; other engines refuse (their tools restore them).
     virtual void restoreFrom(const QString& source, const QString& aside, int waitMs);
+    // Reads a backup of a server's database (pg_dump's custom format) into the open database,
+    // which must hold nothing yet, all of it or nothing. The server engine's own; other engines
+    // refuse. The engine is closed afterwards: open it again to work with what it holds.
+    virtual void restoreDump(const QString& dump);
 
     // ---- The rules a database holds itself -------------------------------------------------
     // A file holds none: whoever may write it may change anything in it, so the program checks
@@ -163,6 +187,14 @@ public:
 
     // Whether the database keeps its users' logins and levels itself.
     virtual bool keepsLogins() const { return false; }
+
+    // What the roles of the database have more or less than the rights the program means them to
+    // have on its objects, a line for each role and object (a server's; a file has no roles).
+    virtual QStringList rightsProblems() { return {}; }
+    // Gives every role exactly those rights, on the open write transaction: the owner's work, done
+    // by init, copy, upgrade and restore (and by an upgrade of a database already up to date whose
+    // rights differ).
+    virtual void giveIntendedRights() { }
     // Who the connection is. A person logs in as their own role; a shared login (one role for an
     // office) is whoever the program names (setActingUser); the owner of the school's tables and a
     // server's superuser may do anything.
@@ -229,4 +261,9 @@ inline QString Engine::personLocation(const QString&, const QString&) const
 inline void Engine::restoreFrom(const QString&, const QString&, int)
 {
     throw DbError(DbError::Kind::Other, QStringLiteral("这种数据库不能由本程序恢复，请用数据库服务器自己的工具恢复。"));
+}
+
+inline void Engine::restoreDump(const QString&)
+{
+    throw DbError(DbError::Kind::Other, QStringLiteral("服务器的备份只能恢复到数据库服务器上。"));
 }

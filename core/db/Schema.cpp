@@ -3,6 +3,11 @@
 #include "core/db/DbError.h"
 #include "core/db/SchemaText.h"
 
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <tuple>
+
 namespace Schema {
 
 namespace {
@@ -87,6 +92,32 @@ void ClearStepsForTesting()
 int generation()
 {
     return state().generation;
+}
+
+bool StepsBuiltIn()
+{
+    return state().steps.size() == kVeltraneSchemaSqlStepCount;
+}
+
+QByteArray EntriesDigest(QList<Engine::SchemaEntry> entries)
+{
+    for (Engine::SchemaEntry& e : entries) {
+        e.name = e.name.toLower();
+        e.table = e.table.toLower();
+    }
+    std::sort(entries.begin(), entries.end(), [](const Engine::SchemaEntry& a, const Engine::SchemaEntry& b) {
+        return std::tie(a.kind, a.name, a.table, a.definition) < std::tie(b.kind, b.name, b.table, b.definition);
+    });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const Engine::SchemaEntry& e : std::as_const(entries)) {
+        for (const QString* part : { &e.kind, &e.name, &e.table, &e.definition }) {
+            const QByteArray bytes = part->toUtf8();
+            const qint64 size = bytes.size();
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+            hash.addData(bytes);
+        }
+    }
+    return hash.result().toHex();
 }
 
 void applyStepsUpTo(Engine& engine, int fromVersion, int toVersion)

@@ -47,5 +47,11 @@ void applyStepsUpTo(Engine& engine, int fromVersion, int toVersion);
 // Moves with every AddStepForTesting and ClearStepsForTesting: what is made from the steps is made
 // again when it differs.
 int generation();
+// Whether the steps are the program's own, none added for a test.
+bool StepsBuiltIn();
+// A digest of a file's schema as SchemaCheck compares it: each entry's kind, name and table (in
+// any case) and definition, in any order. Two files with the same digest differ in nothing that
+// comparison would name.
+QByteArray EntriesDigest(QList<Engine::SchemaEntry> entries);
 
 } // namespace Schema

@@ -246,22 +246,45 @@ Report Run(Database& db, const QList<SheetToRead>& sheets, const Options& option
     // The checks read inside the write transaction, so that nobody writes between them and the
     // writes; when the transaction runs again (a busy file, or another computer's marks written
     // meanwhile on a server), the report starts again with it.
-    WriteSeeingOthers(db, [&] {
-        report = notes;
-        for (const SheetToRead& s : sheets) {
-            report.currentSheet = s.sheet.name;
-            if (options.kind == Kind::Students)
-                ImportStudents(db, s.sheet, s.mapping, options, report, progress);
-            else if (options.kind == Kind::Items)
-                ImportItems(db, s.sheet, s.mapping, options, context, report, progress);
-            else
-                ImportMarks(db, s.sheet, s.mapping, options, context, report, progress);
-        }
-        report.currentSheet.clear();
-        // A name a dry run plans for the first sheet is planned again for the next.
-        report.namesCreated.removeDuplicates();
-        StopWhenAsked(progress); // the last look before the commit
-    });
+    const auto run = [&](Engine::WriteKind kind) {
+        WriteSeeingOthers(
+            db,
+            [&] {
+                report = notes;
+                for (const SheetToRead& s : sheets) {
+                    report.currentSheet = s.sheet.name;
+                    if (options.kind == Kind::Students)
+                        ImportStudents(db, s.sheet, s.mapping, options, report, progress);
+                    else if (options.kind == Kind::Items)
+                        ImportItems(db, s.sheet, s.mapping, options, context, report, progress);
+                    else
+                        ImportMarks(db, s.sheet, s.mapping, options, context, report, progress,
+                                    kind != Engine::WriteKind::Marks);
+                }
+                report.currentSheet.clear();
+                // A name a dry run plans for the first sheet is planned again for the next.
+                report.namesCreated.removeDuplicates();
+                StopWhenAsked(progress); // the last look before the commit
+            },
+            kind);
+    };
+    if (options.kind == Kind::Students || db.engine().inTransaction()) {
+        run(Engine::WriteKind::Rules);
+        return report;
+    }
+    // Marks per question come with their subject's marks; no other mark is written meanwhile.
+    if (options.kind == Kind::Items) {
+        run(Engine::WriteKind::RulesOverMarks);
+        return report;
+    }
+    // Marks are written side by side with other computers' marks. Names to create (each stored
+    // once) or states to write (a place holds a mark or a state) make it a transaction in which
+    // no other computer writes marks.
+    try {
+        run(Engine::WriteKind::Marks);
+    } catch (const NeedsRules&) {
+        run(Engine::WriteKind::RulesOverMarks);
+    }
     return report;
 }
 

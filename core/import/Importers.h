@@ -17,8 +17,15 @@ namespace Import {
 
 void ImportStudents(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
                     Report& report, Progress* progress);
+// Marks alone are written in a transaction of the marks' kind (Engine::WriteKind::Marks), where
+// neither a name list's name "stored once" nor "a mark or a state at a place" is held: an import
+// that would create names or write states, and may not (`mayCreateNames` false), throws
+// NeedsRules before it writes anything, to run again as a transaction of rules over marks.
+struct NeedsRules
+{
+};
 void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
-                 const ChangeContext& context, Report& report, Progress* progress);
+                 const ChangeContext& context, Report& report, Progress* progress, bool mayCreateNames);
 // Marks per question (ItemImport.cpp).
 void ImportItems(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
                  const ChangeContext& context, Report& report, Progress* progress);

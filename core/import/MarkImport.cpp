@@ -35,7 +35,7 @@ QString shownValue(const MarkOrState& v)
 } // namespace
 
 void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, const Options& options,
-                 const ChangeContext& context, Report& report, Progress* progress)
+                 const ChangeContext& context, Report& report, Progress* progress, bool mayCreateNames)
 {
     NameIndex exams(db, NameListService::List::ExamInfo);
     NameIndex subjects(db, NameListService::List::Subject);
@@ -192,6 +192,13 @@ void ImportMarks(Database& db, const Sheet& sheet, const SheetMapping& mapping, 
     if (!report.ok() || options.dryRun)
         return;
 
+    if (!mayCreateNames) {
+        bool states = false;
+        for (const Planned& p : std::as_const(planned))
+            states = states || p.state.has_value();
+        if (states || !exams.plannedNames().isEmpty())
+            throw NeedsRules {};
+    }
     const QHash<qint64, qint64> examKeys = exams.create(db);
     writer.preloadStudentNumbers();
     QList<MarkWriter::Entry> entries;

@@ -73,15 +73,20 @@ Outcome Record(Database& db, const ChangeContext& context, qint64 studentId, con
     bool inRange = false;
     bool byQuestions = false;
     MarkWriter::Change change = MarkWriter::Change::Absent;
-    db.transaction([&] {
-        studentThere = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
-        inRange = !mark || MarkRanges::Load(db).of(subjectKey, examKey).contains(*mark);
-        MarkWriter writer(db, context);
-        byQuestions = writer.byQuestions(studentId, subjectKey, examKey);
-        if (studentThere && inRange && !byQuestions)
-            change = state ? writer.setState(studentId, subjectKey, examKey, *state)
-                           : writer.set(studentId, subjectKey, examKey, *mark);
-    });
+    db.transaction(
+        [&] {
+            studentThere
+                = !db.queryValue(QStringLiteral("SELECT ID FROM tblStudent WHERE ID = ?"), { studentId }).isNull();
+            inRange = !mark || MarkRanges::Load(db).of(subjectKey, examKey).contains(*mark);
+            MarkWriter writer(db, context);
+            byQuestions = writer.byQuestions(studentId, subjectKey, examKey);
+            if (studentThere && inRange && !byQuestions)
+                change = state ? writer.setState(studentId, subjectKey, examKey, *state)
+                               : writer.set(studentId, subjectKey, examKey, *mark);
+            // A state is written where no mark may be written meanwhile (a place holds one or the
+            // other); a mark side by side with other computers' marks.
+        },
+        state ? Engine::WriteKind::RulesOverMarks : Engine::WriteKind::Marks);
     if (!studentThere)
         return Outcome::NoStudent;
     if (byQuestions)

@@ -83,63 +83,79 @@ MarkSheet MarkSheet::LoadByKeys(Database& db, qint64 gradeId, qint64 classId, qi
 MarkSheet::SaveResult MarkSheet::Save(Database& db, const QHash<Cell, Mark>& edits, const ChangeContext& context)
 {
     SaveResult result;
+    // A state is written where no mark may be written meanwhile (a place holds one or the other);
+    // marks alone are written side by side with other computers' marks.
+    bool writesStates = false;
+    for (const Mark& m : edits)
+        writesStates = writesStates || m.state.has_value();
     // Checked in the write itself: what is stored now is compared with what was read.
-    WriteSeeingOthers(db, [&] {
-        result = SaveResult();
-        MarkWriter writer(db, context);
-        writer.preloadExam(m_examId);
-        const MarkRanges ranges = MarkRanges::Load(db);
-        // The students still there: one deleted on another computer took its marks along.
-        QSet<qint64> present;
-        if (!m_students.isEmpty()) {
-            QVariantList ids;
-            for (const Student& s : std::as_const(m_students))
-                ids << s.id;
-            const auto rows
-                = db.query(QStringLiteral("SELECT ID FROM tblStudent WHERE ID IN (%1)")
-                               .arg(QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                           ids);
-            for (int i = 0; i < rows->rowCount(); ++i)
-                present.insert(rows->intAt(i, 0));
-        }
-        for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
-            const Student& student = m_students[it.key().row];
-            const Subject& subject = m_subjects[it.key().column];
-            if (!present.contains(student.id)) {
-                result.goneRow = it.key().row;
+    WriteSeeingOthers(
+        db,
+        [&] {
+            result = SaveResult();
+            MarkWriter writer(db, context);
+            writer.preloadExam(m_examId);
+            const MarkRanges ranges = MarkRanges::Load(db);
+            // The students still there: one deleted on another computer took its marks along.
+            QSet<qint64> present;
+            if (!m_students.isEmpty()) {
+                QVariantList ids;
+                for (const Student& s : std::as_const(m_students))
+                    ids << s.id;
+                const auto rows
+                    = db.query(QStringLiteral("SELECT ID FROM tblStudent WHERE ID IN (%1)")
+                                   .arg(QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                               ids);
+                for (int i = 0; i < rows->rowCount(); ++i)
+                    present.insert(rows->intAt(i, 0));
+            }
+            // The marks of the cells saved, held against every other writer until the commit: what is
+            // compared is what this save overwrites.
+            QVariantList edited;
+            for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
+                if (const qint64 id = m_students[it.key().row].id; !edited.contains(id))
+                    edited << id;
+            }
+            writer.holdMarks(m_examId, edited);
+            for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
+                const Student& student = m_students[it.key().row];
+                const Subject& subject = m_subjects[it.key().column];
+                if (!present.contains(student.id)) {
+                    result.goneRow = it.key().row;
+                    return;
+                }
+                if (it.value().mark && !ranges.of(subject.id, m_examId).contains(*it.value().mark)) {
+                    result.outOfRange = it.key();
+                    return;
+                }
+                if (writer.byQuestions(student.id, subject.id, m_examId)) {
+                    result.byQuestions = it.key();
+                    return;
+                }
+                const Mark stored = writer.storedValue(student.id, subject.id, m_examId);
+                if (stored != loaded(it.key()))
+                    result.conflicts << Conflict { it.key(), loaded(it.key()), stored, it.value() };
+            }
+            if (!result.conflicts.isEmpty())
                 return;
+            // The marks typed go many to a statement (a pasted class is hundreds); the cells emptied
+            // delete theirs.
+            QList<MarkWriter::Entry> marks;
+            for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
+                const MarkKey key { m_students[it.key().row].id, m_subjects[it.key().column].id, m_examId };
+                const Mark before = writer.storedValue(key.student, key.subject, key.exam);
+                if (!it.value().empty()) {
+                    if (before == it.value())
+                        continue;
+                    marks << MarkWriter::Entry { key, it.value().mark.value_or(0), it.value().state };
+                    (before.empty() ? result.added : result.changed) += 1;
+                } else if (writer.remove(key.student, key.subject, key.exam) == MarkWriter::Change::Deleted) {
+                    ++result.deleted;
+                }
             }
-            if (it.value().mark && !ranges.of(subject.id, m_examId).contains(*it.value().mark)) {
-                result.outOfRange = it.key();
-                return;
-            }
-            if (writer.byQuestions(student.id, subject.id, m_examId)) {
-                result.byQuestions = it.key();
-                return;
-            }
-            const Mark stored = writer.storedValue(student.id, subject.id, m_examId);
-            if (stored != loaded(it.key()))
-                result.conflicts << Conflict { it.key(), loaded(it.key()), stored, it.value() };
-        }
-        if (!result.conflicts.isEmpty())
-            return;
-        // The marks typed go many to a statement (a pasted class is hundreds); the cells emptied
-        // delete theirs.
-        QList<MarkWriter::Entry> marks;
-        for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
-            const MarkKey key { m_students[it.key().row].id, m_subjects[it.key().column].id, m_examId };
-            const Mark before = writer.storedValue(key.student, key.subject, key.exam);
-            if (!it.value().empty()) {
-                if (before == it.value())
-                    continue;
-                marks << MarkWriter::Entry { key, it.value().mark.value_or(0), it.value().state };
-                (before.empty() ? result.added : result.changed) += 1;
-            } else if (writer.remove(key.student, key.subject, key.exam) == MarkWriter::Change::Deleted) {
-                ++result.deleted;
-            }
-        }
-        writer.setMany(marks);
-    });
+            writer.setMany(marks);
+        },
+        writesStates ? Engine::WriteKind::RulesOverMarks : Engine::WriteKind::Marks);
     if (result.saved()) {
         for (auto it = edits.cbegin(); it != edits.cend(); ++it)
             m_loaded.insert(it.key(), it.value());

@@ -2,9 +2,15 @@
 
 #include "core/data/Database.h"
 #include "core/db/BatchInsert.h"
+#include "core/db/DbError.h"
 #include "core/db/Engine.h"
 
+#include <iterator>
+
 namespace {
+
+// Changed marks go 500 to a statement, as new ones do (BatchInsert).
+constexpr int kChangedPerStatement = 500;
 
 const QStringList kLogColumns { QStringLiteral("时间"),      QStringLiteral("用户"),      QStringLiteral("计算机"),
                                 QStringLiteral("StudentID"), QStringLiteral("学号"),      QStringLiteral("ExamID"),
@@ -149,8 +155,12 @@ MarkWriter::Change MarkWriter::store(const MarkKey& key, double mark)
         return Change::Unchanged;
     if (before.state)
         dropState(key);
-    if (before.mark) {
-        m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ?") + kPlace, QVariantList { mark } + placeOf(key));
+    // A mark another computer deleted since it was read (a server's writers of marks work side by
+    // side) is inserted again.
+    if (before.mark
+        && m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ?") + kPlace, QVariantList { mark } + placeOf(key))
+            > 0) {
+        // changed in its place
     } else {
         // The unique key holds one mark per place even where this writer's reading is out of date
         // (the server then fails the whole transaction as serialisation demands, and it runs again).
@@ -278,6 +288,7 @@ void MarkWriter::storeMany(const QList<Entry>& marks)
         m_db.engine(), QStringLiteral("tblExam"),
         { QStringLiteral("SubjectID"), QStringLiteral("StudentID"), QStringLiteral("ExamID"), QStringLiteral("Mark") });
     BatchInsert records(m_db.engine(), QStringLiteral("tblMarkLog"), kLogColumns);
+    QVariantList changed;
     for (const Entry& e : marks) {
         const MarkKey& k = e.key;
         // States are few (the absent of an exam): each is written as setState() writes it.
@@ -290,17 +301,69 @@ void MarkWriter::storeMany(const QList<Entry>& marks)
             continue;
         if (before.state)
             dropState(k);
-        if (before.mark)
-            m_db.execute(QStringLiteral("UPDATE tblExam SET Mark = ?") + kPlace, QVariantList { e.mark } + placeOf(k));
-        else
+        if (before.mark) {
+            changed << k.student << k.subject << k.exam << e.mark;
+            if (changed.size() == 4 * kChangedPerStatement)
+                changeMany(changed);
+        } else {
             added.add({ k.subject, k.student, k.exam, e.mark });
+        }
         m_marks.insert(k, e.mark);
         if (!m_recordedByDatabase)
             records.add(logRow(k, before, MarkOrState::of(e.mark)));
         ++m_logged;
     }
+    changeMany(changed);
     added.finish();
     records.finish();
+}
+
+void MarkWriter::changeMany(QVariantList& changed)
+{
+    const int rows = int(changed.size() / 4);
+    if (rows == 0)
+        return;
+    // The first row's casts give the server the values' types; the file takes them as they are.
+    QString values = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS NUMERIC))");
+    for (int i = 1; i < rows; ++i)
+        values += QStringLiteral(", (?, ?, ?, ?)");
+    const qint64 written = m_db.execute(
+        QStringLiteral("WITH v(s, j, x, m) AS (VALUES %1) UPDATE tblExam SET Mark = v.m FROM v "
+                       "WHERE tblExam.StudentID = v.s AND tblExam.SubjectID = v.j AND tblExam.ExamID = v.x")
+            .arg(values),
+        changed);
+    changed.clear();
+    // A mark another computer deleted since it was read: the work decides again.
+    if (written != rows)
+        throw DbError(DbError::Kind::Constraint, QStringLiteral("另一台电脑刚删除了要修改的成绩"));
+}
+
+void MarkWriter::holdMarks(qint64 examId, const QVariantList& studentIds)
+{
+    if (studentIds.isEmpty())
+        return;
+    QSet<qint64> students;
+    for (const QVariant& id : studentIds)
+        students.insert(id.toLongLong());
+    for (auto it = m_marks.begin(); it != m_marks.end();)
+        it = it.key().exam == examId && students.contains(it.key().student) ? m_marks.erase(it) : std::next(it);
+    for (auto it = m_states.begin(); it != m_states.end();)
+        it = it.key().exam == examId && students.contains(it.key().student) ? m_states.erase(it) : std::next(it);
+    const QString these = QStringLiteral(" WHERE ExamID = ? AND StudentID IN (%1)%2")
+                              .arg(QStringList(studentIds.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                                   m_db.engine().rowLockClause());
+    const QVariantList params = QVariantList { examId } + studentIds;
+    const auto marks = m_db.query(QStringLiteral("SELECT StudentID, SubjectID, Mark FROM tblExam") + these, params);
+    for (int i = 0; i < marks->rowCount(); ++i) {
+        if (!marks->isNull(i, 2))
+            m_marks.insert({ marks->intAt(i, 0), marks->intAt(i, 1), examId }, marks->numberAt(i, 2));
+    }
+    const auto states
+        = m_db.query(QStringLiteral("SELECT StudentID, SubjectID, State FROM tblMarkState") + these, params);
+    for (int i = 0; i < states->rowCount(); ++i) {
+        if (const auto state = MarkStateOfText(states->textAt(i, 2)))
+            m_states.insert({ states->intAt(i, 0), states->intAt(i, 1), examId }, *state);
+    }
 }
 
 const QStringList& MarkWriter::logColumns()

@@ -72,6 +72,11 @@ public:
     // Reads every student's 学号 at once for the rows of the record: for work that writes the
     // marks of many students (an import), instead of one look-up per student.
     void preloadStudentNumbers();
+    // Reads the stored marks and states of these students in the exam again, each held against
+    // every other writer until the transaction ends (a server's writers of marks run side by
+    // side): for a save that compares what is stored with what it read before it overwrites. The
+    // file admits one writer at a time: there it reads them again only.
+    void holdMarks(qint64 examId, const QVariantList& studentIds);
     // The stored mark or state.
     MarkOrState storedValue(qint64 studentId, qint64 subjectId, qint64 examId);
 
@@ -140,6 +145,9 @@ public:
     qint64 changes() const { return m_logged; }
 
 private:
+    // Writes the changed marks of `changed` (student, subject, exam, mark, …) many to a statement and
+    // empties it.
+    void changeMany(QVariantList& changed);
     Change store(const MarkKey& key, double mark);
     void storeMany(const QList<Entry>& marks);
     // Throws when the place has marks per question.

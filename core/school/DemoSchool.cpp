@@ -36,6 +36,8 @@ Shape shapeOf(Scale scale)
         return { 3, 4, 40, 6, 4 };
     case Scale::Medium:
         return { 6, 12, 45, 9, 4 };
+    case Scale::District:
+        return { 6, 120, 45, 9, 36 };
     case Scale::Large:
         break;
     }
@@ -54,6 +56,9 @@ QString className(int number)
     static const QStringList digits { QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                                       QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
                                       QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九") };
+    // Past 十九班 (a district's school of a hundred classes a grade) the number is written in digits.
+    if (number >= 20)
+        return QStringLiteral("%1班").arg(number);
     QString n;
     if (number >= 10) {
         n = QStringLiteral("十");
@@ -144,6 +149,8 @@ std::optional<Scale> scaleFromName(const QString& name)
         return Scale::Medium;
     if (name == QLatin1String("large"))
         return Scale::Large;
+    if (name == QLatin1String("district"))
+        return Scale::District;
     return std::nullopt;
 }
 

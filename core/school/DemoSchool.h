@@ -17,9 +17,10 @@ enum class Scale {
     Small, // 3 grades x 4 classes x 40 students, 6 subjects, 4 exams: about 11,000 marks
     Medium, // 6 grades x 12 classes x 45 students, 9 subjects, 4 exams: about 115,000 marks
     Large, // as Medium with 36 exams: about a million marks
+    District, // ten times Large: 6 grades x 120 classes x 45 students, 9 subjects, 36 exams: about 10 million
 };
 
-std::optional<Scale> scaleFromName(const QString& name); // "small", "medium", "large"
+std::optional<Scale> scaleFromName(const QString& name); // "small", "medium", "large", "district"
 
 constexpr quint64 kDefaultSeed = 20240901;
 

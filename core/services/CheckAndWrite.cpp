@@ -5,11 +5,11 @@
 #include "core/db/Engine.h"
 
 ServiceResult CheckAndWrite(Database& db, const std::function<ServiceResult()>& work,
-                            const std::optional<ServiceResult>& onUniqueKey)
+                            const std::optional<ServiceResult>& onUniqueKey, Engine::WriteKind kind)
 {
     ServiceResult result;
     try {
-        db.transaction([&] { result = work(); });
+        db.transaction([&] { result = work(); }, kind);
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::Constraint && onUniqueKey)
             return *onUniqueKey;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Engine.h"
 #include "core/services/ServiceResult.h"
 
 #include <QString>
@@ -19,7 +20,8 @@ class Database;
 // serialise writers as SQLite does), the transaction is rolled back and `onUniqueKey` is
 // returned, if given; any other failure is thrown as DbError.
 ServiceResult CheckAndWrite(Database& db, const std::function<ServiceResult()>& work,
-                            const std::optional<ServiceResult>& onUniqueKey = std::nullopt);
+                            const std::optional<ServiceResult>& onUniqueKey = std::nullopt,
+                            Engine::WriteKind kind = Engine::WriteKind::Rules);
 
 // Inserts one row (inside CheckAndWrite's work) and returns the key the database gave it.
 qint64 InsertRow(Database& db, const QString& statement, const QVariantList& params);

@@ -66,23 +66,28 @@ ServiceResult FullMarkService::setSubject(Database& db, qint64 subjectId, const 
 {
     if (const ServiceResult bad = checkLines(lines); !bad.ok())
         return bad;
-    return CheckAndWrite(db, [&] {
-        if (!exists(db, NameLists::List::Subject, subjectId))
-            return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
-        // The marks of the exams that go by the subject's full mark.
-        const auto highest = highestMark(
-            db,
-            QStringLiteral("SubjectID = ? AND ExamID NOT IN (SELECT ExamID FROM tblExamSubject WHERE SubjectID = ?)"),
-            { subjectId, subjectId });
-        if (const auto refused = belowStoredMark(highest, lines.full))
-            return *refused;
-        db.execute(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
-                                  "VALUES (?, ?, ?, ?, ?) ON CONFLICT (SubjectID) DO UPDATE SET "
-                                  "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
-                                  "低分线 = excluded.低分线"),
-                   QVariantList { subjectId } + linesParams(lines));
-        return ServiceResult::done(subjectId);
-    });
+    // No mark is written above the new full mark between the look at the highest and the write.
+    return CheckAndWrite(
+        db,
+        [&] {
+            if (!exists(db, NameLists::List::Subject, subjectId))
+                return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
+            // The marks of the exams that go by the subject's full mark.
+            const auto highest = highestMark(
+                db,
+                QStringLiteral(
+                    "SubjectID = ? AND ExamID NOT IN (SELECT ExamID FROM tblExamSubject WHERE SubjectID = ?)"),
+                { subjectId, subjectId });
+            if (const auto refused = belowStoredMark(highest, lines.full))
+                return *refused;
+            db.execute(QStringLiteral("INSERT INTO tblSubjectMarks (SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                      "VALUES (?, ?, ?, ?, ?) ON CONFLICT (SubjectID) DO UPDATE SET "
+                                      "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
+                                      "低分线 = excluded.低分线"),
+                       QVariantList { subjectId } + linesParams(lines));
+            return ServiceResult::done(subjectId);
+        },
+        std::nullopt, Engine::WriteKind::RulesOverMarks);
 }
 
 ServiceResult FullMarkService::setExamSubject(Database& db, qint64 examId, qint64 subjectId,
@@ -111,39 +116,44 @@ ServiceResult FullMarkService::writeExamSubjects(Database& db, qint64 examId, co
                 return named(s.subjectId, bad);
         }
     }
-    return CheckAndWrite(db, [&] {
-        if (!exists(db, NameLists::List::ExamInfo, examId))
-            return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
-        // Every check before the first write: a refusal leaves everything as it was.
-        for (const ExamSubjectLines& s : subjects) {
-            if (!exists(db, NameLists::List::Subject, s.subjectId))
-                return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这个科目已经不在了。"));
-            const double full = s.lines ? s.lines->full : FullMarks::OfSubject(db, s.subjectId).full;
-            const auto highest
-                = highestMark(db, QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
-            if (const auto refused = belowStoredMark(highest, full))
-                return named(s.subjectId, *refused);
-            // A paper of questions adds up to its full mark: the two stay the same.
-            if (const auto paper = PaperStore::FullMarkOf(db, examId, s.subjectId);
-                paper && std::llround(*paper * 1e6) != std::llround(full * 1e6))
-                return named(s.subjectId,
-                             outOfRange(QStringLiteral("本次考试这门科目有试卷，各题满分之和是 %1，满分应与它相同。")
-                                            .arg(NumberText(*paper))));
-        }
-        for (const ExamSubjectLines& s : subjects) {
-            if (s.lines)
-                db.execute(
-                    QStringLiteral("INSERT INTO tblExamSubject (ExamID, SubjectID, 满分, 及格线, 优秀线, 低分线) "
-                                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (ExamID, SubjectID) DO UPDATE SET "
-                                   "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
-                                   "低分线 = excluded.低分线"),
-                    QVariantList { examId, s.subjectId } + linesParams(*s.lines));
-            else
-                db.execute(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
-                           { examId, s.subjectId });
-        }
-        return ServiceResult::done(examId);
-    });
+    return CheckAndWrite(
+        db,
+        [&] {
+            if (!exists(db, NameLists::List::ExamInfo, examId))
+                return ServiceResult::refused(ServiceResult::Refusal::RowGone, QStringLiteral("这次考试已经不在了。"));
+            // Every check before the first write: a refusal leaves everything as it was.
+            for (const ExamSubjectLines& s : subjects) {
+                if (!exists(db, NameLists::List::Subject, s.subjectId))
+                    return ServiceResult::refused(ServiceResult::Refusal::RowGone,
+                                                  QStringLiteral("这个科目已经不在了。"));
+                const double full = s.lines ? s.lines->full : FullMarks::OfSubject(db, s.subjectId).full;
+                const auto highest
+                    = highestMark(db, QStringLiteral("ExamID = ? AND SubjectID = ?"), { examId, s.subjectId });
+                if (const auto refused = belowStoredMark(highest, full))
+                    return named(s.subjectId, *refused);
+                // A paper of questions adds up to its full mark: the two stay the same.
+                if (const auto paper = PaperStore::FullMarkOf(db, examId, s.subjectId);
+                    paper && std::llround(*paper * 1e6) != std::llround(full * 1e6))
+                    return named(
+                        s.subjectId,
+                        outOfRange(QStringLiteral("本次考试这门科目有试卷，各题满分之和是 %1，满分应与它相同。")
+                                       .arg(NumberText(*paper))));
+            }
+            for (const ExamSubjectLines& s : subjects) {
+                if (s.lines)
+                    db.execute(
+                        QStringLiteral("INSERT INTO tblExamSubject (ExamID, SubjectID, 满分, 及格线, 优秀线, 低分线) "
+                                       "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (ExamID, SubjectID) DO UPDATE SET "
+                                       "满分 = excluded.满分, 及格线 = excluded.及格线, 优秀线 = excluded.优秀线, "
+                                       "低分线 = excluded.低分线"),
+                        QVariantList { examId, s.subjectId } + linesParams(*s.lines));
+                else
+                    db.execute(QStringLiteral("DELETE FROM tblExamSubject WHERE ExamID = ? AND SubjectID = ?"),
+                               { examId, s.subjectId });
+            }
+            return ServiceResult::done(examId);
+        },
+        std::nullopt, Engine::WriteKind::RulesOverMarks);
 }
 
 ServiceResult FullMarkService::setExamDate(Database& db, qint64 examId, const std::optional<QDate>& date)

@@ -157,10 +157,14 @@ ServiceResult NameListService::checkRemove(Database& db, List list, qint64 id)
 ServiceResult NameListService::remove(Database& db, List list, qint64 id)
 {
     const Definition& d = definition(list);
-    return CheckAndWrite(db, [&] {
-        if (ServiceResult r = removeRefusal(db, d, id); !r.ok())
-            return r;
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(d.table), { id });
-        return ServiceResult::done(id);
-    });
+    // An exam or subject is refused while marks use it: none may be written meanwhile.
+    return CheckAndWrite(
+        db,
+        [&] {
+            if (ServiceResult r = removeRefusal(db, d, id); !r.ok())
+                return r;
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(d.table), { id });
+            return ServiceResult::done(id);
+        },
+        std::nullopt, Engine::WriteKind::RulesOverMarks);
 }

@@ -190,12 +190,16 @@ ServiceResult StudentService::checkRemove(Database& db, qint64 id)
 
 ServiceResult StudentService::remove(Database& db, qint64 id, const ChangeContext& context)
 {
-    return CheckAndWrite(db, [&] {
-        if (!exists(db, id))
-            return studentGone();
-        const qint64 marks = MarkWriter(db, context).removeStudent(id);
-        db.execute(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
-        db.execute(QStringLiteral("DELETE FROM tblParentCode WHERE StudentID = ?"), { id });
-        return ServiceResult::done(id, marks);
-    });
+    // No mark is written for the student between the read of its marks and their deletion.
+    return CheckAndWrite(
+        db,
+        [&] {
+            if (!exists(db, id))
+                return studentGone();
+            const qint64 marks = MarkWriter(db, context).removeStudent(id);
+            db.execute(QStringLiteral("DELETE FROM tblStudent WHERE ID = ?"), { id });
+            db.execute(QStringLiteral("DELETE FROM tblParentCode WHERE StudentID = ?"), { id });
+            return ServiceResult::done(id, marks);
+        },
+        std::nullopt, Engine::WriteKind::RulesOverMarks);
 }

@@ -1,5 +1,6 @@
 #include "gui/session/LoginDialog.h"
 
+#include "core/app/DatabaseChoice.h"
 #include "core/app/Session.h"
 #include "core/app/Settings.h"
 #include "core/data/Database.h"
@@ -10,8 +11,10 @@
 #include "gui/controls/TextField.h"
 #include "gui/controls/Twips.h"
 #include "gui/controls/WindowGuards.h"
+#include "gui/session/DatabaseStartup.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -91,6 +94,21 @@ LoginDialog::LoginDialog(QWidget* parent)
         b->setDefault(false);
         b->setMinimumWidth(TwipsToPixelsX(1000, this));
     }
+    m_database = new QComboBox(this);
+    m_database->setObjectName(QStringLiteral("cboDatabase"));
+    auto* databaseLabel = new QLabel(QStringLiteral("数据库:"), this);
+    databaseLabel->setObjectName(QStringLiteral("lblDatabase"));
+    databaseLabel->setBuddy(m_database);
+    m_where = CurrentDb().Location();
+    QList<DatabaseLocation> offered { m_where };
+    for (const DatabaseLocation& l : DatabaseChoice::usedBefore()) {
+        if (l.text() != m_where.text())
+            offered << l;
+    }
+    for (const DatabaseLocation& l : offered)
+        m_database->addItem(l.displayText(), l.text());
+    m_database->setToolTip(m_where.displayText());
+    connect(m_database, &QComboBox::activated, this, &LoginDialog::pickDatabase);
     connect(m_ok, &QPushButton::clicked, this, &LoginDialog::logIn);
     connect(m_cancel, &QPushButton::clicked, this, &LoginDialog::cancel);
 
@@ -100,6 +118,14 @@ LoginDialog::LoginDialog(QWidget* parent)
     grid->addWidget(m_user, 0, 2);
     grid->addWidget(passwordLabel, 1, 1);
     grid->addWidget(m_password, 1, 2);
+    // Only where there is a choice: one database alone needs no line.
+    if (offered.size() > 1) {
+        grid->addWidget(databaseLabel, 2, 1);
+        grid->addWidget(m_database, 2, 2);
+    } else {
+        databaseLabel->hide();
+        m_database->hide();
+    }
     grid->setColumnStretch(2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -110,7 +136,8 @@ LoginDialog::LoginDialog(QWidget* parent)
     outer->addLayout(buttons);
 
     setTabOrder(m_user, m_password);
-    setTabOrder(m_password, m_ok);
+    setTabOrder(m_password, m_database);
+    setTabOrder(m_database, m_ok);
     setTabOrder(m_ok, m_cancel);
 
     // Small and fixed: 4125 twips across, or wider when the font needs it.
@@ -119,7 +146,23 @@ LoginDialog::LoginDialog(QWidget* parent)
     setFixedSize(size);
 
     m_user->setText(ReadSetting(QStringLiteral("UserName"), QStringLiteral("admin")));
-    m_where = CurrentDb().Location();
+}
+
+void LoginDialog::pickDatabase(int index)
+{
+    const DatabaseLocation picked = DatabaseLocation::fromText(m_database->itemData(index).toString());
+    if (picked.text() == m_where.text())
+        return;
+    if (!OpenDatabaseAtStart(picked)) {
+        // It has said why; the database before is opened again and stays chosen.
+        OpenDatabaseAtStart(m_where);
+        m_database->setCurrentIndex(m_database->findData(m_where.text()));
+        return;
+    }
+    m_where = picked;
+    m_database->setToolTip(m_where.displayText());
+    m_password->setFocus(Qt::OtherFocusReason);
+    m_password->selectAll();
 }
 
 void LoginDialog::Load()

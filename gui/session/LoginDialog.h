@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,7 +12,10 @@ class TextField;
 
 // The login window "用户登录". Controls: imgKey, lblUser0 and lblUser1 (the label array
 // lblUser: an array element's object name is the array's name followed by its index),
-// TxtUser (a TextField), txtPws, IsBOK, IsBCancel.
+// TxtUser (a TextField), txtPws, IsBOK, IsBCancel; cboDatabase below them, the database to log
+// in to, shown when somebody logged in to another one before (DatabaseChoice::usedBefore): a
+// district's office picks a school there instead of typing its location, and the program opens
+// it as at its start (checked, upgraded if need be) before anyone logs in.
 //
 // Creating it proposes the last user name; Load() keeps it on top, puts the banner into its
 // caption, places it and makes sure a database is known before it is shown. exec() returns
@@ -27,6 +31,8 @@ public:
 
     void Load();
     int failedAttempts() const { return m_failures; }
+    // The database logged in to: the one chosen at start, or another picked in cboDatabase.
+    DatabaseLocation where() const { return m_where; }
 
 public slots:
     void reject() override;
@@ -38,6 +44,9 @@ protected:
 
 private:
     void placeOnScreen();
+    // The database picked in cboDatabase, opened as at the start; the one before stays chosen
+    // when it cannot be.
+    void pickDatabase(int index);
     void logIn();
     void cancel();
     void unload();
@@ -47,6 +56,7 @@ private:
     QLineEdit* m_password;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QComboBox* m_database;
     DatabaseLocation m_where; // the database chosen at start
     int m_failures = 0;
     bool m_closing = false;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdio>
@@ -88,6 +89,11 @@ QString refusingTrigger(const QString& name, const QString& event, const QString
                           "IF %5 THEN RAISE EXCEPTION '%4'; END IF; RETURN %6; END $$; "
                           "CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1();")
         .arg(name, event, table, message, test, row);
+}
+
+bool throughPooler()
+{
+    return !qEnvironmentVariable("VELTRANE_TEST_POOLER").isEmpty();
 }
 
 QString serverLocationAs(const QString& name, const QString& role)
@@ -191,10 +197,29 @@ QString ScratchDatabase::createServerDatabase(const QString& name, const QString
     return serverDatabaseLocation(name);
 }
 
-QString ScratchDatabase::serverDatabaseLocation(const QString& name)
+QString ScratchDatabase::directServerDatabaseLocation(const QString& name)
 {
     QString location = TestEngines::serverConnection();
     location.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(name));
+    return location;
+}
+
+QString ScratchDatabase::serverDatabaseLocation(const QString& name)
+{
+    QString location = directServerDatabaseLocation(name);
+    // Through the connection pooler of the run, when there is one (tests/support/pg-pooler):
+    // the program's connections go through it, the test's own making and dropping of databases
+    // goes to the server.
+    if (const QString pooler = qEnvironmentVariable("VELTRANE_TEST_POOLER"); !pooler.isEmpty()) {
+        QFile f(pooler);
+        if (!f.open(QIODevice::ReadOnly))
+            abortRun(QStringLiteral("no pooler: %1 cannot be read; run the test through ctest").arg(pooler));
+        const QStringList hostAndPort = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(' '));
+        if (hostAndPort.size() != 2)
+            abortRun(QStringLiteral("the pooler's file %1 does not name a host and port").arg(pooler));
+        location.replace(QRegularExpression(QStringLiteral("host=[^&]*")), QStringLiteral("host=") + hostAndPort[0]);
+        location.replace(QRegularExpression(QStringLiteral("port=[^&]*")), QStringLiteral("port=") + hostAndPort[1]);
+    }
     return location;
 }
 

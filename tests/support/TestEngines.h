@@ -35,6 +35,9 @@ inline const char* const kOfficePassword = "office-secret";
 // The web service's login (veltrane-web), a member of no school until given its web rights.
 inline const char* const kWebRole = "veltrane_web";
 inline const char* const kWebPassword = "web-secret";
+// Whether the program's connections of this run go through a connection pooler
+// (tests/support/pg-pooler, VELTRANE_TEST_POOLER).
+bool throughPooler();
 // The location of the server database `name` as `role`.
 QString serverLocationAs(const QString& name, const QString& role);
 // The connection string of the throwaway server (as its superuser, to its maintenance
@@ -86,8 +89,13 @@ public:
     static QString createServerDatabase(const QString& name, const QString& ctype = QStringLiteral("C"),
                                         const QString& owner = {});
     static void dropServerDatabase(const QString& name);
-    // The location of the server database `name`.
+    // The location of the server database `name` (through the run's connection pooler, when it
+    // has one).
     static QString serverDatabaseLocation(const QString& name);
+    // The same on the server itself, never through a pooler: what needs a session of its own
+    // (pg_restore sets the session's search path, which a pooler in transaction mode would lend
+    // to the next client).
+    static QString directServerDatabaseLocation(const QString& name);
 
 private:
     QTemporaryDir m_dir;

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 class TestToolVerbs : public QObject
 {
     Q_OBJECT
@@ -75,6 +77,19 @@ private slots:
                                               QStringLiteral("Geheim-2024"), &personal)
                         .succeeded);
             QVERIFY(personal.namesUser());
+
+            // A right more, given by hand, is named by check, and upgrade takes it away again.
+            openEngine(DatabaseLocation::fromText(where()))
+                ->executeScript(QStringLiteral("GRANT UPDATE ON \"tblMarkLog\" TO PUBLIC"));
+            const ToolRun more = RunTool({ QStringLiteral("check"), where() });
+            QCOMPARE(more.code, 1);
+            QVERIFY2(more.out.contains(QStringLiteral("角色 PUBLIC 对表 tblMarkLog：多出权限 UPDATE")),
+                     qPrintable(more.out));
+            const ToolRun upgraded = RunTool({ QStringLiteral("upgrade"), where() });
+            QVERIFY2(upgraded.code == 0 && upgraded.out.contains(QStringLiteral("权限已恢复")),
+                     qPrintable(upgraded.out + upgraded.err));
+            const ToolRun sound = RunTool({ QStringLiteral("check"), where() });
+            QVERIFY2(sound.code == 0, qPrintable(sound.out));
         }
 
         const ToolRun again
@@ -125,6 +140,47 @@ private slots:
             return out;
         };
         QCOMPARE(dataOf(where()), dataOf(inFile));
+    }
+
+    // On a server a backup goes back into a new, empty database, whole, with the intended
+    // rights; a database that holds anything, or a file that is no backup, is refused and nothing
+    // is written.
+    void aServersBackupIsRestoredIntoAnEmptyDatabase()
+    {
+        if (TestEngines::current() != TestEngines::Kind::Postgres) {
+            qInfo("a server's backup: the server engine only");
+            return;
+        }
+        QVERIFY(RunTool({ QStringLiteral("demo"), where(), QStringLiteral("--scale"), QStringLiteral("small") }).code
+                == 0);
+        const QString dump = file(QStringLiteral("school.dump"));
+        QCOMPARE(RunTool({ QStringLiteral("backup"), where(), dump }).code, 0);
+        ScratchDatabase empty;
+        // Every table's rows, in the order of their names (a restore makes them in its own).
+        const auto tablesOf = [](const QString& location) {
+            auto figures = SchoolCopy::Figures(*openEngine(DatabaseLocation::fromText(location)));
+            std::sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.table < b.table; });
+            return figures;
+        };
+        const QString notADump = file(QStringLiteral("notes.txt"));
+        QFile notes(notADump);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("学号,语文\n");
+        notes.close();
+        const ToolRun refused = RunTool({ QStringLiteral("restore"), notADump, empty.location() });
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("不是数据库服务器的备份文件")), qPrintable(refused.err));
+
+        const ToolRun restored = RunTool({ QStringLiteral("restore"), dump, empty.location() });
+        QVERIFY2(restored.code == 0, qPrintable(restored.out + restored.err));
+        QCOMPARE(tablesOf(empty.location()), tablesOf(where()));
+        QCOMPARE(openEngine(DatabaseLocation::fromText(empty.location()))->rightsProblems(), QStringList());
+        QCOMPARE(RunTool({ QStringLiteral("check"), empty.location() }).code, 0);
+
+        const ToolRun again = RunTool({ QStringLiteral("restore"), dump, where() });
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("不是空的")), qPrintable(again.err));
+        QCOMPARE(tablesOf(where()), tablesOf(empty.location()));
     }
 
     void backupWritesACopyAndNothingOnFailure()

@@ -142,22 +142,61 @@ QString clientProgram(const QString& name, int serverVersion)
     return onPath;
 }
 
+namespace {
+
+QProcessEnvironment clientEnvironment(const PasswordFile& passFile, const QString& password, const QString& program)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    if (passFile.fd >= 0)
+        env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/proc/self/fd/%1").arg(passFile.fd));
+    else if (!password.isEmpty())
+        throw DbError(DbError::Kind::Other, QStringLiteral("无法把密码交给 %1：%2").arg(program, passFile.error));
+    return env;
+}
+
+} // namespace
+
+void restore(const QString& connection, int serverVersion, const QString& file, const QString& password)
+{
+    const QString restore = clientProgram(QStringLiteral("pg_restore"), serverVersion);
+    const PasswordFile passFile(password);
+    const QProcessEnvironment env = clientEnvironment(passFile, password, QStringLiteral("pg_restore"));
+    QProcess list;
+    list.setProcessEnvironment(env);
+    diesWithThisProcess(list);
+    QByteArray contents;
+    try {
+        contents = runToEnd(list, restore, { QStringLiteral("--list"), file }, {});
+    } catch (const DbError& e) {
+        throw DbError(DbError::Kind::NotADatabase,
+                      QStringLiteral("%1 不是数据库服务器的备份文件（pg_dump 的 custom 格式）：\n").arg(file)
+                          + e.message());
+    }
+    if (!contents.contains("TABLE DATA"))
+        throw DbError(DbError::Kind::NotADatabase, QStringLiteral("备份文件里没有表的数据：%1").arg(file));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    diesWithThisProcess(p);
+    runToEnd(p, restore,
+             { QStringLiteral("--no-owner"), QStringLiteral("--no-password"), QStringLiteral("--exit-on-error"),
+               QStringLiteral("--single-transaction"), QStringLiteral("--dbname"), connection, file },
+             {});
+}
+
 void write(const QString& connection, int serverVersion, const QString& target, const QString& password,
            const std::function<bool()>& stopped)
 {
     const QString dump = clientProgram(QStringLiteral("pg_dump"), serverVersion);
     const QString restore = clientProgram(QStringLiteral("pg_restore"), serverVersion);
     AtomicFile file(target);
+    // Every table of the school, personal data and the users' hashes among it.
+    file.ownerOnly();
     if (!file.open())
         throw DbError(file.diskFull() ? DbError::Kind::Full : DbError::Kind::ReadOnly, file.errorText());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("PGPASSWORD"));
     const PasswordFile passFile(password);
-    if (passFile.fd >= 0)
-        env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/proc/self/fd/%1").arg(passFile.fd));
-    else if (!password.isEmpty())
-        throw DbError(DbError::Kind::Other, QStringLiteral("无法把密码交给 pg_dump：%1").arg(passFile.error));
+    const QProcessEnvironment env = clientEnvironment(passFile, password, QStringLiteral("pg_dump"));
 
     QProcess p;
     p.setProcessEnvironment(env);

@@ -20,6 +20,12 @@ namespace PostgresBackup {
 void write(const QString& connection, int serverVersion, const QString& target, const QString& password = {},
            const std::function<bool()>& stopped = {});
 
+// Reads the dump `file` into the empty database at `connection` with pg_restore, in one
+// transaction (all of it or nothing), its objects owned by the connection's role, stopping at the
+// first error: DbError with pg_restore's words. A file that pg_restore --list does not read as a
+// dump with tables' data is refused before anything is written. `password` as for write().
+void restore(const QString& connection, int serverVersion, const QString& file, const QString& password = {});
+
 // The client program `name` (pg_dump, pg_restore) for a server of `serverVersion`: the one of
 // the server's major version, else the newest installed that is newer, else the one on PATH.
 QString clientProgram(const QString& name, int serverVersion);

@@ -1,5 +1,6 @@
 #include "core/db/postgres/PostgresEngine.h"
 
+#include "core/db/AnswerDeadline.h"
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 #include "core/db/ServerPassword.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -20,10 +22,14 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
+
+#include <poll.h>
 
 namespace {
 
@@ -49,13 +55,18 @@ constexpr const char* kSchemaTable = "veltrane_schema";
 // The school's group role (upgrade step 8): the server's own, no table of the program's schema.
 constexpr const char* kRightsTable = "veltrane_rights";
 
-// How the session behaves, given before the location's own settings so that a location may
-// change them. A writer waits for a row lock at most as long as the file engine waits for
-// its lock, and then the whole transaction is tried again; the program never leaves a
-// transaction idle, so one that idles for a minute belongs to a client that hangs, and the
-// server ends it rather than keep its locks.
-const char* const kSessionOptions = "-c DateStyle=ISO -c IntervalStyle=postgres -c extra_float_digits=1 "
-                                    "-c lock_timeout=5s -c idle_in_transaction_session_timeout=60s";
+// How every transaction of the program behaves, given in the transaction itself (SET LOCAL, in
+// the round trip of its BEGIN): a connection pooler hands a client a different server connection
+// for each transaction and drops what a session set, and pgbouncer refuses the startup parameter
+// "options" altogether. A writer waits for a row lock at most as long as the file engine waits
+// for its lock, and then the whole transaction is tried again; the program never leaves a
+// transaction idle, so one that idles for a minute belongs to a client that hangs, and the server
+// ends it rather than keep its locks.
+const char* const kTransactionSettings
+    = "; SET LOCAL lock_timeout = '5s'; SET LOCAL idle_in_transaction_session_timeout = '60s'";
+
+// In the message of an action the server did not answer in time.
+const char* const kNoAnswerMark = "秒没有回答";
 
 bool isConnectionClass(const QByteArray& state)
 {
@@ -270,6 +281,7 @@ public:
         m_seenOnce.clear();
         m_unused.clear();
         m_deallocateAll = false;
+        m_pooled = false;
         m_relations.clear();
         m_relationsByName.clear();
         m_spellings.clear();
@@ -336,19 +348,36 @@ public:
         return r->intAt(0, 0);
     }
 
-    void beginWrite() override
+    void beginWrite(WriteKind kind) override
     {
-        // Every check of a rule and the write that relies on it see one state of the database:
-        // a transaction that another one would have changed under it fails with 40001 at its
-        // statement or its commit, and the connection tries the whole transaction again.
-        simple("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        // Rules: every check of a rule and the write that relies on it see one state of the
+        // database; a transaction that another one would have changed under it fails with 40001
+        // at its statement or its commit, and the connection tries the whole transaction again.
+        // Marks: serialisable writers of one exam's marks would fail each other (each reads the
+        // marks the other writes); they take the marks' table for writing side by side (ROW
+        // EXCLUSIVE, which no writer of marks refuses), and a rule that reads marks takes it
+        // against all writers (SHARE ROW EXCLUSIVE), in the round trip of BEGIN, before its
+        // first statement fixes what it sees: it sees every mark written before it, and none is
+        // written until it ends.
+        QByteArray sql
+            = kind == WriteKind::Marks ? "BEGIN ISOLATION LEVEL READ COMMITTED" : "BEGIN ISOLATION LEVEL SERIALIZABLE";
+        sql += kTransactionSettings;
+        if (kind != WriteKind::Rules && relationNamed(QStringLiteral("tblExam")))
+            sql += QStringLiteral("; LOCK TABLE %1 IN %2 MODE")
+                       .arg(quoteIdentifier(QStringLiteral("tblExam")),
+                            kind == WriteKind::Marks ? QStringLiteral("ROW EXCLUSIVE")
+                                                     : QStringLiteral("SHARE ROW EXCLUSIVE"))
+                       .toUtf8();
+        simple(sql.constData());
         m_txFailure.clear();
         m_inReadTransaction = false;
     }
 
+    QString rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
+
     void beginRead() override
     {
-        simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         m_txFailure.clear();
         m_inReadTransaction = true;
     }
@@ -366,9 +395,23 @@ public:
                 throw *failure;
             throw DbError(DbError::Kind::Other, QStringLiteral("事务中的一条语句失败了, 整个事务没有保存"));
         }
-        simple("COMMIT");
+        const bool wrote = !m_inReadTransaction;
         m_txFailure.clear();
         m_inReadTransaction = false;
+        try {
+            simple("COMMIT");
+        } catch (const DbError& e) {
+            // A commit that had no answer may have reached the server or not: all of the
+            // transaction is saved or none of it, and only a look afterwards tells which.
+            if (e.kind() != DbError::Kind::NotConnected || !wrote
+                || !e.message().contains(QString::fromUtf8(kNoAnswerMark)))
+                throw;
+            throw DbError(DbError::Kind::NotConnected,
+                          e.message()
+                              + QStringLiteral("\n这次保存没有得到服务器的确认：它要么整个保存了，要么整个没有保存。"
+                                               "连接恢复后请查看一下，需要时再做一次。"),
+                          e.engineCode(), e.statement());
+        }
     }
 
     void rollback() override
@@ -377,7 +420,11 @@ public:
         m_inReadTransaction = false;
         if (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
             return;
-        PQclear(PQexec(m_conn, "ROLLBACK"));
+        try {
+            Result r(exec(m_conn, [this] { return PQsendQuery(m_conn, "ROLLBACK"); }));
+        } catch (const DbError&) {
+            return; // no answer: the connection is closed, and the server ends the transaction
+        }
         noteLostConnection();
     }
 
@@ -396,8 +443,16 @@ public:
         // advisory lock is taken by a query, which fixes the snapshot before it waits; the
         // transaction would then read the old rows and fail at its first write.) SHARE ROW
         // EXCLUSIVE conflicts with itself and with writers, not with readers.
+        // Another computer's rebuild of the table (analyses of fifty computers after an import
+        // queue here) is waited for longer than a writer's lock: it ends by itself, and an analysis
+        // must not fail for it; never as long as an answer may take.
         requireRunnable();
-        internalQuery(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table)).toUtf8());
+        const int waitMs = qBound(1000, AnswerDeadline::seconds() * 1000 - 5000, 20000);
+        simple(QStringLiteral("SET LOCAL lock_timeout = %1; LOCK TABLE %2 IN SHARE ROW EXCLUSIVE MODE")
+                   .arg(waitMs)
+                   .arg(quoteIdentifier(table))
+                   .toUtf8()
+                   .constData());
     }
 
     void beginExclusive(int waitMs) override
@@ -413,7 +468,7 @@ public:
                 tables << quoteIdentifier(o.name);
         }
         tables << QString::fromLatin1(kSchemaTable);
-        beginWrite();
+        beginWrite(WriteKind::Rules);
         try {
             internalQuery(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(waitMs, 1)).toUtf8());
             internalQuery(
@@ -514,8 +569,9 @@ public:
         QList<ObjectInfo> out;
         for (Oid oid : oids) {
             const Relation& r = m_relations[oid];
-            if ((r.kind != 'r' && r.kind != 'p' && r.kind != 'v') || r.name == QLatin1String(kSchemaTable)
-                || r.name == QLatin1String(kRightsTable))
+            // The server's own tables (its schema's version, its rights, its notes of the exams a
+            // transaction changed) are none of the program's.
+            if ((r.kind != 'r' && r.kind != 'p' && r.kind != 'v') || r.name.startsWith(QLatin1String("veltrane_")))
                 continue;
             ObjectInfo o;
             o.name = r.name;
@@ -556,9 +612,63 @@ public:
                               [this] { return m_stop.load(); });
     }
 
+    void restoreDump(const QString& dump) override
+    {
+        requireOpen();
+        // Into a database made for it: one that holds anything is somebody's.
+        const qint64 objects
+            = internalQuery("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace")
+                  ->intAt(0, 0);
+        if (objects > 0)
+            throw DbError(DbError::Kind::Other,
+                          QStringLiteral("数据库 %1 不是空的，不会恢复到它里面：请新建一个空的数据库来恢复（见 "
+                                         "docs/server.md）。")
+                              .arg(path()));
+        const int version = PQserverVersion(m_conn);
+        const QString location = m_location;
+        const QString password = m_password;
+        close();
+        PostgresBackup::restore(location, version, dump, password);
+    }
+
     // The rights the server holds (data/postgres/upgrade/0008-server-rights.sql).
     bool recordsMarkChanges() const override { return m_holdsRights; }
     bool keepsLogins() const override { return m_holdsRights; }
+
+    QStringList rightsProblems() override
+    {
+        if (!givesRights())
+            return {};
+        QStringList out;
+        for (const bool more : { true, false }) {
+            const QByteArray sql = more ? "SELECT * FROM veltrane_actual_rights() EXCEPT SELECT * FROM "
+                                          "veltrane_intended_rights()"
+                                        : "SELECT * FROM veltrane_intended_rights() EXCEPT SELECT * FROM "
+                                          "veltrane_actual_rights()";
+            const auto r = internalQuery("SELECT grantee, kind, object, part, string_agg(privilege, ', ' ORDER BY "
+                                         "privilege) FROM ("
+                                         + sql + ") AS d GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4");
+            for (int i = 0; i < r->rowCount(); ++i) {
+                const QString kind = r->textAt(i, 1);
+                const QString object = kind == QLatin1String("column")
+                    ? QStringLiteral("列 %1.%2").arg(r->textAt(i, 2), r->textAt(i, 3))
+                    : (kind == QLatin1String("function")       ? QStringLiteral("函数 ")
+                           : kind == QLatin1String("sequence") ? QStringLiteral("计数器 ")
+                                                               : QStringLiteral("表 "))
+                        + r->textAt(i, 2);
+                out << QStringLiteral("角色 %1 对%2：%3权限 %4")
+                           .arg(r->textAt(i, 0), object, more ? QStringLiteral("多出") : QStringLiteral("缺少"),
+                                r->textAt(i, 4));
+            }
+        }
+        return out;
+    }
+
+    void giveIntendedRights() override
+    {
+        if (givesRights())
+            internalQuery("SELECT veltrane_give_rights()");
+    }
 
     void passChangeContext(const QString& user, const QString& computer, const QString& source) override
     {
@@ -671,7 +781,7 @@ private:
 
     struct Statement
     {
-        QByteArray name; // empty: not prepared, sent whole (its first use)
+        QByteArray name; // empty: not prepared, sent whole
         PostgresDialect::Translation translation;
         std::vector<Oid> types; // of its values, for a statement sent whole
     };
@@ -681,7 +791,7 @@ private:
         requireRunnable();
         refreshBeforeStatement();
         const auto t = PostgresDialect::translate(sql, m_spellings);
-        Result r(PQexec(m_conn, t.text.constData()));
+        Result r(exec(m_conn, [&] { return PQsendQuery(m_conn, t.text.constData()); }));
         check(r.res, sql);
         // A script may change tables and may give keys of its own.
         forgetStatements();
@@ -702,14 +812,12 @@ private:
                                "keepalives_interval",
                                "keepalives_count",
                                "fallback_application_name",
-                               "options",
                                "dbname",
                                "client_encoding",
                                password ? "password" : nullptr,
                                nullptr };
         const char* values[]
-            = { "10",   "30", "10", "3", "veltrane", kSessionOptions, where.constData(), "UTF8", secret.constData(),
-                nullptr };
+            = { "10", "30", "10", "3", "veltrane", where.constData(), "UTF8", secret.constData(), nullptr };
         return PQconnectdbParams(keys, values, 1);
     }
 
@@ -740,7 +848,10 @@ private:
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString message = connectionMessage(conn);
             const bool needsPassword = PQconnectionNeedsPassword(conn);
-            const bool refused = password && PQconnectionUsedPassword(conn);
+            // A pooler that looks the role up itself says so before it asks for a password, where
+            // the server would refuse the password: the same refused login.
+            const bool refused
+                = (password && PQconnectionUsedPassword(conn)) || message.contains(QLatin1String("no such user"));
             PQfinish(conn);
             if (refused)
                 throw DbError(DbError::Kind::LoginRefused,
@@ -761,6 +872,24 @@ private:
                               .arg(version % 10000)
                               .arg(kOldestServer / 10000));
         }
+        // Dates and times are read in the ISO form. A server (or a database, a role) set to
+        // another form is told this session's, as a parameter that a connection pooler carries
+        // over to every server connection it lends this client (pgbouncer tracks DateStyle).
+        if (const char* style = PQparameterStatus(conn, "DateStyle"); !style || qstrncmp(style, "ISO", 3) != 0) {
+            std::optional<Result> r;
+            try {
+                r.emplace(exec(conn, [conn] { return PQsendQuery(conn, "SET DateStyle = ISO"); }));
+            } catch (const DbError&) {
+                PQfinish(conn);
+                throw;
+            }
+            if (PQresultStatus(r->res) != PGRES_COMMAND_OK) {
+                const QString message = connectionMessage(conn);
+                PQfinish(conn);
+                throw DbError(DbError::Kind::CannotOpen,
+                              QStringLiteral("无法连接数据库服务器 %1: %2").arg(location, message));
+            }
+        }
         if (password) {
             ServerPassword::Keep(location, *password);
             m_password = *password;
@@ -777,9 +906,12 @@ private:
     void requireCaseFolding()
     {
         const auto r = internalQuery("SELECT datctype::text, datcollate::text, "
-                                     "(SELECT oid FROM pg_type WHERE typname = 'citext' LIMIT 1)::bigint "
-                                     "FROM pg_database WHERE datname = current_database()");
+                                     "(SELECT oid FROM pg_type WHERE typname = 'citext' LIMIT 1)::bigint, "
+                                     "pg_backend_pid() FROM pg_database WHERE datname = current_database()");
         m_citextOid = Oid(r->intAt(0, 2));
+        // A connection pooler gives its clients keys of its own for cancelling: the server
+        // process that answers is then not the one the connection was told of.
+        m_pooled = r->intAt(0, 3) != PQbackendPID(m_conn);
         const QString ctype = r->textAt(0, 0);
         const QString collate = r->textAt(0, 1);
         const auto isC = [](const QString& l) { return l == QLatin1String("C") || l == QLatin1String("POSIX"); };
@@ -876,10 +1008,10 @@ private:
         if (m_deallocateAll) {
             m_deallocateAll = false;
             m_unused.clear();
-            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+            simple("DEALLOCATE ALL");
         }
         for (const QByteArray& name : std::exchange(m_unused, {}))
-            PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+            simple(("DEALLOCATE " + name).constData());
         if (m_catalogStale)
             loadCatalog();
     }
@@ -888,10 +1020,17 @@ private:
     {
         m_statements.clear();
         m_statementOrder.clear();
-        m_deallocateAll = true;
+        // Behind a pooler nothing was prepared, and DEALLOCATE ALL would reach another client's.
+        m_deallocateAll = !m_pooled;
     }
 
-    // The prepared form of `sql` on this connection, made on first use.
+    // What the server is sent for `sql`. A statement met for the first time is sent whole (one
+    // round trip); one that comes again is prepared, and then costs the server no parsing and
+    // planning (the 1,000 marks of the benchmark: 0.8 s unnamed, 0.53 s prepared). Behind a
+    // connection pooler every statement goes unnamed, parsed, bound and run in one round trip, its
+    // translation kept here: a prepared statement lives in a server session, which a pooler in
+    // transaction mode lends to another client after each transaction (pgbouncer 1.18 keeps none
+    // across them: "prepared statement already exists", "bind message supplies 0 parameters").
     Statement statement(const QString& sql, const QVariantList& params)
     {
         requireRunnable();
@@ -905,54 +1044,72 @@ private:
             m_statementOrder.removeOne(key);
             m_statementOrder.append(key);
             s = *it;
-        } else {
-            s.translation = PostgresDialect::translate(sql, m_spellings);
+            checkParameterCount(s, params, sql);
+            return s;
         }
+        s.translation = PostgresDialect::translate(sql, m_spellings);
+        checkParameterCount(s, params, sql);
+        // Values go as text of no declared type, so that the server takes each as what its place
+        // in the statement needs (a citext compares without case, a key as a number), as the
+        // file engine does; bytes go as bytes.
+        s.types.assign(size_t(params.size()), 0);
+        for (int i = 0; i < params.size(); ++i) {
+            if (variantKind(params[i]) == VariantKind::Bytes)
+                s.types[size_t(i)] = kByteaOid;
+        }
+        if (m_pooled) {
+            keep(key, s);
+            return s;
+        }
+        if (!m_seenOnce.contains(key)) {
+            if (m_seenOnce.size() >= 4 * kStatementCacheSize)
+                m_seenOnce.clear();
+            m_seenOnce.insert(key);
+            return s;
+        }
+        m_seenOnce.remove(key);
+        s.name = "v" + QByteArray::number(++m_statementNumber);
+        Result r(prepare(s));
+        if (PQresultStatus(r.res) != PGRES_COMMAND_OK && state(r.res) == "42P18" && !inFailedTransaction()) {
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
+            for (Oid& t : s.types)
+                t = t ? t : kTextOid;
+            Result again(prepare(s));
+            if (PQresultStatus(again.res) == PGRES_COMMAND_OK)
+                r = std::move(again);
+        }
+        check(r.res, sql);
+        keep(key, s);
+        return s;
+    }
+
+    Result prepare(const Statement& s)
+    {
+        return Result(exec(m_conn, [&] {
+            return PQsendPrepare(m_conn, s.name.constData(), s.translation.text.constData(), int(s.types.size()),
+                                 s.types.data());
+        }));
+    }
+
+    void keep(const QString& key, const Statement& s)
+    {
+        m_statements.insert(key, s);
+        m_statementOrder.append(key);
+        while (m_statementOrder.size() > kStatementCacheSize) {
+            const QByteArray name = m_statements.take(m_statementOrder.takeFirst()).name;
+            if (!name.isEmpty())
+                m_unused << name;
+        }
+    }
+
+    static void checkParameterCount(const Statement& s, const QVariantList& params, const QString& sql)
+    {
         if (s.translation.parameters != params.size()) {
             throw DbError(
                 DbError::Kind::Other,
                 QStringLiteral("语句需要 %1 个参数, 却给了 %2 个").arg(s.translation.parameters).arg(params.size()), 0,
                 sql);
         }
-        if (!s.name.isEmpty())
-            return s;
-
-        // Values go as text of no declared type, so that the server takes each as what its place
-        // in the statement needs (a citext compares without case, a key as a number), as the
-        // file engine does; bytes go as bytes.
-        std::vector<Oid> types(size_t(params.size()), 0);
-        for (int i = 0; i < params.size(); ++i) {
-            if (variantKind(params[i]) == VariantKind::Bytes)
-                types[size_t(i)] = kByteaOid;
-        }
-        // A statement met for the first time is sent whole, which takes one round trip; one
-        // that comes again is prepared, and then costs the server no parsing and planning.
-        if (!m_seenOnce.contains(key)) {
-            if (m_seenOnce.size() >= 4 * kStatementCacheSize)
-                m_seenOnce.clear();
-            m_seenOnce.insert(key);
-            s.types = std::move(types);
-            return s;
-        }
-        m_seenOnce.remove(key);
-        s.name = "v" + QByteArray::number(++m_statementNumber);
-        Result r(
-            PQprepare(m_conn, s.name.constData(), s.translation.text.constData(), int(types.size()), types.data()));
-        if (PQresultStatus(r.res) != PGRES_COMMAND_OK && state(r.res) == "42P18" && !inFailedTransaction()) {
-            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
-            for (Oid& t : types)
-                t = t ? t : kTextOid;
-            Result again(
-                PQprepare(m_conn, s.name.constData(), s.translation.text.constData(), int(types.size()), types.data()));
-            if (PQresultStatus(again.res) == PGRES_COMMAND_OK)
-                r = std::move(again);
-        }
-        check(r.res, sql);
-        m_statements.insert(key, s);
-        m_statementOrder.append(key);
-        while (m_statementOrder.size() > kStatementCacheSize)
-            m_unused << m_statements.take(m_statementOrder.takeFirst()).name;
-        return s;
     }
 
     // The values of a statement as libpq takes them: text of no declared type, bytes as bytes.
@@ -1006,18 +1163,31 @@ private:
     Result run(const Statement& s, const QVariantList& params, const QString& sql)
     {
         const Values v(params);
-        Result r(s.name.isEmpty() ? PQexecParams(m_conn, s.translation.text.constData(), v.count(), s.types.data(),
-                                                 v.pointers.data(), v.lengths.data(), v.formats.data(), 0)
-                                  : PQexecPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(),
-                                                   v.lengths.data(), v.formats.data(), 0));
+        const auto send = [&](const std::vector<Oid>& types) {
+            return Result(exec(m_conn, [&] {
+                return s.name.isEmpty()
+                    ? PQsendQueryParams(m_conn, s.translation.text.constData(), v.count(), types.data(),
+                                        v.pointers.data(), v.lengths.data(), v.formats.data(), 0)
+                    : PQsendQueryPrepared(m_conn, s.name.constData(), v.count(), v.pointers.data(), v.lengths.data(),
+                                          v.formats.data(), 0);
+            }));
+        };
+        Result r = send(s.types);
         if (s.name.isEmpty() && PQresultStatus(r.res) == PGRES_FATAL_ERROR && state(r.res) == "42P18"
             && !inTransaction()) {
-            // A value whose place says nothing of its type ("? IS NULL"): taken as text.
+            // A value whose place says nothing of its type ("? IS NULL"): taken as text, and
+            // where the statement is kept, from now on also inside a transaction, where a failed
+            // statement would fail all of it.
             std::vector<Oid> types = s.types;
             for (Oid& t : types)
                 t = t ? t : kTextOid;
-            r = Result(PQexecParams(m_conn, s.translation.text.constData(), v.count(), types.data(), v.pointers.data(),
-                                    v.lengths.data(), v.formats.data(), 0));
+            r = send(types);
+            if (PQresultStatus(r.res) != PGRES_FATAL_ERROR) {
+                for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+                    if (it->name.isEmpty() && it->translation.text == s.translation.text)
+                        it->types = types;
+                }
+            }
         }
         check(r.res, sql);
         return r;
@@ -1035,13 +1205,16 @@ private:
             return nullptr; // the usual path says what is wrong
         const bool own = !inTransaction();
         if (own)
-            simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         try {
             // Every row is read: the plan that gives them all fastest, not the first ones.
             simple("SET LOCAL cursor_tuple_fraction = 1.0");
             const Values v(params);
-            Result declared(PQexecParams(m_conn, ("DECLARE veltrane_rows NO SCROLL CURSOR FOR " + t.text).constData(),
-                                         v.count(), nullptr, v.pointers.data(), v.lengths.data(), v.formats.data(), 0));
+            const QByteArray declare = "DECLARE veltrane_rows NO SCROLL CURSOR FOR " + t.text;
+            Result declared(exec(m_conn, [&] {
+                return PQsendQueryParams(m_conn, declare.constData(), v.count(), nullptr, v.pointers.data(),
+                                         v.lengths.data(), v.formats.data(), 0);
+            }));
             check(declared.res, sql);
             // The next chunk is asked for before this one is read, so that the server makes it
             // while this side reads (libpq's pipeline).
@@ -1067,7 +1240,7 @@ private:
                 }
                 // One FETCH's result, then the end of its results, then its sync.
                 for (;;) {
-                    Result r(PQgetResult(m_conn));
+                    Result r(awaitResult(m_conn));
                     if (!r.res) {
                         if (PQstatus(m_conn) == CONNECTION_BAD)
                             check(nullptr, sql);
@@ -1107,6 +1280,74 @@ private:
         }
     }
 
+    // What PQexec gives, with a limit on every wait for the server: `send` hands the statement to
+    // libpq; the first failed result is kept (as PQexec keeps it), else the last one. nullptr
+    // when nothing could be sent (the connection's words say why).
+    template <typename Send> PGresult* exec(PGconn* conn, Send&& send)
+    {
+        if (!send())
+            return nullptr;
+        PGresult* kept = nullptr;
+        while (PGresult* r = awaitResult(conn)) {
+            if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+                PQclear(r);
+                continue;
+            }
+            PQclear(kept);
+            kept = r;
+        }
+        return kept;
+    }
+
+    // The next result on `conn`, waiting at most the answer deadline while nothing arrives (every
+    // byte that comes starts the wait anew: a long result keeps arriving); nullptr at the end of
+    // a statement's results. A server that does not answer in time: the statement is cancelled,
+    // the connection given up, and DbError says so.
+    PGresult* awaitResult(PGconn* conn)
+    {
+        const int limitMs = AnswerDeadline::seconds() * 1000;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (PQisBusy(conn)) {
+            const qint64 left = limitMs - quiet.elapsed();
+            if (left <= 0)
+                noAnswer(conn);
+            pollfd wait { PQsocket(conn), POLLIN, 0 };
+            const int ready = ::poll(&wait, 1, int(qMin<qint64>(left, 1000)));
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready <= 0)
+                continue;
+            if (!PQconsumeInput(conn))
+                break; // the connection failed: PQgetResult reports it
+            quiet.restart();
+        }
+        return PQgetResult(conn);
+    }
+
+    [[noreturn]] void noAnswer(PGconn* conn)
+    {
+        // The cancel goes on a connection of its own to the same place, which may not answer
+        // either: it is sent from a thread that nobody waits for.
+        if (PGcancel* cancel = PQgetCancel(conn)) {
+            std::thread([cancel] {
+                char buffer[256];
+                PQcancel(cancel, buffer, sizeof buffer);
+                PQfreeCancel(cancel);
+            }).detach();
+        }
+        const QString location = conn == m_conn ? m_location : QString();
+        if (conn == m_conn)
+            dropConnection();
+        // The server ends a transaction whose connection is gone (or that stays idle): nothing of
+        // it is saved, and a commit that had no answer is reported as failed.
+        throw DbError(DbError::Kind::NotConnected,
+                      QStringLiteral("数据库服务器 %1 秒没有回答，已放弃这次操作；下一次操作会重新连接。"
+                                     "服务器或网络可能停住了：%2")
+                          .arg(AnswerDeadline::seconds())
+                          .arg(location.isEmpty() ? QStringLiteral("连接") : location));
+    }
+
     // Throws DbError for a failed result, with the server's words.
     void check(PGresult* res, const QString& sql)
     {
@@ -1123,6 +1364,10 @@ private:
                 message += QLatin1Char('\n') + detail;
         }
         DbError::Kind kind = kindOf(sqlState);
+        // A full data folder: the server refuses the write (53100), or it stops altogether (a
+        // PANIC of a full WAL) and only the connection's last words say why.
+        const bool serverFull
+            = kind == DbError::Kind::Full || message.contains(QLatin1String("No space left on device"));
         // Without a SQLSTATE the failure is libpq's own: the connection is gone or no longer to
         // be trusted, also where libpq has not marked it bad yet.
         if (noteLostConnection() || (sqlState.isEmpty() && status == PGRES_FATAL_ERROR && dropConnection())
@@ -1131,6 +1376,13 @@ private:
                 dropConnection(); // the server ended the session (57P01...)
             kind = DbError::Kind::NotConnected;
             message = QStringLiteral("与数据库服务器的连接断开了，下一次操作会重新连接: %1").arg(message);
+        }
+        if (serverFull) {
+            kind = DbError::Kind::Full;
+            message = QStringLiteral(
+                          "数据库服务器的磁盘已满，这次的修改没有保存。请服务器的管理员为它的数据文件夹腾出空间。"
+                          "\n%1")
+                          .arg(message);
         }
         throw DbError(kind, message, codeOf(sqlState), sql);
     }
@@ -1163,10 +1415,13 @@ private:
         return s ? QByteArray(s) : QByteArray();
     }
 
+    // A transaction begun with the program's settings for it, in one round trip.
+    void begin(const char* sql) { simple((QByteArray(sql) + kTransactionSettings).constData()); }
+
     void simple(const char* sql)
     {
         requireRunnable();
-        Result r(PQexec(m_conn, sql));
+        Result r(exec(m_conn, [&] { return PQsendQuery(m_conn, sql); }));
         check(r.res, QString::fromLatin1(sql));
     }
 
@@ -1178,8 +1433,10 @@ private:
         std::vector<const char*> values;
         for (const QByteArray& p : params)
             values.push_back(p.constData());
-        Result r(
-            PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        Result r(exec(m_conn, [&] {
+            return PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                     nullptr, 0);
+        }));
         check(r.res, QString::fromUtf8(sql));
         return readResult(r.res, nullptr);
     }
@@ -1377,6 +1634,16 @@ private:
         return text;
     }
 
+    // Whether the database says which rights its roles are meant to have (from upgrade step 11).
+    bool givesRights()
+    {
+        return m_holdsRights
+            && internalQuery("SELECT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'veltrane_give_rights' AND "
+                             "pronamespace = current_schema()::regnamespace)::int")
+                   ->intAt(0, 0)
+            != 0;
+    }
+
     void requireRights() const
     {
         if (!m_holdsRights)
@@ -1401,12 +1668,13 @@ private:
     Oid m_citextOid = 0;
     bool m_holdsRights = false; // the database has the server's rights (upgrade step 8)
 
-    QHash<QString, Statement> m_statements;
+    QHash<QString, Statement> m_statements; // prepared (behind a pooler: translated), by the program's text
     QSet<QString> m_seenOnce; // statements sent whole once, prepared when they come again
     QStringList m_statementOrder;
     quint64 m_statementNumber = 0;
     bool m_deallocateAll = false;
     QList<QByteArray> m_unused; // prepared on the server, no longer kept here
+    bool m_pooled = false; // a connection pooler stands between this connection and the server
 
     QHash<Oid, Relation> m_relations;
     QHash<QString, Oid> m_relationsByName; // by folded name

@@ -207,7 +207,7 @@ public:
         return sqlite3_last_insert_rowid(m_db);
     }
 
-    void beginWrite() override
+    void beginWrite(WriteKind) override
     {
         execute(QStringLiteral("BEGIN IMMEDIATE"), {});
         m_txFailure.clear();
@@ -392,22 +392,24 @@ public:
     void backupTo(const QString& target) override
     {
         requireOpen();
-        // VACUUM INTO reads the database in one read transaction, so the copy is consistent
-        // even while other computers write; the online-backup API would restart at every
-        // foreign write and might never finish. It does not sync the copy, hence the temporary
-        // name (an empty file, which it accepts), the check, the sync and the rename.
+        // The online-backup API copies every page in one step, under one read transaction, so the
+        // copy is consistent even while other computers write, and no write of theirs can make it
+        // start again (as it would between steps of a few pages). On the large school it takes
+        // 125 ms where VACUUM INTO took 286 ms, with a writer running as without (bench/README.md).
+        // The copy goes to a temporary name, is checked and synced, and then takes its name.
         const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
         if (QFileInfo(absoluteTarget).isDir())
             throw DbError(
                 DbError::Kind::IsFolder,
                 QStringLiteral("备份文件的位置“%1”是一个文件夹。").arg(QDir::toNativeSeparators(absoluteTarget)));
         AtomicFile copy(absoluteTarget);
+        copy.accessLike(m_path);
         openCopy(copy);
         try {
             if (inTransaction())
                 copyLockedFile(copy);
             else
-                execute(QStringLiteral("VACUUM INTO ?"), { copy.temporaryPath() });
+                copyPages(copy.temporaryPath());
         } catch (const DbError& e) {
             throw copyFailed(copy, e);
         }
@@ -445,6 +447,7 @@ public:
         if (!aside.isEmpty()) {
             // Nobody else can change the file now: a copy of its bytes is the database as it is.
             AtomicFile copy(aside);
+            copy.accessLike(m_path);
             openCopy(copy);
             try {
                 copyLockedFile(copy);
@@ -778,7 +781,7 @@ private:
 
     // The database file as it stands, read through the connection's own file handle: inside
     // an exclusive transaction nobody else writes and the file holds exactly the committed
-    // state. VACUUM INTO and the backup API both refuse to run in a transaction, and a second
+    // state. The backup API refuses to read from a connection in a write transaction, and a second
     // handle on the file would drop this process's locks when it is closed.
     void copyLockedFile(AtomicFile& out)
     {
@@ -798,6 +801,40 @@ private:
             if (out.write(chunk.constData(), n) != n)
                 throw DbError(out.diskFull() ? DbError::Kind::Full : DbError::Kind::Other, out.errorText());
         }
+    }
+
+    // Every page of the open database into the empty file `target`, in one step. The target needs
+    // no journal: it takes its name only once it is whole, checked and synced.
+    void copyPages(const QString& target)
+    {
+        sqlite3* to = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
+        const auto closeTarget = qScopeGuard([&to] { sqlite3_close_v2(to); });
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(to, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errmsg(to)), rc);
+        // One read transaction of the source for the whole copy: steps of some pages each, so
+        // that a stop is heard between them, see one state of the database, and no other
+        // computer's write comes between them (which would make the copy start again).
+        rc = sqlite3_exec(m_db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        const auto endRead = qScopeGuard([this] { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); });
+        if (rc != SQLITE_OK)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+        sqlite3_backup* pages = sqlite3_backup_init(to, "main", m_db, "main");
+        if (!pages)
+            throw DbError(kindOf(sqlite3_errcode(to)), QString::fromUtf8(sqlite3_errmsg(to)), sqlite3_errcode(to));
+        constexpr int kPagesPerStep = 4096;
+        do {
+            rc = m_stop.load() ? SQLITE_INTERRUPT : sqlite3_backup_step(pages, kPagesPerStep);
+        } while (rc == SQLITE_OK);
+        const int finished = sqlite3_backup_finish(pages);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw DbError(DbError::Kind::Busy, QStringLiteral("另一台电脑正在使用这个数据库。"), rc);
+        if (rc != SQLITE_DONE)
+            throw DbError(kindOf(rc), QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        if (finished != SQLITE_OK)
+            throw DbError(kindOf(finished), QString::fromUtf8(sqlite3_errmsg(to)), finished);
     }
 
     // The temporary of a copy, beside it; the engine would only say that it cannot open it.
@@ -822,7 +859,8 @@ private:
     // Checks the copy, makes sure it is on the disk and gives it its name.
     static void commitCopy(AtomicFile& copy)
     {
-        if (copy.commit(quickCheck))
+        // The check reads the copy while it is synced: the two take as long as the longer.
+        if (copy.commitCheckingWhileSyncing(quickCheck))
             return;
         throw DbError(copy.diskFull() ? DbError::Kind::Full : DbError::Kind::Other, copy.errorText());
     }

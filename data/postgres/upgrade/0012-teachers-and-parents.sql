@@ -102,7 +102,6 @@ $$;
 
 DO $$
 DECLARE
-    g name := (SELECT "GroupRole" FROM veltrane_rights);
     w name := 'veltrane_' || current_database() || '_web';
     tables text[] := ARRAY['tblExam', 'tblMarkState'];
     short text[] := ARRAY['Exam', 'MarkState'];
@@ -113,22 +112,8 @@ BEGIN
     ALTER TABLE veltrane_rights ADD COLUMN "WebRole" name;
     UPDATE veltrane_rights SET "WebRole" = w;
 
-    -- The record of logins is only ever added to, by the web service.
-    EXECUTE format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON "tblLoginLog" FROM %I', g);
-
+    -- Its rights on the tables are among the intended ones (below); the schema's is its own.
     EXECUTE format('GRANT USAGE ON SCHEMA public TO %I', w);
-    -- Every table and saved query but the users, whose names, levels and hashes only, and the
-    -- records of changes, logins and programs.
-    EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA public TO %I', w);
-    EXECUTE format('REVOKE SELECT ON "tblUser", "tblMarkLog", "tblLoginLog", "tblProgramVersion" FROM %I', w);
-    EXECUTE format('GRANT SELECT ("UserID", "UserName", "UserLevel", "UserKey", "PassWord") ON "tblUser" TO %I', w);
-    EXECUTE format('GRANT INSERT, UPDATE, DELETE ON "tblExam", "tblMarkState" TO %I', w);
-    EXECUTE format('GRANT INSERT ON "tblLoginLog" TO %I', w);
-    -- The data stamp's triggers and the working tables' rebuilds.
-    EXECUTE format('GRANT INSERT, UPDATE, DELETE ON "tblDataStamp", "tblExamStamp", "tblWorkStamp", '
-                   '"tblWorkExamStamp", "tblStudentHz", "tblBjHz", "tblBjZCJ" TO %I', w);
-    EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %I', w);
-    EXECUTE format('GRANT EXECUTE ON FUNCTION veltrane_caller(), veltrane_web_may_mark(bigint, bigint) TO %I', w);
 
     -- The marks and their states (缺考, 免考) alike. Every role but the web service's works on
     -- them as before (the owner is not held by the policies at all). A condition without columns
@@ -153,3 +138,47 @@ BEGIN
     END LOOP;
 END $$;
 REVOKE ALL ON FUNCTION veltrane_web_may_mark(bigint, bigint) FROM PUBLIC;
+
+-- The rights every role is meant to have (veltrane_give_rights makes them so, veltrane-admin
+-- check names a difference): the school's as before, but that the record of logins is only ever
+-- added to, by the web service; and the web service's. It reads every table and saved query but
+-- the users (whose names, levels and hashes only), the records of changes, logins and programs;
+-- it writes marks and states (held by the policies above to the classes of the user it acts
+-- for), the record of logins, and the data stamp's counters and the working tables its reports
+-- rebuild.
+ALTER FUNCTION veltrane_intended_rights() RENAME TO veltrane_intended_school_rights;
+CREATE FUNCTION veltrane_intended_rights() RETURNS TABLE (kind text, object text, part text, grantee text, privilege text)
+LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+    WITH g AS (SELECT "GroupRole"::text AS r FROM veltrane_rights),
+    w AS (SELECT "WebRole"::text AS r FROM veltrane_rights),
+    tables AS (
+        SELECT c.relname::text AS name, c.relkind FROM pg_class AS c
+        WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'S')
+          AND NOT EXISTS (SELECT 1 FROM pg_depend AS d WHERE d.objid = c.oid AND d.deptype = 'e')
+    )
+    SELECT i.* FROM veltrane_intended_school_rights() AS i, g
+    WHERE NOT (i.object = 'tblLoginLog' AND i.grantee = g.r AND i.privilege <> 'SELECT')
+    UNION ALL
+    SELECT 'function', 'veltrane_intended_school_rights()'::regprocedure::text, '', g.r, 'EXECUTE' FROM g
+    UNION ALL
+    SELECT 'table', t.name, '', w.r, 'SELECT' FROM tables AS t, w
+    WHERE t.relkind IN ('r', 'p', 'v')
+      AND t.name NOT IN ('tblUser', 'tblMarkLog', 'tblLoginLog', 'tblProgramVersion', 'veltrane_exam_changes')
+    UNION ALL
+    SELECT 'column', 'tblUser', c, w.r, 'SELECT' FROM w,
+        unnest(ARRAY['UserID', 'UserName', 'UserLevel', 'UserKey', 'PassWord']) AS c
+    UNION ALL
+    SELECT 'table', t, '', w.r, p FROM w,
+        unnest(ARRAY['tblExam', 'tblMarkState', 'tblDataStamp', 'tblExamStamp', 'tblWorkStamp', 'tblWorkExamStamp',
+                     'tblStudentHz', 'tblBjHz', 'tblBjZCJ']) AS t,
+        unnest(ARRAY['INSERT', 'UPDATE', 'DELETE']) AS p
+    UNION ALL
+    SELECT 'table', 'tblLoginLog', '', w.r, 'INSERT' FROM w
+    UNION ALL
+    SELECT 'sequence', t.name, '', w.r, p FROM tables AS t, w, unnest(ARRAY['USAGE', 'SELECT']) AS p
+    WHERE t.relkind = 'S'
+    UNION ALL
+    SELECT 'function', f::regprocedure::text, '', w.r, 'EXECUTE' FROM w,
+        unnest(ARRAY['veltrane_caller()', 'veltrane_web_may_mark(bigint, bigint)']) AS f
+$$;
+SELECT veltrane_give_rights();

@@ -115,6 +115,35 @@ private slots:
         }
     }
 
+    // Backups made while another computer records marks: each is one state of the database, its
+    // marks and their rows of the record together.
+    void aBackupWhileAnotherComputerWritesIsOneState()
+    {
+        QStringList exams;
+        for (int i = 0; i < 24; ++i)
+            exams << QStringLiteral("('考试%1')").arg(i);
+        m_db->exec(QStringLiteral("INSERT INTO tblExamInfo (考试名称) VALUES %1").arg(exams.join(u',')));
+        const QList<WorkerRun> runs = RaceWorkers(m_db->path(),
+                                                  { { "--times", "24", "record-mark", "1", "语文", "考试%1", "90" },
+                                                    { "--times", "8", "daily-backup", "2025-03-1%1" } });
+        QCOMPARE(runs[0].exitCode, 0);
+        QCOMPARE(runs[1].exitCode, 0);
+        QCOMPARE(runs[1].lines, QStringList(8, QStringLiteral("backup made")));
+        QCOMPARE(entries(backups()).size(), 8);
+        qint64 before = -1;
+        for (const QString& name : entries(backups())) {
+            auto copy = createSqliteEngine();
+            copy->open(backups().filePath(name));
+            QCOMPARE(copy->integrityCheck(), QString());
+            const auto count = [&](const QString& sql) { return copy->query(sql, {})->value(0, 0).toLongLong(); };
+            const qint64 marks = count(QStringLiteral("SELECT COUNT(*) FROM tblExam AS e JOIN tblExamInfo AS x ON x.ID "
+                                                      "= e.ExamID WHERE x.考试名称 LIKE '考试%'"));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblMarkLog WHERE 考试名称 LIKE '考试%'")), marks);
+            QVERIFY(marks >= before);
+            before = marks;
+        }
+    }
+
     void aServerDatabaseGetsNone()
     {
         QCOMPARE(DailyBackup::RunIfDue(DatabaseLocation(), QDate(2025, 3, 5)).outcome,

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestCurrentDb : public QObject
 {
     Q_OBJECT
@@ -245,6 +247,33 @@ private slots:
         QCOMPARE(copy->query(QStringLiteral("SELECT 班级名称 FROM tblClass"), {})->textAt(0, 0),
                  QStringLiteral("一班"));
         QCOMPARE(QDir(m_program->path()).entryList(QDir::Files).size(), 2); // no temporary left
+    }
+
+    // A backup holds the school's personal data: it may be read by those who may read the
+    // database file, not by whatever the umask allows.
+    void backupTakesTheAccessOfTheDatabaseFile_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("the owner alone") << 0600;
+        QTest::newRow("the office's group") << 0660;
+        QTest::newRow("the group may read") << 0640;
+    }
+    void backupTakesTheAccessOfTheDatabaseFile()
+    {
+        QFETCH(int, mode);
+        Schema::createDatabase(beside());
+        QVERIFY(::chmod(QFile::encodeName(beside()).constData(), mode_t(mode)) == 0);
+        const mode_t before = ::umask(0);
+        const QString target = elsewhere(QStringLiteral("copy.mdb"));
+        BackupDatabase(DatabaseLocation::fromText(beside()), target);
+        ::umask(before);
+        struct stat copy
+        {
+        }, original {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &copy) == 0);
+        QVERIFY(::stat(QFile::encodeName(beside()).constData(), &original) == 0);
+        QCOMPARE(int(copy.st_mode & 0777), mode);
+        QCOMPARE(copy.st_gid, original.st_gid);
     }
 
     void backupIntoAnUnwritableFolderFails()

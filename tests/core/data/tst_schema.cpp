@@ -1,3 +1,4 @@
+#include "core/data/BuiltSchemaDigest.h"
 #include "core/data/Database.h"
 #include "core/data/EngineFactory.h"
 #include "core/data/NewDatabase.h"
@@ -188,6 +189,9 @@ private slots:
     {
         VELTRANE_FILE_ENGINE_ONLY("the server's schema can be changed by its owner alone");
         QCOMPARE(Schema::differences(CurrentDb().engine(), Schema::CurrentVersion()), QStringList());
+        // and the digest that the build made of the schema, with which the usual open compares it.
+        QCOMPARE(kBuiltSchemaVersion, Schema::CurrentVersion());
+        QCOMPARE(Schema::EntriesDigest(CurrentDb().engine().schemaEntries()), QByteArray(kBuiltSchemaDigest));
         // Every older version, as its steps made it.
         for (int version = 1; version < Schema::CurrentVersion(); ++version) {
             ScratchDatabase older;

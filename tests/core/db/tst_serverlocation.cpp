@@ -28,7 +28,11 @@ private slots:
                              << "veltrane";
         QTest::newRow("short URI") << "postgres:///veltrane?host=/run/postgresql" << true << "veltrane";
         QTest::newRow("URI without a database") << "postgresql://db.school.example" << true << "server";
+        QTest::newRow("connection string")
+            << "host=db.school.example dbname=school user=veltrane_owner" << true << "school";
+        QTest::newRow("connection string, spaces around =") << "host = /run/postgresql port=5433" << true << "server";
         QTest::newRow("file") << "school/Data.mdb" << false << "";
+        QTest::newRow("file named like a setting, as a path") << "./dbname=school.mdb" << false << "";
         QTest::newRow("file whose name looks like a setting") << "service.mdb" << false << "";
         QTest::newRow("capital scheme is a file") << "POSTGRESQL://x/y" << false << "";
     }
@@ -67,6 +71,8 @@ private slots:
         QTest::newRow("URI password setting, encoded") << "postgres://db.example/v?pass%77ord=S3cret";
         QTest::newRow("service with a password") << "service=school password=S3cret";
         QTest::newRow("service with a quoted password") << "service=school password = 'S3 cret'";
+        QTest::newRow("connection string with a password") << "host=db.example dbname=v user=o password=S3cret";
+        QTest::newRow("connection string with a key's password") << "host=db.example sslpassword=S3cret";
     }
     void aLocationWithAPasswordIsRefused()
     {
@@ -84,6 +90,28 @@ private slots:
             QCOMPARE(e.kind(), DbError::Kind::CannotOpen);
             QCOMPARE(e.message(), location.problem());
         }
+    }
+
+    // A text of libpq's key=value form with a word libpq does not know is no server and no file
+    // (a typo would have made a database file of that name): refused, the password of it in
+    // nothing shown.
+    void aConnectionStringWithAnUnknownSettingIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("typo") << "hots=db.example dbname=v password=S3cret";
+        QTest::newRow("a file's name") << "marks=2024.mdb";
+        QTest::newRow("unknown after known") << "host=db.example colour=blue";
+    }
+    void aConnectionStringWithAnUnknownSettingIsRefused()
+    {
+        QFETCH(QString, text);
+        const DatabaseLocation location = DatabaseLocation::fromText(text);
+        QVERIFY(!location.isFile());
+        QVERIFY(!location.problem().isEmpty());
+        QVERIFY(location.problem().contains(QLatin1String("./")));
+        for (const QString& shown : { location.text(), location.problem() })
+            QVERIFY2(!shown.contains(QLatin1String("S3")), qPrintable(shown));
+        QVERIFY_THROWS_EXCEPTION(DbError, createEngine(location));
     }
 
     void aUserNameAloneIsNoPassword()

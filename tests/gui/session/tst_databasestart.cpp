@@ -95,6 +95,34 @@ private slots:
         QCOMPARE(ReadSetting(QStringLiteral("DataBaseFilePath")), elsewhere(QStringLiteral("gone.mdb")));
     }
 
+    // The location the command line named is remembered once the user has logged in to it, so
+    // that the next start opens it without the option; what cannot be opened or read back whole
+    // is not.
+    void theCommandLinesLocationIsRememberedAfterTheLogin_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("a service") << QStringList { "--database", "service=school" } << true;
+        QTest::newRow("settings, -d") << QStringList { "-d", "host=db.school.example dbname=school" } << true;
+        QTest::newRow("--database=") << QStringList { "--database=service=school2" } << true;
+        QTest::newRow("none") << QStringList { "-platform", "offscreen" } << false;
+        QTest::newRow("a password") << QStringList { "-d", "service=school password=secret" } << false;
+        QTest::newRow("a word libpq does not know") << QStringList { "-d", "hots=db.school" } << false;
+        QTest::newRow("longer than the file gives back")
+            << QStringList { "-d", "host=db.school.example dbname=school user=" + QString(60, u'x') } << false;
+    }
+    void theCommandLinesLocationIsRememberedAfterTheLogin()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, remembered);
+        WriteSetting(QStringLiteral("DataBaseFilePath"), elsewhere());
+        DatabaseChoice::rememberGiven(arguments);
+        QCOMPARE(ReadSetting(QStringLiteral("DataBaseFilePath")),
+                 remembered ? DatabaseChoice::fromArguments(arguments).text() : elsewhere());
+        if (remembered)
+            QCOMPARE(DatabaseChoice::find({}).text(), DatabaseChoice::fromArguments(arguments).text());
+    }
+
     // With nothing found the first-start window asks; what it gives is remembered for the next
     // start, which then asks nothing.
     void theFirstStartWindowsChoiceIsRemembered()

@@ -3,10 +3,13 @@
 // the proposed name, placing, focus, Enter, the ten attempts, cancel, database failures.
 
 #include "core/app/Banner.h"
+#include "core/app/DatabaseChoice.h"
 #include "core/app/Passwords.h"
 #include "core/app/Session.h"
 #include "core/app/Settings.h"
 #include "core/data/Database.h"
+#include "core/data/NewDatabase.h"
+#include "core/db/Engine.h"
 #include "core/services/LoginCheck.h"
 #include "gui/controls/Messages.h"
 #include "gui/controls/TextField.h"
@@ -15,10 +18,12 @@
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -211,6 +216,51 @@ private slots:
         QVERIFY(messages.ended());
         QVERIFY(!login->isVisible());
         QVERIFY(!session().LoginSucceeded);
+    }
+
+    // A school logged in to before is offered beside the one opened at start (one database alone
+    // shows no choice); picked with the keyboard it is opened, and the login is that school's.
+    void aSchoolLoggedInToBeforeIsPickedAtTheLogin()
+    {
+        ScriptedMessages messages;
+        {
+            LoginDialog alone;
+            QVERIFY(!RequiredChild<QComboBox>(&alone, QStringLiteral("cboDatabase"))->isVisibleTo(&alone));
+        }
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("二中.mdb"));
+        Schema::createDatabase(other, [](Engine& e) {
+            e.execute(QStringLiteral("INSERT INTO tblUser (UserID, UserName, PassWord, UserLevel) VALUES (1, 'admin', "
+                                     "?, 1)"),
+                      { Passwords::hash(QStringLiteral("Other-pw-1")) });
+        });
+        const DatabaseLocation first = CurrentDb().Location();
+        DatabaseChoice::rememberUsed(DatabaseLocation::fromText(other));
+        DatabaseChoice::rememberUsed(first);
+        DatabaseChoice::rememberUsed(DatabaseLocation::fromText(dir.filePath(QStringLiteral("gone.mdb"))));
+
+        std::unique_ptr<LoginDialog> holder;
+        LoginDialog* login = shownLogin(holder);
+        auto* schools = RequiredChild<QComboBox>(login, QStringLiteral("cboDatabase"));
+        QVERIFY(schools->isVisible());
+        QCOMPARE(schools->count(), 2); // the one opened first; a file that is gone is not offered
+        QCOMPARE(schools->currentText(), first.displayText());
+        schools->setFocus();
+        QTest::keyClick(schools, Qt::Key_Down);
+        QCOMPARE(schools->currentText(), DatabaseLocation::fromText(other).displayText());
+        QCOMPARE(login->where().text(), DatabaseLocation::fromText(other).text());
+        QCOMPARE(CurrentDb().Location().text(), DatabaseLocation::fromText(other).text());
+        QCOMPARE(login->focusWidget(), passwordBox(login));
+
+        nameBox(login)->setText(QStringLiteral("admin"));
+        QTest::keyClicks(passwordBox(login), QStringLiteral("Secret1")); // the first school's
+        QTest::keyClick(passwordBox(login), Qt::Key_Return);
+        QCOMPARE(messages.boxes().size(), 1);
+        QVERIFY(login->isVisible());
+        QTest::keyClicks(passwordBox(login), QStringLiteral("Other-pw-1"));
+        QTest::keyClick(passwordBox(login), Qt::Key_Return);
+        QCOMPARE(login->result(), int(QDialog::Accepted));
+        QCOMPARE(messages.boxes().size(), 1);
     }
 
     void notADatabaseKeepsTheWindowUsable()

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 class TestPostgresEngine : public QObject
 {
@@ -122,17 +123,20 @@ private slots:
     {
         ScratchDatabase db;
         auto e = db.createWithSchema();
-        endConnectionOf(*e);
-        try {
-            e->query(QStringLiteral("SELECT COUNT(*) FROM tblExam"), {});
-            QFAIL("a statement on a lost connection succeeded");
-        } catch (const DbError& err) {
-            QCOMPARE(err.kind(), DbError::Kind::NotConnected);
-            QVERIFY2(err.message().contains(QStringLiteral("连接断开")), qPrintable(err.message()));
+        // Between transactions a pooler in transaction mode lends the next statement another of
+        // its server connections: nothing was lost.
+        if (!TestEngines::throughPooler()) {
+            endConnectionOf(*e);
+            try {
+                e->query(QStringLiteral("SELECT COUNT(*) FROM tblExam"), {});
+                QFAIL("a statement on a lost connection succeeded");
+            } catch (const DbError& err) {
+                QCOMPARE(err.kind(), DbError::Kind::NotConnected);
+                QVERIFY2(err.message().contains(QStringLiteral("连接断开")), qPrintable(err.message()));
+            }
+            QVERIFY(!e->isOpen());
+            e->open(db.location());
         }
-        QVERIFY(!e->isOpen());
-
-        e->open(db.location());
         e->beginWrite();
         e->execute(QStringLiteral("INSERT INTO tblYear (年级名称) VALUES ('初一')"), {});
         endConnectionOf(*e);
@@ -147,6 +151,59 @@ private slots:
 
     // The backup is what docs/server.md says to restore: pg_restore into a new database gives the
     // school back.
+    // A pooler drops what a session sets (pgbouncer refuses the startup parameter "options", or
+    // ignores it, or lends the server connection to another client after each transaction): every
+    // transaction of the program carries its own lock wait and idle limit, whatever connection
+    // serves it.
+    void everyTransactionCarriesItsTimeouts()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        const QString settings = QStringLiteral(
+            "SELECT current_setting('lock_timeout'), current_setting('idle_in_transaction_session_timeout')");
+        for (int round = 0; round < 3; ++round) {
+            round == 1 ? e->beginRead() : e->beginWrite();
+            const auto r = e->query(settings, {});
+            QCOMPARE(r->textAt(0, 0), QStringLiteral("5s"));
+            QCOMPARE(r->textAt(0, 1), QStringLiteral("1min"));
+            round == 2 ? e->rollback() : e->commit();
+        }
+    }
+
+    // Dates and times come back as such from a server, database or role that writes them in
+    // another style.
+    void timesAreReadWhateverTheServersDateStyle()
+    {
+        ScratchDatabase db;
+        db.createWithSchema();
+        auto admin = createPostgresEngine();
+        admin->open(TestEngines::serverConnection());
+        const QString name = QUrl(db.location()).path().mid(1);
+        admin->executeScript(
+            QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'SQL, DMY'").arg(admin->quoteIdentifier(name)));
+        auto e = db.open();
+        const QVariant v = e->query(QStringLiteral("SELECT CAST('2024-03-04 08:30:00' AS timestamp)"), {})->value(0, 0);
+        QCOMPARE(v.toDateTime(), QDateTime(QDate(2024, 3, 4), QTime(8, 30)));
+    }
+
+    // A server whose data folder is full says so (53100, or a server that stopped with "No space
+    // left on device"), not that the office's disk is full or only that the connection went.
+    void aServerWithAFullDiskSaysSo()
+    {
+        ScratchDatabase db;
+        auto e = db.createWithSchema();
+        try {
+            e->executeScript(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'could not extend file \"base/1/2\": "
+                                            "No space left on device' USING ERRCODE = '53100'; END $$"));
+            QFAIL("the failure was not reported");
+        } catch (const DbError& err) {
+            QCOMPARE(err.kind(), DbError::Kind::Full);
+            QVERIFY2(err.message().contains(QStringLiteral("数据库服务器的磁盘已满")), qPrintable(err.message()));
+            QVERIFY(err.message().contains(QLatin1String("No space left on device")));
+        }
+        QVERIFY(e->isOpen());
+    }
+
     void aBackupRestoresToTheSameSchool()
     {
         ScratchDatabase db;
@@ -159,14 +216,18 @@ private slots:
         e->backupTo(target);
         QVERIFY(QFileInfo(target).size() > 0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("school.dump") });
+        // Every table of the school is in it: its owner's alone to read, whatever the umask.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(target).permissions() & others, QFileDevice::Permissions());
 
         const QString name = QStringLiteral("restored%1").arg(QCoreApplication::applicationPid());
         const QString restored = ScratchDatabase::createServerDatabase(name);
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(PostgresBackup::clientProgram(QStringLiteral("pg_restore"), serverVersion(*e)),
-                { QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--dbname"), restored,
-                  target });
+                { QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--dbname"),
+                  ScratchDatabase::directServerDatabaseLocation(name), target });
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAll().constData());
         auto back = createPostgresEngine();

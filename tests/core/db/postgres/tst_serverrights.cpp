@@ -5,6 +5,7 @@
 #include "core/data/Database.h"
 #include "core/data/EngineFactory.h"
 #include "core/data/NewDatabase.h"
+#include "core/data/SchemaUpgrade.h"
 #include "core/db/DbError.h"
 #include "core/db/Engine.h"
 #include "core/db/ServerPassword.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -34,24 +36,30 @@ struct Psql
     QString err;
 };
 
-Psql psql(const QString& location, const QString& password, const QString& sql)
+// One of the server's client programs (psql, pg_dump, pg_restore) with a password.
+Psql client(const QString& name, const QString& password, const QStringList& arguments)
 {
-    QString program = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    QString program = QStandardPaths::findExecutable(name);
     for (const QString& v : QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (QFileInfo::exists(QStringLiteral("/usr/lib/postgresql/%1/bin/psql").arg(v)))
-            program = QStringLiteral("/usr/lib/postgresql/%1/bin/psql").arg(v);
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, name)))
+            program = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, name);
     }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), password);
     p.setProcessEnvironment(env);
-    p.start(program,
-            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-              QStringLiteral("-d"), location, QStringLiteral("-c"), sql });
+    p.start(program, arguments);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000))
-        qFatal("psql did not finish");
+        qFatal("%s did not finish", qPrintable(name));
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError()) };
+}
+
+Psql psql(const QString& location, const QString& password, const QString& sql)
+{
+    return client(QStringLiteral("psql"), password,
+                  { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-d"), location, QStringLiteral("-c"), sql });
 }
 
 const QString kAdminPassword = QStringLiteral("Admin-pw-1");
@@ -493,6 +501,61 @@ private slots:
         QVERIFY(LoginCheck::Verify(CurrentDb(), QStringLiteral("小王"), QStringLiteral("Small-pw-1")).succeeded);
         QVERIFY(UserService::remove(CurrentDb(), added.key()).ok());
         CloseDatabase();
+    }
+
+    // The rights are part of the schema: the school as it was made has exactly the intended ones;
+    // a right more (given by hand, or by the documented restore over the same database, which
+    // makes the tables again under the database's default privileges) is named, and giving the
+    // intended rights takes it away while the shared login keeps what it needs. Last: it changes
+    // the school's rights for a while.
+    void theRightsAreThoseOfTheSchema()
+    {
+        QCOMPARE(asOwner()->rightsProblems(), QStringList());
+        const QString group = QStringLiteral("veltrane_") + m_name;
+        asOwner()->executeScript(QStringLiteral("GRANT INSERT, UPDATE, DELETE ON \"tblMarkLog\" TO %1; "
+                                                "GRANT SELECT ON \"tblExam\" TO PUBLIC; "
+                                                "GRANT EXECUTE ON FUNCTION veltrane_give_rights() TO veltrane_office")
+                                     .arg(group));
+        const QStringList more {
+            QStringLiteral("角色 PUBLIC 对表 tblExam：多出权限 SELECT"),
+            QStringLiteral("角色 veltrane_office 对函数 veltrane_give_rights()：多出权限 EXECUTE"),
+            QStringLiteral("角色 %1 对表 tblMarkLog：多出权限 DELETE, INSERT, UPDATE").arg(group),
+        };
+        QCOMPARE(asOwner()->rightsProblems(), more);
+        QCOMPARE(SchemaUpgrade::GiveIntendedRights(DatabaseLocation::fromText(m_owner)), more);
+        QCOMPARE(asOwner()->rightsProblems(), QStringList());
+
+        // A backup read back over the same database as docs/server.md says, as the owner.
+        QTemporaryDir dir;
+        const QString dump = dir.filePath(QStringLiteral("school.dump"));
+        const QString direct = ScratchDatabase::directServerDatabaseLocation(m_name).replace(
+            QStringLiteral("user=postgres"), QStringLiteral("user=") + QString::fromLatin1(TestEngines::kOwnerRole));
+        const QString ownerPassword = QString::fromLatin1(TestEngines::kOwnerPassword);
+        Psql r = client(
+            QStringLiteral("pg_dump"), ownerPassword,
+            { QStringLiteral("--format=custom"), QStringLiteral("--file=") + dump, QStringLiteral("-d"), direct });
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = client(
+            QStringLiteral("pg_restore"), ownerPassword,
+            { QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--dbname=") + direct, dump });
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        // The tables made again got the default privileges: the group may write the record and
+        // read the password hashes.
+        const QStringList afterRestore = asOwner()->rightsProblems();
+        QVERIFY2(afterRestore.contains(more.last()), qPrintable(afterRestore.join(u'\n')));
+        QVERIFY2(afterRestore.contains(
+                     QStringLiteral("角色 %1 对表 tblUser：多出权限 DELETE, INSERT, SELECT, UPDATE").arg(group)),
+                 qPrintable(afterRestore.join(u'\n')));
+        QCOMPARE(SchemaUpgrade::GiveIntendedRights(DatabaseLocation::fromText(m_owner)), afterRestore);
+        QCOMPARE(asOwner()->rightsProblems(), QStringList());
+        QCOMPARE(psql(m_office, QString::fromLatin1(TestEngines::kOfficePassword),
+                      QStringLiteral("SELECT \"PassWord\" FROM \"tblUser\""))
+                     .code,
+                 0);
+        QVERIFY(psql(withUser(role(QStringLiteral("王老师"))), kTeacherPassword,
+                     QStringLiteral("DELETE FROM \"tblMarkLog\""))
+                    .code
+                != 0);
     }
 };
 

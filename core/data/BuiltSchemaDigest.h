@@ -1,0 +1,6 @@
+#pragma once
+
+// Written while building (core/db/schemadigest): the version of the program's file schema and the
+// digest of its objects (Schema::EntriesDigest).
+extern const int kBuiltSchemaVersion;
+extern const char* const kBuiltSchemaDigest;
