@@ -421,6 +421,15 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;&#39;; DROP TABLE")));
         QCOMPARE(CurrentDb().queryValue(QStringLiteral("SELECT 名字 FROM tblStudent WHERE ID = 3")).toString(), name);
         CurrentDb().execute(QStringLiteral("UPDATE tblStudent SET 名字 = '王五' WHERE ID = 3"));
+        // An exam's name in the trend's chart (SVG) and table, and in the list of exams.
+        const QString exam = QStringLiteral("<img src=x onerror=alert(1)>期中");
+        CurrentDb().execute(QStringLiteral("UPDATE tblExamInfo SET 考试名称 = ? WHERE ID = 1"), { exam });
+        for (const QString& page : { QStringLiteral("/trend?grade=1&class=1"), QStringLiteral("/classes?exam=1") }) {
+            const QString shown = WebBrowser::text(b.get(page));
+            QVERIFY2(!shown.contains(QStringLiteral("<img")), qPrintable(page));
+            QVERIFY2(shown.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;期中")), qPrintable(page));
+        }
+        CurrentDb().execute(QStringLiteral("UPDATE tblExamInfo SET 考试名称 = '期中' WHERE ID = 1"));
         // A user name of SQL logs nobody in.
         WebBrowser hostile(*m_site, QStringLiteral("127.0.0.3"));
         QCOMPARE(WebBrowser::text(logIn(hostile, QStringLiteral("' OR '1'='1"), QStringLiteral("' OR '1'='1")))
