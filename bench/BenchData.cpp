@@ -24,7 +24,7 @@ namespace BenchData {
 namespace {
 
 // Raised when what the benchmark does to a fresh school changes, so old files are not reused.
-constexpr int kPreparation = 2;
+constexpr int kPreparation = 3; // 3: tblStudentHz written exam by exam
 
 QString schemaKey()
 {

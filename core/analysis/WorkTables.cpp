@@ -66,11 +66,15 @@ const char* const kRunRange = "e.ExamID = i.ID AND e.SubjectID = j.ID AND e.Stud
 QString studentTotalsSql(bool examNamesUnique, bool oneExam)
 {
     // With unique exam names a key group is a name group, and the outer grouping (a sort of
-    // every student and exam) can be left out.
+    // every student and exam) can be left out. The whole table is written exam by exam: the
+    // rows of one exam then lie together, and a refresh of that exam (a delete of its rows,
+    // which are a thirtieth of the table or less) rewrites their pages alone rather than every
+    // page of the table; its new rows are appended together again.
     if (examNamesUnique)
         return QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID)\n"
-                              "SELECT i.考试名称, t.total, t.StudentID FROM (%1) AS t %2")
-            .arg(studentExamSums(oneExam), QLatin1String(kStudentJoins));
+                              "SELECT i.考试名称, t.total, t.StudentID FROM (%1) AS t %2%3")
+            .arg(studentExamSums(oneExam), QLatin1String(kStudentJoins),
+                 oneExam ? QString() : QStringLiteral("\nORDER BY t.ExamID"));
     return QStringLiteral("INSERT INTO tblStudentHz (考试名称, Mark, ID)\n"
                           "SELECT i.考试名称, SUM(t.total), t.StudentID FROM (%1) AS t %2\n"
                           "WHERE i.考试名称 IS NOT NULL\n"

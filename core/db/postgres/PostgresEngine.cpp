@@ -654,6 +654,7 @@ public:
                     ? QStringLiteral("列 %1.%2").arg(r->textAt(i, 2), r->textAt(i, 3))
                     : (kind == QLatin1String("function")       ? QStringLiteral("函数 ")
                            : kind == QLatin1String("sequence") ? QStringLiteral("计数器 ")
+                           : kind == QLatin1String("database") ? QStringLiteral("数据库 ")
                                                                : QStringLiteral("表 "))
                         + r->textAt(i, 2);
                 out << QStringLiteral("角色 %1 对%2：%3权限 %4")
@@ -821,6 +822,15 @@ private:
         return PQconnectdbParams(keys, values, 1);
     }
 
+    // The login was right but may not open this database: each school's database opens to its own
+    // people alone (its group role). The server names the right, CONNECT, in every language; a
+    // pooler passes on its first line alone.
+    static bool refusedDatabase(PGconn* conn)
+    {
+        static const QRegularExpression right(QStringLiteral("\\bCONNECT\\b|permission denied for database"));
+        return conn && PQstatus(conn) != CONNECTION_OK && connectionMessage(conn).contains(right);
+    }
+
     void connectTo(const QString& location)
     {
         close();
@@ -831,6 +841,8 @@ private:
         // A server that wants a password the password file does not hold: the user is asked
         // (once per run, ServerPassword keeps it), and asked again when it was wrong.
         for (int attempt = 0; conn && PQstatus(conn) != CONNECTION_OK && attempt < 3; ++attempt) {
+            if (refusedDatabase(conn))
+                break;
             const bool wrong = password && PQconnectionUsedPassword(conn);
             if (!wrong && !PQconnectionNeedsPassword(conn))
                 break;
@@ -852,7 +864,15 @@ private:
             // the server would refuse the password: the same refused login.
             const bool refused
                 = (password && PQconnectionUsedPassword(conn)) || message.contains(QLatin1String("no such user"));
+            const bool otherSchool = refusedDatabase(conn);
+            const QString role = QString::fromUtf8(PQuser(conn));
+            const QString database = QString::fromUtf8(PQdb(conn));
             PQfinish(conn);
+            if (otherSchool)
+                throw DbError(DbError::Kind::CannotOpen,
+                              QStringLiteral("登录 %1 不能打开数据库 %2：每所学校的数据库只对这所学校的人开放，"
+                                             "请检查位置里的数据库（dbname）和登录（user）。服务器的话: %3")
+                                  .arg(role, database, message));
             if (refused)
                 throw DbError(DbError::Kind::LoginRefused,
                               QStringLiteral("数据库服务器 %1 没有接受这个登录: %2").arg(location, message));

@@ -54,9 +54,12 @@ SET search_path = public, pg_temp AS $$
 BEGIN PERFORM veltrane_note_exams(ARRAY(SELECT DISTINCT "ExamID" FROM old_rows)); RETURN NULL; END $$;
 
 -- The rights are part of the schema. veltrane_intended_rights() says, one row per grant, what
--- every role but the owner is meant to have on the program's tables, views, counters and
--- functions: the school's group role what 0008-server-rights gave it (and, as for every table a
--- later step made, all four on the program's own tables), nobody else anything.
+-- every role but the owner is meant to have on the school's database and the program's tables,
+-- views, counters and functions: the school's group role what 0008-server-rights gave it (and, as
+-- for every table a later step made, all four on the program's own tables), nobody else anything.
+-- The database opens to the group role alone (a server's databases open to everyone by default):
+-- a person of one school cannot connect to another school's database of the same server. The
+-- owner of the program's tables connects too where it does not own the database itself.
 -- veltrane_actual_rights() says what they have; `veltrane-admin check` names the difference, and
 -- veltrane_give_rights(), which init, copy, upgrade and restore run as the owner, makes the actual
 -- rights the intended ones. (A restore with pg_restore --clean makes the tables again under the
@@ -88,6 +91,13 @@ LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
     JOIN pg_roles AS m ON m.oid = am.member
     WHERE NOT EXISTS (SELECT 1 FROM "tblUser" AS u WHERE veltrane_login_role(u."UserName") = m.rolname)
     UNION ALL
+    SELECT 'database', d.datname::text, '', g.r, 'CONNECT' FROM g, pg_database AS d WHERE d.datname = current_database()
+    UNION ALL
+    SELECT 'database', d.datname::text, '', t.tableowner::text, 'CONNECT'
+    FROM pg_database AS d, pg_tables AS t
+    WHERE d.datname = current_database() AND t.schemaname = 'public' AND t.tablename = 'tblUser'
+      AND t.tableowner <> pg_get_userbyid(d.datdba)
+    UNION ALL
     SELECT 'function', f::regprocedure::text, '', g.r, 'EXECUTE'
     FROM g, unnest(ARRAY['veltrane_caller()', 'veltrane_user_add(citext, bigint, text, text)',
                          'veltrane_user_password(bigint, text, text)', 'veltrane_user_remove(bigint)',
@@ -111,6 +121,11 @@ LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
     FROM own JOIN pg_attribute AS t ON t.attrelid = own.oid, aclexplode(t.attacl) AS a
     WHERE t.attnum > 0 AND NOT t.attisdropped AND a.grantee <> own.relowner
     UNION ALL
+    SELECT 'database', d.datname::text, '',
+           CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_get_userbyid(a.grantee)::text END, a.privilege_type
+    FROM pg_database AS d, aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) AS a
+    WHERE d.datname = current_database() AND a.grantee <> d.datdba
+    UNION ALL
     SELECT 'function', p.oid::regprocedure::text, '',
            CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_get_userbyid(a.grantee)::text END, a.privilege_type
     FROM pg_proc AS p, aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) AS a
@@ -128,6 +143,7 @@ BEGIN
     FOR r IN SELECT DISTINCT a.kind, a.object, a.part, a.grantee FROM veltrane_actual_rights() AS a LOOP
         target := CASE r.kind WHEN 'function' THEN 'FUNCTION ' || r.object
                               WHEN 'sequence' THEN 'SEQUENCE ' || quote_ident(r.object)
+                              WHEN 'database' THEN 'DATABASE ' || quote_ident(r.object)
                               ELSE 'TABLE ' || quote_ident(r.object) END;
         who := CASE WHEN r.grantee = 'PUBLIC' THEN 'PUBLIC' ELSE quote_ident(r.grantee) END;
         IF r.kind = 'column' THEN
@@ -140,6 +156,7 @@ BEGIN
     FOR r IN SELECT * FROM veltrane_intended_rights() LOOP
         target := CASE r.kind WHEN 'function' THEN 'FUNCTION ' || r.object
                               WHEN 'sequence' THEN 'SEQUENCE ' || quote_ident(r.object)
+                              WHEN 'database' THEN 'DATABASE ' || quote_ident(r.object)
                               ELSE 'TABLE ' || quote_ident(r.object) END;
         IF r.kind = 'column' THEN
             EXECUTE format('GRANT %s (%I) ON %s TO %I', r.privilege, r.part, target, r.grantee);

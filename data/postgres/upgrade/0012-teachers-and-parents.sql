@@ -141,8 +141,9 @@ REVOKE ALL ON FUNCTION veltrane_web_may_mark(bigint, bigint) FROM PUBLIC;
 
 -- The rights every role is meant to have (veltrane_give_rights makes them so, veltrane-admin
 -- check names a difference): the school's as before, but that the record of logins is only ever
--- added to, by the web service; and the web service's. It reads every table and saved query but
--- the users (whose names, levels and hashes only), the records of changes, logins and programs;
+-- added to, by the web service; and the web service's. It connects to the school's database and
+-- reads every table and saved query but the users (whose names, levels and hashes only), the
+-- records of changes, logins and programs;
 -- it writes marks and states (held by the policies above to the classes of the user it acts
 -- for), the record of logins, and the data stamp's counters and the working tables its reports
 -- rebuild.
@@ -164,6 +165,8 @@ LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
     SELECT 'table', t.name, '', w.r, 'SELECT' FROM tables AS t, w
     WHERE t.relkind IN ('r', 'p', 'v')
       AND t.name NOT IN ('tblUser', 'tblMarkLog', 'tblLoginLog', 'tblProgramVersion', 'veltrane_exam_changes')
+    UNION ALL
+    SELECT 'database', d.datname::text, '', w.r, 'CONNECT' FROM w, pg_database AS d WHERE d.datname = current_database()
     UNION ALL
     SELECT 'column', 'tblUser', c, w.r, 'SELECT' FROM w,
         unnest(ARRAY['UserID', 'UserName', 'UserLevel', 'UserKey', 'PassWord']) AS c

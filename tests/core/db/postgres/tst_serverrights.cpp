@@ -64,6 +64,7 @@ Psql psql(const QString& location, const QString& password, const QString& sql)
 
 const QString kAdminPassword = QStringLiteral("Admin-pw-1");
 const QString kTeacherPassword = QStringLiteral("Teacher-pw-1");
+const QString kOtherAdminPassword = QStringLiteral("Other-admin-pw-1");
 const ChangeContext kEntry { QStringLiteral("某人"), QStringLiteral("office-7"), QStringLiteral("成绩录入") };
 
 } // namespace
@@ -76,6 +77,7 @@ class TestServerRights : public QObject
     QString m_owner; // its location as the owner
     QString m_office; // as the shared office login
     QString m_web; // as the web service's login
+    QString m_other; // another school's database on the same server
 
     QString withUser(const QString& role) const { return TestEngines::serverLocationAs(m_name, role); }
     QString role(const QString& userName) const { return m_name + QLatin1Char('.') + userName; }
@@ -121,6 +123,8 @@ private slots:
         QFile grants(QStringLiteral(VELTRANE_SOURCE_DIR "/data/postgres/office-role.sql"));
         QVERIFY(grants.open(QIODevice::ReadOnly));
         asOwner()->executeScript(QString::fromUtf8(grants.readAll()));
+        m_other = m_name + QStringLiteral("_b");
+        TestEngines::schoolWithLogins(m_other, kOtherAdminPassword, {});
         m_office = withUser(QString::fromLatin1(TestEngines::kOfficeRole));
         ServerPassword::Keep(m_office, QString::fromLatin1(TestEngines::kOfficePassword));
         QFile webGrants(QStringLiteral(VELTRANE_SOURCE_DIR "/data/postgres/web-role.sql"));
@@ -149,6 +153,7 @@ private slots:
         ServerPassword::SetAsker({});
         TestEngines::dropSchoolWithLogins(
             m_name, { QStringLiteral("admin"), QStringLiteral("王老师"), QStringLiteral("新人") });
+        TestEngines::dropSchoolWithLogins(m_other, { QStringLiteral("admin") });
     }
 
     // The login window's check on such a server is the server's: the person's own login role and
@@ -182,6 +187,44 @@ private slots:
         QVERIFY(personal.namesUser());
         QVERIFY(QUrl::fromPercentEncoding(personal.text().toUtf8())
                     .endsWith(QStringLiteral("user=") + role(name.toLower())));
+    }
+
+    // Two schools on one server: each school's database opens to its own people (and a shared
+    // login made a member of that school) alone, whatever other school's login and password come.
+    void eachSchoolOpensToItsOwnPeopleAlone_data()
+    {
+        QTest::addColumn<QString>("school");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("opens");
+        const QString a = m_name;
+        const QString b = m_other;
+        const QString office = QString::fromLatin1(TestEngines::kOfficeRole);
+        const QString officePassword = QString::fromLatin1(TestEngines::kOfficePassword);
+        QTest::newRow("a teacher of A in A") << a << a + ".王老师" << kTeacherPassword << true;
+        QTest::newRow("a teacher of A in B") << b << a + ".王老师" << kTeacherPassword << false;
+        QTest::newRow("the administrator of A in B") << b << a + ".admin" << kAdminPassword << false;
+        QTest::newRow("the administrator of B in B") << b << b + ".admin" << kOtherAdminPassword << true;
+        QTest::newRow("the administrator of B in A") << a << b + ".admin" << kOtherAdminPassword << false;
+        QTest::newRow("A's shared login in B") << b << office << officePassword << false;
+    }
+    void eachSchoolOpensToItsOwnPeopleAlone()
+    {
+        QFETCH(QString, school);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(bool, opens);
+        const QString where = TestEngines::serverLocationAs(school, login);
+        ServerPassword::Keep(where, password);
+        try {
+            openEngine(DatabaseLocation::fromText(where))->query(QStringLiteral("SELECT COUNT(*) FROM tblYear"), {});
+            QVERIFY2(opens, "the database opened");
+        } catch (const DbError& e) {
+            QVERIFY2(!opens, qPrintable(e.message()));
+            QCOMPARE(e.kind(), DbError::Kind::CannotOpen);
+            QVERIFY2(e.message().contains(QStringLiteral("登录 %1 不能打开数据库 %2：").arg(login, school)),
+                     qPrintable(e.message()));
+        }
     }
 
     void noLoginDoesWhatOnlyTheServerMay_data()
@@ -514,9 +557,11 @@ private slots:
         const QString group = QStringLiteral("veltrane_") + m_name;
         asOwner()->executeScript(QStringLiteral("GRANT INSERT, UPDATE, DELETE ON \"tblMarkLog\" TO %1; "
                                                 "GRANT SELECT ON \"tblExam\" TO PUBLIC; "
+                                                "GRANT CONNECT, TEMPORARY ON DATABASE %2 TO PUBLIC; "
                                                 "GRANT EXECUTE ON FUNCTION veltrane_give_rights() TO veltrane_office")
-                                     .arg(group));
+                                     .arg(group, m_name));
         const QStringList more {
+            QStringLiteral("角色 PUBLIC 对数据库 %1：多出权限 CONNECT, TEMPORARY").arg(m_name),
             QStringLiteral("角色 PUBLIC 对表 tblExam：多出权限 SELECT"),
             QStringLiteral("角色 veltrane_office 对函数 veltrane_give_rights()：多出权限 EXECUTE"),
             QStringLiteral("角色 %1 对表 tblMarkLog：多出权限 DELETE, INSERT, UPDATE").arg(group),
