@@ -143,10 +143,9 @@ REVOKE ALL ON FUNCTION veltrane_web_may_mark(bigint, bigint) FROM PUBLIC;
 -- check names a difference): the school's as before, but that the record of logins is only ever
 -- added to, by the web service; and the web service's. It connects to the school's database and
 -- reads every table and saved query but the users (whose names, levels and hashes only), the
--- records of changes, logins and programs;
--- it writes marks and states (held by the policies above to the classes of the user it acts
--- for), the record of logins, and the data stamp's counters and the working tables its reports
--- rebuild.
+-- records of changes, logins and programs; it writes marks and states (held by the policies
+-- above to the classes of the user it acts for), the record of logins, and the data stamp's
+-- counters and the working tables its reports rebuild.
 ALTER FUNCTION veltrane_intended_rights() RENAME TO veltrane_intended_school_rights;
 CREATE FUNCTION veltrane_intended_rights() RETURNS TABLE (kind text, object text, part text, grantee text, privilege text)
 LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
