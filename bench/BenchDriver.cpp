@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/BenchDriver.h"
 
 #include "bench/BenchData.h"

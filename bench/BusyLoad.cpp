@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-busyload: how the program fares on one database that several computers write to
 // without pause. Seven writer processes record marks as fast as they can; meanwhile thirty new
 // processes, one after another, each open the database and record one mark as the score-entry

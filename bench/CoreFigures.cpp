@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures that need no window: the working-table rebuilds and their floor in the sqlite3
 // shell, the workbook export, recording marks, the login check and the program's start.
 #include "bench/BenchData.h"

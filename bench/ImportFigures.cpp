@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of the import and of the record of mark changes: a file of the large school read,
 // checked and written as `veltrane-admin import` does it; one exam's marks per question of the
 // whole school; and 1,000 marks recorded with their rows in the record against the same writes

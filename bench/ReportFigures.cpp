@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of the reports on the large school, for 初一 and the latest exam: the statistics
 // and 一分一段表 computed, and each made by its window's button with the grids repainted; a
 // student's trend chart shown; the score slips of every grade in turn written to PDF files; 试卷分析

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of a school on a database server: the copy of the large school into it, the
 // floor of its rebuilds in psql, and new computers connecting while seven others write. The
 // other figures run on the server as they run on the file, given its location.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of reading spreadsheets, the first step of an import: one exam's marks of the large
 // school (a row per student, 学号, 名字 and the nine subjects) and its student list (eleven
 // columns), each as an .xlsx with shared strings and a merged title above the heading row, as a

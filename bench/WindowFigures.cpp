@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures that drive the real windows, offscreen: the score-entry window with every mark,
 // "统计" and "比对" in the four analysis windows, and "成绩录入" pressed mark after mark.
 #include "bench/BenchData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-bench: the benchmarks at school scale. Without arguments it makes the schools it
 // needs (once, into a cache folder), runs every figure in child processes of its own and prints
 // one table. "--child FIGURE ..." is one run of one figure; the driver starts those itself.

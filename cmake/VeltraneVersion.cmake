@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's one version, from the git tag: "1.2.0" on the tag v1.2.0, "1.2.0+5.g1a2b3c4" five
 # commits after it, "1.0.0~37.g1a2b3c4" (before 1.0.0, in Debian's order too) in a history with no
 # release tag yet, and the project's own VERSION in a tree without git (a source archive).

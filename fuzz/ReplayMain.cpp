@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fuzz target's harness without the fuzzer: runs LLVMFuzzerTestOneInput once on every file
 // under the folders and files given (a folder that does not exist holds none; README.md files
 // are no inputs), so that the normal build (and ctest) replays every crash case and seed with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files of separated values: decoding, separator detection, quoting.
 #include "fuzz/FuzzReading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole .xls files: the compound file, then the records of the workbook stream.
 #include "fuzz/FuzzReading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole .xlsx files: the zip archive, then every part in it.
 #include "fuzz/FuzzReading.h"
 

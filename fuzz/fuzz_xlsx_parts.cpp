@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XML of an .xlsx without its zip archive, whose checksums would stop nearly every mutation
 // before the XML. The input is the parts separated by NUL bytes (which XML cannot hold): the
 // workbook, its relationships, the styles, the shared strings and the worksheets. Its first

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpus of each fuzz target from the reader tests' files: seeds.py REPO OUT.
 OUT/seeds/TARGET/ gets the files the target reads; for xlsx_parts the XML parts of each .xlsx,
 joined as that target splits them. Every crash case of a target is a seed too."""

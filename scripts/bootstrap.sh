@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared first half of ./run and ./test: install what is missing, then configure and build.
 # Sourced, not executed; expects $VELTRANE_ROOT to be the checkout.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders data/icons/veltrane.svg into the PNG sizes committed beside it (the sizes are
 # VELTRANE_ICON_SIZES in CMakeLists.txt). Run it after changing the drawing; it needs rsvg-convert
 # (Debian package librsvg2-bin), which neither the build nor the program needs.

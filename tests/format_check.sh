@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # format_check.sh SOURCE_DIR CLANG_FORMAT: fails, naming the files, when a C++ file of the checkout
 # (tracked, or new and not ignored) differs from what clang-format makes of it with .clang-format.
 set -uo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/BackupVerb.h"
 
 #include "core/backup/DailyBackup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/RestoreVerb.h"
 
 #include "core/backup/DatabaseRestore.h"

@@ -104,8 +104,11 @@ WebResponse Site::handle(const WebRequest& request)
     try {
         return dispatch(c);
     } catch (const DbError& e) {
-        // The engine's words name tables, never a person: they go to the log, and to a teacher.
-        std::fprintf(stderr, "veltrane-web: the database failed: %s\n", qUtf8Printable(e.message()));
+        // The log takes the engine's first line alone, which names tables and rules; a server's
+        // detail lines may quote a row's values ("Failing row contains …"), so only a teacher sees
+        // the whole text.
+        std::fprintf(stderr, "veltrane-web: the database failed: %s\n",
+                     qUtf8Printable(e.message().section(QLatin1Char('\n'), 0, 0)));
         const bool teacher = c.session && c.session->kind == SessionStore::Kind::Teacher;
         return refused(c, 503, QStringLiteral("数据库暂时无法使用"),
                        teacher ? DescribeDbError(e) : QStringLiteral("请稍后再试。"));

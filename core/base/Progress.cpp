@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/Progress.h"
 
 Progress::Progress(const QString& what, bool stoppable)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Written while building (core/db/schemadigest): the version of the program's file schema and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/db/DatabaseLocation.h"
 
 #include "core/base/AppPaths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The schema texts compiled into the program (generated from data/sqlite/ and data/postgres/

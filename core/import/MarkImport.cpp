@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks from a sheet, in either shape: one row per student with a column per subject, or one
 // row per mark (学号, 考试, 科目, 成绩). Students are found by 学号, or by 名字 within a grade
 // and class; the exam is the one chosen for every row, or each row's 考试 cell.

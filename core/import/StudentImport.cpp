@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Students from a sheet: a new 学号 is a new student (学号, 名字, 年级 and 班级 required); a 学号
 // the school has updates that student from the cells that hold something: a blank cell never
 // erases what is stored.

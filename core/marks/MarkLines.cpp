@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/marks/MarkLines.h"
 
 MarkLines MarkLines::Defaults(double full)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a subject is marked out of, and the lines the statistics count against: 及格线 (a mark

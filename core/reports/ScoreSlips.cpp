@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/reports/ScoreSlips.h"
 
 #include "core/analysis/Analysis.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/school/DemoRandom.h"
 
 DemoRandom::DemoRandom(quint64 seed, quint64 stream)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sheets/MemoryParts.h"
 
 MemoryParts::MemoryParts(const QHash<QString, QByteArray>& parts, qsizetype chunk)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sheets/SheetFile.h"
 
 #include "core/sheets/CompoundFile.h"

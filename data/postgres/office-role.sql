@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- A login shared by the computers of a small office, instead of a login for each person
 -- (docs/server.md): every computer logs in as veltrane_office, with the password in its
 -- ~/.pgpass, and the program checks its users' names and passwords itself, as on a file. The

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The database of a Veltrane school office on a PostgreSQL server: the same tables, columns,
 -- keys, indexes and saved queries as the file (data/sqlite/schema.sql), in the server's dialect.
 -- veltrane-admin init runs this text in an empty database; the program never creates or

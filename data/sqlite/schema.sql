@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The database of a Veltrane school office. The program opens these tables and saved queries
 -- by name and never creates or alters them; veltrane-admin makes a new file from this text.
 --

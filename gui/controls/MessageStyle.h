@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Message-box styles (icon and buttons) and answers, in the numbering the windows were made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/session/UserWindow.h"
 
 #include "core/app/Permissions.h"

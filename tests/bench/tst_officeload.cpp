@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many office computers at once on one school, each a process doing an office's mix (imports of
 // one exam's marks, analyses, statistics, the record): no action fails, whatever the others do,
 // and what they leave holds the school's rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A disk that fills up when a test says so. Installed as the default file layer of SQLite in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-lockholder DATABASE [exclusive|write [MS]]: another computer in the middle of a long
 // write. It takes the database's exclusive lock, so that nobody else can even read (or, with
 // "write", the write lock of a transaction: others may still read), says "locked" on stdout, and

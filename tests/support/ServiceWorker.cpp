@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-service-worker: one office computer for the race tests. It connects to the database
 // given on its command line and makes one service call, or the same call N times with %1 in its
 // arguments replaced by 0..N-1. Before call i it says "ready R" and waits until the file

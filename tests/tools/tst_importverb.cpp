@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-admin import and log: the tool's command lines over the import and the record of mark
 // changes, with their exit codes and output.
 #include "core/data/Database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/data/Workbook.h"
 #include "tests/support/PaperFixture.h"
 #include "tests/support/PdfText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-admin against a database server, as a user at a terminal runs it: the password typed
 // at the prompt, and a backup killed while pg_dump writes.
 

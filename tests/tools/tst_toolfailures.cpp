@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-admin where things go wrong around it: its output cut by a full disk, numbers outside
 // the windows' ranges, a full disk under the files it writes, and runs killed while they write.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-admin's verbs on a database of the engine of the run: a file, or a database on the
 // throwaway server. What only a file has (a file that exists, a damaged file, the terminal) is
 // tested in tst_admintool.

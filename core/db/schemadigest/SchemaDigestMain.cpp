@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // veltrane-schema-digest OUTPUT.cpp: run while the program is built. Makes the file's schema of
 // the program's version in a database in memory and writes its digest (Schema::EntriesDigest) as
 // a source file, so that opening a file compares one digest instead of making the schema again in

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The data stamp, as data/sqlite/upgrade/0002-data-stamp.sql keeps it in a file: counters that
 -- move with every write to the tables the working tables are built from, whoever writes, and
 -- what each working table was built from. The marks' counters move once per statement (a batch

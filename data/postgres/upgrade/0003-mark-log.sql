@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The record of every mark change (data/sqlite/upgrade/0003-mark-log.sql says what each column
 -- holds): one row for every mark added, changed or deleted, written in the same transaction as
 -- the change. 时间 is the writing computer's local time with its offset, ISO 8601

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Full marks and lines per subject and per exam and subject, and the exam dates, as
 -- data/sqlite/upgrade/0004-full-marks.sql keeps them in a file.
 

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Which program made the database and which programs upgraded it (data/sqlite/upgrade/
 -- 0007-program-versions.sql says what each column holds).
 CREATE TABLE "tblProgramVersion" (

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The server holds the school's rules itself, so that no client breaks them: not the program on
 -- another computer, and not psql with a password that an office computer keeps in ~/.pgpass.
 --

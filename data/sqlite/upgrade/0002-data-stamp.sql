@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The data stamp: counters that move with every write to the tables the working tables are
 -- built from, whoever writes (this program, an older copy on another computer, a script), since
 -- the triggers below live in the file. Each working table records the counters it was built

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The record of every mark change: one row for every mark added, changed or deleted, written
 -- by the marks path in the same transaction as the change itself, so that a change that was not
 -- saved leaves no row and a saved one always has its row.

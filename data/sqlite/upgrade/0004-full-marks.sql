@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- What each subject is marked out of, and the lines the statistics count against: 满分 (the
 -- full mark), 及格线 (a mark at or above it passes), 优秀线 (at or above it is excellent) and
 -- 低分线 (below it is a low mark); and the day each exam was held.

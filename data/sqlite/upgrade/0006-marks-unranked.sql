@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- No statement needs tblExam in mark order any more. The list of every mark (score entry,
 -- 学生成绩查询分析) is read as the marks' keys and values and ordered by the program
 -- (MarkList::ReadAll); the rest pick marks by student, or by exam and subject, through the other

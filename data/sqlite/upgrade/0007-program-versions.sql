@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Which program made the database and which programs upgraded it: a row for each, written in the
 -- transaction that made or upgraded it, the newest last. veltrane-admin check shows the newest, so
 -- that a school that reports a fault can say which program last changed its tables.

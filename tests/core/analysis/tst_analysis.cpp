@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/analysis/Analysis.h"
 #include "core/analysis/WorkTables.h"
 #include "core/data/Database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data stamp on the engine of the run (a file, or the throwaway server): plain statements,
 // as another program or a script would write them, move the counters the working tables are
 // compared with, and only those that the change calls for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic backup of each day: made once a day beside the database, a whole and sound copy,
 // the last 30 kept and nothing else in the folder touched; a failure or a stop leaves nothing
 // behind; two computers starting at once make one backup between them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole school copied to another database and back: on the file engine's run file to file to
 // file, on the server's run file to the server and back to a file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one version: the rule that turns what git says into it (cmake/VeltraneVersion.cmake),
 // its order as Debian compares package versions, and the build carrying what the rule gave.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several copies of the program on one database file: each copy is a process of this test.
 
 #include "core/analysis/WorkTables.h"

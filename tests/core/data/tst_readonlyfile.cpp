@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A database file that this user may read but not write (a share mounted read-only, a file
 // without write permission): it opens, shows its rows, and every write fails clearly.
 

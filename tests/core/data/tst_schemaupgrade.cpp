@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Schema versions: a file of an older version is upgraded after a checked copy beside it, in
 // one transaction; one that cannot be upgraded now (newer, read-only, in use by another
 // computer) is refused and left exactly as it was.

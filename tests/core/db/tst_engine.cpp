@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine seam, on the engine of the run (a file, or the throwaway server): what the program
 // relies on from either engine, with the same cases and the same expected results.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Locations that name a database server, in libpq's own forms, and the one they must never
 // carry: a password.
 

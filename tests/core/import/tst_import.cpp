@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import of students and marks into a database: the checks of every row, all or nothing,
 // the report by row and column, the record of every mark written.
 #include "core/data/Database.h"

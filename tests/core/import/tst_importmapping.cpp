@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapping of a sheet's columns and the reading of its cells: no database, no file.
 #include "core/import/CellValues.h"
 #include "core/import/SheetMapping.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upgrade step that brings full marks, on every engine: a school of the version before it
 // keeps every mark inside its full mark afterwards.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of every mark kept in qryExam's order as marks are recorded: after each placement it
 // must equal a read of every mark.
 #include "core/data/Database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many office computers recording marks into one database at once, each a process of this
 // test: every mark reported saved is there exactly once, none is half-written, and a computer
 // that dies in the middle of a save leaves nothing of it behind.

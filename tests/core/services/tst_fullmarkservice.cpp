@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each subject is marked out of, the one range rule for marks, and the exam dates.
 
 #include "core/data/Database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/data/Database.h"
 #include "core/services/StudentService.h"
 #include "tests/support/ServiceRace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files of separated values: encodings found without asking, the separator, quoting.
 #include "core/sheets/CsvReader.h"
 #include "tests/support/SheetDump.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values of cells: serial dates in both date systems, number formats, the texts of numbers.
 #include "core/sheets/CellText.h"
 #include "core/sheets/NumberFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spreadsheet files as users bring them: saved by LibreOffice Calc (committed), written by
 // openpyxl and xlwt (made at build time), exported by the program itself; damaged, encrypted and
 // other files; and every input the fuzz targets ever crashed on.

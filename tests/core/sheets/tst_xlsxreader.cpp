@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .xlsx reader on parts written by hand (each case one feature of the format) and on files
 // written by libxlsxwriter, in both its shapes (shared strings; inline strings in constant memory).
 #include "core/sheets/MemoryParts.h"

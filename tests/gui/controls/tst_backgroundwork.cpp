@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work beside the windows: on a thread and a connection of its own while the window's
 // events go on, its failure told where it was started, a stop that interrupts it and leaves
 // nothing written; the status bar's progress area that shows such work after half a second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid bound to a result set: one current row shared both ways (the delete of the current
 // row included), RowColChange, DblClick and KeyPress, column text, a refused edit shown, and the
 // model's contract; for the user: key columns out of view while positions stay, columns fitted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look-up combo: the names of its list on every showing (only while somebody is logged
 // in), blank values skipped, Enter as a move after KeyPress, the substring rule and the
 // question on leaving, a failing read shown rather than thrown, the fixed height.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record toolbar: every transition of its three states, events raised before the state
 // changes, the save verdict, the delete gate and question, closing its host, its layout.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text input control: focus colour, select-all and Enter per isStyle, the order of
 // EnterClick, KeyPress and the move to the next field, the digits-only mode, the minimum
 // height, and the events passed through from the inner box.

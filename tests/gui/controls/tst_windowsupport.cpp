@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window helpers: twips, the banner on every caption, fitting a child into the main
 // window, the required-field check, the class combos, topmost, the real message and input
 // boxes with their answers, GuardDb and the permission check.

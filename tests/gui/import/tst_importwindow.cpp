@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 导入成绩 and 导入学生信息 as the office uses them: a file read and shown as it will be read, a
 // column corrected by hand, a check, the import, the report and its CSV.
 #include "core/app/Session.h"

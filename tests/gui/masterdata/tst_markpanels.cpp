@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Below the subject and exam lists: what a subject is marked out of, and the day of an exam.
 
 #include "core/app/Session.h"

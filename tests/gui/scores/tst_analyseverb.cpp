@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/AnalysisFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ToolRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 成绩表录入 and 成绩修改记录 as the office uses them: typing and pasting marks, red cells, the
 // save with a mark changed on another computer, and the record of what was changed.
 #include "core/app/Session.h"

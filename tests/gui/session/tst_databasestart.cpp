@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database the program starts with: where it is found (command line, settings file, beside
 // the program, else the first-start window) and how it is made ready before the login (upgrade,
 // refusals).

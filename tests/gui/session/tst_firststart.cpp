@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first-start window, driven as a new office drives it: each choice gives a database the
 // program can start with, or says why not and stays; a location is tried before it is taken.
 

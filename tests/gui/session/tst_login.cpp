@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The login: the check itself (names without regard to case, passwords exactly, hashed and
 // plain stored forms, null), the upgrade of a plain password to its hash, and the window:
 // the proposed name, placing, focus, Enter, the ten attempts, cancel, database failures.

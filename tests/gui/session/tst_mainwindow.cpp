@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: each menu item's window, Ctrl+H from anywhere, the permission gates per
 // level, open once and raise, children fitted into the client area, backup (name, content,
 // overwrite, failure, reconnect), re-login, exit, the About box, and the application's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The login window on a server whose people log in with logins of their own: the name and the
 // password are the person's login, checked by the server; a wrong one is an attempt like any other,
 // and nobody is asked for a password in a box of its own.

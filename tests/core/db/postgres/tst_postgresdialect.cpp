@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's statements in the server's dialect, without a server.
 
 #include "core/db/postgres/PostgresDialect.h"

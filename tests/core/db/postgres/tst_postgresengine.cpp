@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What only the server engine does: the database it accepts, and connections the server or the
 // network ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A database server that is switched off and on again while a computer goes on recording marks
 // (a private server of this test, so that the run's other tests go on undisturbed): every
 // failure says what happened in the server's words, the next save connects again, and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A server that trusts no client: the people of a school each with a login of their own, and an
 // office's shared login, try outside the program (as psql would, through libpq) what the program
 // never does; the server refuses it, or records it. The program's own work as a person goes on.
